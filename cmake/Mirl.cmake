@@ -1,0 +1,67 @@
+# Shared build helpers. Every folder is one library target named
+# mirl_<folder> (dashes become underscores); tests sit beside the code.
+
+set(MIRL_WARNINGS -Wall -Wextra)
+
+# mirl_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose include root is the repository root, so headers
+# are included as "foundation/logger.h", "platform/crypto/crypto.h", ...
+function(mirl_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${MIRL_WARNINGS})
+  if(ARG_PUBLIC_LIBS)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS})
+  endif()
+  if(ARG_PRIVATE_LIBS)
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LIBS})
+  endif()
+endfunction()
+
+# mirl_test(<name> LABEL <label> SOURCES ... LIBS ... [WRAPPER cmd...] [ENVIRONMENT k=v...])
+# One GoogleTest executable; each test case becomes a ctest test carrying
+# the subsystem label. WRAPPER runs the binary through another command
+# (for example dbus-run-session) and then registers it as a single test.
+function(mirl_test name)
+  if(NOT MIRL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;WRAPPER;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "mirl_test(${name}) needs a LABEL naming its subsystem")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${MIRL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    MIRL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    MIRL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    MIRL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+  if(ARG_WRAPPER)
+    add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
+      TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  endif()
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(mirl_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
