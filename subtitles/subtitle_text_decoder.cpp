@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "subtitles/subtitle_support.h"
+
+namespace mirl::SubtitleSupport {
+
+namespace {
+
+using Kind = SubtitleFileError::Kind;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A file:// URL becomes its decoded path; any other text is a path already.
+std::string localPath(const std::string& pathOrURL) {
+    static constexpr std::string_view kFileScheme = "file://";
+    if (!std::string_view(pathOrURL).starts_with(kFileScheme)) return pathOrURL;
+    std::string_view rest = std::string_view(pathOrURL).substr(kFileScheme.size());
+    if (rest.starts_with("localhost/")) rest.remove_prefix(9);
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+            hexValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else if (rest[i] == '?' || rest[i] == '#') {
+            break;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string readWholeFile(const std::string& path) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) throw SubtitleFileError(Kind::unreadable, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        throw SubtitleFileError(Kind::unreadable, std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) throw SubtitleFileError(Kind::unreadable, "it is a folder");
+    if (!S_ISREG(status.st_mode)) {
+        throw SubtitleFileError(Kind::unreadable, "it is not a regular file");
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > kMaxSubtitleFileBytes) throw SubtitleFileError(Kind::tooLarge, {}, size);
+    if (size == 0) throw SubtitleFileError(Kind::empty);
+    std::string bytes(size, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw SubtitleFileError(Kind::unreadable, std::strerror(errno));
+        if (n == 0) break;  // the file shrank while it was read
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    if (bytes.empty()) throw SubtitleFileError(Kind::empty);
+    return bytes;
+}
+
+}  // namespace
+
+DecodedText readSubtitleFile(const std::string& path) {
+    if (path.find("://") != std::string::npos && !std::string_view(path).starts_with("file://")) {
+        throw SubtitleFileError(Kind::unreadable, "only local subtitle files can be read");
+    }
+    return decodeSubtitleBytes(readWholeFile(localPath(path)));
+}
+
+DecodedText decodeSubtitleBytes(std::string_view bytes) {
+    if (bytes.empty()) throw SubtitleFileError(Kind::empty);
+    return {std::string(bytes), "UTF-8"};
+}
+
+}  // namespace mirl::SubtitleSupport
