@@ -110,4 +110,68 @@ bool isAllNumeric(std::string_view text) {
     return true;
 }
 
+Scalar firstScalar(std::string_view text) {
+    utf8proc_int32_t value = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                         static_cast<utf8proc_ssize_t>(text.size()), &value);
+    if (length <= 0) return {0xFFFD, 1};
+    return {static_cast<char32_t>(value), static_cast<std::size_t>(length)};
+}
+
+bool isDecimalDigit(char32_t scalar) {
+    if (scalar < 0x80) return scalar >= '0' && scalar <= '9';
+    return utf8proc_category(static_cast<utf8proc_int32_t>(scalar)) == UTF8PROC_CATEGORY_ND;
+}
+
+namespace {
+
+// Calls `cluster(begin, end)` for the byte range of each grapheme cluster.
+template <typename Visit>
+void forEachCluster(std::string_view text, Visit&& cluster) {
+    std::size_t begin = 0;
+    std::size_t offset = 0;
+    utf8proc_int32_t state = 0;
+    char32_t previous = 0;
+    bool havePrevious = false;
+    while (offset < text.size()) {
+        const Scalar scalar = firstScalar(text.substr(offset));
+        if (havePrevious &&
+            utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                             static_cast<utf8proc_int32_t>(scalar.value), &state)) {
+            cluster(begin, offset);
+            begin = offset;
+        }
+        previous = scalar.value;
+        havePrevious = true;
+        offset += scalar.length;
+    }
+    if (offset > begin) cluster(begin, offset);
+}
+
+}  // namespace
+
+std::vector<std::string> graphemeClusters(std::string_view text) {
+    std::vector<std::string> clusters;
+    clusters.reserve(text.size());
+    forEachCluster(text, [&](std::size_t begin, std::size_t end) {
+        clusters.emplace_back(text.substr(begin, end - begin));
+    });
+    return clusters;
+}
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    bool ascii = true;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return text.size();
+    forEachCluster(text, [&](std::size_t, std::size_t) { ++count; });
+    return count;
+}
+
 }  // namespace mirl::TextScan
