@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "subtitles/directory_listing.h"
 #include "subtitles/subtitle_support.h"
 
 namespace mirl::SubtitleSupport {
@@ -12,34 +13,6 @@ namespace mirl::SubtitleSupport {
 namespace {
 
 using Kind = SubtitleFileError::Kind;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A file:// URL becomes its decoded path; any other text is a path already.
-std::string localPath(const std::string& pathOrURL) {
-    static constexpr std::string_view kFileScheme = "file://";
-    if (!std::string_view(pathOrURL).starts_with(kFileScheme)) return pathOrURL;
-    std::string_view rest = std::string_view(pathOrURL).substr(kFileScheme.size());
-    if (rest.starts_with("localhost/")) rest.remove_prefix(9);
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
-            hexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
-            i += 2;
-        } else if (rest[i] == '?' || rest[i] == '#') {
-            break;
-        } else {
-            path += rest[i];
-        }
-    }
-    return path;
-}
 
 class FileDescriptor {
   public:
@@ -87,10 +60,9 @@ std::string readWholeFile(const std::string& path) {
 }  // namespace
 
 DecodedText readSubtitleFile(const std::string& path) {
-    if (path.find("://") != std::string::npos && !std::string_view(path).starts_with("file://")) {
-        throw SubtitleFileError(Kind::unreadable, "only local subtitle files can be read");
-    }
-    return decodeSubtitleBytes(readWholeFile(localPath(path)));
+    const std::optional<std::string> local = DirectoryListing::localPath(path);
+    if (!local) throw SubtitleFileError(Kind::unreadable, "only local subtitle files can be read");
+    return decodeSubtitleBytes(readWholeFile(*local));
 }
 
 DecodedText decodeSubtitleBytes(std::string_view bytes) {

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <cstdlib>
+
 namespace mirl::TextScan {
 
 namespace {
@@ -172,6 +174,21 @@ std::size_t characterCount(std::string_view text) {
     if (ascii) return text.size();
     forEachCluster(text, [&](std::size_t, std::size_t) { ++count; });
     return count;
+}
+
+std::string nfc(std::string_view text) {
+    bool ascii = true;
+    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(text);
+    utf8proc_uint8_t* result = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                     static_cast<utf8proc_ssize_t>(text.size()), &result,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (length < 0) return std::string(text);
+    std::string normal(reinterpret_cast<char*>(result), static_cast<std::size_t>(length));
+    std::free(result);
+    return normal;
 }
 
 }  // namespace mirl::TextScan

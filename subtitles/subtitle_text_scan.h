@@ -38,4 +38,8 @@ Scalar firstScalar(std::string_view text);
 // Whether a scalar is a decimal digit of any script (general category Nd).
 bool isDecimalDigit(char32_t scalar);
 
+// The text in Unicode normalisation form C, so that canonically equivalent
+// names compare equal; invalid UTF-8 is returned unchanged.
+std::string nfc(std::string_view text);
+
 }  // namespace mirl::TextScan
