@@ -21,7 +21,8 @@ std::optional<std::vector<Entry>> visibleEntries(const std::string& folder,
         Entry entry{item->d_name, base + item->d_name, std::nullopt};
         if (withDirectoryFlag) {
             struct stat status {};
-            if (::stat(entry.path.c_str(), &status) == 0) entry.isDirectory = S_ISDIR(status.st_mode);
+            if (::stat(entry.path.c_str(), &status) == 0)
+                entry.isDirectory = S_ISDIR(status.st_mode);
         }
         entries.push_back(std::move(entry));
     }

@@ -16,8 +16,7 @@ struct Entry {
 
 // Absent when the folder cannot be listed. `withDirectoryFlag` reads each
 // entry's kind (one stat per entry); otherwise isDirectory stays absent.
-std::optional<std::vector<Entry>> visibleEntries(const std::string& folder,
-                                                 bool withDirectoryFlag);
+std::optional<std::vector<Entry>> visibleEntries(const std::string& folder, bool withDirectoryFlag);
 
 // The user's home folder: $HOME, else the password database's entry.
 std::string homeFolder();

@@ -1,6 +1,6 @@
 #include "subtitles/file_info.h"
 
-#include "subtitles/subtitle_text_scan.h"
+#include "platform/text/unicode_properties.h"
 
 namespace mirl {
 
@@ -17,6 +17,14 @@ std::size_t extensionDot(const std::string& name) {
     const std::size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return std::string::npos;
     return dot;
+}
+
+std::vector<std::string> characterList(const std::string& text) {
+    std::vector<std::string> characters;
+    for (const std::string_view cluster : platform::text::graphemeClusters(text)) {
+        characters.emplace_back(cluster);
+    }
+    return characters;
 }
 
 std::string nameWithoutExtension(const std::string& path) {
@@ -46,11 +54,11 @@ FileInfo::FileInfo(std::string fileURL)
       path(url),
       filename(nameWithoutExtension(path)),
       ext(extensionOf(path)),
-      characters(TextScan::graphemeClusters(filename)),
+      characters(characterList(filename)),
       suffix_(filename) {}
 
 void FileInfo::setPrefix(const std::string& prefix) {
-    const std::size_t prefixCharacters = TextScan::characterCount(prefix);
+    const std::size_t prefixCharacters = platform::text::graphemeCount(prefix);
     if (prefixCharacters < characters.size()) {
         prefix_ = prefix;
         suffix_.clear();
@@ -68,9 +76,9 @@ std::string FileInfo::episodePart(const std::string& text) {
     std::size_t offset = 0;
     bool sawDigit = false;
     while (offset < text.size()) {
-        const TextScan::Scalar scalar =
-            TextScan::firstScalar(std::string_view(text).substr(offset));
-        const bool digit = TextScan::isDecimalDigit(scalar.value);
+        const platform::text::Scalar scalar =
+            platform::text::firstScalar(std::string_view(text).substr(offset));
+        const bool digit = platform::text::isDecimalDigit(scalar.value);
         if (sawDigit && !digit) break;
         sawDigit = sawDigit || digit;
         offset += scalar.length;

@@ -1,21 +1,12 @@
 #include "subtitles/finder_name_order.h"
 
-#include <utf8proc.h>
-
-#include "subtitles/subtitle_text_scan.h"
+#include "platform/text/unicode_properties.h"
 
 namespace mirl::FinderNameOrder {
 
 namespace {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-char32_t folded(char32_t scalar) {
-    if (scalar < 0x80) {
-        return (scalar >= 'A' && scalar <= 'Z') ? scalar - 'A' + 'a' : scalar;
-    }
-    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(scalar)));
-}
 
 // Compares the digit runs at the front of a and b by value and moves both
 // past them; 0 when the values are equal.
@@ -43,10 +34,10 @@ int compare(std::string_view a, std::string_view b) {
             if (const int order = compareNumbers(a, b)) return order;
             continue;
         }
-        const TextScan::Scalar x = TextScan::firstScalar(a);
-        const TextScan::Scalar y = TextScan::firstScalar(b);
-        const char32_t fx = folded(x.value);
-        const char32_t fy = folded(y.value);
+        const platform::text::Scalar x = platform::text::firstScalar(a);
+        const platform::text::Scalar y = platform::text::firstScalar(b);
+        const char32_t fx = platform::text::toLower(x.value);
+        const char32_t fy = platform::text::toLower(y.value);
         if (fx != fy) return fx < fy ? -1 : 1;
         a.remove_prefix(x.length);
         b.remove_prefix(y.length);

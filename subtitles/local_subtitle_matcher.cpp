@@ -43,7 +43,7 @@ std::size_t occurrenceCount(const std::string& word, const std::string& text) {
 }
 
 class CandidateCollector {
-public:
+  public:
     explicit CandidateCollector(std::string baseName) : baseName_(TextScan::nfc(baseName)) {}
 
     void considerFolder(const std::string& folder) {
@@ -54,7 +54,7 @@ public:
 
     std::vector<std::string> take() { return std::move(result_); }
 
-private:
+  private:
     void consider(const DirectoryListing::Entry& entry) {
         if (!SubtitleSupport::isSupportedExternalSubtitle(entry.name)) return;
         if (!seen_.insert(entry.path).second) return;

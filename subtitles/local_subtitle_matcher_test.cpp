@@ -14,12 +14,11 @@ namespace fs = std::filesystem;
 using SubtitlePreferences::AutoLoadAction;
 
 class LocalSubtitleMatcherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::path(::testing::TempDir()) /
-                ("local-matcher-" + std::string(::testing::UnitTest::GetInstance()
-                                                    ->current_test_info()
-                                                    ->name()));
+                ("local-matcher-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_);
         settings_.homeFolder = (root_ / "home").string();
@@ -60,9 +59,10 @@ TEST_F(LocalSubtitleMatcherTest, DefaultSearchPathIsFolderAndDirectSubfolders) {
 
 TEST_F(LocalSubtitleMatcherTest, NameAndExtensionRules) {
     touch("Show.S01E02.mkv");
-    for (const char* name : {"Show.S01E02.en.srt", "Show.S01E02.srt", "[sub] Show.S01E02 (forced).vtt",
-                             "show.s01e02.srt", "Show.srt", "Show.S01E02.ass", "Show.S01E02.SRT",
-                             "Show.S01E02.webvtt", "Show.S01E02.txt"}) {
+    for (const char* name :
+         {"Show.S01E02.en.srt", "Show.S01E02.srt", "[sub] Show.S01E02 (forced).vtt",
+          "show.s01e02.srt", "Show.srt", "Show.S01E02.ass", "Show.S01E02.SRT", "Show.S01E02.webvtt",
+          "Show.S01E02.txt"}) {
         touch(name);
     }
     EXPECT_EQ(sorted(match("Show.S01E02.mkv")),
@@ -72,8 +72,8 @@ TEST_F(LocalSubtitleMatcherTest, NameAndExtensionRules) {
 }
 
 TEST_F(LocalSubtitleMatcherTest, CanonicallyEquivalentNamesMatch) {
-    touch("Caf\xC3\xA9.mkv");                 // é precomposed
-    touch("Cafe\xCC\x81.fr.srt");             // e + combining acute
+    touch("Caf\xC3\xA9.mkv");      // é precomposed
+    touch("Cafe\xCC\x81.fr.srt");  // e + combining acute
     EXPECT_EQ(match("Caf\xC3\xA9.mkv"), std::vector<std::string>{path("Cafe\xCC\x81.fr.srt")});
 }
 
@@ -91,8 +91,9 @@ TEST_F(LocalSubtitleMatcherTest, SearchPathEntries) {
                                         path("home/Subtitles/Film.c.srt"),
                                         path("home/Subtitles/en/Film.d.srt")}));
     const auto folders = LocalSubtitleMatcher::expandedSearchDirectories(path("V"), settings_);
-    EXPECT_EQ(folders, (std::vector<std::string>{path("V/subs"), path("opt"), path("home/Subtitles"),
-                                                 path("home/Subtitles/en")}));
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{path("V/subs"), path("opt"), path("home/Subtitles"),
+                                        path("home/Subtitles/en")}));
 }
 
 TEST_F(LocalSubtitleMatcherTest, FolderNamedTwiceAddsNothingTwice) {
@@ -108,8 +109,9 @@ TEST_F(LocalSubtitleMatcherTest, PriorityWordsOrderTheCandidates) {
     touch("Film.chs.eng.srt");
     touch("Film.srt");
     settings_.priorityString = "chs, eng";
-    EXPECT_EQ(match("Film.mkv"), (std::vector<std::string>{path("Film.chs.eng.srt"),
-                                                           path("Film.eng.srt"), path("Film.srt")}));
+    EXPECT_EQ(match("Film.mkv"),
+              (std::vector<std::string>{path("Film.chs.eng.srt"), path("Film.eng.srt"),
+                                        path("Film.srt")}));
 }
 
 TEST(LocalSubtitlePrioritizeTest, Rules) {
@@ -119,12 +121,22 @@ TEST(LocalSubtitlePrioritizeTest, Rules) {
         const char* priority;
         std::vector<std::string> expected;
     } cases[] = {
-        {"no word occurs: discovery order stays", {"/b/Film.x.srt", "/a/Film.y.srt"}, "zzz",
+        {"no word occurs: discovery order stays",
+         {"/b/Film.x.srt", "/a/Film.y.srt"},
+         "zzz",
          {"/b/Film.x.srt", "/a/Film.y.srt"}},
-        {"ties go by file-browser name order", {"/a/Film 10.srt", "/a/Film 2.srt"}, "srt",
+        {"ties go by file-browser name order",
+         {"/a/Film 10.srt", "/a/Film 2.srt"},
+         "srt",
          {"/a/Film 2.srt", "/a/Film 10.srt"}},
-        {"non-overlapping counts", {"/a/aaa.srt", "/a/aaaa.srt"}, "aa", {"/a/aaaa.srt", "/a/aaa.srt"}},
-        {"empty words are ignored", {"/a/x.srt", "/a/eng.srt"}, " , ,\n", {"/a/x.srt", "/a/eng.srt"}},
+        {"non-overlapping counts",
+         {"/a/aaa.srt", "/a/aaaa.srt"},
+         "aa",
+         {"/a/aaaa.srt", "/a/aaa.srt"}},
+        {"empty words are ignored",
+         {"/a/x.srt", "/a/eng.srt"},
+         " , ,\n",
+         {"/a/x.srt", "/a/eng.srt"}},
         {"case-sensitive words", {"/a/ENG.srt", "/a/eng.srt"}, "eng", {"/a/eng.srt", "/a/ENG.srt"}},
     };
     for (const Case& c : cases) {
@@ -140,8 +152,8 @@ TEST_F(LocalSubtitleMatcherTest, OffNetworkAndOddInputGiveNothing) {
     settings_.action = AutoLoadAction::playbackFuzzy;
     EXPECT_EQ(match("Film.mkv").size(), 1u);
     EXPECT_TRUE(LocalSubtitleMatcher::matchedSubtitles("https://host/Film.mkv", settings_).empty());
-    EXPECT_EQ(LocalSubtitleMatcher::matchedSubtitles("file://" + path("Film.mkv"), settings_).size(),
-              1u);
+    EXPECT_EQ(
+        LocalSubtitleMatcher::matchedSubtitles("file://" + path("Film.mkv"), settings_).size(), 1u);
     EXPECT_TRUE(match("Missing/Film.mkv").empty());
 }
 
@@ -159,9 +171,15 @@ TEST(FinderNameOrderTest, Order) {
         const char* a;
         const char* b;
         int order;
-    } cases[] = {{"Episode 2", "Episode 10", -1}, {"a", "B", -1},       {"B", "a", 1},
-                 {"Show", "show", 0},             {"x01", "x1", 0},      {"x1", "x1a", -1},
-                 {"", "a", -1},                   {"Ab 9 z", "ab 10", -1}, {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", 0}};
+    } cases[] = {{"Episode 2", "Episode 10", -1},
+                 {"a", "B", -1},
+                 {"B", "a", 1},
+                 {"Show", "show", 0},
+                 {"x01", "x1", 0},
+                 {"x1", "x1a", -1},
+                 {"", "a", -1},
+                 {"Ab 9 z", "ab 10", -1},
+                 {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", 0}};
     for (const Case& c : cases) {
         const int order = FinderNameOrder::compare(c.a, c.b);
         EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;

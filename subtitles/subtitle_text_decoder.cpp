@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text/text_encoding.h"
+#include "platform/text/unicode_text.h"
 #include "subtitles/directory_listing.h"
 #include "subtitles/subtitle_support.h"
 
@@ -57,6 +59,46 @@ std::string readWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::optional<DecodedText> decodeByteOrderMarked(std::string_view bytes) {
+    struct Mark {
+        std::string_view bytes;
+        const char* encoding;
+    };
+    static constexpr Mark kMarks[] = {
+        {"\xEF\xBB\xBF", "UTF-8"}, {"\xFF\xFE", "UTF-16LE"}, {"\xFE\xFF", "UTF-16BE"}};
+    for (const Mark& mark : kMarks) {
+        if (!bytes.starts_with(mark.bytes)) continue;
+        // UTF-8 keeps its mark (the normaliser drops it); the UTF-16 decoders
+        // get the text after it, so their byte order is not guessed again.
+        const std::string_view body =
+            std::string_view(mark.encoding) == "UTF-8" ? bytes : bytes.substr(mark.bytes.size());
+        std::optional<std::string> text = platform::text::decodeToUtf8(body, mark.encoding);
+        if (text && !text->empty()) return DecodedText{std::move(*text), mark.encoding};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// UTF-16 without a byte-order mark shows itself by NUL bytes on one side of
+// most code units (the ASCII of timing lines); an even-length legacy file
+// does not. Returns the byte order, or null when the pattern is not there.
+const char* plausibleUTF16(std::string_view bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return nullptr;
+    std::size_t zeroLow = 0;   // NUL in the first byte of a unit
+    std::size_t zeroHigh = 0;  // NUL in the second byte
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroLow += bytes[i] == '\0';
+        zeroHigh += bytes[i + 1] == '\0';
+    }
+    const std::size_t units = bytes.size() / 2;
+    auto oneSided = [units](std::size_t many, std::size_t few) {
+        return many * 4 >= units && few * 8 <= many;
+    };
+    if (oneSided(zeroHigh, zeroLow)) return "UTF-16LE";
+    if (oneSided(zeroLow, zeroHigh)) return "UTF-16BE";
+    return nullptr;
+}
+
 }  // namespace
 
 DecodedText readSubtitleFile(const std::string& path) {
@@ -67,7 +109,26 @@ DecodedText readSubtitleFile(const std::string& path) {
 
 DecodedText decodeSubtitleBytes(std::string_view bytes) {
     if (bytes.empty()) throw SubtitleFileError(Kind::empty);
-    return {std::string(bytes), "UTF-8"};
+    if (std::optional<DecodedText> marked = decodeByteOrderMarked(bytes)) return *marked;
+    if (platform::text::isValidUtf8(bytes)) return {std::string(bytes), "UTF-8"};
+    if (const char* order = plausibleUTF16(bytes)) {
+        if (std::optional<std::string> text = platform::text::decodeToUtf8(bytes, order);
+            text && text->find('\0') == std::string::npos) {
+            return {std::move(*text), order};
+        }
+    }
+    // No legacy encoding of text uses NUL bytes; this is binary data.
+    if (bytes.find('\0') != std::string_view::npos) throw SubtitleFileError(Kind::notText);
+    if (std::optional<std::string> guess = platform::text::detectEncoding(bytes)) {
+        if (std::optional<std::string> text = platform::text::decodeToUtf8(bytes, *guess);
+            text && !text->empty()) {
+            return {std::move(*text), std::move(*guess)};
+        }
+    }
+    // Latin-1 maps every byte, so it always gives text.
+    std::optional<std::string> text = platform::text::decodeToUtf8(bytes, "ISO-8859-1");
+    if (!text || text->empty()) throw SubtitleFileError(Kind::notText);
+    return {std::move(*text), "ISO-8859-1"};
 }
 
 }  // namespace mirl::SubtitleSupport

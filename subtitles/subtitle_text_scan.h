@@ -20,24 +20,6 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 // (decimal digits of any script, letter numbers, other numbers).
 bool isAllNumeric(std::string_view text);
 
-// The user-perceived characters (grapheme clusters) of a UTF-8 text, each
-// as its own UTF-8 text. Invalid bytes count as one character each.
-std::vector<std::string> graphemeClusters(std::string_view text);
-
-// The number of user-perceived characters of a UTF-8 text.
-std::size_t characterCount(std::string_view text);
-
-// One Unicode scalar decoded from the front of `text`: its value and byte
-// length (an invalid byte gives U+FFFD and length 1).
-struct Scalar {
-    char32_t value;
-    std::size_t length;
-};
-Scalar firstScalar(std::string_view text);
-
-// Whether a scalar is a decimal digit of any script (general category Nd).
-bool isDecimalDigit(char32_t scalar);
-
 // The text in Unicode normalisation form C, so that canonically equivalent
 // names compare equal; invalid UTF-8 is returned unchanged.
 std::string nfc(std::string_view text);
