@@ -69,7 +69,8 @@ std::optional<std::int64_t> wholeNumber(std::string_view digits) {
         if (c < '0' || c > '9') return std::nullopt;
     }
     std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     constexpr std::uint64_t kLargest = std::numeric_limits<std::int64_t>::max();
     if (!negative) {
@@ -91,8 +92,8 @@ std::uint64_t distance(const std::string& a, const std::string& b) {
 
 // The acceptance limit of a name distance: 60 % of the two lengths together.
 std::uint64_t distanceLimit(const std::string& a, const std::string& b) {
-    return static_cast<std::uint64_t>(
-        static_cast<double>(characterCount(a) + characterCount(b)) * 0.6);
+    return static_cast<std::uint64_t>(static_cast<double>(characterCount(a) + characterCount(b)) *
+                                      0.6);
 }
 
 bool containsFile(const std::vector<FileInfoPtr>& files, const FileInfoPtr& file) {
@@ -104,7 +105,7 @@ std::string listText(const std::vector<std::string>& folders) {
     std::string text = "[";
     for (std::size_t i = 0; i < folders.size(); ++i) {
         if (i > 0) text += ", ";
-        text += Logger::privacySafeURL(folders[i]);
+        text += SubtitleLog::safeURL(folders[i]);
     }
     return text + "]";
 }
@@ -227,7 +228,11 @@ void AutoFileMatcher::startMatching() {
         throw CancellationError();
     } catch (const std::exception& error) {
         const auto [domain, code] = domainAndCode(error);
-        log([&] { return "Subtitle matching failed domain=" + domain + " code=" + std::to_string(code); },
+        log(
+            [&] {
+                return "Subtitle matching failed domain=" + domain +
+                       " code=" + std::to_string(code);
+            },
             Level::error);
     }
 }
@@ -253,7 +258,10 @@ void AutoFileMatcher::runPipeline() {
 
     log([] { return std::string("Grouping video files..."); }, Level::debug);
     videosGroupedBySeries_ = FileGroup::group(files_[TrackType::video])->flatten();
-    log([&] { return "Finished with " + std::to_string(videosGroupedBySeries_.size()) + " groups"; },
+    log(
+        [&] {
+            return "Finished with " + std::to_string(videosGroupedBySeries_.size()) + " groups";
+        },
         Level::debug);
     log([] { return std::string("Grouping sub files..."); }, Level::debug);
     subsGroupedBySeries_ = FileGroup::group(subtitles_)->flatten();
@@ -286,10 +294,11 @@ void AutoFileMatcher::getAllMediaFiles() {
             files_[*type].push_back(std::move(info));
         }
     }
-    log([&] {
-        return "Got all media files, video=" + std::to_string(files_[TrackType::video].size()) +
-               ", audio=" + std::to_string(files_[TrackType::audio].size());
-    },
+    log(
+        [&] {
+            return "Got all media files, video=" + std::to_string(files_[TrackType::video].size()) +
+                   ", audio=" + std::to_string(files_[TrackType::audio].size());
+        },
         Level::debug);
     const auto byName = [](const FileInfoPtr& a, const FileInfoPtr& b) {
         return FinderNameOrder::less(a->filename, b->filename);
@@ -302,13 +311,14 @@ std::vector<std::string> AutoFileMatcher::searchFolders(const std::string& searc
     const std::string home = DirectoryListing::homeFolder();
     std::vector<std::string> folders;
     for (const std::string& piece : splitDroppingEmpty(searchPath, ':')) {
-        std::string working = piece.starts_with('~') ? DirectoryListing::expandTilde(piece, home) : piece;
+        std::string working =
+            piece.starts_with('~') ? DirectoryListing::expandTilde(piece, home) : piece;
         if (piece.ends_with('/') && !working.empty()) working.pop_back();
         const bool wildcard = piece.ends_with("/*");
         if (wildcard) working.resize(working.size() >= 2 ? working.size() - 2 : 0);
         const bool absolute = piece.starts_with('/') || piece.starts_with('~');
-        std::string folder = absolute ? (working.empty() ? "/" : working)
-                                      : *currentFolder_ + "/" + working;
+        std::string folder =
+            absolute ? (working.empty() ? "/" : working) : *currentFolder_ + "/" + working;
         folder = DirectoryListing::normalFolder(folder);
         if (!wildcard) {
             folders.push_back(std::move(folder));
@@ -326,9 +336,13 @@ std::vector<std::string> AutoFileMatcher::searchFolders(const std::string& searc
 std::vector<FileInfoPtr> AutoFileMatcher::getAllPossibleSubs() {
     checkTicket();
     log([] { return std::string("Getting all sub files..."); }, Level::debug);
-    const std::vector<std::string>& subExtensions = Utility::fileExtensionsByType().at(TrackType::sub);
+    const std::vector<std::string>& subExtensions =
+        Utility::fileExtensionsByType().at(TrackType::sub);
     const std::vector<std::string> folders = searchFolders(settings_().searchPath);
-    log([&] { return "Searching subtitles from " + std::to_string(folders.size()) + " directories..."; },
+    log(
+        [&] {
+            return "Searching subtitles from " + std::to_string(folders.size()) + " directories...";
+        },
         Level::debug);
     log([&] { return listText(folders); }, Level::verbose);
     std::vector<FileInfoPtr> result = files_[TrackType::sub];
@@ -339,7 +353,8 @@ std::vector<FileInfoPtr> AutoFileMatcher::getAllPossibleSubs() {
         for (const DirectoryListing::Entry& entry : *entries) {
             auto info = std::make_shared<FileInfo>(entry.path);
             const std::string extension = lowerCased(info->ext);
-            if (std::find(subExtensions.begin(), subExtensions.end(), extension) != subExtensions.end()) {
+            if (std::find(subExtensions.begin(), subExtensions.end(), extension) !=
+                subExtensions.end()) {
                 result.push_back(std::move(info));
             }
         }
@@ -407,10 +422,11 @@ void AutoFileMatcher::record(const std::string& videoPath, const std::string& su
 }
 
 void AutoFileMatcher::matchSubs(const std::map<std::string, std::string>& matchedSeries) {
-    log([&] {
-        return "Matching subs with matched series, prefixes=" + std::to_string(matchedSeries.size()) +
-               "...";
-    },
+    log(
+        [&] {
+            return "Matching subs with matched series, prefixes=" +
+                   std::to_string(matchedSeries.size()) + "...";
+        },
         Level::debug);
     const SubtitlePreferences::AutoLoadAction action = settings_().action;
     if (!SubtitlePreferences::shouldLoadSubsContainingVideoName(action)) return;
@@ -431,7 +447,8 @@ void AutoFileMatcher::matchSubs(const std::map<std::string, std::string>& matche
             unmatchedVideos_.push_back(video);
             continue;
         }
-        log([&] { return "Matched " + std::to_string(matched.size()) + " subtitles"; }, Level::debug);
+        log([&] { return "Matched " + std::to_string(matched.size()) + " subtitles"; },
+            Level::debug);
         moveBySubPriority(video, matched);
     }
     checkTicket();
@@ -444,10 +461,11 @@ void AutoFileMatcher::matchBySeries(const FileInfoPtr& video, const std::string&
         const std::string& videoEpisode = *video->nameInSeries;
         const std::string& subEpisode = *sub->nameInSeries;
         if (!sameEpisode(videoEpisode, subEpisode)) continue;
-        log([&] {
-            return "Matched " + video->filename + "(" + videoEpisode + ") and " + sub->filename + "(" +
-                   subEpisode + ") ...";
-        },
+        log(
+            [&] {
+                return "Matched " + video->filename + "(" + videoEpisode + ") and " +
+                       sub->filename + "(" + subEpisode + ") ...";
+            },
             Level::verbose);
         video->relatedSubs.push_back(sub);
         if (sub->prefix() != subtitleSeries) continue;
@@ -495,7 +513,7 @@ void AutoFileMatcher::moveBySubPriority(const FileInfoPtr& video,
         if (sub->priorityStringOccurrences > lowest) toFront.push_back(sub->url);
     }
     for (const std::string& url : toFront) {
-        log([&] { return "Move " + Logger::privacySafeURL(url) + " to front"; }, Level::verbose);
+        log([&] { return "Move " + SubtitleLog::safeURL(url) + " to front"; }, Level::verbose);
     }
     onMain([path = video->path, toFront](SubtitlePlayerCore& player) {
         player.matchedSubs().moveToFront(path, toFront);
@@ -509,13 +527,16 @@ void AutoFileMatcher::forceMatchUnmatchedVideos() {
         if (!sub->isMatched) unmatchedSubs.push_back(sub);
     }
     if (unmatchedVideos_.size() * unmatchedSubs.size() > kMaxForcedPairs) {
-        log([] { return std::string("Stopped force matching subs - too many files"); }, Level::warning);
+        log([] { return std::string("Stopped force matching subs - too many files"); },
+            Level::warning);
         return;
     }
-    log([&] {
-        return "Force matching unmatched videos, video=" + std::to_string(unmatchedVideos_.size()) +
-               ", sub=" + std::to_string(unmatchedSubs.size()) + "...";
-    },
+    log(
+        [&] {
+            return "Force matching unmatched videos, video=" +
+                   std::to_string(unmatchedVideos_.size()) +
+                   ", sub=" + std::to_string(unmatchedSubs.size()) + "...";
+        },
         Level::debug);
     if (unmatchedSubs.empty() || unmatchedVideos_.empty()) return;
     log([] { return std::string("Calculating edit distance..."); }, Level::debug);
@@ -525,8 +546,8 @@ void AutoFileMatcher::forceMatchUnmatchedVideos() {
         for (const FileInfoPtr& video : unmatchedVideos_) {
             checkTicket();
             const std::uint64_t limit = distanceLimit(video->filename, sub->filename);
-            std::uint64_t d = distance(video->prefix(), sub->prefix()) +
-                              distance(video->suffix(), sub->suffix());
+            std::uint64_t d =
+                distance(video->prefix(), sub->prefix()) + distance(video->suffix(), sub->suffix());
             if (d >= limit) d = kNoMatch;
             sub->dist[video] = d;
             video->dist[sub] = d;

@@ -22,7 +22,7 @@
 namespace mirl {
 
 class AutoFileMatcher {
-public:
+  public:
     // The settings of a run: the loading option, the priority words and the
     // search path (the user defaults unless a test hands its own).
     using SettingsSource = std::function<LocalSubtitleMatcher::Settings()>;
@@ -65,7 +65,7 @@ public:
     // More pairs than this are not compared by forced matching.
     static constexpr std::size_t kMaxForcedPairs = 9999;
 
-private:
+  private:
     void runPipeline();
     void checkTicket() const;
     template <typename Body>

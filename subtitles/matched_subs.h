@@ -12,7 +12,7 @@
 namespace mirl {
 
 class MatchedSubs {
-public:
+  public:
     using Table = std::map<std::string, std::vector<std::string>>;
 
     // Appends `subtitleURL` to the video's list (no check for repeats).
@@ -25,7 +25,7 @@ public:
     void clear();
     Table snapshot();
 
-private:
+  private:
     Atomic<Table> table_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "foundation/logger.h"
 #include "subtitles/directory_listing.h"
+#include "subtitles/subtitle_log.h"
 #include "subtitles/subtitle_support.h"
 
 namespace mirl {
@@ -49,7 +50,9 @@ void PlayerSubtitleAutoLoadClient::subtitleAutoLoadAttach(const std::string& fil
         return;
     }
     Logger::log(
-        [&] { return "Auto subtitle attach skipped; file missing: " + Logger::privacySafeURL(fileURL); },
+        [&] {
+            return "Auto subtitle attach skipped; file missing: " + SubtitleLog::safeURL(fileURL);
+        },
         Logger::Level::warning);
 }
 

@@ -10,7 +10,7 @@
 namespace mirl {
 
 class PlayerSubtitleAutoLoadClient final : public SubtitleAutoLoadClient {
-public:
+  public:
     explicit PlayerSubtitleAutoLoadClient(std::weak_ptr<SubtitlePlayerCore> player);
 
     bool subtitleAutoLoadIsActive() const override;
@@ -21,7 +21,7 @@ public:
     SubtitleMediaContext subtitleMediaContext() const override;
     void subtitleAutoLoadAttach(const std::string& fileURL) override;
 
-private:
+  private:
     std::weak_ptr<SubtitlePlayerCore> player_;
 };
 

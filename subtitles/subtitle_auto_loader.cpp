@@ -68,15 +68,15 @@ void safeAttach(const std::string& url, SubtitleAutoLoadClient& client) {
         return;
     }
     loaderLog().warning(
-        [&] { return "Subtitle attach skipped; file missing: " + Logger::privacySafeURL(url); });
+        [&] { return "Subtitle attach skipped; file missing: " + SubtitleLog::safeURL(url); });
 }
 
 // Runs on the main thread once the delay has passed. Listing folders can
 // stall on a slow disk or network mount, so the matching runs on a worker
 // and the attach comes back to the main thread only while the task is
 // still the client's own and the client still plays.
-void run(const std::weak_ptr<SubtitleAutoLoadClient>& weakClient,
-         const SubtitleAutoLoadClient* key, std::uint64_t id) {
+void run(const std::weak_ptr<SubtitleAutoLoadClient>& weakClient, const SubtitleAutoLoadClient* key,
+         std::uint64_t id) {
     const std::shared_ptr<SubtitleAutoLoadClient> client = weakClient.lock();
     if (!client || !client->subtitleAutoLoadIsActive()) return endTask(key, id);
     const SubtitleMediaContext context = client->subtitleMediaContext();
@@ -94,8 +94,11 @@ void run(const std::weak_ptr<SubtitleAutoLoadClient>& weakClient,
             const std::vector<std::string>& matches = outcome.value();
             if (matches.empty()) return;
             safeAttach(matches.front(), *client);
-            Logger::log([&] { return "Auto local subtitle loaded: " + Logger::privacySafeURL(matches.front()); },
-                        Logger::Level::verbose);
+            Logger::log(
+                [&] {
+                    return "Auto local subtitle loaded: " + SubtitleLog::safeURL(matches.front());
+                },
+                Logger::Level::verbose);
         });
 }
 

@@ -19,7 +19,7 @@ struct SubtitleMediaContext {
 // The player as the loader sees it. Clients are told apart by identity and
 // held weakly, so a closed player simply ends its task.
 class SubtitleAutoLoadClient {
-public:
+  public:
     virtual ~SubtitleAutoLoadClient() = default;
     virtual bool subtitleAutoLoadIsActive() const = 0;
     virtual bool subtitleAutoLoadHasVideo() const = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class SubtitleAutoLoader {
-public:
+  public:
     static constexpr platform::dispatch::Clock::Duration kDelay = std::chrono::milliseconds(800);
 
     // Schedules a task when the client is active, has video and has no

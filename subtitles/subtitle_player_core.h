@@ -13,7 +13,7 @@
 namespace mirl {
 
 class SubtitlePlayerCore {
-public:
+  public:
     virtual ~SubtitlePlayerCore() = default;
 
     // Part of the folder matcher's log subsystem name ("fmatcher2").
@@ -46,7 +46,7 @@ public:
 // The player's counter of background file tasks; a ticket is current while
 // it equals the counter. Read from the matcher's thread too.
 class FileTaskTicketGate {
-public:
+  public:
     virtual ~FileTaskTicketGate() = default;
     virtual bool isCurrent(std::int64_t ticket) const = 0;
 };

@@ -7,7 +7,7 @@
 namespace mirl {
 
 class TicketExpiredError : public std::exception {
-public:
+  public:
     enum class Kind { ticketExpired };
 
     Kind kind() const { return Kind::ticketExpired; }
