@@ -24,12 +24,13 @@ using testing::password;
 constexpr std::uint32_t smallChunk = 65536;
 
 class EncryptTest : public testing::TemporaryFolderTest {
-protected:
+  protected:
     void encryptFile(const fs::path& in, const fs::path& out, bool overwrite = false,
                      EncryptedMediaCancellation* cancellation = nullptr,
                      const EncryptedMediaProgressHandler& progress = {},
                      std::uint32_t chunkSize = smallChunk) {
-        format::encrypt(in, out, password, overwrite, chunkSize, fastRounds, cancellation, progress);
+        format::encrypt(in, out, password, overwrite, chunkSize, fastRounds, cancellation,
+                        progress);
     }
     std::vector<std::uint8_t> decryptFile(const fs::path& container) {
         auto reader = format::open(container, password);
@@ -46,7 +47,8 @@ TEST_F(EncryptTest, RoundTripsAndRecordsTheExtension) {
     EXPECT_EQ(decryptFile(path("Movie.MP4.mirl")), plain);
     EXPECT_EQ(fs::status(path("Movie.MP4.mirl")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("Movie.MP4", "Movie.MP4.mirl"));
+    EXPECT_THAT(testing::folderEntries(folder_),
+                ::testing::ElementsAre("Movie.MP4", "Movie.MP4.mirl"));
 }
 
 TEST_F(EncryptTest, RefusesBadParametersBeforeWriting) {
@@ -54,26 +56,27 @@ TEST_F(EncryptTest, RefusesBadParametersBeforeWriting) {
     EXPECT_MEDIA_ERROR(format::encrypt(path("a.mp4"), path("a.mirl"), "short pass!", false,
                                        smallChunk, fastRounds),
                        invalidPassword);
-    EXPECT_MEDIA_ERROR(format::encrypt(path("a.mp4"), path("a.mirl"), password, false, 65535,
-                                       fastRounds),
-                       invalidHeader);
-    EXPECT_MEDIA_ERROR(format::encrypt(path("a.mp4"), path("a.mirl"), password, false, smallChunk,
-                                       99999),
-                       unsafeKDFParameters);
-    EXPECT_MEDIA_ERROR(format::encrypt(path("a.mp4"), path("a.mp4"), password, false, smallChunk,
-                                       fastRounds),
-                       inputAndOutputAreSame);
+    EXPECT_MEDIA_ERROR(
+        format::encrypt(path("a.mp4"), path("a.mirl"), password, false, 65535, fastRounds),
+        invalidHeader);
+    EXPECT_MEDIA_ERROR(
+        format::encrypt(path("a.mp4"), path("a.mirl"), password, false, smallChunk, 99999),
+        unsafeKDFParameters);
+    EXPECT_MEDIA_ERROR(
+        format::encrypt(path("a.mp4"), path("a.mp4"), password, false, smallChunk, fastRounds),
+        inputAndOutputAreSame);
     fs::create_hard_link(path("a.mp4"), path("link.mirl"));
     EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("link.mirl"), true), inputAndOutputAreSame);
     fs::create_symlink(path("a.mp4"), path("sym.mirl"));
     EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("sym.mirl"), true), inputAndOutputAreSame);
     fs::create_symlink(path("elsewhere"), path("dangling.mirl"));
-    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("dangling.mirl"), true), invalidOutputTarget);
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("dangling.mirl"), true),
+                       invalidOutputTarget);
     fs::create_directory(path("folder.mirl"));
     EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("folder.mirl"), true), invalidOutputTarget);
-    EXPECT_THAT(testing::folderEntries(folder_),
-                ::testing::ElementsAre("a.mp4", "dangling.mirl", "folder.mirl", "link.mirl",
-                                       "sym.mirl"));
+    EXPECT_THAT(
+        testing::folderEntries(folder_),
+        ::testing::ElementsAre("a.mp4", "dangling.mirl", "folder.mirl", "link.mirl", "sym.mirl"));
     EXPECT_EQ(testing::readFile(path("a.mp4")), testing::patternBytes(10));
 }
 
@@ -90,12 +93,12 @@ TEST_F(EncryptTest, ExistingOutputIsReplacedOnlyWhenAsked) {
 TEST_F(EncryptTest, ProgressArrivesOnceAtZeroAndOncePerChunk) {
     testing::writeFile(path("a.mp4"), testing::patternBytes(2621440));
     std::vector<EncryptedMediaProgress> seen;
-    encryptFile(path("a.mp4"), path("a.mirl"), false, nullptr,
-                [&](const EncryptedMediaProgress& p) { seen.push_back(p); },
-                format::defaultChunkSize);
+    encryptFile(
+        path("a.mp4"), path("a.mirl"), false, nullptr,
+        [&](const EncryptedMediaProgress& p) { seen.push_back(p); }, format::defaultChunkSize);
     const std::uint64_t t = 2621440;
-    EXPECT_EQ(seen, (std::vector<EncryptedMediaProgress>{
-                        {0, t}, {1048576, t}, {2097152, t}, {t, t}}));
+    EXPECT_EQ(seen,
+              (std::vector<EncryptedMediaProgress>{{0, t}, {1048576, t}, {2097152, t}, {t, t}}));
     EXPECT_EQ(fs::file_size(path("a.mirl")), 128 + t + 48);
     EXPECT_DOUBLE_EQ((EncryptedMediaProgress{0, 0}).fractionCompleted(), 1.0);
     EXPECT_DOUBLE_EQ((EncryptedMediaProgress{5, 4}).fractionCompleted(), 1.0);
@@ -128,14 +131,14 @@ TEST_F(EncryptTest, OutputAppearingDuringTheWriteIsNeverReplaced) {
             if (p.completedBytes == smallChunk) testing::writeFile(at, {9});
         };
     };
-    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("new.mirl"), false, nullptr,
-                                   intruder(path("new.mirl"))),
-                       outputAlreadyExists);
+    EXPECT_MEDIA_ERROR(
+        encryptFile(path("a.mp4"), path("new.mirl"), false, nullptr, intruder(path("new.mirl"))),
+        outputAlreadyExists);
     EXPECT_EQ(testing::readFile(path("new.mirl")), std::vector<std::uint8_t>{9});
     fs::remove(path("new.mirl"));
-    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("new.mirl"), true, nullptr,
-                                   intruder(path("new.mirl"))),
-                       outputChangedDuringWrite);
+    EXPECT_MEDIA_ERROR(
+        encryptFile(path("a.mp4"), path("new.mirl"), true, nullptr, intruder(path("new.mirl"))),
+        outputChangedDuringWrite);
 
     // With overwrite, the file that was there replaced by another.
     testing::writeFile(path("old.mirl"), {1});
@@ -150,7 +153,8 @@ TEST_F(EncryptTest, OutputAppearingDuringTheWriteIsNeverReplaced) {
     // The file at the output removed meanwhile: committed exclusively.
     EXPECT_NO_THROW(encryptFile(path("a.mp4"), path("old.mirl"), true, nullptr,
                                 [&](const EncryptedMediaProgress& p) {
-                                    if (p.completedBytes == smallChunk) fs::remove(path("old.mirl"));
+                                    if (p.completedBytes == smallChunk)
+                                        fs::remove(path("old.mirl"));
                                 }));
     EXPECT_EQ(decryptFile(path("old.mirl")), testing::patternBytes(4 * smallChunk));
     EXPECT_THAT(testing::folderEntries(folder_),
@@ -185,8 +189,9 @@ TEST_F(EncryptTest, ParallelSealingWritesTheSameBytes) {
         const int in = ::open(path("a.mp4").c_str(), O_RDONLY);
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         std::vector<std::uint64_t> seen;
-        format::encryptBody(in, fd, header, keys.chunk, workers, nullptr,
-                            [&](const EncryptedMediaProgress& p) { seen.push_back(p.completedBytes); });
+        format::encryptBody(
+            in, fd, header, keys.chunk, workers, nullptr,
+            [&](const EncryptedMediaProgress& p) { seen.push_back(p.completedBytes); });
         ::close(fd);
         ::close(in);
         outputs.push_back(testing::readFile(out));
@@ -252,7 +257,8 @@ TEST_F(EncryptTest, DecryptRestoresAndCleansUpLikeEncrypt) {
     EXPECT_EQ(testing::readFile(path("b.mp4")), plain);
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, smallChunk, 2 * smallChunk, 3 * smallChunk,
                                                 4 * smallChunk, 5 * smallChunk, plain.size()}));
-    EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("b.mp4"), password), outputAlreadyExists);
+    EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("b.mp4"), password),
+                       outputAlreadyExists);
     EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("c.mp4"), "wrong password!"),
                        wrongPasswordOrCorruptHeader);
     EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("a.mirl"), password, true),

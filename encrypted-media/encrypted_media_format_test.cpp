@@ -30,7 +30,8 @@ TEST(EncryptedMediaErrorTest, MessagesAreTheUserFacingTexts) {
         {EncryptedMediaError::randomGenerationFailed(-25),
          "Secure random generation failed (status -25)."},
         {EncryptedMediaError::keyDerivationFailed(7), "Password key derivation failed (status 7)."},
-        {EncryptedMediaError(Case::notEncryptedFile), "The file is not a Mirl encrypted media file."},
+        {EncryptedMediaError(Case::notEncryptedFile),
+         "The file is not a Mirl encrypted media file."},
         {EncryptedMediaError(Case::unsupportedVersion),
          "This encrypted media version is not supported."},
         {EncryptedMediaError(Case::unsupportedCipher),
@@ -68,14 +69,16 @@ TEST(EncryptedMediaErrorTest, EqualityComparesCaseAndCarriedValue) {
               EncryptedMediaError::chunkAuthenticationFailed(3));
     EXPECT_FALSE(EncryptedMediaError::chunkAuthenticationFailed(3) ==
                  EncryptedMediaError::chunkAuthenticationFailed(4));
-    EXPECT_FALSE(EncryptedMediaError(Case::truncatedFile) == EncryptedMediaError(Case::invalidRange));
+    EXPECT_FALSE(EncryptedMediaError(Case::truncatedFile) ==
+                 EncryptedMediaError(Case::invalidRange));
 }
 
 // A header built from fixed inputs, so every byte can be checked.
 struct FixedHeader {
     std::vector<std::uint8_t> salt = testing::patternBytes(16, 1);
     std::vector<std::uint8_t> prefix = testing::patternBytes(8, 2);
-    format::DerivedKeys keys = format::deriveSubkeys(format::Key(testing::patternBytes(32, 3)), salt);
+    format::DerivedKeys keys =
+        format::deriveSubkeys(format::Key(testing::patternBytes(32, 3)), salt);
 
     EncryptedMediaHeader make(std::uint64_t length, std::uint32_t chunkSize = 65536,
                               std::uint32_t rounds = fastRounds,
@@ -90,14 +93,14 @@ TEST(EncryptedMediaFormatTest, HeaderBytesFollowTheLayout) {
     const auto& b = header.encoded;
     const std::vector<std::uint8_t> start(b.begin(), b.begin() + 40);
     EXPECT_EQ(start, (std::vector<std::uint8_t>{
-                         'M', 'I', 'R', 'L', 'E', 'N', 'C', 0,  // magic
-                         1, 0, 1, 1,                            // version, cipher, KDF
-                         1, 0, 0, 0,                            // constant
-                         128, 0, 0, 0,                          // header length
-                         0, 0, 2, 0,                            // chunk size
-                         0x40, 0x42, 0x0F, 0,                   // rounds
-                         0, 0, 0, 0,                            // reserved
-                         8, 7, 6, 5, 4, 0, 0, 0}));             // original length
+                         'M',  'I',  'R',  'L', 'E', 'N', 'C', 0,     // magic
+                         1,    0,    1,    1,                         // version, cipher, KDF
+                         1,    0,    0,    0,                         // constant
+                         128,  0,    0,    0,                         // header length
+                         0,    0,    2,    0,                         // chunk size
+                         0x40, 0x42, 0x0F, 0,                         // rounds
+                         0,    0,    0,    0,                         // reserved
+                         8,    7,    6,    5,   4,   0,   0,   0}));  // original length
     EXPECT_TRUE(std::equal(fixed.salt.begin(), fixed.salt.end(), b.begin() + 40));
     EXPECT_TRUE(std::equal(fixed.prefix.begin(), fixed.prefix.end(), b.begin() + 56));
     EXPECT_EQ(b[64], 3);
@@ -122,8 +125,9 @@ TEST(EncryptedMediaFormatTest, GeometryAndSizeRule) {
         std::uint64_t fileSize;
     };
     const std::uint64_t c = 65536;
-    for (const Row& row : {Row{0, 0, 128}, Row{1, 1, 128 + 1 + 16}, Row{c, 1, 128 + c + 16},
-                           Row{3 * c, 3, 128 + 3 * c + 48}, Row{3 * c + 1, 4, 128 + 3 * c + 1 + 64}}) {
+    for (const Row& row :
+         {Row{0, 0, 128}, Row{1, 1, 128 + 1 + 16}, Row{c, 1, 128 + c + 16},
+          Row{3 * c, 3, 128 + 3 * c + 48}, Row{3 * c + 1, 4, 128 + 3 * c + 1 + 64}}) {
         const auto header = fixed.make(row.length);
         EXPECT_EQ(header.chunkCount(), row.chunks) << row.length;
         EXPECT_EQ(header.encryptedLength(), row.fileSize) << row.length;
@@ -195,7 +199,11 @@ TEST(EncryptedMediaFormatTest, ParsingRefusesEachFieldWithItsError) {
         {"extension of 16", extension("", 16), Case::invalidHeader},
         {"upper-case extension", extension("Mp4", 3), Case::invalidHeader},
         {"hyphen in extension", extension("a-b", 3), Case::invalidHeader},
-        {"byte after extension", [&](auto& b) { extension("mp4", 3)(b); b[70] = 'x'; },
+        {"byte after extension",
+         [&](auto& b) {
+             extension("mp4", 3)(b);
+             b[70] = 'x';
+         },
          Case::invalidHeader},
     };
     for (const Row& row : rows) {
@@ -209,7 +217,8 @@ TEST(EncryptedMediaFormatTest, ParsingRefusesEachFieldWithItsError) {
                 << row.what << ": " << error.description();
         }
     }
-    EXPECT_MEDIA_ERROR(format::parseHeader(std::span(valid.encoded).first(127), 128), truncatedFile);
+    EXPECT_MEDIA_ERROR(format::parseHeader(std::span(valid.encoded).first(127), 128),
+                       truncatedFile);
     EXPECT_MEDIA_ERROR(format::parseHeader(valid.encoded, 127), truncatedFile);
     EXPECT_MEDIA_ERROR(format::parseHeader(valid.encoded, 129), unexpectedTrailingData);
 }
@@ -262,13 +271,12 @@ TEST(EncryptedMediaFormatTest, NamesAndExtensions) {
         const char* recorded;
         const char* output;
     };
-    for (const Row& row : {Row{"/a/movie.mp4.mirl", "mkv", "/a/movie.mp4"},
-                           Row{"/a/movie.mirl", "mp4", "/a/movie.mp4"},
-                           Row{"/a/movie.mirl", "", "/a/movie"},
-                           Row{"/a/movie.MIRL", "mp4", "/a/movie.mp4"},
-                           Row{"/a/movie.bin", "mp4", "/a/movie.restored.mp4"},
-                           Row{"/a/movie.bin", "", "/a/movie.restored"},
-                           Row{"/a/movie", "", "/a/movie.restored"}}) {
+    for (const Row& row :
+         {Row{"/a/movie.mp4.mirl", "mkv", "/a/movie.mp4"},
+          Row{"/a/movie.mirl", "mp4", "/a/movie.mp4"}, Row{"/a/movie.mirl", "", "/a/movie"},
+          Row{"/a/movie.MIRL", "mp4", "/a/movie.mp4"},
+          Row{"/a/movie.bin", "mp4", "/a/movie.restored.mp4"},
+          Row{"/a/movie.bin", "", "/a/movie.restored"}, Row{"/a/movie", "", "/a/movie.restored"}}) {
         EXPECT_EQ(format::defaultDecryptedURL(row.input, row.recorded), row.output) << row.input;
     }
 }
@@ -320,11 +328,11 @@ TEST_F(EncryptedMediaFileFormatTest, TwoContainersOfOneFileShareNothing) {
     const auto differs = [&](std::size_t from, std::size_t to) {
         return !std::equal(one.begin() + from, one.begin() + to, two.begin() + from);
     };
-    EXPECT_FALSE(differs(0, 40));       // the fixed fields agree
-    EXPECT_TRUE(differs(40, 56));       // salt
-    EXPECT_TRUE(differs(56, 64));       // nonce prefix
-    EXPECT_TRUE(differs(112, 128));     // header tag
-    EXPECT_TRUE(differs(128, 128 + 65552));  // chunk 0
+    EXPECT_FALSE(differs(0, 40));                   // the fixed fields agree
+    EXPECT_TRUE(differs(40, 56));                   // salt
+    EXPECT_TRUE(differs(56, 64));                   // nonce prefix
+    EXPECT_TRUE(differs(112, 128));                 // header tag
+    EXPECT_TRUE(differs(128, 128 + 65552));         // chunk 0
     EXPECT_TRUE(differs(128 + 65552, one.size()));  // chunk 1
 }
 

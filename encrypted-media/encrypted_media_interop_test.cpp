@@ -20,10 +20,10 @@ using testing::fastRounds;
 using testing::password;
 
 class InteropTest : public testing::TemporaryFolderTest {
-protected:
+  protected:
     int runReference(const std::string& arguments, const std::string& secret = password) {
-        const std::string command = "python3 '" MIRL_TEST_DATA_DIR "/mirl_container.py' " +
-                                    arguments;
+        const std::string command =
+            "python3 '" MIRL_TEST_DATA_DIR "/mirl_container.py' " + arguments;
         std::FILE* pipe = ::popen(command.c_str(), "w");
         if (!pipe) return -1;
         std::fprintf(pipe, "%s\n", secret.c_str());
@@ -41,11 +41,12 @@ TEST_F(InteropTest, ReferenceDecryptsOurContainers) {
         ASSERT_EQ(runReference("decrypt " + quoted(path("a.mirl")) + " " + quoted(path("b"))), 0);
         EXPECT_EQ(testing::readFile(path("b")), plain) << size;
 
-        auto writer = format::makeStreamWriter(path("s.mp4.mirl"), password, size, true, 65536,
-                                               fastRounds);
+        auto writer =
+            format::makeStreamWriter(path("s.mp4.mirl"), password, size, true, 65536, fastRounds);
         writer->append(plain);
         writer->finish();
-        ASSERT_EQ(runReference("decrypt " + quoted(path("s.mp4.mirl")) + " " + quoted(path("c"))), 0);
+        ASSERT_EQ(runReference("decrypt " + quoted(path("s.mp4.mirl")) + " " + quoted(path("c"))),
+                  0);
         EXPECT_EQ(testing::readFile(path("c")), plain) << size;
     }
     EXPECT_NE(runReference("decrypt " + quoted(path("a.mirl")) + " " + quoted(path("d")),

@@ -17,7 +17,7 @@ using testing::password;
 constexpr std::uint64_t chunk = 65536;
 
 class ReaderTest : public testing::TemporaryFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TemporaryFolderTest::SetUp();
         plain_ = testing::patternBytes(12 * chunk + 300);
@@ -40,9 +40,14 @@ TEST_F(ReaderTest, RangesAndTheirLimits) {
     EXPECT_EQ(reader_->originalLength(), plain_.size());
     EXPECT_EQ(reader_->chunkSize(), chunk);
     EXPECT_EQ(reader_->originalExtension(), "mp4");
-    for (auto [offset, length] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
-             {0, 1}, {chunk - 5, 10}, {3 * chunk, 2 * chunk + 7}, {12 * chunk + 290, 100}, {0, plain_.size()}})
-        EXPECT_EQ(reader_->readPlaintext(offset, static_cast<std::int64_t>(length)), expected(offset, length))
+    for (auto [offset, length] :
+         std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 1},
+                                                              {chunk - 5, 10},
+                                                              {3 * chunk, 2 * chunk + 7},
+                                                              {12 * chunk + 290, 100},
+                                                              {0, plain_.size()}})
+        EXPECT_EQ(reader_->readPlaintext(offset, static_cast<std::int64_t>(length)),
+                  expected(offset, length))
             << offset;
     EXPECT_TRUE(reader_->readPlaintext(plain_.size(), 10).empty());
     EXPECT_MEDIA_ERROR(reader_->readPlaintext(plain_.size() + 1, 1), invalidRange);
@@ -119,7 +124,8 @@ TEST_F(ReaderTest, ReorderedTruncatedOrExtendedContainersAreRefused) {
     longer.insert(longer.end(), bytes.begin() + 128, bytes.begin() + 128 + stride);
     testing::writeFile(path("long.mirl"), longer);
     EXPECT_MEDIA_ERROR(format::open(path("long.mirl"), password), unexpectedTrailingData);
-    EXPECT_MEDIA_ERROR(format::open(path("a.mirl"), "not the password"), wrongPasswordOrCorruptHeader);
+    EXPECT_MEDIA_ERROR(format::open(path("a.mirl"), "not the password"),
+                       wrongPasswordOrCorruptHeader);
 }
 
 TEST_F(ReaderTest, FileShortenedAfterOpeningFailsTheLostChunks) {

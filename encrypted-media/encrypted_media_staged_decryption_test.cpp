@@ -20,7 +20,7 @@ using testing::fastRounds;
 using testing::password;
 
 class StagedDecryptionTest : public testing::TemporaryFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TemporaryFolderTest::SetUp();
         plain_ = testing::patternBytes(3 * 65536 + 9);
@@ -132,8 +132,8 @@ TEST_F(StagedDecryptionTest, EditedCommittedFileIsLeftForTheUser) {
         staged->removeCommittedIfUnchanged();
         ADD_FAILURE();
     } catch (const EncryptedMediaError& error) {
-        EXPECT_EQ(error, EncryptedMediaError::temporaryOutputRecoveryRequired(
-                             path("out/a.mp4").string()));
+        EXPECT_EQ(error,
+                  EncryptedMediaError::temporaryOutputRecoveryRequired(path("out/a.mp4").string()));
     }
     EXPECT_TRUE(staged->isCommitted());
     EXPECT_THAT(outEntries(), ElementsAre("a.mp4"));

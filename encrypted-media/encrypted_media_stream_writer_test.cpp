@@ -18,7 +18,7 @@ using testing::password;
 constexpr std::uint32_t smallChunk = 65536;
 
 class StreamWriterTest : public testing::TemporaryFolderTest {
-protected:
+  protected:
     std::unique_ptr<EncryptedMediaStreamWriter> make(const std::string& name, std::uint64_t total,
                                                      bool overwrite = false) {
         return format::makeStreamWriter(path(name), password, total, overwrite, smallChunk,
@@ -64,7 +64,8 @@ TEST_F(StreamWriterTest, LengthIsEnforced) {
     const fs::path temporary = writer->temporaryURL();
     EXPECT_TRUE(fs::exists(temporary));
     EXPECT_EQ(temporary.filename().string().rfind(".a.mirl.", 0), 0u);
-    EXPECT_EQ(fs::status(temporary).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(temporary).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_MEDIA_ERROR(writer->finish(), invalidHeader);
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_MEDIA_ERROR(writer->append(testing::patternBytes(1)), invalidHeader);

@@ -32,7 +32,8 @@ inline std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint32_t s
 
 inline void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<std::uint8_t> readFile(const fs::path& path) {
@@ -51,12 +52,13 @@ inline std::vector<std::string> folderEntries(const fs::path& folder) {
 
 // A fresh folder per test case, removed afterwards.
 class TemporaryFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        folder_ = fs::temp_directory_path() / ("mirl-enc-" + std::to_string(::getpid()) + "-" + name);
+        folder_ =
+            fs::temp_directory_path() / ("mirl-enc-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -69,15 +71,15 @@ protected:
     fs::path folder_;
 };
 
-#define EXPECT_MEDIA_ERROR(statement, expectedCase)                                    \
-    do {                                                                               \
-        try {                                                                          \
-            statement;                                                                 \
-            ADD_FAILURE() << "expected " #expectedCase;                                \
-        } catch (const ::mirl::EncryptedMediaError& error) {                           \
-            EXPECT_EQ(error.kind(), ::mirl::EncryptedMediaError::Case::expectedCase)   \
-                << error.description();                                                \
-        }                                                                              \
+#define EXPECT_MEDIA_ERROR(statement, expectedCase)                                  \
+    do {                                                                             \
+        try {                                                                        \
+            statement;                                                               \
+            ADD_FAILURE() << "expected " #expectedCase;                              \
+        } catch (const ::mirl::EncryptedMediaError& error) {                         \
+            EXPECT_EQ(error.kind(), ::mirl::EncryptedMediaError::Case::expectedCase) \
+                << error.description();                                              \
+        }                                                                            \
     } while (0)
 
 }  // namespace mirl::testing
