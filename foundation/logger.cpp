@@ -291,19 +291,40 @@ Logger::Subsystem Logger::makeSubsystem(const std::string& rawName,
 
 // ---- the gate
 
+namespace {
+
+// Set while this thread reads the logging settings, so that a line logged
+// by the settings store itself meanwhile is dropped instead of re-entering.
+thread_local bool readingSettings = false;
+
+std::optional<logger_environment::Settings> readSettingsOnce() {
+    if (readingSettings) return std::nullopt;
+    readingSettings = true;
+    auto settings = logger_environment::readSettings();
+    readingSettings = false;
+    return settings;
+}
+
+}  // namespace
+
 bool Logger::enabled() {
-    return state().enabled.withLock([](std::optional<bool>& enabled) {
-        if (!enabled) {
-            auto settings = logger_environment::readSettings();
-            enabled = settings.enableAdvancedSettings && settings.enableLogging;
-        }
+    if (auto known = state().enabled.get()) return *known;
+    auto settings = readSettingsOnce();
+    if (!settings) return false;
+    bool value = settings->enableAdvancedSettings && settings->enableLogging;
+    return state().enabled.withLock([&](std::optional<bool>& enabled) {
+        if (!enabled) enabled = value;
         return *enabled;
     });
 }
 
 Logger::Level Logger::preferredLevel() {
-    return state().preferred.withLock([](std::optional<Level>& preferred) {
-        if (!preferred) preferred = clampedLevel(logger_environment::readSettings().logLevel);
+    if (auto known = state().preferred.get()) return *known;
+    auto settings = readSettingsOnce();
+    if (!settings) return Level::error;
+    Level level = clampedLevel(settings->logLevel);
+    return state().preferred.withLock([&](std::optional<Level>& preferred) {
+        if (!preferred) preferred = level;
         return *preferred;
     });
 }
