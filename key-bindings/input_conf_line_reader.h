@@ -1,0 +1,15 @@
+#pragma once
+// TEMPORARY until the foundation line reader lands.
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+namespace mirl {
+inline bool readInputConfLines(const std::string& path, const std::function<void(std::string_view)>& f) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) f(line);
+    return true;
+}
+}  // namespace mirl
