@@ -1,0 +1,575 @@
+#include "foundation/logger.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+#include "foundation/lock.h"
+#include "foundation/log_file_sink.h"
+#include "foundation/logger_environment.h"
+#include "foundation/short_code_generator.h"
+
+namespace mirl {
+
+namespace {
+
+struct Overrides {
+    std::function<void(std::string_view)> standardOutput;
+    std::optional<std::filesystem::path> logsFolder;
+    std::function<std::chrono::system_clock::time_point()> clock;
+};
+
+struct LogFileState {
+    std::optional<std::filesystem::path> directory;
+    std::unique_ptr<Logger::FileSink> sink;
+};
+
+struct LoggerState {
+    Atomic<std::optional<bool>> enabled;
+    Atomic<std::optional<Logger::Level>> preferred;
+    Atomic<std::vector<Logger::Subsystem>> subsystems{{Logger::Subsystem::general()}};
+    Atomic<Overrides> overrides;
+    Atomic<Logger::FatalAlertHandler> fatalAlertHandler;
+    // Held while the launch folder, file and sink are made, so a thread that
+    // logs meanwhile waits for them.
+    std::mutex fileMutex;
+    LogFileState file;
+};
+
+LoggerState& state() {
+    static LoggerState* instance = new LoggerState();  // outlives every static logging in exit
+    return *instance;
+}
+
+std::chrono::system_clock::time_point now() {
+    auto clock = state().overrides.withLock([](Overrides& o) { return o.clock; });
+    return clock ? clock() : std::chrono::system_clock::now();
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+void writeStandardOutput(std::string_view text) {
+    auto sink = state().overrides.withLock([](Overrides& o) { return o.standardOutput; });
+    if (sink) {
+        sink(text);
+    } else {
+        writeAll(STDOUT_FILENO, text);
+    }
+}
+
+std::tm localTime(std::chrono::system_clock::time_point date) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    return parts;
+}
+
+bool isValidUTF8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length;
+        uint32_t codePoint;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string lowercased(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+// The extension of a path's last component, as the type shown in log lines:
+// 1 to 12 ASCII digits or lower-case letters after lower-casing, else the
+// fallback.
+std::string resourceType(std::string_view path, std::string_view fallback) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(fallback);
+    std::string extension = lowercased(name.substr(dot + 1));
+    bool valid = !extension.empty() && extension.size() <= 12 &&
+                 std::all_of(extension.begin(), extension.end(), [](char c) {
+                     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+                 });
+    return valid ? extension : std::string(fallback);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                result.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        result.push_back(text[i]);
+    }
+    return result;
+}
+
+// The parts of an absolute or relative URL reference that the privacy-safe
+// form needs. Texts with characters a URL cannot hold do not parse.
+struct ParsedURL {
+    std::optional<std::string> scheme;
+    std::optional<std::string> host;
+    std::optional<uint32_t> port;
+    std::string path;
+};
+
+bool isAllowedURLCharacter(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    return std::strchr("\"<>\\^`{|}", c) == nullptr;
+}
+
+std::optional<ParsedURL> parseURL(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!isAllowedURLCharacter(c)) return std::nullopt;
+        if (c == '%' &&
+            (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)) {
+            return std::nullopt;
+        }
+    }
+    ParsedURL url;
+    std::string_view rest = text;
+    size_t colon = rest.find(':');
+    if (colon != std::string_view::npos && colon > 0 &&
+        std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        std::string_view candidate = rest.substr(0, colon);
+        bool isScheme = std::all_of(candidate.begin(), candidate.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+        });
+        size_t firstDelimiter = rest.find_first_of("/?#");
+        if (isScheme && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
+            url.scheme = std::string(candidate);
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    size_t end = rest.find_first_of("?#");
+    std::string_view hierarchy = rest.substr(0, end);
+    if (hierarchy.substr(0, 2) == "//") {
+        hierarchy.remove_prefix(2);
+        size_t authorityEnd = hierarchy.find('/');
+        std::string_view authority = hierarchy.substr(0, authorityEnd);
+        url.path = authorityEnd == std::string_view::npos
+                       ? ""
+                       : std::string(hierarchy.substr(authorityEnd));
+        size_t at = authority.rfind('@');
+        if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+        std::string_view hostPart = authority;
+        std::string_view portPart;
+        if (!authority.empty() && authority.front() == '[') {
+            size_t close = authority.find(']');
+            if (close == std::string_view::npos) return std::nullopt;
+            hostPart = authority.substr(0, close + 1);
+            std::string_view after = authority.substr(close + 1);
+            if (!after.empty()) {
+                if (after.front() != ':') return std::nullopt;
+                portPart = after.substr(1);
+            }
+        } else {
+            size_t portColon = authority.rfind(':');
+            if (portColon != std::string_view::npos) {
+                hostPart = authority.substr(0, portColon);
+                portPart = authority.substr(portColon + 1);
+            }
+        }
+        if (!portPart.empty()) {
+            if (!std::all_of(portPart.begin(), portPart.end(),
+                             [](unsigned char c) { return std::isdigit(c); })) {
+                return std::nullopt;
+            }
+            uint64_t port = 0;
+            for (char c : portPart) {
+                port = port * 10 + static_cast<uint64_t>(c - '0');
+                if (port > 0xFFFFFFFFu) return std::nullopt;
+            }
+            url.port = static_cast<uint32_t>(port);
+        }
+        if (!hostPart.empty()) url.host = std::string(hostPart);
+    } else {
+        url.path = std::string(hierarchy);
+    }
+    return url;
+}
+
+std::string localFileText(std::string_view path) {
+    return "<local-" + resourceType(percentDecoded(path), "file") + ">";
+}
+
+std::string levelLine(std::string_view message, Logger::Level level,
+                      const Logger::Subsystem& subsystem, bool newline) {
+    return Logger::formatMessage(message, level, subsystem, newline, now());
+}
+
+}  // namespace
+
+// ---- levels and subsystems
+
+std::string_view Logger::description(Level level) {
+    switch (level) {
+        case Level::verbose:
+            return "verbose";
+        case Level::debug:
+            return "debug";
+        case Level::warning:
+            return "warning";
+        case Level::error:
+            return "error";
+    }
+    return "debug";
+}
+
+std::string_view Logger::shortForm(Level level) {
+    switch (level) {
+        case Level::verbose:
+            return "v";
+        case Level::debug:
+            return "d";
+        case Level::warning:
+            return "w";
+        case Level::error:
+            return "e";
+    }
+    return "d";
+}
+
+std::optional<Logger::Level> Logger::levelFromRawValue(int64_t raw) {
+    if (raw < 0 || raw > 3) return std::nullopt;
+    return static_cast<Level>(raw);
+}
+
+Logger::Level Logger::clampedLevel(int64_t raw) {
+    return static_cast<Level>(std::clamp<int64_t>(raw, 0, 3));
+}
+
+const Logger::Subsystem& Logger::Subsystem::general() {
+    static const Subsystem* instance = new Subsystem("mirl", {"star.fill"});
+    return *instance;
+}
+
+const Logger::Subsystem& Logger::Subsystem::logger() {
+    static const Subsystem* instance = new Subsystem("logger");
+    return *instance;
+}
+
+Logger::Subsystem Logger::makeSubsystem(const std::string& rawName,
+                                        std::vector<std::string> symbolNames) {
+    return state().subsystems.withLock([&](std::vector<Subsystem>& registry) {
+        // Entry 0 is the default subsystem and is never matched.
+        for (size_t index = 1; index < registry.size(); ++index) {
+            if (registry[index].rawValue == rawName) return registry[index];
+            if (rawName < registry[index].rawValue) {
+                registry.insert(registry.begin() + static_cast<std::ptrdiff_t>(index),
+                                Subsystem(rawName, std::move(symbolNames)));
+                return registry[index];
+            }
+        }
+        registry.emplace_back(rawName, std::move(symbolNames));
+        return registry.back();
+    });
+}
+
+// ---- the gate
+
+bool Logger::enabled() {
+    return state().enabled.withLock([](std::optional<bool>& enabled) {
+        if (!enabled) {
+            auto settings = logger_environment::readSettings();
+            enabled = settings.enableAdvancedSettings && settings.enableLogging;
+        }
+        return *enabled;
+    });
+}
+
+Logger::Level Logger::preferredLevel() {
+    return state().preferred.withLock([](std::optional<Level>& preferred) {
+        if (!preferred) preferred = clampedLevel(logger_environment::readSettings().logLevel);
+        return *preferred;
+    });
+}
+
+void Logger::setPreferredLevel(Level level) { state().preferred.set(level); }
+
+bool Logger::isEmitting(Level level) {
+    return enabled() && static_cast<int>(level) >= static_cast<int>(preferredLevel());
+}
+
+// ---- emitting
+
+void Logger::log(std::string_view message, Level level, const Subsystem& subsystem) {
+    if (!isEmitting(level)) return;
+    emit(std::string(message), level, subsystem);
+}
+
+std::string Logger::formatMessage(std::string_view message, Level level, const Subsystem& subsystem,
+                                  bool newline, std::chrono::system_clock::time_point date) {
+    std::tm parts = localTime(date);
+    auto sinceEpoch = date.time_since_epoch();
+    auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+    if (milliseconds < 0) milliseconds += 1000;
+    char timestamp[16];
+    std::snprintf(timestamp, sizeof timestamp, "%02d:%02d:%02d.%03d", parts.tm_hour % 100,
+                  parts.tm_min % 100, parts.tm_sec % 100, static_cast<int>(milliseconds));
+    std::string line;
+    line.reserve(message.size() + subsystem.rawValue.size() + 24);
+    line.append(timestamp).append(" [").append(subsystem.rawValue).append("][");
+    line.append(shortForm(level)).append("] ").append(message);
+    if (newline) line.push_back('\n');
+    return line;
+}
+
+void Logger::emit(std::string message, Level level, const Subsystem& subsystem) {
+    std::string line = formatMessage(message, level, subsystem, true, now());
+    writeStandardOutput(line);
+    if (!isValidUTF8(line)) {
+        writeStandardOutput(
+            levelLine("Cannot encode log string!", Level::error, Subsystem::logger(), false) +
+            "\n");
+        return;
+    }
+    if (auto error = logFileSink().write(line)) {
+        writeStandardOutput(levelLine("Cannot write to log file: domain=" + error->domain +
+                                          " code=" + std::to_string(error->code),
+                                      Level::error, Subsystem::logger(), false) +
+                            "\n");
+    }
+}
+
+// ---- privacy-safe URLs
+
+std::string Logger::privacySafeURL(std::string_view urlText) {
+    if (urlText.empty()) return "none";
+    auto url = parseURL(urlText);
+    if (!url) return "none";
+    if (url->scheme && lowercased(*url->scheme) == "file") return localFileText(url->path);
+    if (!url->scheme || !url->host) return "<redacted-url>";
+    std::string text = lowercased(*url->scheme) + "://" + *url->host;
+    if (url->port) text += ":" + std::to_string(*url->port);
+    return text + "/<" + resourceType(percentDecoded(url->path), "resource") + ">";
+}
+
+std::string Logger::privacySafeURL(const char* urlText) {
+    return urlText ? privacySafeURL(std::string_view(urlText)) : "none";
+}
+
+std::string Logger::privacySafeURL(const std::string& urlText) {
+    return privacySafeURL(std::string_view(urlText));
+}
+
+std::string Logger::privacySafeURL(const std::optional<std::string>& urlText) {
+    return urlText ? privacySafeURL(std::string_view(*urlText)) : "none";
+}
+
+std::string Logger::privacySafeURL(std::nullopt_t) { return "none"; }
+
+std::string Logger::privacySafeURL(const std::filesystem::path& filePath) {
+    if (filePath.empty()) return "none";
+    return "<local-" + resourceType(filePath.native(), "file") + ">";
+}
+
+// ---- stops
+
+void Logger::setFatalAlertHandler(FatalAlertHandler handler) {
+    state().fatalAlertHandler.set(std::move(handler));
+}
+
+void Logger::fatal(const std::string& message, const std::function<void()>& completion) {
+    log(message, Level::error, Subsystem::general());
+    log(
+        [] {
+            void* frames[64];
+            int count = ::backtrace(frames, 64);
+            std::string stack;
+            if (char** symbols = ::backtrace_symbols(frames, count)) {
+                for (int i = 0; i < count; ++i) {
+                    if (i) stack += "\n";
+                    stack += symbols[i];
+                }
+                std::free(symbols);
+            }
+            return stack;
+        },
+        Level::debug, Subsystem::general());
+    showAlertAndExit(message, completion);
+}
+
+void Logger::ensure(bool condition, const std::string& message,
+                    const std::function<void()>& completion) {
+    if (condition) return;
+    log(message, Level::error, Subsystem::general());
+    showAlertAndExit(message, completion);
+}
+
+void Logger::showAlertAndExit(const std::string& message, const std::function<void()>& completion) {
+    // The reason of a stop must reach the user even with logging off.
+    writeAll(STDERR_FILENO, "Fatal error: " + message + "\n");
+    if (auto handler = state().fatalAlertHandler.get()) handler(message);
+    if (completion) completion();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void Logger::fatalDuringInit(const std::string& message) {
+    writeStandardOutput(levelLine(message, Level::error, Subsystem::logger(), true) + "\n");
+    showAlertAndExit(message, {});
+}
+
+// ---- log files
+
+namespace {
+
+std::filesystem::path logsFolder() {
+    auto folder = state().overrides.withLock([](Overrides& o) { return o.logsFolder; });
+    return folder ? *folder : logger_environment::logsFolder();
+}
+
+}  // namespace
+
+class LoggerInternals {
+  public:
+    static void createDirIfNotExist(const std::filesystem::path& directory) {
+        std::error_code error;
+        std::filesystem::create_directories(directory, error);
+        if (error || !std::filesystem::is_directory(directory)) {
+            int code = error ? error.value() : ENOTDIR;
+            Logger::fatalDuringInit("Cannot create log directory " +
+                                    Logger::privacySafeURL(directory) +
+                                    " domain=POSIX code=" + std::to_string(code));
+        }
+    }
+
+    // Called with the file mutex held.
+    static const std::filesystem::path& launchDirectory(LogFileState& file) {
+        if (!file.directory) {
+            std::filesystem::path folder = logsFolder();
+            createDirIfNotExist(folder);
+            std::tm parts = localTime(now());
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &parts);
+            std::filesystem::path launch =
+                folder / (std::string(stamp) + "_" + Utility::ShortCodeGenerator::getCode(62, 6));
+            createDirIfNotExist(launch);
+            file.directory = launch;
+        }
+        return *file.directory;
+    }
+
+    static Logger::FileSink& sink(LogFileState& file) {
+        if (!file.sink) {
+            std::filesystem::path path = launchDirectory(file) / "mirl.log";
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                Logger::fatalDuringInit("Cannot open log file " + path.string() +
+                                        " for writing: " + std::strerror(errno));
+            }
+            file.sink = std::make_unique<Logger::FileSink>(fd);
+        }
+        return *file.sink;
+    }
+};
+
+std::filesystem::path Logger::logDirectory() {
+    std::lock_guard guard(state().fileMutex);
+    return LoggerInternals::launchDirectory(state().file);
+}
+
+std::filesystem::path Logger::logFileURL() { return logDirectory() / "mirl.log"; }
+
+Logger::FileSink& Logger::logFileSink() {
+    std::lock_guard guard(state().fileMutex);
+    return LoggerInternals::sink(state().file);
+}
+
+void Logger::closeLogFile() {
+    if (!enabled()) return;
+    if (auto error = logFileSink().close()) {
+        writeStandardOutput(levelLine("Cannot close log file " + privacySafeURL(logFileURL()) +
+                                          " domain=" + error->domain +
+                                          " code=" + std::to_string(error->code),
+                                      Level::error, Subsystem::logger(), true) +
+                            "\n");
+    }
+}
+
+// ---- tests
+
+void Logger::configureForTesting(TestConfiguration configuration) {
+    resetForTesting();
+    state().enabled.set(configuration.enabled);
+    state().preferred.set(configuration.level);
+    state().overrides.set(Overrides{std::move(configuration.standardOutput),
+                                    std::move(configuration.logsFolder),
+                                    std::move(configuration.clock)});
+}
+
+void Logger::resetForTesting() {
+    state().enabled.set(std::nullopt);
+    state().preferred.set(std::nullopt);
+    state().overrides.set(Overrides{});
+    std::lock_guard guard(state().fileMutex);
+    state().file = LogFileState{};
+}
+
+}  // namespace mirl

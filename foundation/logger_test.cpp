@@ -1,0 +1,290 @@
+#include "foundation/logger.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+using Level = Logger::Level;
+using Clock = std::chrono::system_clock;
+
+fs::path makeTemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "mirl-logger-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// 09:05:03.042 UTC on 2024-03-01.
+Clock::time_point fixedTime() {
+    std::tm parts{};
+    parts.tm_year = 124;
+    parts.tm_mon = 2;
+    parts.tm_mday = 1;
+    parts.tm_hour = 9;
+    parts.tm_min = 5;
+    parts.tm_sec = 3;
+    return Clock::from_time_t(timegm(&parts)) + std::chrono::milliseconds(42);
+}
+
+class LoggerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        logs_ = makeTemporaryFolder() / "Logs";
+    }
+    void TearDown() override {
+        Logger::resetForTesting();
+        std::error_code ignored;
+        fs::remove_all(logs_.parent_path(), ignored);
+    }
+
+    void enable(Level level) {
+        Logger::TestConfiguration configuration;
+        configuration.level = level;
+        configuration.standardOutput = [this](std::string_view text) {
+            output_.emplace_back(text);
+        };
+        configuration.logsFolder = logs_;
+        configuration.clock = fixedTime;
+        Logger::configureForTesting(std::move(configuration));
+    }
+
+    void disable() {
+        Logger::TestConfiguration configuration;
+        configuration.enabled = false;
+        configuration.standardOutput = [this](std::string_view text) {
+            output_.emplace_back(text);
+        };
+        configuration.logsFolder = logs_;
+        Logger::configureForTesting(std::move(configuration));
+    }
+
+    fs::path logs_;
+    std::vector<std::string> output_;
+};
+
+TEST_F(LoggerTest, LineHasTimestampSubsystemLevelLetterAndMessage) {
+    Logger::Subsystem player1("player1", {"play.circle"});
+    EXPECT_EQ(Logger::formatMessage("x", Level::debug, player1, true, fixedTime()),
+              "09:05:03.042 [player1][d] x\n");
+    EXPECT_EQ(Logger::formatMessage("a\nb", Level::error, Logger::Subsystem::general(), false,
+                                    fixedTime()),
+              "09:05:03.042 [mirl][e] a\nb");
+}
+
+TEST_F(LoggerTest, LevelsHaveTheirNamesLettersAndClamping) {
+    struct Case {
+        Level level;
+        const char* description;
+        const char* letter;
+    } cases[] = {{Level::verbose, "verbose", "v"},
+                 {Level::debug, "debug", "d"},
+                 {Level::warning, "warning", "w"},
+                 {Level::error, "error", "e"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Logger::description(c.level), c.description);
+        EXPECT_EQ(Logger::shortForm(c.level), c.letter);
+    }
+    EXPECT_EQ(Logger::clampedLevel(7), Level::error);
+    EXPECT_EQ(Logger::clampedLevel(-2), Level::verbose);
+    EXPECT_EQ(Logger::clampedLevel(2), Level::warning);
+    EXPECT_EQ(Logger::levelFromRawValue(4), std::nullopt);
+    EXPECT_EQ(Logger::levelFromRawValue(-1), std::nullopt);
+    EXPECT_EQ(Logger::levelFromRawValue(0), Level::verbose);
+}
+
+TEST_F(LoggerTest, DisabledLoggingWritesNothingAndBuildsNoMessage) {
+    disable();
+    bool built = false;
+    Logger::log(
+        [&] {
+            built = true;
+            return std::string("never");
+        },
+        Level::error);
+    Logger::log("plain", Level::error);
+    Logger::closeLogFile();
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(output_.empty());
+    EXPECT_FALSE(fs::exists(logs_));
+    EXPECT_FALSE(Logger::isEmitting(Level::error));
+}
+
+TEST_F(LoggerTest, ThresholdFiltersLowerLevelsWithoutBuildingTheirMessage) {
+    enable(Level::warning);
+    bool built = false;
+    Logger::log(
+        [&] {
+            built = true;
+            return std::string("debug text");
+        },
+        Level::debug);
+    EXPECT_FALSE(built);
+    Logger::log("bad", Level::error);
+    ASSERT_EQ(output_.size(), 1u);
+    EXPECT_EQ(output_[0], "09:05:03.042 [mirl][e] bad\n");
+    EXPECT_TRUE(Logger::isEmitting(Level::warning));
+    EXPECT_FALSE(Logger::isEmitting(Level::debug));
+
+    Logger::setPreferredLevel(Level::verbose);
+    Logger::log("now shown", Level::verbose);
+    EXPECT_EQ(output_.size(), 2u);
+}
+
+TEST_F(LoggerTest, EmittedLinesAreAppendedToTheLaunchLogFile) {
+    enable(Level::verbose);
+    Logger::log("first", Level::debug);
+    Logger::log("second", Level::warning, Logger::makeSubsystem("history", {"clock"}));
+    fs::path file = Logger::logFileURL();
+    EXPECT_EQ(file.filename(), "mirl.log");
+    EXPECT_EQ(file.parent_path().parent_path(), logs_);
+    std::string name = file.parent_path().filename().string();
+    // yyyy-MM-dd-HH-mm-ss_ and a 6-character code.
+    ASSERT_EQ(name.size(), 26u);
+    EXPECT_EQ(name.substr(0, 20), "2024-03-01-09-05-03_");
+    EXPECT_EQ(readFile(file), "09:05:03.042 [mirl][d] first\n09:05:03.042 [history][w] second\n");
+}
+
+TEST_F(LoggerTest, LaunchesInTheSameSecondGetDifferentFolders) {
+    enable(Level::verbose);
+    Logger::log("one");
+    fs::path first = Logger::logDirectory();
+    enable(Level::verbose);
+    Logger::log("two");
+    fs::path second = Logger::logDirectory();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.filename().string().substr(0, 20), second.filename().string().substr(0, 20));
+}
+
+TEST_F(LoggerTest, CloseCreatesAnEmptyFileWhenNothingWasWritten) {
+    enable(Level::error);
+    Logger::log("filtered", Level::debug);
+    EXPECT_FALSE(fs::exists(logs_));
+    Logger::closeLogFile();
+    fs::path file = Logger::logFileURL();
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(LoggerTest, LinesAfterCloseReachStandardOutputOnly) {
+    enable(Level::verbose);
+    Logger::log("kept");
+    Logger::closeLogFile();
+    Logger::log("after");
+    EXPECT_EQ(readFile(Logger::logFileURL()), "09:05:03.042 [mirl][d] kept\n");
+    ASSERT_EQ(output_.size(), 2u);
+    EXPECT_EQ(output_[1], "09:05:03.042 [mirl][d] after\n");
+}
+
+TEST_F(LoggerTest, LineThatIsNotUTF8IsReportedAndNotWrittenToTheFile) {
+    enable(Level::verbose);
+    Logger::log("ok");
+    Logger::log(std::string("bad \xff byte"));
+    ASSERT_EQ(output_.size(), 3u);
+    EXPECT_EQ(output_[2], "09:05:03.042 [logger][e] Cannot encode log string!\n");
+    EXPECT_EQ(readFile(Logger::logFileURL()), "09:05:03.042 [mirl][d] ok\n");
+}
+
+TEST_F(LoggerTest, BlockedLogFolderEndsTheProcessWithItsReason) {
+    fs::create_directories(logs_.parent_path());
+    std::ofstream(logs_) << "a file in the way";
+    EXPECT_EXIT(
+        {
+            enable(Level::verbose);
+            Logger::log("first line");
+        },
+        ::testing::ExitedWithCode(1), "Cannot create log directory <local-file>");
+}
+
+TEST_F(LoggerTest, SubsystemsAreRegisteredOnce) {
+    Logger::Subsystem first = Logger::makeSubsystem("history-test", {"clock"});
+    Logger::Subsystem second = Logger::makeSubsystem("history-test", {"other"});
+    EXPECT_EQ(first.symbolNames, std::vector<std::string>{"clock"});
+    EXPECT_EQ(second, first);
+    // The default subsystem's entry is never matched: a new one is made.
+    Logger::Subsystem mirl = Logger::makeSubsystem("mirl", {});
+    EXPECT_EQ(mirl.rawValue, "mirl");
+    EXPECT_TRUE(mirl.symbolNames.empty());
+    EXPECT_EQ(Logger::Subsystem::general().symbolNames, std::vector<std::string>{"star.fill"});
+    EXPECT_EQ(Logger::makeSubsystem("mirl", {"x"}).symbolNames, std::vector<std::string>{});
+}
+
+TEST(LoggerPrivacyTest, URLsAreRenderedWithoutPathQueryOrCredentials) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"", "none"},
+        {"not a url", "none"},
+        {"http://bad host/", "none"},
+        {"file:///Users/someone/Movies/Holiday.MKV", "<local-mkv>"},
+        {"file:///tmp/noextension", "<local-file>"},
+        {"file:///tmp/a.abcdefghijklm", "<local-file>"},
+        {"file:///tmp/a.abcdefghijkl", "<local-abcdefghijkl>"},
+        {"file:///tmp/a.mp-4", "<local-file>"},
+        {"HTTPS://Media.Example.com:8443/live/Index.M3U8?token=secret#x",
+         "https://Media.Example.com:8443/<m3u8>"},
+        {"https://user:pass@example.com/video", "https://example.com/<resource>"},
+        {"https://example.com", "https://example.com/<resource>"},
+        {"mailto:someone@example.com", "<redacted-url>"},
+        {"/home/someone/video.mp4", "<redacted-url>"},
+        {"relative/path.mkv", "<redacted-url>"},
+        {"http://[::1]:8080/a.ts", "http://[::1]:8080/<ts>"},
+        {"http://example.com:port/a", "none"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Logger::privacySafeURL(c.input), c.expected) << c.input;
+    }
+    EXPECT_EQ(Logger::privacySafeURL(std::nullopt), "none");
+    EXPECT_EQ(Logger::privacySafeURL(std::optional<std::string>()), "none");
+    EXPECT_EQ(Logger::privacySafeURL(static_cast<const char*>(nullptr)), "none");
+    EXPECT_EQ(Logger::privacySafeURL(std::filesystem::path("/home/x/Film.MKV")), "<local-mkv>");
+    EXPECT_EQ(Logger::privacySafeURL(std::filesystem::path("/home/x/.hidden")), "<local-file>");
+}
+
+TEST(LoggerStopTest, EnsureWithATrueConditionReturns) {
+    Logger::ensure(true, "never shown");
+    SUCCEED();
+}
+
+TEST(LoggerStopTest, FatalWithLoggingOffPrintsOnStandardErrorRunsCompletionAndExits) {
+    EXPECT_EXIT(
+        {
+            Logger::TestConfiguration configuration;
+            configuration.enabled = false;
+            Logger::configureForTesting(configuration);
+            Logger::fatal("the reason", [] { std::fputs("completion ran\n", stderr); });
+        },
+        ::testing::ExitedWithCode(1), "the reason(.|\n)*completion ran");
+}
+
+TEST(LoggerStopTest, FailingEnsureExitsWithStatusOneAndCallsTheAlertHandler) {
+    EXPECT_EXIT(
+        {
+            Logger::setFatalAlertHandler([](const std::string& message) {
+                std::fputs(("alert: " + message + "\n").c_str(), stderr);
+            });
+            Logger::ensure(false, "broken invariant");
+        },
+        ::testing::ExitedWithCode(1), "alert: broken invariant");
+}
+
+}  // namespace
+}  // namespace mirl

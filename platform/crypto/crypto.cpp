@@ -1,0 +1,196 @@
+#include "platform/crypto/crypto.h"
+
+#include <openssl/core_names.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+
+#include <climits>
+#include <memory>
+
+namespace mirl::platform::crypto {
+
+namespace {
+
+constexpr std::size_t kSha256Size = 32;
+constexpr std::size_t kHkdfMaximumLength = 255 * kSha256Size;
+
+// Fetching an algorithm is a provider lookup under a lock; doing it once
+// keeps it out of the per-call path. The handles live for the process.
+const EVP_MD* fetchedDigest(const char* name) {
+    EVP_MD* digest = EVP_MD_fetch(nullptr, name, nullptr);
+    if (digest == nullptr) {
+        CryptoError::throwBackendFailure(name);
+    }
+    return digest;
+}
+
+const EVP_MD* md5Algorithm() {
+    static const EVP_MD* digest = fetchedDigest("MD5");
+    return digest;
+}
+
+const EVP_MD* sha256Algorithm() {
+    static const EVP_MD* digest = fetchedDigest("SHA256");
+    return digest;
+}
+
+EVP_KDF* fetchedKdf(const char* name) {
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, name, nullptr);
+    if (kdf == nullptr) {
+        CryptoError::throwBackendFailure(name);
+    }
+    return kdf;
+}
+
+EVP_KDF* hkdfAlgorithm() {
+    static EVP_KDF* kdf = fetchedKdf("HKDF");
+    return kdf;
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> digestOf(const EVP_MD* algorithm, ByteView data, const char* name) {
+    std::array<std::uint8_t, N> out{};
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), out.data(), &length, algorithm, nullptr) != 1 ||
+        length != N) {
+        CryptoError::throwBackendFailure(name);
+    }
+    return out;
+}
+
+// OpenSSL reads octet-string parameters without writing them; the cast only
+// satisfies its signature.
+OSSL_PARAM octetParameter(const char* key, ByteView value) {
+    return OSSL_PARAM_construct_octet_string(key, const_cast<std::uint8_t*>(value.data()),
+                                             value.size());
+}
+
+struct KdfContextDeleter {
+    void operator()(EVP_KDF_CTX* context) const { EVP_KDF_CTX_free(context); }
+};
+
+Bytes runHkdf(int mode, ByteView key, ByteView salt, ByteView info, std::size_t length) {
+    std::unique_ptr<EVP_KDF_CTX, KdfContextDeleter> context(EVP_KDF_CTX_new(hkdfAlgorithm()));
+    if (!context) {
+        CryptoError::throwBackendFailure("HKDF context");
+    }
+    OSSL_PARAM parameters[6];
+    std::size_t count = 0;
+    parameters[count++] = OSSL_PARAM_construct_int(OSSL_KDF_PARAM_MODE, &mode);
+    parameters[count++] =
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>("SHA256"), 0);
+    parameters[count++] = octetParameter(OSSL_KDF_PARAM_KEY, key);
+    // An absent salt is HMAC with an empty key, which equals the RFC's
+    // string of zeros; an absent info is the empty info.
+    if (!salt.empty()) {
+        parameters[count++] = octetParameter(OSSL_KDF_PARAM_SALT, salt);
+    }
+    if (!info.empty()) {
+        parameters[count++] = octetParameter(OSSL_KDF_PARAM_INFO, info);
+    }
+    parameters[count] = OSSL_PARAM_construct_end();
+    Bytes out(length);
+    if (EVP_KDF_derive(context.get(), out.data(), out.size(), parameters) != 1) {
+        CryptoError::throwBackendFailure("HKDF");
+    }
+    return out;
+}
+
+void checkHkdfLength(std::size_t length) {
+    if (length == 0 || length > kHkdfMaximumLength) {
+        throw CryptoError(CryptoError::Code::invalidLength,
+                          "HKDF output of " + std::to_string(length) + " bytes");
+    }
+}
+
+}  // namespace
+
+Md5Digest md5(ByteView data) { return digestOf<16>(md5Algorithm(), data, "MD5"); }
+
+Sha256Digest sha256(ByteView data) { return digestOf<32>(sha256Algorithm(), data, "SHA-256"); }
+
+std::string toHex(ByteView data) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(data.size() * 2);
+    for (std::uint8_t byte : data) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0f]);
+    }
+    return text;
+}
+
+std::string md5Hex(ByteView data) { return toHex(md5(data)); }
+
+Sha256Digest hmacSha256(ByteView key, ByteView data) {
+    Sha256Digest out{};
+    unsigned int length = 0;
+    if (key.size() > INT_MAX ||
+        HMAC(sha256Algorithm(), key.data(), static_cast<int>(key.size()), data.data(), data.size(),
+             out.data(), &length) == nullptr ||
+        length != out.size()) {
+        CryptoError::throwBackendFailure("HMAC-SHA256");
+    }
+    return out;
+}
+
+Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
+                       std::size_t keyLength) {
+    if (rounds == 0 || rounds > INT_MAX || keyLength == 0 || keyLength > INT_MAX ||
+        password.size() > INT_MAX || salt.size() > INT_MAX) {
+        throw CryptoError(CryptoError::Code::invalidLength, "PBKDF2 parameters");
+    }
+    Bytes out(keyLength);
+    static const char empty = 0;
+    const char* passwordBytes =
+        password.empty() ? &empty : reinterpret_cast<const char*>(password.data());
+    if (PKCS5_PBKDF2_HMAC(passwordBytes, static_cast<int>(password.size()), salt.data(),
+                          static_cast<int>(salt.size()), static_cast<int>(rounds),
+                          sha256Algorithm(), static_cast<int>(out.size()), out.data()) != 1) {
+        CryptoError::throwBackendFailure("PBKDF2-HMAC-SHA256");
+    }
+    return out;
+}
+
+Sha256Digest hkdfSha256Extract(ByteView salt, ByteView inputKeyMaterial) {
+    Bytes prk = runHkdf(EVP_KDF_HKDF_MODE_EXTRACT_ONLY, inputKeyMaterial, salt, {}, kSha256Size);
+    Sha256Digest out{};
+    std::copy(prk.begin(), prk.end(), out.begin());
+    return out;
+}
+
+Bytes hkdfSha256Expand(ByteView pseudoRandomKey, ByteView info, std::size_t length) {
+    checkHkdfLength(length);
+    if (pseudoRandomKey.size() < kSha256Size) {
+        throw CryptoError(CryptoError::Code::invalidKeySize, "HKDF pseudo-random key");
+    }
+    return runHkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, pseudoRandomKey, {}, info, length);
+}
+
+Bytes hkdfSha256(ByteView inputKeyMaterial, ByteView salt, ByteView info, std::size_t length) {
+    checkHkdfLength(length);
+    return runHkdf(EVP_KDF_HKDF_MODE_EXTRACT_AND_EXPAND, inputKeyMaterial, salt, info, length);
+}
+
+void fillRandom(MutableByteView buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        std::size_t piece = std::min<std::size_t>(buffer.size() - done, INT_MAX);
+        if (RAND_bytes(buffer.data() + done, static_cast<int>(piece)) != 1) {
+            ERR_clear_error();
+            throw CryptoError(CryptoError::Code::randomGenerationFailed);
+        }
+        done += piece;
+    }
+}
+
+Bytes randomBytes(std::size_t count) {
+    Bytes out(count);
+    fillRandom(out);
+    return out;
+}
+
+}  // namespace mirl::platform::crypto

@@ -1,0 +1,135 @@
+#include "platform/crypto/crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/crypto/crypto_test_support.h"
+
+namespace mirl::platform::crypto {
+namespace {
+
+using testing::byteRange;
+using testing::fromHex;
+
+TEST(CryptoDigestTest, KnownValues) {
+    EXPECT_EQ(md5Hex(asBytes("abc")), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(md5Hex(asBytes("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(toHex(sha256(asBytes("abc"))),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(toHex(sha256(asBytes(""))),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // A path with non-ASCII characters hashes its UTF-8 bytes.
+    EXPECT_EQ(md5Hex(asBytes("/home/\xc3\xa9t\xc3\xa9.mkv")).size(), 32u);
+}
+
+TEST(CryptoDigestTest, HmacSha256Rfc4231) {
+    EXPECT_EQ(toHex(hmacSha256(asBytes("Jefe"), asBytes("what do ya want for nothing?"))),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    // Test case 6: a key longer than the block size is hashed first.
+    Bytes longKey(131, 0xaa);
+    EXPECT_EQ(toHex(hmacSha256(longKey, asBytes("Test Using Larger Than Block-Size Key - Hash Key "
+                                                "First"))),
+              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+}
+
+struct Pbkdf2Case {
+    const char* password;
+    const char* salt;
+    std::uint32_t rounds;
+    const char* expected;
+};
+
+TEST(CryptoKdfTest, Pbkdf2HmacSha256Rfc7914) {
+    const Pbkdf2Case cases[] = {
+        {"passwd", "salt", 1,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+        {"Password", "NaCl", 80000,
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toHex(pbkdf2HmacSha256(asBytes(c.password), asBytes(c.salt), c.rounds, 64)),
+                  c.expected)
+            << c.password;
+    }
+}
+
+TEST(CryptoKdfTest, Pbkdf2EdgeCases) {
+    // An empty password is a valid password and differs from a one-byte one.
+    Bytes empty = pbkdf2HmacSha256({}, asBytes("salt"), 2, 32);
+    EXPECT_EQ(empty.size(), 32u);
+    EXPECT_NE(empty, pbkdf2HmacSha256(asBytes("a"), asBytes("salt"), 2, 32));
+    EXPECT_THROW(pbkdf2HmacSha256(asBytes("p"), asBytes("s"), 0, 32), CryptoError);
+    EXPECT_THROW(pbkdf2HmacSha256(asBytes("p"), asBytes("s"), 1, 0), CryptoError);
+}
+
+struct HkdfCase {
+    Bytes ikm;
+    Bytes salt;
+    Bytes info;
+    std::size_t length;
+    const char* prk;
+    const char* okm;
+};
+
+TEST(CryptoKdfTest, HkdfSha256Rfc5869) {
+    const HkdfCase cases[] = {
+        {Bytes(22, 0x0b), byteRange(0x00, 0x0c), byteRange(0xf0, 0xf9), 42,
+         "077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5",
+         "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
+        {byteRange(0x00, 0x4f), byteRange(0x60, 0xaf), byteRange(0xb0, 0xff), 82,
+         "06a6b88c5853361a06104c9ceb35b45cef760014904671014a193f40c15fc244",
+         "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c"
+         "59045a99cac7827271cb41c65e590e09da3275600c2f09b8367793a9aca3db71"
+         "cc30c58179ec3e87c14c01d5c1f3434f1d87"},
+        {Bytes(22, 0x0b),
+         {},
+         {},
+         42,
+         "19ef24a32c717b167f33a91d6f648bdf96596776afdb6377ac434c1c293ccb04",
+         "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE("test case " + std::to_string(i + 1));
+        Sha256Digest prk = hkdfSha256Extract(c.salt, c.ikm);
+        EXPECT_EQ(toHex(prk), c.prk);
+        EXPECT_EQ(toHex(hkdfSha256Expand(prk, c.info, c.length)), c.okm);
+        EXPECT_EQ(toHex(hkdfSha256(c.ikm, c.salt, c.info, c.length)), c.okm);
+    }
+}
+
+TEST(CryptoKdfTest, HkdfRejectsImpossibleLengths) {
+    Bytes ikm(32, 1);
+    EXPECT_THROW(hkdfSha256(ikm, {}, {}, 0), CryptoError);
+    EXPECT_THROW(hkdfSha256(ikm, {}, {}, 255 * 32 + 1), CryptoError);
+    EXPECT_EQ(hkdfSha256(ikm, {}, {}, 255 * 32).size(), 255u * 32u);
+    EXPECT_THROW(hkdfSha256Expand(Bytes(16, 1), {}, 32), CryptoError);
+}
+
+TEST(CryptoRandomTest, FillsDistinctBuffers) {
+    std::set<Bytes> seen;
+    for (int i = 0; i < 16; ++i) {
+        Bytes bytes = randomBytes(16);
+        ASSERT_EQ(bytes.size(), 16u);
+        seen.insert(bytes);
+    }
+    EXPECT_EQ(seen.size(), 16u);
+    EXPECT_TRUE(randomBytes(0).empty());
+}
+
+TEST(CryptoErrorTest, EqualityAndDescription) {
+    CryptoError a(CryptoError::Code::invalidKeySize, "x");
+    EXPECT_EQ(a, CryptoError(CryptoError::Code::invalidKeySize, "x"));
+    EXPECT_FALSE(a == CryptoError(CryptoError::Code::invalidKeySize, "y"));
+    EXPECT_FALSE(a == CryptoError(CryptoError::Code::invalidNonceSize, "x"));
+    EXPECT_EQ(CryptoError(CryptoError::Code::invalidPadding).description(),
+              "The decrypted data has invalid padding.");
+    EXPECT_EQ(std::string(a.what()), a.description());
+}
+
+}  // namespace
+}  // namespace mirl::platform::crypto

@@ -1,0 +1,74 @@
+#include "platform/dispatch/background_tasks.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mirl::platform::dispatch {
+namespace {
+
+class WorkerPool {
+  public:
+    explicit WorkerPool(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::thread([this] { work(); }).detach();
+        }
+        count_ = count;
+    }
+
+    void submit(BackgroundTasks::Task task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wakeUp_.notify_one();
+    }
+
+    std::size_t count() const { return count_; }
+
+  private:
+    void work() {
+        while (true) {
+            BackgroundTasks::Task task;
+            {
+                std::unique_lock lock(mutex_);
+                wakeUp_.wait(lock, [this] { return !tasks_.empty(); });
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            try {
+                task();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "background task failed: %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "background task failed with an unknown exception\n");
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wakeUp_;
+    std::deque<BackgroundTasks::Task> tasks_;
+    std::size_t count_ = 0;
+};
+
+// Never destroyed and its threads detached: a worker may still be busy when
+// the process exits, and must not find its queue gone.
+WorkerPool& pool() {
+    static WorkerPool* const instance =
+        new WorkerPool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
+    return *instance;
+}
+
+}  // namespace
+
+void BackgroundTasks::run(Task task) { pool().submit(std::move(task)); }
+
+std::size_t BackgroundTasks::workerCount() { return pool().count(); }
+
+}  // namespace mirl::platform::dispatch

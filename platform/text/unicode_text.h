@@ -1,0 +1,25 @@
+#pragma once
+
+// Unicode checks and normal forms on UTF-8 text. Thread-safe, stateless.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirl::platform::text {
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no
+// surrogate code points, nothing above U+10FFFF, no truncated sequence.
+// The empty text is valid.
+bool isValidUtf8(std::string_view bytes);
+
+// The text in Unicode Normalization Form C (canonical decomposition, then
+// canonical composition). Absent when the input is not valid UTF-8.
+std::optional<std::string> normalizeNfc(std::string_view utf8);
+
+// The bytes as valid UTF-8: every ill-formed sequence becomes U+FFFD, one
+// replacement per maximal ill-formed subpart (the Unicode recommendation).
+// Meant for showing or logging names that arrive as raw bytes.
+std::string toValidUtf8(std::string_view bytes);
+
+}  // namespace mirl::platform::text
