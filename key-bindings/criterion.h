@@ -11,7 +11,7 @@
 namespace mirl {
 
 class Criterion {
-public:
+  public:
     // What the editor shows for a criterion: a popup item with a text, an
     // embedded text field, or a separator line.
     enum class DisplayKind { none, text, textField, separator };
@@ -32,12 +32,12 @@ public:
     // The text of a popup item; empty for the other kinds.
     virtual std::string displayValue() const { return {}; }
 
-private:
+  private:
     std::vector<std::shared_ptr<Criterion>> children_;
 };
 
 class TextCriterion final : public Criterion {
-public:
+  public:
     TextCriterion(std::string name, std::string localizedName)
         : name(std::move(name)), localizedName(std::move(localizedName)) {}
 
@@ -53,7 +53,7 @@ public:
 // change, which announces "MirlKeyBindingInputChanged" so that the editor
 // recomputes its action text.
 class TextFieldCriterion final : public Criterion {
-public:
+  public:
     static constexpr int fieldWidth = 50;
     static constexpr int fieldHeight = 18;
 
@@ -63,12 +63,12 @@ public:
     std::string playbackCommandValue() const override { return text_; }
     DisplayKind displayKind() const override { return DisplayKind::textField; }
 
-private:
+  private:
     std::string text_;
 };
 
 class SeparatorCriterion final : public Criterion {
-public:
+  public:
     DisplayKind displayKind() const override { return DisplayKind::separator; }
 };
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 namespace mirl {
-inline bool readInputConfLines(const std::string& path, const std::function<void(std::string_view)>& f) {
+inline bool readInputConfLines(const std::string& path,
+                               const std::function<void(std::string_view)>& f) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line;

@@ -40,7 +40,8 @@ constexpr Property kProperties[] = {
     {"---", PropertyType::separator},
 };
 
-std::shared_ptr<Item> node(const std::string& name, ItemType type = ItemType::label, Children children = {}) {
+std::shared_ptr<Item> node(const std::string& name, ItemType type = ItemType::label,
+                           Children children = {}) {
     return std::make_shared<Item>(name, type, std::move(children));
 }
 
@@ -64,10 +65,12 @@ Children properties(const std::function<bool(PropertyType)>& include,
 }
 
 Children seekChildren() {
-    auto relative = node("value", ItemType::number,
-                         Item::chooseIn("relative|relative-percent|relative+exact|relative-percent+exact"));
-    auto absolute = node("value", ItemType::number,
-                         Item::chooseIn("absolute|absolute-percent|absolute+keyframe|absolute-percent+keyframe"));
+    auto relative =
+        node("value", ItemType::number,
+             Item::chooseIn("relative|relative-percent|relative+exact|relative-percent+exact"));
+    auto absolute = node(
+        "value", ItemType::number,
+        Item::chooseIn("absolute|absolute-percent|absolute+keyframe|absolute-percent+keyframe"));
     Children children = Item::chooseIn("forward|backward", {relative});
     children.push_back(node("seek-to", ItemType::label, {absolute}));
     return children;
@@ -125,7 +128,7 @@ Children KeyBindingDataLoader::propertiesForSet() {
     return properties([](PropertyType) { return true; },
                       [](PropertyType type) {
                           Children value = type == PropertyType::boolean ? Item::chooseIn("yes|no")
-                                                                          : Children{valueNode()};
+                                                                         : Children{valueNode()};
                           return Children{node("to", ItemType::placeholder, value)};
                       });
 }
@@ -136,8 +139,9 @@ Children KeyBindingDataLoader::propertiesForCycle() {
 }
 
 Children KeyBindingDataLoader::propertiesForCycleValues() {
-    return properties([](PropertyType type) { return type != PropertyType::boolean; },
-                      [](PropertyType) { return Children{node("in", ItemType::placeholder, {valueNode()})}; });
+    return properties(
+        [](PropertyType type) { return type != PropertyType::boolean; },
+        [](PropertyType) { return Children{node("in", ItemType::placeholder, {valueNode()})}; });
 }
 
 Children KeyBindingDataLoader::propertiesForAdd() {
@@ -146,8 +150,9 @@ Children KeyBindingDataLoader::propertiesForAdd() {
 }
 
 Children KeyBindingDataLoader::propertiesForMultiply() {
-    return properties([](PropertyType type) { return type == PropertyType::num; },
-                      [](PropertyType) { return Children{node("by", ItemType::placeholder, {valueNode()})}; });
+    return properties(
+        [](PropertyType type) { return type == PropertyType::num; },
+        [](PropertyType) { return Children{node("by", ItemType::placeholder, {valueNode()})}; });
 }
 
 }  // namespace mirl

@@ -12,7 +12,7 @@
 namespace mirl {
 
 class KeyBindingDataLoader {
-public:
+  public:
     KeyBindingDataLoader() = delete;
 
     // Fresh top-level criteria, one per top-level node, named through the

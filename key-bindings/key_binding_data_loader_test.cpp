@@ -41,8 +41,10 @@ TEST(KeyBindingDataLoaderTest, TopLevelCriteria) {
 }
 
 TEST(KeyBindingDataLoaderTest, NamesComeFromTheTable) {
-    const StringTable l10n = {{"cmd.seek", "Seek"}, {"mirl.open-file", "Open File"},
-                              {"opt.volume", "Volume"}, {"forward", "Forward"},
+    const StringTable l10n = {{"cmd.seek", "Seek"},
+                              {"mirl.open-file", "Open File"},
+                              {"opt.volume", "Volume"},
+                              {"forward", "Forward"},
                               {"cmd.open-file", "unused"}};
     auto criteria = KeyBindingDataLoader::load(l10n);
     EXPECT_EQ(criteria[2]->displayValue(), "Seek");
@@ -66,12 +68,14 @@ TEST(KeyBindingDataLoaderTest, PropertySubtrees) {
     EXPECT_EQ(set.childrenCount(), 20u);
 
     EXPECT_EQ(childNames(*criteria[9]),
-              (std::vector<std::string>{"speed", "---", "video", "video-aspect-override", "---", "audio",
-                                        "volume", "audio-delay", "---", "sub", "sub-delay", "sub-pos",
-                                        "sub-scale", "---", "---"}));
+              (std::vector<std::string>{"speed", "---", "video", "video-aspect-override", "---",
+                                        "audio", "volume", "audio-delay", "---", "sub", "sub-delay",
+                                        "sub-pos", "sub-scale", "---", "---"}));
     EXPECT_EQ(childNames(*criteria[8]).size(), 19u);
-    EXPECT_EQ(childNames(childNamed(*criteria[10], "volume")), (std::vector<std::string>{"add", "minus"}));
-    EXPECT_EQ(childNames(*childNamed(*criteria[11], "speed").child(0)), (std::vector<std::string>{"[field]"}));
+    EXPECT_EQ(childNames(childNamed(*criteria[10], "volume")),
+              (std::vector<std::string>{"add", "minus"}));
+    EXPECT_EQ(childNames(*childNamed(*criteria[11], "speed").child(0)),
+              (std::vector<std::string>{"[field]"}));
     EXPECT_TRUE(childNamed(*criteria[11], "speed").child(0)->isPlaceholder);
 }
 
@@ -81,7 +85,8 @@ TEST(KeyBindingDataLoaderTest, SeekSubtree) {
     EXPECT_EQ(childNames(seek), (std::vector<std::string>{"forward", "backward", "seek-to"}));
     const Criterion& backwardValue = *childNamed(seek, "backward").child(0);
     EXPECT_EQ(childNames(backwardValue),
-              (std::vector<std::string>{"relative", "relative-percent", "relative+exact", "relative-percent+exact"}));
+              (std::vector<std::string>{"relative", "relative-percent", "relative+exact",
+                                        "relative-percent+exact"}));
     EXPECT_EQ(childNames(*childNamed(seek, "seek-to").child(0)),
               (std::vector<std::string>{"absolute", "absolute-percent", "absolute+keyframe",
                                         "absolute-percent+keyframe"}));

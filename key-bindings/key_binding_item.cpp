@@ -11,7 +11,8 @@ std::shared_ptr<KeyBindingItem> KeyBindingItem::separator() {
     return std::make_shared<KeyBindingItem>("---", ItemType::separator);
 }
 
-KeyBindingItem::Children KeyBindingItem::chooseIn(const std::string& options, const Children& children) {
+KeyBindingItem::Children KeyBindingItem::chooseIn(const std::string& options,
+                                                  const Children& children) {
     Children items;
     for (const std::string& option : key_text::split(options, "|")) {
         items.push_back(std::make_shared<KeyBindingItem>(option, ItemType::label, children));
@@ -19,7 +20,8 @@ KeyBindingItem::Children KeyBindingItem::chooseIn(const std::string& options, co
     return items;
 }
 
-std::shared_ptr<Criterion> KeyBindingItem::toCriterion(const std::optional<std::string>& prefix) const {
+std::shared_ptr<Criterion> KeyBindingItem::toCriterion(
+    const std::optional<std::string>& prefix) const {
     return toCriterion(prefix, KeyBindingTranslator::l10nDic());
 }
 
@@ -48,7 +50,8 @@ std::shared_ptr<Criterion> KeyBindingItem::toCriterion(const std::optional<std::
                 key = name;
             }
             auto found = l10n.find(key);
-            criterion = std::make_shared<TextCriterion>(name, found == l10n.end() ? name : found->second);
+            criterion =
+                std::make_shared<TextCriterion>(name, found == l10n.end() ? name : found->second);
             criterion->isMirlCommand = type == ItemType::mirlCmd;
             criterion->isPlaceholder = type == ItemType::placeholder;
             break;

@@ -14,11 +14,12 @@
 namespace mirl {
 
 class KeyBindingItem {
-public:
+  public:
     enum class ItemType { label, mirlCmd, string, number, placeholder, separator };
     using Children = std::vector<std::shared_ptr<KeyBindingItem>>;
 
-    explicit KeyBindingItem(std::string name, ItemType type = ItemType::label, Children children = {});
+    explicit KeyBindingItem(std::string name, ItemType type = ItemType::label,
+                            Children children = {});
 
     std::string name;
     ItemType type;

@@ -16,8 +16,8 @@ namespace {
 using platform::mustache::Context;
 using platform::mustache::MustacheTemplate;
 
-const std::set<std::string> kPrefixWords = {"no-osd", "osd-auto",   "osd-bar",          "osd-msg-bar",
-                                            "raw",    "repeatable", "expand-properties"};
+const std::set<std::string> kPrefixWords = {
+    "no-osd", "osd-auto", "osd-bar", "osd-msg-bar", "raw", "repeatable", "expand-properties"};
 
 std::optional<std::string> lookup(const StringTable& table, const std::string& key) {
     auto found = table.find(key);
@@ -36,7 +36,8 @@ std::optional<double> parseNumber(std::string_view text) {
 
 // Fills the template context from the action words as the command's
 // argument format describes them.
-void applyFormat(const std::string& format, const std::vector<std::string>& words, Context& context) {
+void applyFormat(const std::string& format, const std::vector<std::string>& words,
+                 Context& context) {
     std::vector<std::string> tokens = key_text::split(format, " ");
     for (std::size_t n = 0; n < tokens.size(); ++n) {
         const std::string& token = tokens[n];
@@ -63,7 +64,8 @@ void applyFormat(const std::string& format, const std::vector<std::string>& word
         } else {
             std::string name = token.substr(0, token.size() - 3);
             std::vector<std::string> rest;
-            if (n < words.size()) rest.assign(words.begin() + static_cast<std::ptrdiff_t>(n), words.end());
+            if (n < words.size())
+                rest.assign(words.begin() + static_cast<std::ptrdiff_t>(n), words.end());
             context[name] = key_text::joinedWords(rest);
         }
     }
@@ -71,7 +73,8 @@ void applyFormat(const std::string& format, const std::vector<std::string>& word
 
 void adjustSeek(Context& context) {
     auto opt = context.find("opt");
-    std::vector<std::string> flags = key_text::split(opt == context.end() ? "relative" : opt->second, "+");
+    std::vector<std::string> flags =
+        key_text::split(opt == context.end() ? "relative" : opt->second, "+");
     auto any = [&](auto predicate) { return std::any_of(flags.begin(), flags.end(), predicate); };
     auto value = context.find("value");
     if (any([](const std::string& f) { return key_text::startsWith(f, "absolute"); })) {
@@ -166,7 +169,8 @@ std::string KeyBindingTranslator::string(const std::vector<std::shared_ptr<Crite
     for (const auto& criterion : criteria) {
         if (!criterion->isPlaceholder) words.push_back(criterion->playbackCommandValue());
     }
-    auto first = criteria.empty() ? nullptr : dynamic_cast<const TextCriterion*>(criteria.front().get());
+    auto first =
+        criteria.empty() ? nullptr : dynamic_cast<const TextCriterion*>(criteria.front().get());
     if (!first) return key_text::joinedWords(words);
     if (first->isMirlCommand) words.insert(words.begin(), "@mirl");
 
@@ -197,8 +201,9 @@ std::string KeyBindingTranslator::numberText(double value) {
     char buffer[64];
     double magnitude = std::fabs(value);
     bool scientific = magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16);
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                scientific ? std::chars_format::scientific : std::chars_format::fixed);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      scientific ? std::chars_format::scientific : std::chars_format::fixed);
     std::string text(buffer, result.ptr);
     if (!scientific && text.find('.') == std::string::npos) text += ".0";
     return text;

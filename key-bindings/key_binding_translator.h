@@ -16,7 +16,7 @@ namespace mirl {
 using StringTable = std::map<std::string, std::string>;
 
 class KeyBindingTranslator {
-public:
+  public:
     KeyBindingTranslator() = delete;
 
     // The application's "KeyBinding" and "CommandFormat" tables, each read

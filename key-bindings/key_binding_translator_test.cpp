@@ -7,7 +7,8 @@
 namespace mirl {
 namespace {
 
-std::shared_ptr<Criterion> text(const std::string& name, bool placeholder = false, bool mirl = false) {
+std::shared_ptr<Criterion> text(const std::string& name, bool placeholder = false,
+                                bool mirl = false) {
     auto criterion = std::make_shared<TextCriterion>(name, name);
     criterion->isPlaceholder = placeholder;
     criterion->isMirlCommand = mirl;
@@ -30,7 +31,8 @@ TEST(KeyBindingTranslatorTest, FallbackTexts) {
     EXPECT_EQ(describe({"cycle", "pause"}, {{"cmd.cycle", "Toggle"}}, {}), "Toggle pause");
     EXPECT_EQ(describe({"open-file"}, {}, {}, true), "open-file");
     EXPECT_EQ(describe({"open-file"}, {{"cmd.open-file", "Open"}}, {}, true), "Open");
-    EXPECT_EQ(describe({"open-file"}, {{"mirl.open-file", "Open a file"}}, {}, true), "Open a file");
+    EXPECT_EQ(describe({"open-file"}, {{"mirl.open-file", "Open a file"}}, {}, true),
+              "Open a file");
     EXPECT_EQ(describe({"raw", "repeatable"}, {}, {}), "");
     // A template that does not compile falls back too.
     EXPECT_EQ(describe({"stop"}, {{"read.stop", "{{#a}}"}}, {{"stop", "command"}}), "stop");
@@ -48,7 +50,8 @@ TEST(KeyBindingTranslatorTest, FormatTokens) {
     };
     const StringTable l10n = {
         {"read.set", "Set {{property}} to {{value}}"},
-        {"read.cycle", "Cycle {{property}}{{#up_down}} backwards{{/up_down}}{{#up_up}} ({{up}}){{/up_up}}"},
+        {"read.cycle",
+         "Cycle {{property}}{{#up_down}} backwards{{/up_down}}{{#up_up}} ({{up}}){{/up_up}}"},
         {"read.show-text", "Show \"{{text}}\" for {{duration}}"},
         {"read.frame-step", "Step[{{rest}}]"},
         {"read.screenshot", "Shot{{#flags_subtitles}} with subtitles{{/flags_subtitles}}"},
@@ -63,7 +66,8 @@ TEST(KeyBindingTranslatorTest, FormatTokens) {
     EXPECT_EQ(describe({"cycle", "sub"}, l10n, formats), "Cycle sub ()");
     EXPECT_EQ(describe({"cycle", "sub", "up"}, l10n, formats), "Cycle sub (up)");
     EXPECT_EQ(describe({"show-text", "hello"}, l10n, formats), "Show \"hello\" for -1");
-    EXPECT_EQ(describe({"osd-bar", "show-text", "hello", "2000"}, l10n, formats), "Show \"hello 2000\" for 2000");
+    EXPECT_EQ(describe({"osd-bar", "show-text", "hello", "2000"}, l10n, formats),
+              "Show \"hello 2000\" for 2000");
     EXPECT_EQ(describe({"frame-step"}, l10n, formats), "Step[]");
     EXPECT_EQ(describe({"frame-step", "a", "b"}, l10n, formats), "Step[a b]");
     EXPECT_EQ(describe({"screenshot"}, l10n, formats), "Shot with subtitles");
@@ -105,12 +109,14 @@ TEST(KeyBindingTranslatorTest, EditorRowsToActionText) {
         {{text("seek"), text("seek-to"), field("30"), text("absolute")}, "seek 30.0 absolute"},
         {{text("seek"), text("backward"), field("abc"), text("relative")}, "seek abc"},
         {{text("multiply"), text("speed"), text("by", true), field("1.5")}, "multiply speed 1.5"},
-        {{text("cycle-values"), text("speed"), text("in", true), field("1 2")}, "cycle-values speed 1 2"},
+        {{text("cycle-values"), text("speed"), text("in", true), field("1 2")},
+         "cycle-values speed 1 2"},
         {{text("video-panel", false, true)}, "@mirl video-panel"},
         {{text("frame-step")}, "frame-step"},
         {{text("seek")}, "seek"},
     };
-    for (const Case& c : cases) EXPECT_EQ(KeyBindingTranslator::string(c.row), c.expected) << c.expected;
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyBindingTranslator::string(c.row), c.expected) << c.expected;
 }
 
 TEST(KeyBindingTranslatorTest, NumberTexts) {
@@ -124,7 +130,8 @@ TEST(KeyBindingTranslatorTest, NumberTexts) {
 
 TEST(KeyBindingTranslatorTest, PrettyCommandOfAMapping) {
     KeyMapping mapping("a", "no-osd cycle pause", false, std::nullopt);
-    EXPECT_EQ(mapping.prettyCommand(), KeyBindingTranslator::readableCommand({"no-osd", "cycle", "pause"}, false));
+    EXPECT_EQ(mapping.prettyCommand(),
+              KeyBindingTranslator::readableCommand({"no-osd", "cycle", "pause"}, false));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "key-bindings/key_bindings_log.h"
+#include "foundation/logger.h"
 #include "key-bindings/key_text.h"
+#include "platform/text/unicode_case.h"
 
 namespace mirl {
 namespace {
@@ -14,51 +15,67 @@ const std::string kPlus = "PLUS";
 std::map<std::uint16_t, KeyCodeHelper::KeyName> makeKeyMap() {
     using K = KeyCodeHelper::KeyName;
     return {
-        {0x00, K{"a", "A"}},      {0x01, K{"s", "S"}},        {0x02, K{"d", "D"}},
-        {0x03, K{"f", "F"}},      {0x04, K{"h", "H"}},        {0x05, K{"g", "G"}},
-        {0x06, K{"z", "Z"}},      {0x07, K{"x", "X"}},        {0x08, K{"c", "C"}},
-        {0x09, K{"v", "V"}},      {0x0B, K{"b", "B"}},        {0x0C, K{"q", "Q"}},
-        {0x0D, K{"w", "W"}},      {0x0E, K{"e", "E"}},        {0x0F, K{"r", "R"}},
-        {0x10, K{"y", "Y"}},      {0x11, K{"t", "T"}},        {0x12, K{"1", "!"}},
-        {0x13, K{"2", "@"}},      {0x14, K{"3", "SHARP"}},    {0x15, K{"4", "$"}},
-        {0x16, K{"6", "^"}},      {0x17, K{"5", "%"}},        {0x18, K{"=", "PLUS"}},
-        {0x19, K{"9", "("}},      {0x1A, K{"7", "&"}},        {0x1B, K{"-", "_"}},
-        {0x1C, K{"8", "*"}},      {0x1D, K{"0", ")"}},        {0x1E, K{"]", "}"}},
-        {0x1F, K{"o", "O"}},      {0x20, K{"u", "U"}},        {0x21, K{"[", "{"}},
-        {0x22, K{"i", "I"}},      {0x23, K{"p", "P"}},        {0x24, K{"ENTER", {}}},
-        {0x25, K{"l", "L"}},      {0x26, K{"j", "J"}},        {0x27, K{"'", "\""}},
-        {0x28, K{"k", "K"}},      {0x29, K{";", ":"}},        {0x2A, K{"\\", "|"}},
-        {0x2B, K{",", "<"}},      {0x2C, K{"/", "?"}},        {0x2D, K{"n", "N"}},
-        {0x2E, K{"m", "M"}},      {0x2F, K{".", ">"}},        {0x30, K{"TAB", {}}},
-        {0x31, K{"SPACE", {}}},   {0x32, K{"`", "~"}},        {0x33, K{"BS", {}}},
-        {0x35, K{"ESC", {}}},     {0x40, K{"F17", {}}},       {0x41, K{"KP_DEC", {}}},
-        {0x43, K{"*", {}}},       {0x45, K{"+", {}}},         {0x4B, K{"/", {}}},
-        {0x4C, K{"KP_ENTER", {}}}, {0x4E, K{"-", {}}},        {0x4F, K{"F18", {}}},
-        {0x50, K{"F19", {}}},     {0x51, K{"=", {}}},         {0x52, K{"KP0", {}}},
-        {0x53, K{"KP1", {}}},     {0x54, K{"KP2", {}}},       {0x55, K{"KP3", {}}},
-        {0x56, K{"KP4", {}}},     {0x57, K{"KP5", {}}},       {0x58, K{"KP6", {}}},
-        {0x59, K{"KP7", {}}},     {0x5A, K{"F20", {}}},       {0x5B, K{"KP8", {}}},
-        {0x5C, K{"KP9", {}}},     {0x60, K{"F5", {}}},        {0x61, K{"F6", {}}},
-        {0x62, K{"F7", {}}},      {0x63, K{"F3", {}}},        {0x64, K{"F8", {}}},
-        {0x65, K{"F9", {}}},      {0x67, K{"F11", {}}},       {0x69, K{"F13", {}}},
-        {0x6A, K{"F16", {}}},     {0x6B, K{"F14", {}}},       {0x6D, K{"F10", {}}},
-        {0x6F, K{"F12", {}}},     {0x71, K{"F15", {}}},       {0x72, K{"INS", {}}},
-        {0x73, K{"HOME", {}}},    {0x74, K{"PGUP", {}}},      {0x75, K{"DEL", {}}},
-        {0x76, K{"F4", {}}},      {0x77, K{"END", {}}},       {0x78, K{"F2", {}}},
-        {0x79, K{"PGDWN", {}}},   {0x7A, K{"F1", {}}},        {0x7B, K{"LEFT", {}}},
-        {0x7C, K{"RIGHT", {}}},   {0x7D, K{"DOWN", {}}},      {0x7E, K{"UP", {}}},
+        {0x00, K{"a", "A"}},       {0x01, K{"s", "S"}},     {0x02, K{"d", "D"}},
+        {0x03, K{"f", "F"}},       {0x04, K{"h", "H"}},     {0x05, K{"g", "G"}},
+        {0x06, K{"z", "Z"}},       {0x07, K{"x", "X"}},     {0x08, K{"c", "C"}},
+        {0x09, K{"v", "V"}},       {0x0B, K{"b", "B"}},     {0x0C, K{"q", "Q"}},
+        {0x0D, K{"w", "W"}},       {0x0E, K{"e", "E"}},     {0x0F, K{"r", "R"}},
+        {0x10, K{"y", "Y"}},       {0x11, K{"t", "T"}},     {0x12, K{"1", "!"}},
+        {0x13, K{"2", "@"}},       {0x14, K{"3", "SHARP"}}, {0x15, K{"4", "$"}},
+        {0x16, K{"6", "^"}},       {0x17, K{"5", "%"}},     {0x18, K{"=", "PLUS"}},
+        {0x19, K{"9", "("}},       {0x1A, K{"7", "&"}},     {0x1B, K{"-", "_"}},
+        {0x1C, K{"8", "*"}},       {0x1D, K{"0", ")"}},     {0x1E, K{"]", "}"}},
+        {0x1F, K{"o", "O"}},       {0x20, K{"u", "U"}},     {0x21, K{"[", "{"}},
+        {0x22, K{"i", "I"}},       {0x23, K{"p", "P"}},     {0x24, K{"ENTER", {}}},
+        {0x25, K{"l", "L"}},       {0x26, K{"j", "J"}},     {0x27, K{"'", "\""}},
+        {0x28, K{"k", "K"}},       {0x29, K{";", ":"}},     {0x2A, K{"\\", "|"}},
+        {0x2B, K{",", "<"}},       {0x2C, K{"/", "?"}},     {0x2D, K{"n", "N"}},
+        {0x2E, K{"m", "M"}},       {0x2F, K{".", ">"}},     {0x30, K{"TAB", {}}},
+        {0x31, K{"SPACE", {}}},    {0x32, K{"`", "~"}},     {0x33, K{"BS", {}}},
+        {0x35, K{"ESC", {}}},      {0x40, K{"F17", {}}},    {0x41, K{"KP_DEC", {}}},
+        {0x43, K{"*", {}}},        {0x45, K{"+", {}}},      {0x4B, K{"/", {}}},
+        {0x4C, K{"KP_ENTER", {}}}, {0x4E, K{"-", {}}},      {0x4F, K{"F18", {}}},
+        {0x50, K{"F19", {}}},      {0x51, K{"=", {}}},      {0x52, K{"KP0", {}}},
+        {0x53, K{"KP1", {}}},      {0x54, K{"KP2", {}}},    {0x55, K{"KP3", {}}},
+        {0x56, K{"KP4", {}}},      {0x57, K{"KP5", {}}},    {0x58, K{"KP6", {}}},
+        {0x59, K{"KP7", {}}},      {0x5A, K{"F20", {}}},    {0x5B, K{"KP8", {}}},
+        {0x5C, K{"KP9", {}}},      {0x60, K{"F5", {}}},     {0x61, K{"F6", {}}},
+        {0x62, K{"F7", {}}},       {0x63, K{"F3", {}}},     {0x64, K{"F8", {}}},
+        {0x65, K{"F9", {}}},       {0x67, K{"F11", {}}},    {0x69, K{"F13", {}}},
+        {0x6A, K{"F16", {}}},      {0x6B, K{"F14", {}}},    {0x6D, K{"F10", {}}},
+        {0x6F, K{"F12", {}}},      {0x71, K{"F15", {}}},    {0x72, K{"INS", {}}},
+        {0x73, K{"HOME", {}}},     {0x74, K{"PGUP", {}}},   {0x75, K{"DEL", {}}},
+        {0x76, K{"F4", {}}},       {0x77, K{"END", {}}},    {0x78, K{"F2", {}}},
+        {0x79, K{"PGDWN", {}}},    {0x7A, K{"F1", {}}},     {0x7B, K{"LEFT", {}}},
+        {0x7C, K{"RIGHT", {}}},    {0x7D, K{"DOWN", {}}},   {0x7E, K{"UP", {}}},
         {0x7F, K{"POWER", {}}},
     };
 }
 
 std::map<std::string, std::string> makePlaybackSymbolToKeyChar() {
     std::map<std::string, std::string> table = {
-        {"UP", "\uF700"},     {"DOWN", "\uF701"},   {"LEFT", "\uF702"}, {"RIGHT", "\uF703"},
-        {"INS", "\uF727"},    {"KP_INS", "\uF727"}, {"HOME", "\uF729"}, {"END", "\uF72B"},
-        {"PGUP", "\uF72C"},   {"PGDWN", "\uF72D"},  {"PRINT", "\uF738"}, {"BS", "\x08"},
-        {"TAB", "\t"},        {"DEL", "\x7F"},      {"KP_DEL", "\x7F"},
-        {"SPACE", " "},       {"IDEOGRAPHIC_SPACE", "\u3000"},          {"SHARP", "#"},
-        {"ENTER", "\r"},      {"KP_ENTER", "\r"},   {"ESC", "\x1B"},    {"KP_DEC", "."},
+        {"UP", "\uF700"},
+        {"DOWN", "\uF701"},
+        {"LEFT", "\uF702"},
+        {"RIGHT", "\uF703"},
+        {"INS", "\uF727"},
+        {"KP_INS", "\uF727"},
+        {"HOME", "\uF729"},
+        {"END", "\uF72B"},
+        {"PGUP", "\uF72C"},
+        {"PGDWN", "\uF72D"},
+        {"PRINT", "\uF738"},
+        {"BS", "\x08"},
+        {"TAB", "\t"},
+        {"DEL", "\x7F"},
+        {"KP_DEL", "\x7F"},
+        {"SPACE", " "},
+        {"IDEOGRAPHIC_SPACE", "\u3000"},
+        {"SHARP", "#"},
+        {"ENTER", "\r"},
+        {"KP_ENTER", "\r"},
+        {"ESC", "\x1B"},
+        {"KP_DEC", "."},
         {"PLUS", "+"},
     };
     // F1 ... F12 are the function-key characters U+F704 ... U+F70F in order.
@@ -164,8 +181,9 @@ bool KeyCodeHelper::isPrintable(const std::string& s) {
 std::string KeyCodeHelper::escapeReservedPlaybackKeys(const std::string& key) {
     if (key == " ") return "SPACE";
     std::size_t begin = key.find_first_not_of(" \t");
-    std::string result =
-        begin == std::string::npos ? std::string() : key.substr(begin, key.find_last_not_of(" \t") - begin + 1);
+    std::string result = begin == std::string::npos
+                             ? std::string()
+                             : key.substr(begin, key.find_last_not_of(" \t") - begin + 1);
     if (result == "#") return kSharp;
     return result;
 }
@@ -179,7 +197,7 @@ std::string KeyCodeHelper::playbackKeyCode(const KeyEvent& event) {
     } else {
         auto found = keyMap().find(event.keyCode);
         if (found == keyMap().end()) {
-            keyBindingsLog(LogLevel::warning, "Undefined key code?");
+            Logger::log("Undefined key code?", Logger::Level::warning);
             return {};
         }
         keyName = found->second.name;
@@ -218,8 +236,8 @@ std::string KeyCodeHelper::normalizeSinglePlaybackKeystroke(const std::string& k
 
     if (key == "#") {
         key = kSharp;
-    } else if (key_text::graphemeCount(key) > 1) {
-        key = key_text::uppercased(key);
+    } else if (platform::text::graphemeCount(key) > 1) {
+        key = platform::text::toUppercase(key);
     }
 
     std::set<std::string> collected;
@@ -239,7 +257,7 @@ std::string KeyCodeHelper::normalizeSinglePlaybackKeystroke(const std::string& k
         } else if (lower == "alt") {
             collected.insert("Alt");
         } else {
-            collected.insert(key_text::uppercased(word));
+            collected.insert(platform::text::toUppercase(word));
         }
     }
 
@@ -265,17 +283,17 @@ std::optional<KeyCodeHelper::KeyEquivalent> KeyCodeHelper::macOSKeyEquivalent(
     const auto& table = usePrintableKeyName ? printableKeyNames() : playbackSymbolToKeyChar();
     auto found = table.find(name);
     std::string text = found == table.end() ? name : found->second;
-    if (key_text::graphemeCount(text) != 1) return std::nullopt;
+    if (platform::text::graphemeCount(text) != 1) return std::nullopt;
     return KeyEquivalent{text, flags};
 }
 
 std::string KeyCodeHelper::readableString(const std::string& key, KeyModifierFlags modifiers) {
-    if (key_text::beginsWithUppercaseLetter(key)) modifiers.insert(KeyModifierFlags::shift);
+    if (platform::text::beginsWithUppercaseLetter(key)) modifiers.insert(KeyModifierFlags::shift);
     std::string result;
     for (const auto& [flag, symbol] : modifierSymbols()) {
         if (modifiers.contains(flag)) result += symbol;
     }
-    return result + key_text::uppercased(key);
+    return result + platform::text::toUppercase(key);
 }
 
 }  // namespace mirl

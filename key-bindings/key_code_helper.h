@@ -19,7 +19,7 @@
 namespace mirl {
 
 class KeyCodeHelper {
-public:
+  public:
     struct KeyName {
         std::string name;
         std::optional<std::string> shifted;
@@ -60,7 +60,7 @@ public:
     // Display text of a key and modifiers, such as "⇧⌘A".
     static std::string readableString(const std::string& key, KeyModifierFlags modifiers);
 
-private:
+  private:
     static std::string normalizeSinglePlaybackKeystroke(const std::string& key);
 };
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "key-bindings/key_bindings_log.h"
+#include "key-bindings/testing/log_capture.h"
 
 namespace mirl {
 namespace {
@@ -26,12 +26,25 @@ TEST(KeyCodeHelperTest, KeyMapHasTheHundredCodesAndNoOthers) {
         const char* name;
         const char* shifted;  // nullptr: none
     } entries[] = {
-        {0x00, "a", "A"},     {0x14, "3", "SHARP"},   {0x18, "=", "PLUS"},   {0x1B, "-", "_"},
-        {0x1C, "8", "*"},     {0x27, "'", "\""},      {0x2A, "\\", "|"},     {0x32, "`", "~"},
-        {0x24, "ENTER", nullptr}, {0x31, "SPACE", nullptr}, {0x43, "*", nullptr},
-        {0x45, "+", nullptr}, {0x4C, "KP_ENTER", nullptr}, {0x51, "=", nullptr},
-        {0x5C, "KP9", nullptr}, {0x63, "F3", nullptr}, {0x6A, "F16", nullptr},
-        {0x7B, "LEFT", nullptr}, {0x7F, "POWER", nullptr},
+        {0x00, "a", "A"},
+        {0x14, "3", "SHARP"},
+        {0x18, "=", "PLUS"},
+        {0x1B, "-", "_"},
+        {0x1C, "8", "*"},
+        {0x27, "'", "\""},
+        {0x2A, "\\", "|"},
+        {0x32, "`", "~"},
+        {0x24, "ENTER", nullptr},
+        {0x31, "SPACE", nullptr},
+        {0x43, "*", nullptr},
+        {0x45, "+", nullptr},
+        {0x4C, "KP_ENTER", nullptr},
+        {0x51, "=", nullptr},
+        {0x5C, "KP9", nullptr},
+        {0x63, "F3", nullptr},
+        {0x6A, "F16", nullptr},
+        {0x7B, "LEFT", nullptr},
+        {0x7F, "POWER", nullptr},
     };
     for (const Entry& e : entries) {
         auto found = map.find(e.code);
@@ -80,7 +93,8 @@ TEST(KeyCodeHelperTest, NamesKeyEvents) {
         {0x14, kCommand | kShift, "#", "Meta+SHARP"},
         {0x18, kCommand | kShift, "+", "Meta++"},
         {0x13, kShift, "\u00C9", "Shift+2"},  // a non-ASCII character is named by its position
-        {0x00, kControl | kOption | kShift | kCommand | KeyModifierFlags::capsLock, "a", "Ctrl+Alt+Meta+a"},
+        {0x00, kControl | kOption | kShift | kCommand | KeyModifierFlags::capsLock, "a",
+         "Ctrl+Alt+Meta+a"},
         {0x7E, KeyModifierFlags::function | KeyModifierFlags::numericPad, "\uF700", "UP"},
     };
     for (const Case& c : cases) {
@@ -91,13 +105,10 @@ TEST(KeyCodeHelperTest, NamesKeyEvents) {
 }
 
 TEST(KeyCodeHelperTest, UnnamedKeyCodeWarnsAndGivesEmptyName) {
-    std::vector<std::string> warnings;
-    keyBindingsLogSink() = [&](LogLevel level, const std::string& message) {
-        if (level == LogLevel::warning) warnings.push_back(message);
-    };
+    testing::LogCapture log;
     EXPECT_EQ(KeyCodeHelper::playbackKeyCode(KeyEvent{0x0A, {}, std::nullopt}), "");
-    keyBindingsLogSink() = nullptr;
-    EXPECT_EQ(warnings, std::vector<std::string>{"Undefined key code?"});
+    EXPECT_EQ(log.lines(),
+              (std::vector<testing::LogCapture::Line>{{"mirl", 'w', "Undefined key code?"}}));
 }
 
 TEST(KeyCodeHelperTest, NormalizesKeyStrings) {

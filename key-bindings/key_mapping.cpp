@@ -1,10 +1,12 @@
 #include "key-bindings/key_mapping.h"
 
+#include "foundation/logger.h"
+#include "key-bindings/input_conf_line_reader.h"
 #include "key-bindings/key_binding_translator.h"
-#include "key-bindings/key_bindings_log.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_text.h"
-#include "key-bindings/input_conf_line_reader.h"
+#include "platform/text/unicode_case.h"
+#include "platform/text/unicode_text.h"
 
 namespace mirl {
 namespace {
@@ -17,21 +19,16 @@ bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-bool hasWhitespace(std::string_view s) {
-    return s.find_first_of("\r\n") != std::string_view::npos ||
-           key_text::words(s).size() != 1 || key_text::trimmed(s) != s;
-}
-
 // Reads one line of a configuration file. Gives the binding it holds, or
 // none for a blank, comment or corrupted line (the last with a warning).
 std::optional<KeyMapping> parseLine(std::string_view line) {
     // A file saved with CR LF line ends reads like one with LF ends.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!key_text::isValidUtf8(line)) {
-        keyBindingsLog(LogLevel::warning, kCorruptedLine + key_text::lossyUtf8(line));
+    if (!platform::text::isValidUtf8(line)) {
+        Logger::log(kCorruptedLine + platform::text::toValidUtf8(line), Logger::Level::warning);
         return std::nullopt;
     }
-    std::string text = key_text::trimmed(line);
+    std::string text = platform::text::trimmingWhitespace(line);
     if (text.empty()) return std::nullopt;
 
     bool isMirlCommand = false;
@@ -51,12 +48,15 @@ std::optional<KeyMapping> parseLine(std::string_view line) {
     while (keyBegin < text.size() && isSpaceOrTab(text[keyBegin])) ++keyBegin;
     std::size_t keyEnd = keyBegin;
     while (keyEnd < text.size() && !isSpaceOrTab(text[keyEnd])) ++keyEnd;
-    std::string key = key_text::trimmed(std::string_view(text).substr(keyBegin, keyEnd - keyBegin));
+    std::string key = platform::text::trimmingWhitespace(
+        std::string_view(text).substr(keyBegin, keyEnd - keyBegin));
     std::string action =
-        keyEnd < text.size() ? key_text::trimmed(std::string_view(text).substr(keyEnd + 1)) : "";
+        keyEnd < text.size()
+            ? platform::text::trimmingWhitespace(std::string_view(text).substr(keyEnd + 1))
+            : "";
 
     if (key.empty() || action.empty()) {
-        keyBindingsLog(LogLevel::warning, kCorruptedLine + text);
+        Logger::log(kCorruptedLine + text, Logger::Level::warning);
         return std::nullopt;
     }
     return KeyMapping(std::move(key), std::move(action), isMirlCommand, std::move(comment));
@@ -80,7 +80,8 @@ void KeyMapping::setRawKey(std::string key) {
 
 void KeyMapping::setRawAction(const std::string& value) {
     if (key_text::startsWith(value, kMirlMark)) {
-        privateRawAction_ = key_text::trimmed(std::string_view(value).substr(kMirlMark.size()));
+        privateRawAction_ =
+            platform::text::trimmingWhitespace(std::string_view(value).substr(kMirlMark.size()));
         isMirlCommand_ = true;
     } else {
         privateRawAction_ = value;
@@ -117,18 +118,19 @@ std::string KeyMapping::confFileFormat() const {
 }
 
 std::string KeyMapping::description() const {
-    return "KeyMapping(\"" + rawKey_ + "\"->\"" + key_text::joinedWords(action_) + "\" mirl=" +
-           (isMirlCommand_ ? "true" : "false") + ")";
+    return "KeyMapping(\"" + rawKey_ + "\"->\"" + key_text::joinedWords(action_) +
+           "\" mirl=" + (isMirlCommand_ ? "true" : "false") + ")";
 }
 
 std::optional<std::string> KeyMapping::confFileProblem() const {
-    if (!key_text::isValidUtf8(rawKey_) || !key_text::isValidUtf8(privateRawAction_) ||
-        (comment_ && !key_text::isValidUtf8(*comment_))) {
+    if (!platform::text::isValidUtf8(rawKey_) || !platform::text::isValidUtf8(privateRawAction_) ||
+        (comment_ && !platform::text::isValidUtf8(*comment_))) {
         return "it holds text that is not valid UTF-8";
     }
     if (rawKey_.empty()) return "its key is empty";
     if (rawKey_.find('#') != std::string::npos) return "its key contains \"#\" (write SHARP)";
-    if (hasWhitespace(rawKey_)) return "its key contains white space (write SPACE)";
+    if (key_text::containsWhitespaceOrLineBreak(rawKey_))
+        return "its key contains white space (write SPACE)";
     if (action_.empty()) return "its action is empty";
     for (const std::string& word : action_) {
         if (word.find('#') != std::string::npos) return "its action contains \"#\"";

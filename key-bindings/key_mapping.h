@@ -12,7 +12,7 @@
 namespace mirl {
 
 class KeyMapping {
-public:
+  public:
     KeyMapping(std::string rawKey, std::string rawAction, bool isMirlCommand,
                std::optional<std::string> comment);
 
@@ -59,7 +59,7 @@ public:
 
     bool operator==(const KeyMapping&) const = default;
 
-private:
+  private:
     bool isMirlCommand_;
     std::string rawKey_;
     std::string normalizedPlaybackKey_;

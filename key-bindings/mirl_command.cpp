@@ -6,9 +6,17 @@ namespace mirl {
 namespace {
 
 constexpr std::array<std::string_view, kMirlCommandCount> kRawValues = {
-    "open-file",     "open-url",       "audio-panel",   "video-panel",
-    "sub-panel",     "bigger-window",  "smaller-window", "fit-to-screen",
-    "show-current-file-in-finder", "delete-current-file", "delete-current-file-hard",
+    "open-file",
+    "open-url",
+    "audio-panel",
+    "video-panel",
+    "sub-panel",
+    "bigger-window",
+    "smaller-window",
+    "fit-to-screen",
+    "show-current-file-in-finder",
+    "delete-current-file",
+    "delete-current-file-hard",
     "toggle-live-captions",
 };
 

@@ -15,7 +15,7 @@ std::string_view trim(std::string_view s) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : text_(text) {}
 
     // Parses up to the end of the text (when `closing` is empty) or up to the
@@ -73,7 +73,7 @@ public:
         return closing.empty();
     }
 
-private:
+  private:
     static void appendText(std::vector<Node>& out, std::string_view text) {
         if (text.empty()) return;
         if (!out.empty() && out.back().kind == Node::Kind::text) {

@@ -18,7 +18,7 @@ namespace mirl::platform::mustache {
 using Context = std::map<std::string, std::string>;
 
 class MustacheTemplate {
-public:
+  public:
     // The compiled template, or none when the text is not a valid template
     // (an unclosed tag, a section closed by another name or never closed,
     // an empty name, or a tag this renderer does not support: partials and
@@ -29,7 +29,7 @@ public:
 
     struct Node;
 
-private:
+  private:
     explicit MustacheTemplate(std::vector<Node> nodes);
     std::shared_ptr<const std::vector<Node>> nodes_;
 };
