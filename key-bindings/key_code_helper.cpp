@@ -5,6 +5,7 @@
 #include "foundation/logger.h"
 #include "key-bindings/key_text.h"
 #include "platform/text/unicode_case.h"
+#include "platform/text/unicode_properties.h"
 
 namespace mirl {
 namespace {

@@ -60,18 +60,6 @@ bool beginsWithUppercaseLetter(std::string_view utf8) {
     return result;
 }
 
-std::size_t graphemeCount(std::string_view utf8) {
-    std::size_t count = 0;
-    utf8proc_int32_t state = 0;
-    utf8proc_int32_t previous = -1;
-    forEachCodePoint(utf8, [&](std::size_t, std::size_t, char32_t c, bool) {
-        auto current = static_cast<utf8proc_int32_t>(c);
-        if (previous < 0 || utf8proc_grapheme_break_stateful(previous, current, &state)) ++count;
-        previous = current;
-    });
-    return count;
-}
-
 bool isWhitespace(char32_t c) {
     if (c == U' ' || c == U'\t') return true;
     if (c < 0x80 || c > 0x10FFFF) return false;

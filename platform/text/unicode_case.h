@@ -1,6 +1,7 @@
 #pragma once
 
-// Case mapping, grapheme counting and the white-space class of UTF-8 text.
+// Case mapping and the white-space class of UTF-8 text (grapheme counts are
+// in unicode_properties.h).
 // Thread-safe, stateless. Ill-formed bytes are kept as they are.
 
 #include <cstddef>
@@ -15,11 +16,6 @@ std::string toLowercase(std::string_view utf8);
 
 // True when the first code point is an upper- or title-case letter.
 bool beginsWithUppercaseLetter(std::string_view utf8);
-
-// The number of extended grapheme clusters ("characters" as a reader counts
-// them: a letter with its combining marks or a symbol with its variation
-// selector is one).
-std::size_t graphemeCount(std::string_view utf8);
 
 // Space, tab and every other Unicode space separator (category Zs); line
 // breaks are not white space here.

@@ -21,15 +21,6 @@ TEST(UnicodeCaseTest, UppercaseLetterAtStart) {
     EXPECT_FALSE(beginsWithUppercaseLetter("\u2190"));
 }
 
-TEST(UnicodeCaseTest, CountsGraphemes) {
-    EXPECT_EQ(graphemeCount(""), 0u);
-    EXPECT_EQ(graphemeCount("a"), 1u);
-    EXPECT_EQ(graphemeCount("F13"), 3u);
-    EXPECT_EQ(graphemeCount("\u21A9\uFE0E"), 1u);
-    EXPECT_EQ(graphemeCount("e\u0301"), 1u);
-    EXPECT_EQ(graphemeCount("\u25B6\uFE0E\u2006\u2759"), 3u);
-}
-
 TEST(UnicodeCaseTest, TrimsWhitespaceButNotLineBreaks) {
     EXPECT_TRUE(isWhitespace(U'\u3000'));
     EXPECT_TRUE(isWhitespace(U'\u00A0'));

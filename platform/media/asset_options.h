@@ -1,0 +1,22 @@
+#pragma once
+// Options of an asset, applied before anything reaches the network.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace mirl::platform::media {
+
+struct AssetOptions {
+    // Sent as User-Agent (an empty value is sent as an empty header).
+    std::optional<std::string> userAgent;
+    // Forces the demuxer: "video/mp2t" reads the bytes as MPEG-TS whatever
+    // the URL's extension says.
+    std::optional<std::string> overrideMIMEType;
+    // Extra request headers of HTTP(S) sources.
+    std::map<std::string, std::string> httpHeaders;
+    // How long a network or resource-loader read may stall before the
+    // source fails, in seconds.
+    double stallTimeoutSeconds = 20;
+};
+
+}  // namespace mirl::platform::media

@@ -1,0 +1,315 @@
+#include "platform/media/ffmpeg_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/media/byte_source.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+namespace mirl::platform::media {
+
+namespace {
+
+constexpr int kIOBufferSize = 1 << 16;
+
+std::string lowerScheme(const std::string& url) {
+    const auto sep = url.find("://");
+    if (sep == std::string::npos) return {};
+    std::string scheme = url.substr(0, sep);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+bool validScheme(const std::string& scheme) {
+    if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
+    for (char c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+std::string percentDecode(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// "file:///a/b%20c" or "file://localhost/a" → "/a/b c".
+std::string filePath(const std::string& url) {
+    std::string rest = url.substr(std::strlen("file://"));
+    if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(std::strlen("localhost"));
+    const auto query = rest.find_first_of("?#");
+    if (query != std::string::npos) rest.resize(query);
+    return percentDecode(rest);
+}
+
+int readPacket(void* opaque, uint8_t* buffer, int size) {
+    auto* source = static_cast<ByteSource*>(opaque);
+    return source->read(buffer, size);
+}
+
+int64_t seekPacket(void* opaque, int64_t offset, int whence) {
+    auto* source = static_cast<ByteSource*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return source->size() >= 0 ? source->size() : AVERROR(ENOSYS);
+    int64_t target = offset;
+    if (whence == SEEK_CUR) target = source->position() + offset;
+    if (whence == SEEK_END) {
+        if (source->size() < 0) return AVERROR(ENOSYS);
+        target = source->size() + offset;
+    }
+    if (!source->seek(target)) return AVERROR(EINVAL);
+    return target;
+}
+
+std::string headerBlock(const std::map<std::string, std::string>& headers) {
+    std::string block;
+    for (const auto& [name, value] : headers) {
+        // A header value with a line break would smuggle further headers in.
+        if (name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
+            continue;
+        block += name + ": " + value + "\r\n";
+    }
+    return block;
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t FileHandle::size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+std::string SourceSpec::protocolWhitelist() const {
+    switch (kind) {
+        case SourceKind::localFile:
+            return "file";
+        case SourceKind::network:
+            return "http,https,tcp,tls,crypto,httpproxy";
+        case SourceKind::customScheme:
+            // No protocol name matches this: the delegate is the only way in.
+            return "mirl-none";
+    }
+    return "mirl-none";
+}
+
+std::shared_ptr<const SourceSpec> SourceSpec::make(const std::string& url, AssetOptions options,
+                                                   std::weak_ptr<ResourceLoaderDelegate> loader,
+                                                   Executor loaderExecutor) {
+    auto spec = std::make_shared<SourceSpec>();
+    spec->url = url;
+    spec->options = std::move(options);
+    const std::string scheme = lowerScheme(url);
+    const bool hasLoader = !loader.expired();
+    if (scheme.empty() || scheme == "file") {
+        spec->kind = SourceKind::localFile;
+        spec->path = scheme.empty() ? url : filePath(url);
+        const int fd = ::open(spec->path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            MediaError error(
+                err == ENOENT ? MediaError::Kind::fileNotFound : MediaError::Kind::corruptData,
+                "The file could not be opened: " + std::string(std::strerror(err)), err);
+            error.withDomain("NSPOSIXErrorDomain");
+            spec->refusal = error;
+        } else {
+            spec->file = std::make_shared<FileHandle>(fd);
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                spec->refusal = MediaError(MediaError::Kind::unrecognizedFormat,
+                                           "A folder is not a media file.", EISDIR);
+                spec->refusal->withDomain("NSPOSIXErrorDomain");
+            }
+        }
+    } else if ((scheme == "http" || scheme == "https") && !hasLoader) {
+        spec->kind = SourceKind::network;
+    } else if (hasLoader && validScheme(scheme)) {
+        spec->kind = SourceKind::customScheme;
+        spec->loader = std::move(loader);
+        spec->loaderExecutor = std::move(loaderExecutor);
+    } else {
+        spec->kind = SourceKind::customScheme;
+        spec->refusal = MediaError(MediaError::Kind::unsupportedURL,
+                                   "The URL scheme \"" + scheme + "\" is not supported.");
+    }
+    return spec;
+}
+
+const AVInputFormat* inputFormatForMIMEType(const std::string& mime) {
+    std::string type = mime;
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char* name = nullptr;
+    if (type == "video/mp2t" || type == "video/mpeg2-ts" ||
+        type == "public.mpeg-2-transport-stream")
+        name = "mpegts";
+    else if (type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" ||
+             type == "audio/mpegurl")
+        name = "hls";
+    else if (type == "video/mp4" || type == "video/quicktime" || type == "audio/mp4" ||
+             type == "video/x-m4v" || type == "public.mpeg-4" ||
+             type == "com.apple.quicktime-movie")
+        name = "mov";
+    else if (type == "video/x-matroska" || type == "video/webm" || type == "audio/webm")
+        name = "matroska";
+    else if (type == "audio/mpeg")
+        name = "mp3";
+    else if (type == "audio/wav" || type == "audio/x-wav")
+        name = "wav";
+    return name ? av_find_input_format(name) : nullptr;
+}
+
+namespace {
+
+// FFmpeg's own console lines would bypass our log; failures reach callers as
+// MediaError instead.
+void quietFFmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::getenv("MIRL_MEDIA_FFMPEG_LOG")) av_log_set_level(AV_LOG_QUIET);
+    });
+}
+
+}  // namespace
+
+int FfmpegSource::interruptCallback(void* opaque) {
+    return static_cast<FfmpegSource*>(opaque)->interrupted_.load() ? 1 : 0;
+}
+
+std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpec> spec,
+                                                 bool findStreamInfo) {
+    quietFFmpegLog();
+    if (spec->refusal) throw *spec->refusal;
+    std::unique_ptr<FfmpegSource> source(new FfmpegSource());
+    source->spec_ = spec;
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        throw MediaError(MediaError::Kind::corruptData, "Out of memory opening " + spec->url,
+                         ENOMEM);
+    format->interrupt_callback.callback = &FfmpegSource::interruptCallback;
+    format->interrupt_callback.opaque = source.get();
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", spec->protocolWhitelist().c_str(), 0);
+    const AVInputFormat* forced = nullptr;
+    std::string url = spec->url;
+    std::string loaderType;
+
+    if (spec->kind == SourceKind::localFile || spec->kind == SourceKind::customScheme) {
+        if (spec->kind == SourceKind::localFile) {
+            source->bytes_ = std::make_unique<FileByteSource>(spec->file);
+            url = spec->path;
+        } else {
+            auto loader = std::make_unique<LoaderByteSource>(*spec, source->interrupted_);
+            try {
+                loader->start();
+            } catch (...) {
+                avformat_free_context(format);
+                av_dict_free(&options);
+                throw;
+            }
+            loaderType = loader->contentType();
+            source->bytes_ = std::move(loader);
+        }
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
+        source->io_ = avio_alloc_context(buffer, kIOBufferSize, 0, source->bytes_.get(),
+                                         &readPacket, nullptr, &seekPacket);
+        source->io_->seekable = source->bytes_->isSeekable() ? AVIO_SEEKABLE_NORMAL : 0;
+        format->pb = source->io_;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    } else {
+        const auto timeout =
+            std::to_string(static_cast<int64_t>(spec->options.stallTimeoutSeconds * 1e6));
+        av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
+        av_dict_set(&options, "reconnect", "1", 0);
+        if (spec->options.userAgent)
+            av_dict_set(&options, "user_agent", spec->options.userAgent->c_str(), 0);
+        const std::string headers = headerBlock(spec->options.httpHeaders);
+        if (!headers.empty()) av_dict_set(&options, "headers", headers.c_str(), 0);
+    }
+    if (spec->options.overrideMIMEType)
+        forced = inputFormatForMIMEType(*spec->options.overrideMIMEType);
+    if (!forced && !loaderType.empty()) forced = inputFormatForMIMEType(loaderType);
+
+    source->format_ = format;
+    int rc = avformat_open_input(&source->format_, url.c_str(), forced, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        source->format_ = nullptr;
+        throw source->errorFor(rc, "Cannot open " + spec->url);
+    }
+    if (findStreamInfo) {
+        rc = avformat_find_stream_info(source->format_, nullptr);
+        if (rc < 0) throw source->errorFor(rc, "Cannot read the streams of " + spec->url);
+    }
+    return source;
+}
+
+FfmpegSource::~FfmpegSource() {
+    if (bytes_) bytes_->withdrawRequests();
+    if (format_) avformat_close_input(&format_);
+    if (io_) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+void FfmpegSource::interrupt() { interrupted_.store(true); }
+
+void FfmpegSource::clearInterrupt() { interrupted_.store(false); }
+
+void FfmpegSource::withdrawRequests() {
+    if (bytes_) bytes_->withdrawRequests();
+}
+
+int64_t FfmpegSource::bytesRead() const {
+    if (bytes_) return bytes_->bytesRead();
+    if (format_ && format_->pb) return format_->pb->bytes_read;
+    return 0;
+}
+
+MediaError FfmpegSource::errorFor(int averror, const std::string& what) const {
+    if (averror == AVERROR_EXIT || interrupted_.load())
+        return MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
+    MediaError error = MediaError::fromFFmpeg(averror, what);
+    if (bytes_) {
+        if (auto cause = bytes_->lastError()) {
+            MediaError outer(cause->kind(), what + ": " + cause->description(), cause->code());
+            outer.withDomain(cause->domain());
+            if (cause->underlying()) outer.withUnderlying(*cause->underlying());
+            return outer;
+        }
+    }
+    return error;
+}
+
+}  // namespace mirl::platform::media

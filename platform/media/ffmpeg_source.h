@@ -1,0 +1,114 @@
+#pragma once
+// Internal to platform/media (FFmpeg types are allowed here, never in the
+// public headers): what an asset was made from, and how any reader of the
+// asset (player item, image generator, asset reader, probe) opens its own
+// AVFormatContext on it. Every open gets its own demuxer and its own I/O
+// state, so readers never disturb each other.
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/media/asset_options.h"
+#include "platform/media/media_error.h"
+#include "platform/media/media_types.h"
+#include "platform/media/resource_loader_delegate.h"
+
+namespace mirl::platform::media {
+
+enum class SourceKind { localFile, network, customScheme };
+
+// An open descriptor of a local file. Opened once when the asset is made, so
+// the asset keeps reading that file after its path is renamed or unlinked.
+class FileHandle {
+  public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return fd_; }
+    int64_t size() const;
+
+  private:
+    int fd_;
+};
+
+struct SourceSpec {
+    std::string url;
+    SourceKind kind = SourceKind::localFile;
+    AssetOptions options;
+    // Local files.
+    std::string path;
+    std::shared_ptr<const FileHandle> file;
+    // Custom-scheme URLs: the delegate is not owned.
+    std::weak_ptr<ResourceLoaderDelegate> loader;
+    Executor loaderExecutor;
+    // Serialises delegate calls when there is no executor.
+    std::shared_ptr<std::mutex> loaderLock = std::make_shared<std::mutex>();
+    // Set when the URL is refused or the file cannot be opened: every load
+    // and every open fails with it.
+    std::optional<MediaError> refusal;
+
+    // Protocols FFmpeg may open for this source, decided before anything
+    // reaches FFmpeg: local files "file" only; network sources the HTTP
+    // family (HLS segments and keys included) and never "file"; custom
+    // schemes nothing at all (their bytes come from the delegate only).
+    std::string protocolWhitelist() const;
+
+    // Classifies the URL and, for a local file, opens it. Never throws: a
+    // refused URL is recorded in `refusal`.
+    static std::shared_ptr<const SourceSpec> make(const std::string& url, AssetOptions options,
+                                                  std::weak_ptr<ResourceLoaderDelegate> loader = {},
+                                                  Executor loaderExecutor = {});
+};
+
+class ByteSource;
+
+class FfmpegSource {
+  public:
+    // Opens the container and, unless told not to, reads the stream
+    // parameters. Throws MediaError (kind cancelled when interrupted).
+    static std::unique_ptr<FfmpegSource> open(std::shared_ptr<const SourceSpec> spec,
+                                              bool findStreamInfo = true);
+    ~FfmpegSource();
+    FfmpegSource(const FfmpegSource&) = delete;
+    FfmpegSource& operator=(const FfmpegSource&) = delete;
+
+    AVFormatContext* context() const { return format_; }
+    const SourceSpec& spec() const { return *spec_; }
+
+    // From any thread: every blocking read returns AVERROR_EXIT until
+    // clearInterrupt().
+    void interrupt();
+    void clearInterrupt();
+    bool isInterrupted() const { return interrupted_.load(); }
+    // Custom schemes: withdraws the outstanding resource-loader requests
+    // (reported to the delegate as cancelled). Called on seeks.
+    void withdrawRequests();
+
+    // Bytes that came in through this source so far.
+    int64_t bytesRead() const;
+    // Turns a failing FFmpeg call into the error to report, preferring the
+    // cause the I/O layer saw (a resource-loader error, an HTTP status).
+    MediaError errorFor(int averror, const std::string& what) const;
+
+  private:
+    FfmpegSource() = default;
+    static int interruptCallback(void* opaque);
+
+    std::shared_ptr<const SourceSpec> spec_;
+    AVFormatContext* format_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    std::unique_ptr<ByteSource> bytes_;
+    std::atomic<bool> interrupted_{false};
+};
+
+// The demuxer a MIME type forces ("video/mp2t" → mpegts), or null.
+const AVInputFormat* inputFormatForMIMEType(const std::string& mime);
+
+}  // namespace mirl::platform::media

@@ -1,0 +1,35 @@
+#pragma once
+// One level of a folder, without hidden entries (names beginning with a
+// dot), in the order the file system returns them.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirl::DirectoryListing {
+
+struct Entry {
+    std::string name;
+    std::string path;  // folder + "/" + name
+    // Whether the entry is (or links to) a folder; absent when unreadable.
+    std::optional<bool> isDirectory;
+};
+
+// Absent when the folder cannot be listed. `withDirectoryFlag` reads each
+// entry's kind (one stat per entry); otherwise isDirectory stays absent.
+std::optional<std::vector<Entry>> visibleEntries(const std::string& folder, bool withDirectoryFlag);
+
+// The user's home folder: $HOME, else the password database's entry.
+std::string homeFolder();
+
+// The local path a text stands for: a file:// URL decoded, a plain path as
+// it is; absent for any other URL (one with "://" in it).
+std::optional<std::string> localPath(const std::string& pathOrURL);
+
+// `path` with a leading "~" replaced by the home folder.
+std::string expandTilde(const std::string& path, const std::string& home);
+
+// A folder path made lexically normal ("a/./b/../c" → "a/c"), without a
+// trailing slash.
+std::string normalFolder(const std::string& path);
+
+}  // namespace mirl::DirectoryListing
