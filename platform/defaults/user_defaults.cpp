@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/files/base_folders.h"
+
 namespace mirl::platform::defaults {
 
 struct UserDefaults::Observation::Registry {
@@ -89,14 +91,7 @@ UserDefaults::~UserDefaults() {
 }
 
 std::filesystem::path UserDefaults::standardFilePath() {
-    std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : "/") / ".config";
-    }
-    return base / "com.quorvant.mirl" / "preferences.json";
+    return files::BaseFolders::appConfigFolder() / "preferences.json";
 }
 
 UserDefaults& UserDefaults::standard() {
