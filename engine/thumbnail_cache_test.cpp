@@ -239,6 +239,7 @@ struct Rejection {
     const char* name;
     std::function<Bytes()> content;
     const char* reason;
+    friend void PrintTo(const Rejection& rejection, std::ostream* out) { *out << rejection.name; }
 };
 
 class ThumbnailCacheRejectionTest : public ThumbnailCacheTest,

@@ -18,6 +18,7 @@
 #include "foundation/log_file_sink.h"
 #include "foundation/logger_environment.h"
 #include "foundation/short_code_generator.h"
+#include "foundation/string_extensions.h"
 
 namespace mirl {
 
@@ -83,43 +84,6 @@ std::tm localTime(std::chrono::system_clock::time_point date) {
     return parts;
 }
 
-bool isValidUTF8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length;
-        uint32_t codePoint;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::string lowercased(std::string_view text) {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(),
@@ -131,12 +95,7 @@ std::string lowercased(std::string_view text) {
 // 1 to 12 ASCII digits or lower-case letters after lower-casing, else the
 // fallback.
 std::string resourceType(std::string_view path, std::string_view fallback) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string(fallback);
-    std::string extension = lowercased(name.substr(dot + 1));
+    std::string extension = lowercasedPathExtension(path);
     bool valid = !extension.empty() && extension.size() <= 12 &&
                  std::all_of(extension.begin(), extension.end(), [](char c) {
                      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
@@ -332,19 +291,40 @@ Logger::Subsystem Logger::makeSubsystem(const std::string& rawName,
 
 // ---- the gate
 
+namespace {
+
+// Set while this thread reads the logging settings, so that a line logged
+// by the settings store itself meanwhile is dropped instead of re-entering.
+thread_local bool readingSettings = false;
+
+std::optional<logger_environment::Settings> readSettingsOnce() {
+    if (readingSettings) return std::nullopt;
+    readingSettings = true;
+    auto settings = logger_environment::readSettings();
+    readingSettings = false;
+    return settings;
+}
+
+}  // namespace
+
 bool Logger::enabled() {
-    return state().enabled.withLock([](std::optional<bool>& enabled) {
-        if (!enabled) {
-            auto settings = logger_environment::readSettings();
-            enabled = settings.enableAdvancedSettings && settings.enableLogging;
-        }
+    if (auto known = state().enabled.get()) return *known;
+    auto settings = readSettingsOnce();
+    if (!settings) return false;
+    bool value = settings->enableAdvancedSettings && settings->enableLogging;
+    return state().enabled.withLock([&](std::optional<bool>& enabled) {
+        if (!enabled) enabled = value;
         return *enabled;
     });
 }
 
 Logger::Level Logger::preferredLevel() {
-    return state().preferred.withLock([](std::optional<Level>& preferred) {
-        if (!preferred) preferred = clampedLevel(logger_environment::readSettings().logLevel);
+    if (auto known = state().preferred.get()) return *known;
+    auto settings = readSettingsOnce();
+    if (!settings) return Level::error;
+    Level level = clampedLevel(settings->logLevel);
+    return state().preferred.withLock([&](std::optional<Level>& preferred) {
+        if (!preferred) preferred = level;
         return *preferred;
     });
 }

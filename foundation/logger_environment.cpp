@@ -1,21 +1,21 @@
 #include "foundation/logger_environment.h"
 
-#include <cstdlib>
+#include "foundation/settings_access.h"
+#include "platform/files/base_folders.h"
 
 namespace mirl::logger_environment {
 
-Settings readSettings() { return Settings{}; }
+Settings readSettings() {
+    Settings settings;
+    settings.enableAdvancedSettings = settings_access::boolSetting("enableAdvancedSettings", false);
+    settings.enableLogging =
+        settings.enableAdvancedSettings && settings_access::boolSetting("enableLogging", false);
+    settings.logLevel = settings_access::integerSetting("logLevel", 1);
+    return settings;
+}
 
 std::filesystem::path logsFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::filesystem::path base;
-    if (state && *state == '/') {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home ? home : "/") / ".local" / "state";
-    }
-    return base / "com.quorvant.mirl" / "Logs";
+    return platform::files::BaseFolders::appStateFolder() / "Logs";
 }
 
 }  // namespace mirl::logger_environment

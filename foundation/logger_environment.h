@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-// Where the logger takes its switches and its folder from. Kept apart so the
-// logger depends on nothing above the platform layers.
+// Where the logger takes its switches and its folder from.
 namespace mirl::logger_environment {
 
 struct Settings {
@@ -13,12 +12,11 @@ struct Settings {
     int64_t logLevel = 1;
 };
 
-// The three preferences that steer logging, with their registered defaults
-// when unset.
+// "enableAdvancedSettings", "enableLogging" (read only when the first is
+// on) and "logLevel", with their registered defaults when unset.
 Settings readSettings();
 
-// The folder that holds one folder per launch: the state folder of the
-// application followed by "Logs".
+// The application's state folder followed by "Logs".
 std::filesystem::path logsFolder();
 
 }  // namespace mirl::logger_environment

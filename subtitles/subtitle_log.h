@@ -36,6 +36,9 @@ class SubtitleLog {
 
     const Logger::Subsystem& subsystem() const { return subsystem_; }
 
+    // The log text for a file path or a URL: never its path or query.
+    static std::string safeURL(const std::string& pathOrURL);
+
   private:
     Logger::Subsystem subsystem_;
 };

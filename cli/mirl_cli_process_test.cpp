@@ -1,0 +1,357 @@
+// mirl-cli as users run it: a real child process, its standard streams and
+// exit status, and the files it leaves.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "cli/cli_test_support.h"
+#include "cli/mirl_cli.h"
+
+namespace mirl::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ProcessResult;
+using testing::runProcess;
+
+const std::string secret = "correct horse battery\n";
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() /
+                  ("mirl-cli-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path writeRandom(const std::string& name, std::size_t size) {
+        std::string bytes(size, '\0');
+        std::mt19937 generator(11);
+        for (auto& c : bytes) c = static_cast<char>(generator());
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        return folder_ / name;
+    }
+    ProcessResult cli(const std::vector<std::string>& arguments, const std::string* input = &secret,
+                      const std::function<void(pid_t, const std::string&)>& onError = {}) {
+        return runProcess(testing::cliPath(), arguments, input, onError, folder_.string());
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(CliProcessTest, HelpTextForEveryCaseOfTheWord) {
+    for (const char* word : {"--help", "help", "HELP", "-H", "--Help"}) {
+        const auto result = cli({word});
+        EXPECT_EQ(result.status, 0) << word;
+        EXPECT_EQ(result.out, std::string(helpText()) + "\n") << word;
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(cli({"encrypt", "-h"}).out, std::string(helpText()) + "\n");
+    EXPECT_THAT(std::string(helpText()),
+                HasSubstr("  --app <path>        Use a specific MirlPlay executable.\n"));
+    EXPECT_THAT(std::string(helpText()),
+                HasSubstr("  --separate-windows  Ask for a new app instance per target.\n"));
+}
+
+TEST_F(CliProcessTest, EncryptThenDecryptRestoresTheBytes) {
+    writeRandom("movie.mp4", 2621440);
+    const auto encrypted = cli({"encrypt", "--password-stdin", "movie.mp4"});
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, (folder_ / "movie.mp4.mirl").string() + "\n");
+    EXPECT_EQ(encrypted.err, "\r40%  1 MB / 2.6 MB\r80%  2.1 MB / 2.6 MB\r100%  2.6 MB / 2.6 MB\n");
+    EXPECT_EQ(fs::file_size(folder_ / "movie.mp4.mirl"), 128u + 2621440 + 48);
+    EXPECT_EQ(contents(folder_ / "movie.mp4.mirl").substr(0, 8), std::string("MIRLENC\0", 8));
+
+    const auto decrypted = cli({"decrypt", "--password-stdin", "-o", "copy.mp4", "movie.mp4.mirl"});
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, (folder_ / "copy.mp4").string() + "\n");
+    EXPECT_EQ(contents(folder_ / "copy.mp4"), contents(folder_ / "movie.mp4"));
+
+    // The default name, and the refusal to replace without --force.
+    fs::rename(folder_ / "movie.mp4", folder_ / "original.mp4");
+    ASSERT_EQ(cli({"recover", "--password-stdin", "movie.mp4.mirl"}).status, 0);
+    EXPECT_EQ(contents(folder_ / "movie.mp4"), contents(folder_ / "original.mp4"));
+    const auto again = cli({"decrypt", "--password-stdin", "movie.mp4.mirl"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, ::testing::EndsWith("error: The output file already exists.\n"));
+    EXPECT_EQ(cli({"decrypt", "--password-stdin", "--force", "movie.mp4.mirl"}).status, 0);
+    EXPECT_THAT(entries(folder_),
+                ElementsAre("copy.mp4", "movie.mp4", "movie.mp4.mirl", "original.mp4"));
+}
+
+TEST_F(CliProcessTest, RefusalsComeBeforeAnyPasswordOrFile) {
+    writeRandom("movie.mp4", 1000);
+    writeRandom("notes.txt", 4096);
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {{"encrypt"}, "A file path is required."},
+        {{"encrypt", "--password-stdin", "gone.mp4"},
+         "Input file does not exist: " + (folder_ / "gone.mp4").string()},
+        {{"encrypt", "-o", "out.mp4", "movie.mp4"},
+         "Encrypted output must use the .mirl extension so MirlPlay can open it: " +
+             (folder_ / "out.mp4").string()},
+        {{"encrypt", "-o", "out.mirl.bak", "movie.mp4"},
+         "Encrypted output must use the .mirl extension so MirlPlay can open it: " +
+             (folder_ / "out.mirl.bak").string()},
+        {{"decrypt", "notes.txt"}, "The file is not a Mirl encrypted media file."},
+        {{"encrypt", "movie.mp4", "-o"}, "-o requires a path."},
+        {{"decrypt", "--output"}, "--output requires a path."},
+        {{"open", "--app=/x/MirlPlay"}, "Unknown option: --app=/x/MirlPlay"},
+        {{"launch", "gone.mp4"}, "Input file does not exist: " + (folder_ / "gone.mp4").string()},
+    };
+    for (const Row& row : rows) {
+        const auto result = cli(row.arguments, nullptr);
+        EXPECT_EQ(result.status, 1) << row.arguments[0];
+        EXPECT_EQ(result.err, "error: " + row.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4", "notes.txt"));
+}
+
+TEST_F(CliProcessTest, PasswordProblems) {
+    writeRandom("movie.mp4", 1000);
+    const std::string empty;
+    EXPECT_EQ(cli({"encrypt", "--password-stdin", "movie.mp4"}, &empty).err,
+              "error: Could not read a password.\n");
+    const std::string shortOne = "elevenbytes\n";
+    const auto refused = cli({"encrypt", "--password-stdin", "movie.mp4"}, &shortOne);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "error: Use a password containing at least 12 UTF-8 bytes.\n");
+    // An empty line is a password too (and too short).
+    const std::string newline = "\n";
+    EXPECT_EQ(cli({"encrypt", "--password-stdin", "movie.mp4"}, &newline).err,
+              "error: Use a password containing at least 12 UTF-8 bytes.\n");
+    ASSERT_EQ(cli({"encrypt", "--password-stdin", "movie.mp4"}).status, 0);
+    const std::string wrong = "not the right one\n";
+    const auto wrongResult =
+        cli({"decrypt", "--password-stdin", "-o", "x.mp4", "movie.mp4.mirl"}, &wrong);
+    EXPECT_EQ(wrongResult.status, 1);
+    EXPECT_EQ(wrongResult.err,
+              "error: The password is incorrect or the encrypted file is damaged.\n");
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4", "movie.mp4.mirl"));
+}
+
+TEST_F(CliProcessTest, EmptyInputReportsCompletionAtOnce) {
+    std::ofstream(folder_ / "empty.mov").close();
+    const auto result = cli({"encrypt", "--password-stdin", "empty.mov"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "\r100%  Zero KB / Zero KB\n");
+    EXPECT_EQ(fs::file_size(folder_ / "empty.mov.mirl"), 128u);
+}
+
+// Interrupting a long encryption: the first signal wins, the process ends
+// with 128 + signal and leaves neither output nor temporary file.
+TEST_F(CliProcessTest, SignalsInterruptCleanly) {
+    const fs::path big = folder_ / "big.mp4";
+    {
+        std::ofstream(big).close();
+        fs::resize_file(big, 400ull << 20);  // sparse: costs no disk
+    }
+    struct Row {
+        std::vector<int> signals;
+        int status;
+        std::string message;
+    };
+    for (const Row& row : {Row{{SIGINT}, 130, "Operation interrupted by signal 2."},
+                           Row{{SIGTERM}, 143, "Operation interrupted by signal 15."},
+                           Row{{SIGINT, SIGTERM}, 130, "Operation interrupted by signal 2."}}) {
+        bool sent = false;
+        const auto result = cli({"encrypt", "--password-stdin", "big.mp4"}, &secret,
+                                [&](pid_t child, const std::string& err) {
+                                    if (sent || err.find('%') == std::string::npos) return;
+                                    sent = true;
+                                    for (int signal : row.signals) ::kill(child, signal);
+                                });
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(result.status, row.status) << result.err;
+        EXPECT_THAT(result.err, ::testing::EndsWith("error: " + row.message + "\n"));
+        EXPECT_EQ(result.out, "");
+        EXPECT_THAT(entries(folder_), ElementsAre("big.mp4"));
+    }
+}
+
+// The hidden prompt reads from the controlling terminal.
+class TerminalSession {
+  public:
+    explicit TerminalSession(const std::vector<std::string>& arguments, const fs::path& folder) {
+        child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (child_ == 0) {
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            std::vector<char*> argv{const_cast<char*>(testing::cliPath().c_str())};
+            static std::string program = testing::cliPath();
+            argv[0] = program.data();
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~TerminalSession() {
+        if (master_ >= 0) ::close(master_);
+    }
+    // Reads until `text` appears (or the terminal closes); returns all read.
+    std::string waitFor(const std::string& text) {
+        while (seen_.find(text) == std::string::npos) {
+            pollfd fd{master_, POLLIN, 0};
+            if (::poll(&fd, 1, 10000) <= 0) break;
+            char buffer[1024];
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            seen_.append(buffer, static_cast<std::size_t>(got));
+        }
+        return seen_;
+    }
+    void type(const std::string& text) {
+        [[maybe_unused]] ssize_t written = ::write(master_, text.data(), text.size());
+    }
+    int wait() {
+        waitFor("\x04never");
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::string seen_;
+};
+
+TEST_F(CliProcessTest, TerminalPromptConfirmsAndHidesThePassword) {
+    writeRandom("movie.mp4", 5000);
+    {
+        TerminalSession session({"encrypt", "movie.mp4"}, folder_);
+        session.waitFor("Password: ");
+        session.type("first password here\n");
+        session.waitFor("Confirm password: ");
+        session.type("second password here\n");
+        EXPECT_EQ(session.wait(), 1);
+        const std::string screen = session.waitFor("");
+        EXPECT_THAT(screen, HasSubstr("error: Passwords do not match."));
+        EXPECT_THAT(screen, ::testing::Not(HasSubstr("first password here")));
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4"));
+    {
+        TerminalSession session({"encrypt", "movie.mp4"}, folder_);
+        session.waitFor("Password: ");
+        session.type("same password here\n");
+        session.waitFor("Confirm password: ");
+        session.type("same password here\n");
+        EXPECT_EQ(session.wait(), 0);
+    }
+    {
+        TerminalSession session({"decrypt", "-o", "back.mp4", "movie.mp4.mirl"}, folder_);
+        session.waitFor("Password: ");
+        session.type("same password here\n");
+        EXPECT_EQ(session.wait(), 0);
+    }
+    EXPECT_EQ(contents(folder_ / "back.mp4"), contents(folder_ / "movie.mp4"));
+    {
+        TerminalSession session({"encrypt", "--password-stdin", "movie.mp4"}, folder_);
+        EXPECT_EQ(session.wait(), 1);
+        EXPECT_THAT(session.waitFor(""), HasSubstr("error: --password-stdin requires redirected or "
+                                                   "piped input. Omit it to use the hidden "
+                                                   "terminal prompt."));
+    }
+}
+
+// The open commands, against a stand-in MirlPlay beside a copy of the tool.
+class CliOpenTest : public CliProcessTest {
+  protected:
+    void SetUp() override {
+        CliProcessTest::SetUp();
+        fs::create_directories(folder_ / "bin");
+        fs::copy_file(testing::cliPath(), tool());
+        std::ofstream(folder_ / "bin/MirlPlay")
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '" << record().string()
+            << "'\necho \"new=$MIRL_NEW_INSTANCE\" >> '" << record().string() << "'\n";
+        fs::permissions(folder_ / "bin/MirlPlay", fs::perms::owner_all);
+        writeRandom("a.mp4", 10);
+        writeRandom("b.mp4", 10);
+    }
+    fs::path tool() const { return folder_ / "bin/mirl-cli"; }
+    fs::path record() const { return folder_ / "record"; }
+    ProcessResult run(const std::vector<std::string>& arguments) {
+        return runProcess(tool().string(), arguments, nullptr, {}, folder_.string());
+    }
+    std::vector<std::string> records(std::size_t expected) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::vector<std::string> lines;
+            std::ifstream in(record());
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() >= expected) {
+                std::sort(lines.begin(), lines.end());
+                return lines;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+};
+
+TEST_F(CliOpenTest, StartsTheBundledApplication) {
+    const auto result = run({});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(records(1), ElementsAre("new="));
+}
+
+TEST_F(CliOpenTest, TargetsReachTheApplicationNormalised) {
+    const auto result = run({"bin/../a.mp4", "https://example.com/x.m3u8"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(records(1),
+                ElementsAre((folder_ / "a.mp4").string() + "|https://example.com/x.m3u8|new="));
+}
+
+TEST_F(CliOpenTest, SeparateWindowsStartOneInstancePerTarget) {
+    ASSERT_EQ(run({"play", "--wait", "-w", "a.mp4", "b.mp4"}).status, 0);
+    EXPECT_THAT(records(2), ElementsAre((folder_ / "a.mp4").string() + "|new=1",
+                                        (folder_ / "b.mp4").string() + "|new=1"));
+}
+
+TEST_F(CliOpenTest, LaunchOpensNoTargetAndBadAppIsRefused) {
+    ASSERT_EQ(run({"launch", "--wait", "a.mp4"}).status, 0);
+    EXPECT_THAT(records(1), ElementsAre("new="));
+    const auto missing = run({"open", "--app", "nowhere/MirlPlay", "a.mp4"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: MirlPlay does not exist at: " +
+                               (folder_ / "nowhere/MirlPlay").string() + "\n");
+    std::ofstream(folder_ / "plain").close();
+    const auto unusable = run({"--app", "plain", "a.mp4"});
+    EXPECT_EQ(unusable.status, 1);
+    EXPECT_EQ(unusable.err, "error: Could not launch MirlPlay (status 126).\n");
+}
+
+}  // namespace
+}  // namespace mirl::cli

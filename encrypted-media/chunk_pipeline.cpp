@@ -1,0 +1,114 @@
+#include "encrypted-media/chunk_pipeline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace mirl {
+
+namespace {
+
+std::atomic<unsigned> workerOverride{0};
+
+struct Slot {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+class Pipeline {
+  public:
+    Pipeline(std::uint64_t count, unsigned workers, const ChunkPipeline::Work& work)
+        : count_(count), window_(2 * workers), slots_(window_), work_(work) {
+        threads_.reserve(workers);
+        for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this, w] { runWorker(w); });
+    }
+
+    ~Pipeline() {
+        {
+            std::lock_guard guard(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (auto& thread : threads_) thread.join();
+    }
+
+    // Waits for chunk `index` and frees its slot; rethrows its failure.
+    void take(std::uint64_t index) {
+        std::unique_lock lock(mutex_);
+        Slot& slot = slots_[index % window_];
+        changed_.wait(lock, [&] { return slot.done; });
+        std::exception_ptr error = std::exchange(slot.error, nullptr);
+        slot.done = false;
+        consumed_ = index + 1;
+        if (error) stopping_ = true;
+        lock.unlock();
+        changed_.notify_all();
+        if (error) std::rethrow_exception(error);
+    }
+
+  private:
+    void runWorker(unsigned worker) {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(
+                lock, [&] { return stopping_ || next_ >= count_ || next_ < consumed_ + window_; });
+            if (stopping_ || next_ >= count_) return;
+            const std::uint64_t index = next_++;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                work_(index, worker);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            Slot& slot = slots_[index % window_];
+            slot.done = true;
+            slot.error = error;
+            changed_.notify_all();
+        }
+    }
+
+    const std::uint64_t count_;
+    const std::uint64_t window_;
+    std::vector<Slot> slots_;
+    const ChunkPipeline::Work& work_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t next_ = 0;
+    std::uint64_t consumed_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+void ChunkPipeline::run(std::uint64_t count, unsigned workers, const Work& work,
+                        const Finished& finished) {
+    if (workers <= 1 || count <= 1) {
+        for (std::uint64_t index = 0; index < count; ++index) {
+            work(index, 0);
+            finished(index);
+        }
+        return;
+    }
+    Pipeline pipeline(count, static_cast<unsigned>(std::min<std::uint64_t>(workers, count)), work);
+    for (std::uint64_t index = 0; index < count; ++index) {
+        pipeline.take(index);
+        finished(index);
+    }
+}
+
+unsigned ChunkPipeline::defaultWorkerCount() {
+    if (const unsigned chosen = workerOverride.load()) return chosen;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.store(workers); }
+
+}  // namespace mirl

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace mirl {
+
+// Runs one independent step per chunk on several threads while the calling
+// thread sees the chunks finish strictly in order. Whole-file encryption and
+// decryption use it: every chunk has its own nonce and position, so the bytes
+// on disk are the same whatever the number of workers. Memory stays bounded
+// because no more than a small window of chunks runs ahead of the oldest one
+// not yet finished.
+class ChunkPipeline {
+  public:
+    using Work = std::function<void(std::uint64_t index, unsigned worker)>;
+    using Finished = std::function<void(std::uint64_t index)>;
+
+    // Calls work(i, w) for every i in [0, count) with w < workers, and
+    // finished(i) on the calling thread in ascending order once work(i) is
+    // done. The first failure in index order (of work or finished) stops the
+    // pipeline and is rethrown after every worker has stopped; nothing is
+    // reported as finished after it.
+    static void run(std::uint64_t count, unsigned workers, const Work& work,
+                    const Finished& finished);
+
+    // The number of workers whole-file operations use: the machine's cores,
+    // at most 8, unless overridden (benchmarks and tests compare counts).
+    static unsigned defaultWorkerCount();
+    static void setDefaultWorkerCount(unsigned workers);
+};
+
+}  // namespace mirl

@@ -1,0 +1,86 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "encrypted-media/chunk_pipeline.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_format_internal.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_staged_decryption.h"
+
+namespace mirl::EncryptedMediaFormat {
+
+void decryptBody(const EncryptedMediaReader& reader, int output, unsigned workers,
+                 EncryptedMediaCancellation* cancellation,
+                 const EncryptedMediaProgressHandler& progress) {
+    const std::uint64_t total = reader.originalLength();
+    const std::uint64_t chunkSize = reader.chunkSize();
+    if (progress) progress({0, total});
+    checkCancellation(cancellation);
+
+    std::vector<Bytes> sealed(std::max(workers, 1u));
+    std::vector<Bytes> plain(sealed.size());
+    std::vector<ChaChaPoly> ciphers(sealed.size());
+    const auto openOne = [&](std::uint64_t chunk, unsigned worker) {
+        checkCancellation(cancellation);
+        reader.decryptChunkUncached(static_cast<std::uint32_t>(chunk), ciphers[worker],
+                                    sealed[worker], plain[worker]);
+        writeAllAt(output, chunk * chunkSize, plain[worker]);
+    };
+    const auto reportOne = [&](std::uint64_t chunk) {
+        checkCancellation(cancellation);
+        if (progress) progress({std::min(total, (chunk + 1) * chunkSize), total});
+        checkCancellation(cancellation);
+    };
+    ChunkPipeline::run(reader.header().chunkCount(), workers, openOne, reportOne);
+}
+
+namespace {
+
+// The one-shot decryption flushes before its rename too, so a crash right
+// after the commit cannot leave an empty file under the final name.
+void decryptAndFlush(const EncryptedMediaReader& reader, int output,
+                     EncryptedMediaCancellation* cancellation,
+                     const EncryptedMediaProgressHandler& progress) {
+    decryptBody(reader, output, ChunkPipeline::defaultWorkerCount(), cancellation, progress);
+    checkCancellation(cancellation);
+    if (::fsync(output) != 0) throwPosixError(errno, "fsync");
+}
+
+}  // namespace
+
+std::shared_ptr<EncryptedMediaReader> open(const std::filesystem::path& url,
+                                           std::string_view password) {
+    return std::make_shared<EncryptedMediaReader>(url, password);
+}
+
+void decrypt(const std::filesystem::path& inputURL, const std::filesystem::path& outputURL,
+             std::string_view password, bool overwrite, EncryptedMediaCancellation* cancellation,
+             const EncryptedMediaProgressHandler& progress) {
+    checkCancellation(cancellation);
+    EncryptedMediaReader reader(inputURL, password);
+    checkCancellation(cancellation);
+    decrypt(reader, outputURL, overwrite, cancellation, progress);
+}
+
+void decrypt(EncryptedMediaReader& reader, const std::filesystem::path& outputURL, bool overwrite,
+             EncryptedMediaCancellation* cancellation,
+             const EncryptedMediaProgressHandler& progress) {
+    checkCancellation(cancellation);
+    validateDistinct(reader.url(), outputURL);
+    writeAtomically(outputURL, overwrite, cancellation,
+                    [&](int output) { decryptAndFlush(reader, output, cancellation, progress); });
+}
+
+std::unique_ptr<EncryptedMediaStagedDecryption> stageDecryption(
+    EncryptedMediaReader& reader, const std::filesystem::path& outputURL,
+    EncryptedMediaCancellation* cancellation, const EncryptedMediaProgressHandler& progress) {
+    checkCancellation(cancellation);
+    validateDistinct(reader.url(), outputURL);
+    const std::shared_ptr<EncryptedMediaReader> copy = reader.makeIndependentCopy();
+    return EncryptedMediaStagedDecryption::create(outputURL, cancellation, [&](int output) {
+        decryptBody(*copy, output, ChunkPipeline::defaultWorkerCount(), cancellation, progress);
+    });
+}
+
+}  // namespace mirl::EncryptedMediaFormat

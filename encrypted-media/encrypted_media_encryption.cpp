@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "encrypted-media/chunk_pipeline.h"
+#include "encrypted-media/encrypted_media_error.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_format_internal.h"
+#include "encrypted-media/encrypted_media_stream_writer.h"
+
+namespace mirl::EncryptedMediaFormat {
+
+namespace {
+
+using Error = EncryptedMediaError;
+using Case = EncryptedMediaError::Case;
+
+void checkChunkSize(std::uint32_t chunkSize) {
+    if (chunkSize < minimumChunkSize || chunkSize > maximumChunkSize)
+        throw Error(Case::invalidHeader);
+}
+
+void checkRounds(std::uint32_t rounds) {
+    if (rounds < minimumPBKDFRounds || rounds > maximumPBKDFRounds)
+        throw Error(Case::unsafeKDFParameters);
+}
+
+// Root key from a password that already passed the creation rule; the
+// password copy is wiped on every way out.
+Key rootKeyWiping(std::string& password, std::span<const std::uint8_t> salt, std::uint32_t rounds) {
+    try {
+        Key root = deriveRootKey(password, salt, rounds);
+        secureZero(password);
+        return root;
+    } catch (...) {
+        secureZero(password);
+        throw;
+    }
+}
+
+class InputFile {
+  public:
+    explicit InputFile(const std::filesystem::path& url)
+        : fd_(::open(url.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throwPosixError(errno, url.string());
+    }
+    ~InputFile() { ::close(fd_); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+void encryptBody(int input, int output, const EncryptedMediaHeader& header, const Key& chunkKey,
+                 unsigned workers, EncryptedMediaCancellation* cancellation,
+                 const EncryptedMediaProgressHandler& progress) {
+    const Digest digest = headerDigest(header);
+    const std::uint64_t total = header.originalLength;
+    const std::uint32_t chunkSize = header.chunkSize;
+    checkCancellation(cancellation);
+    writeAll(output, header.encoded);
+    if (progress) progress({0, total});
+    checkCancellation(cancellation);
+
+    std::vector<Bytes> plain(std::max(workers, 1u));
+    std::vector<Bytes> sealed(plain.size());
+    std::vector<ChaChaPoly> ciphers(plain.size());
+    const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
+        checkCancellation(cancellation);
+        const auto index = static_cast<std::uint32_t>(chunk);
+        const std::uint32_t length = chunkPlaintextLength(header, index);
+        Bytes& in = plain[worker];
+        Bytes& out = sealed[worker];
+        in.resize(length);
+        out.resize(std::size_t{length} + 16);
+        // A shrunken input fails here with truncatedFile; bytes it gained
+        // after its length was taken are never read.
+        readExactlyAt(input, std::uint64_t{index} * chunkSize, in);
+        sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, in, out);
+        writeAllAt(output, chunkPhysicalOffset(index, chunkSize), out);
+    };
+    const auto reportOne = [&](std::uint64_t chunk) {
+        checkCancellation(cancellation);
+        const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
+        if (progress) progress({done, total});
+        checkCancellation(cancellation);
+    };
+    ChunkPipeline::run(header.chunkCount(), workers, sealOne, reportOne);
+
+    checkCancellation(cancellation);
+    if (::fsync(output) != 0) throwPosixError(errno, "fsync");
+    checkCancellation(cancellation);
+}
+
+void encrypt(const std::filesystem::path& inputURL, const std::filesystem::path& outputURL,
+             std::string_view password, bool overwrite, std::uint32_t chunkSize,
+             std::uint32_t pbkdfRounds, EncryptedMediaCancellation* cancellation,
+             const EncryptedMediaProgressHandler& progress) {
+    checkCancellation(cancellation);
+    std::string normalized = normalizedNewPassword(password);
+    try {
+        checkChunkSize(chunkSize);
+        checkRounds(pbkdfRounds);
+        validateDistinct(inputURL, outputURL);
+    } catch (...) {
+        secureZero(normalized);
+        throw;
+    }
+    InputFile input(inputURL);
+    const off_t length = ::lseek(input.fd(), 0, SEEK_END);
+    if (length < 0 || ::lseek(input.fd(), 0, SEEK_SET) < 0) {
+        secureZero(normalized);
+        throwPosixError(errno, inputURL.string());
+    }
+    Bytes salt;
+    Bytes prefix;
+    try {
+        salt = secureRandomData(16);
+        prefix = secureRandomData(8);
+    } catch (...) {
+        secureZero(normalized);
+        throw;
+    }
+    const Key root = rootKeyWiping(normalized, salt, pbkdfRounds);
+    checkCancellation(cancellation);
+    const DerivedKeys keys = deriveSubkeys(root, salt);
+    const EncryptedMediaHeader header =
+        makeHeader(static_cast<std::uint64_t>(length), chunkSize, pbkdfRounds, salt, prefix,
+                   sanitizedExtension(pathExtension(inputURL)), keys.header);
+    writeAtomically(outputURL, overwrite, cancellation, [&](int output) {
+        encryptBody(input.fd(), output, header, keys.chunk, ChunkPipeline::defaultWorkerCount(),
+                    cancellation, progress);
+    });
+}
+
+std::unique_ptr<EncryptedMediaStreamWriter> makeStreamWriter(
+    const std::filesystem::path& outputURL, std::string_view password, std::uint64_t totalLength,
+    bool overwrite, std::uint32_t chunkSize, std::uint32_t pbkdfRounds) {
+    std::string normalized = normalizedNewPassword(password);
+    Bytes salt;
+    Bytes prefix;
+    try {
+        checkChunkSize(chunkSize);
+        // Refused here as well: a container with such a count would never open.
+        checkRounds(pbkdfRounds);
+        salt = secureRandomData(16);
+        prefix = secureRandomData(8);
+    } catch (...) {
+        secureZero(normalized);
+        throw;
+    }
+    const std::filesystem::path inner = std::filesystem::path(outputURL).replace_extension();
+    const std::string extension = sanitizedExtension(pathExtension(inner));
+    const Key root = rootKeyWiping(normalized, salt, pbkdfRounds);
+    DerivedKeys keys = deriveSubkeys(root, salt);
+    const EncryptedMediaHeader header =
+        makeHeader(totalLength, chunkSize, pbkdfRounds, salt, prefix, extension, keys.header);
+    return std::make_unique<EncryptedMediaStreamWriter>(outputURL, overwrite, header.encoded,
+                                                        headerDigest(header), std::move(keys.chunk),
+                                                        prefix, chunkSize, totalLength);
+}
+
+}  // namespace mirl::EncryptedMediaFormat

@@ -1,0 +1,321 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "encrypted-media/cancellation_error.h"
+#include "encrypted-media/chunk_pipeline.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_format_internal.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_test_support.h"
+
+namespace mirl {
+namespace {
+
+namespace format = EncryptedMediaFormat;
+namespace fs = std::filesystem;
+using testing::fastRounds;
+using testing::password;
+
+constexpr std::uint32_t smallChunk = 65536;
+
+class EncryptTest : public testing::TemporaryFolderTest {
+  protected:
+    void encryptFile(const fs::path& in, const fs::path& out, bool overwrite = false,
+                     EncryptedMediaCancellation* cancellation = nullptr,
+                     const EncryptedMediaProgressHandler& progress = {},
+                     std::uint32_t chunkSize = smallChunk) {
+        format::encrypt(in, out, password, overwrite, chunkSize, fastRounds, cancellation,
+                        progress);
+    }
+    std::vector<std::uint8_t> decryptFile(const fs::path& container) {
+        auto reader = format::open(container, password);
+        return reader->readPlaintext(0, static_cast<std::int64_t>(reader->originalLength()));
+    }
+};
+
+TEST_F(EncryptTest, RoundTripsAndRecordsTheExtension) {
+    const auto plain = testing::patternBytes(3 * smallChunk + 5);
+    testing::writeFile(path("Movie.MP4"), plain);
+    encryptFile(path("Movie.MP4"), path("Movie.MP4.mirl"));
+    EXPECT_EQ(fs::file_size(path("Movie.MP4.mirl")), 128 + plain.size() + 4 * 16);
+    EXPECT_EQ(format::inspect(path("Movie.MP4.mirl")).originalExtension, "mp4");
+    EXPECT_EQ(decryptFile(path("Movie.MP4.mirl")), plain);
+    EXPECT_EQ(fs::status(path("Movie.MP4.mirl")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_THAT(testing::folderEntries(folder_),
+                ::testing::ElementsAre("Movie.MP4", "Movie.MP4.mirl"));
+}
+
+TEST_F(EncryptTest, RefusesBadParametersBeforeWriting) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(10));
+    EXPECT_MEDIA_ERROR(format::encrypt(path("a.mp4"), path("a.mirl"), "short pass!", false,
+                                       smallChunk, fastRounds),
+                       invalidPassword);
+    EXPECT_MEDIA_ERROR(
+        format::encrypt(path("a.mp4"), path("a.mirl"), password, false, 65535, fastRounds),
+        invalidHeader);
+    EXPECT_MEDIA_ERROR(
+        format::encrypt(path("a.mp4"), path("a.mirl"), password, false, smallChunk, 99999),
+        unsafeKDFParameters);
+    EXPECT_MEDIA_ERROR(
+        format::encrypt(path("a.mp4"), path("a.mp4"), password, false, smallChunk, fastRounds),
+        inputAndOutputAreSame);
+    fs::create_hard_link(path("a.mp4"), path("link.mirl"));
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("link.mirl"), true), inputAndOutputAreSame);
+    fs::create_symlink(path("a.mp4"), path("sym.mirl"));
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("sym.mirl"), true), inputAndOutputAreSame);
+    fs::create_symlink(path("elsewhere"), path("dangling.mirl"));
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("dangling.mirl"), true),
+                       invalidOutputTarget);
+    fs::create_directory(path("folder.mirl"));
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("folder.mirl"), true), invalidOutputTarget);
+    EXPECT_THAT(
+        testing::folderEntries(folder_),
+        ::testing::ElementsAre("a.mp4", "dangling.mirl", "folder.mirl", "link.mirl", "sym.mirl"));
+    EXPECT_EQ(testing::readFile(path("a.mp4")), testing::patternBytes(10));
+}
+
+TEST_F(EncryptTest, ExistingOutputIsReplacedOnlyWhenAsked) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(100));
+    testing::writeFile(path("a.mirl"), {1, 2, 3});
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("a.mirl")), outputAlreadyExists);
+    EXPECT_EQ(testing::readFile(path("a.mirl")), (std::vector<std::uint8_t>{1, 2, 3}));
+    encryptFile(path("a.mp4"), path("a.mirl"), true);
+    EXPECT_EQ(decryptFile(path("a.mirl")), testing::patternBytes(100));
+    EXPECT_EQ(testing::folderEntries(folder_).size(), 2u);
+}
+
+TEST_F(EncryptTest, ProgressArrivesOnceAtZeroAndOncePerChunk) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(2621440));
+    std::vector<EncryptedMediaProgress> seen;
+    encryptFile(
+        path("a.mp4"), path("a.mirl"), false, nullptr,
+        [&](const EncryptedMediaProgress& p) { seen.push_back(p); }, format::defaultChunkSize);
+    const std::uint64_t t = 2621440;
+    EXPECT_EQ(seen,
+              (std::vector<EncryptedMediaProgress>{{0, t}, {1048576, t}, {2097152, t}, {t, t}}));
+    EXPECT_EQ(fs::file_size(path("a.mirl")), 128 + t + 48);
+    EXPECT_DOUBLE_EQ((EncryptedMediaProgress{0, 0}).fractionCompleted(), 1.0);
+    EXPECT_DOUBLE_EQ((EncryptedMediaProgress{5, 4}).fractionCompleted(), 1.0);
+}
+
+TEST_F(EncryptTest, CancellationLeavesNothingAndStopsProgress) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(20 * smallChunk));
+    // Cancelled before it starts.
+    EncryptedMediaCancellation early;
+    early.cancel();
+    EXPECT_THROW(encryptFile(path("a.mp4"), path("a.mirl"), false, &early), CancellationError);
+
+    // Cancelled from the progress callback after the third chunk.
+    EncryptedMediaCancellation midway;
+    std::vector<std::uint64_t> seen;
+    EXPECT_THROW(encryptFile(path("a.mp4"), path("a.mirl"), false, &midway,
+                             [&](const EncryptedMediaProgress& p) {
+                                 seen.push_back(p.completedBytes);
+                                 if (p.completedBytes == 3 * smallChunk) midway.cancel();
+                             }),
+                 CancellationError);
+    EXPECT_EQ(seen.back(), 3 * smallChunk);
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mp4"));
+}
+
+TEST_F(EncryptTest, OutputAppearingDuringTheWriteIsNeverReplaced) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(4 * smallChunk));
+    const auto intruder = [&](const fs::path& at) {
+        return [&, at](const EncryptedMediaProgress& p) {
+            if (p.completedBytes == smallChunk) testing::writeFile(at, {9});
+        };
+    };
+    EXPECT_MEDIA_ERROR(
+        encryptFile(path("a.mp4"), path("new.mirl"), false, nullptr, intruder(path("new.mirl"))),
+        outputAlreadyExists);
+    EXPECT_EQ(testing::readFile(path("new.mirl")), std::vector<std::uint8_t>{9});
+    fs::remove(path("new.mirl"));
+    EXPECT_MEDIA_ERROR(
+        encryptFile(path("a.mp4"), path("new.mirl"), true, nullptr, intruder(path("new.mirl"))),
+        outputChangedDuringWrite);
+
+    // With overwrite, the file that was there replaced by another.
+    testing::writeFile(path("old.mirl"), {1});
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("old.mirl"), true, nullptr,
+                                   [&](const EncryptedMediaProgress& p) {
+                                       if (p.completedBytes != smallChunk) return;
+                                       testing::writeFile(path("other"), {2});
+                                       fs::rename(path("other"), path("old.mirl"));
+                                   }),
+                       outputChangedDuringWrite);
+    EXPECT_EQ(testing::readFile(path("old.mirl")), std::vector<std::uint8_t>{2});
+    // The file at the output removed meanwhile: committed exclusively.
+    EXPECT_NO_THROW(encryptFile(path("a.mp4"), path("old.mirl"), true, nullptr,
+                                [&](const EncryptedMediaProgress& p) {
+                                    if (p.completedBytes == smallChunk)
+                                        fs::remove(path("old.mirl"));
+                                }));
+    EXPECT_EQ(decryptFile(path("old.mirl")), testing::patternBytes(4 * smallChunk));
+    EXPECT_THAT(testing::folderEntries(folder_),
+                ::testing::ElementsAre("a.mp4", "new.mirl", "old.mirl"));
+}
+
+TEST_F(EncryptTest, ShrunkenInputIsTruncatedFile) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(8 * smallChunk));
+    EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("a.mirl"), false, nullptr,
+                                   [&](const EncryptedMediaProgress& p) {
+                                       if (p.completedBytes == 0)
+                                           fs::resize_file(path("a.mp4"), 2 * smallChunk + 1);
+                                   }),
+                       truncatedFile);
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mp4"));
+}
+
+// The same header and keys sealed with 1 and with 6 workers give the same
+// bytes, and the progress sequence is the same.
+TEST_F(EncryptTest, ParallelSealingWritesTheSameBytes) {
+    const auto plain = testing::patternBytes(37 * smallChunk + 123);
+    testing::writeFile(path("a.mp4"), plain);
+    const auto salt = testing::patternBytes(16, 5);
+    const auto prefix = testing::patternBytes(8, 6);
+    const auto keys = format::deriveSubkeys(format::Key(testing::patternBytes(32, 4)), salt);
+    const auto header =
+        format::makeHeader(plain.size(), smallChunk, fastRounds, salt, prefix, "mp4", keys.header);
+    std::vector<std::vector<std::uint8_t>> outputs;
+    std::vector<std::vector<std::uint64_t>> progressions;
+    for (unsigned workers : {1u, 6u}) {
+        const fs::path out = path("out" + std::to_string(workers));
+        const int in = ::open(path("a.mp4").c_str(), O_RDONLY);
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        std::vector<std::uint64_t> seen;
+        format::encryptBody(
+            in, fd, header, keys.chunk, workers, nullptr,
+            [&](const EncryptedMediaProgress& p) { seen.push_back(p.completedBytes); });
+        ::close(fd);
+        ::close(in);
+        outputs.push_back(testing::readFile(out));
+        progressions.push_back(seen);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(progressions[0], progressions[1]);
+    EXPECT_EQ(progressions[0].size(), 39u);
+    EXPECT_TRUE(std::is_sorted(progressions[1].begin(), progressions[1].end()));
+}
+
+// A write that fails at chunk k (the file-size limit turns the k-th chunk's
+// write into EFBIG, as a full disk would with ENOSPC) leaves no file behind
+// and the existing output untouched.
+TEST_F(EncryptTest, WriteFailureAtAChunkLeavesNothing) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(12 * smallChunk));
+    testing::writeFile(path("a.mirl"), {7});
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 128 + 5 * (smallChunk + 16) + 100;  // inside chunk 5
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    try {
+        encryptFile(path("a.mp4"), path("a.mirl"), true);
+        ADD_FAILURE() << "the write should have failed";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EFBIG);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mirl", "a.mp4"));
+    EXPECT_EQ(testing::readFile(path("a.mirl")), std::vector<std::uint8_t>{7});
+}
+
+// A real full file system where one can be mounted (needs privileges).
+TEST_F(EncryptTest, FullDiskLeavesNothing) {
+    const fs::path small = path("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    testing::writeFile(path("a.mp4"), testing::patternBytes(16 * smallChunk));
+    try {
+        encryptFile(path("a.mp4"), small / "a.mirl");
+        ADD_FAILURE() << "the write should have failed";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOSPC);
+    }
+    EXPECT_TRUE(testing::folderEntries(small).empty());
+    ::umount(small.c_str());
+}
+
+TEST_F(EncryptTest, DecryptRestoresAndCleansUpLikeEncrypt) {
+    const auto plain = testing::patternBytes(5 * smallChunk + 17);
+    testing::writeFile(path("a.mp4"), plain);
+    encryptFile(path("a.mp4"), path("a.mirl"));
+    std::vector<std::uint64_t> seen;
+    format::decrypt(path("a.mirl"), path("b.mp4"), password, false, nullptr,
+                    [&](const EncryptedMediaProgress& p) { seen.push_back(p.completedBytes); });
+    EXPECT_EQ(testing::readFile(path("b.mp4")), plain);
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, smallChunk, 2 * smallChunk, 3 * smallChunk,
+                                                4 * smallChunk, 5 * smallChunk, plain.size()}));
+    EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("b.mp4"), password),
+                       outputAlreadyExists);
+    EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("c.mp4"), "wrong password!"),
+                       wrongPasswordOrCorruptHeader);
+    EXPECT_MEDIA_ERROR(format::decrypt(path("a.mirl"), path("a.mirl"), password, true),
+                       inputAndOutputAreSame);
+
+    // A damaged chunk fails with its index; nothing is left.
+    auto bytes = testing::readFile(path("a.mirl"));
+    bytes[128 + 3 * (smallChunk + 16) + 10] ^= 0x40;
+    testing::writeFile(path("bad.mirl"), bytes);
+    try {
+        format::decrypt(path("bad.mirl"), path("c.mp4"), password);
+        ADD_FAILURE();
+    } catch (const EncryptedMediaError& error) {
+        EXPECT_EQ(error, EncryptedMediaError::chunkAuthenticationFailed(3));
+    }
+    EncryptedMediaCancellation cancellation;
+    EXPECT_THROW(format::decrypt(path("a.mirl"), path("d.mp4"), password, false, &cancellation,
+                                 [&](const EncryptedMediaProgress& p) {
+                                     if (p.completedBytes == smallChunk) cancellation.cancel();
+                                 }),
+                 CancellationError);
+    EXPECT_THAT(testing::folderEntries(folder_),
+                ::testing::ElementsAre("a.mirl", "a.mp4", "b.mp4", "bad.mirl"));
+}
+
+TEST_F(EncryptTest, DefaultRoundsContainerOpens) {
+    testing::writeFile(path("a.mp4"), testing::patternBytes(1000));
+    format::encrypt(path("a.mp4"), path("a.mirl"), password);
+    const auto header = format::inspect(path("a.mirl"));
+    EXPECT_EQ(header.pbkdfRounds, 600000u);
+    EXPECT_EQ(header.chunkSize, 1048576u);
+    EXPECT_EQ(decryptFile(path("a.mirl")), testing::patternBytes(1000));
+}
+
+TEST(ChunkPipelineTest, FinishesInOrderAndStopsAtTheFirstFailure) {
+    for (unsigned workers : {1u, 4u}) {
+        std::vector<std::uint64_t> finished;
+        std::atomic<int> started{0};
+        try {
+            ChunkPipeline::run(
+                100, workers,
+                [&](std::uint64_t index, unsigned worker) {
+                    EXPECT_LT(worker, workers);
+                    ++started;
+                    if (index == 40 || index == 60) throw std::runtime_error(std::to_string(index));
+                },
+                [&](std::uint64_t index) { finished.push_back(index); });
+            ADD_FAILURE();
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "40");
+        }
+        ASSERT_EQ(finished.size(), 40u);
+        for (std::uint64_t i = 0; i < 40; ++i) EXPECT_EQ(finished[i], i);
+        // Only a small window runs ahead of the oldest unfinished chunk.
+        EXPECT_LE(started.load(), static_cast<int>(41 + 2 * workers));
+    }
+}
+
+}  // namespace
+}  // namespace mirl

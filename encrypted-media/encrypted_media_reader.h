@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "encrypted-media/encrypted_media_format_internal.h"
+#include "encrypted-media/encrypted_media_header.h"
+#include "foundation/lock.h"
+
+namespace mirl {
+
+// An unlocked container: returns the plaintext of any byte range without
+// writing plaintext to disk. Opening derives the keys and checks the header
+// once; reads decrypt only the chunks they touch and keep the last eight.
+// Any thread may call any member; reads of one reader run one at a time. The
+// open descriptor keeps the file readable even if its path is reused.
+class EncryptedMediaReader {
+  public:
+    EncryptedMediaReader(const std::filesystem::path& url, std::string_view password);
+    ~EncryptedMediaReader();
+    EncryptedMediaReader(const EncryptedMediaReader&) = delete;
+    EncryptedMediaReader& operator=(const EncryptedMediaReader&) = delete;
+
+    // Fewer bytes than asked only when the range runs past originalLength().
+    std::vector<std::uint8_t> readPlaintext(std::uint64_t offset, std::int64_t length);
+    void clearCache();
+    // True when the path names the very file this reader has open (a hard
+    // link or a renamed file counts; a symbolic link or a copy does not).
+    bool refersToFile(const std::filesystem::path& url) const;
+    bool refersToFile(std::uint64_t device, std::uint64_t inode) const;
+    // A reader of the same open file with its own lock and cache; no password.
+    std::shared_ptr<EncryptedMediaReader> makeIndependentCopy() const;
+
+    const std::filesystem::path& url() const { return url_; }
+    const EncryptedMediaHeader& header() const { return header_; }
+    std::uint64_t originalLength() const { return header_.originalLength; }
+    std::uint32_t chunkSize() const { return header_.chunkSize; }
+    const std::string& originalExtension() const { return header_.originalExtension; }
+
+    // Decrypts chunk `index` into `plaintext` (sized to the chunk) and
+    // `sealed` (scratch) with the caller's cipher, bypassing the cache; safe from several threads
+    // at once. Whole-file decryption uses it to open chunks in parallel.
+    void decryptChunkUncached(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
+                              std::vector<std::uint8_t>& sealed,
+                              std::vector<std::uint8_t>& plaintext) const;
+
+    // How many chunks were decrypted through the cache (tests watch eviction).
+    std::uint64_t cacheMissCount() const;
+
+    static constexpr int maximumCachedChunks = 8;
+
+  private:
+    struct Parts;
+    explicit EncryptedMediaReader(Parts parts);
+    static Parts openFile(const std::filesystem::path& url, std::string_view password);
+    const std::vector<std::uint8_t>& decryptedChunkLocked(std::uint32_t index);
+
+    std::filesystem::path url_;
+    EncryptedMediaHeader header_;
+    EncryptedMediaFormat::Key chunkKey_;
+    EncryptedMediaFormat::Digest headerDigest_{};
+    int fileDescriptor_ = -1;
+    EncryptedMediaFormat::FileIdentity sourceIdentity_;
+    mutable Lock lock_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> cachedChunks_;
+    std::list<std::uint32_t> cacheOrder_;
+    EncryptedMediaFormat::ChaChaPoly cipher_;
+    std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> spare_;
+    std::uint64_t misses_ = 0;
+};
+
+}  // namespace mirl

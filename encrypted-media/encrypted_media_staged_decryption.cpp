@@ -1,0 +1,266 @@
+#include "encrypted-media/encrypted_media_staged_decryption.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "encrypted-media/encrypted_media_error.h"
+#include "platform/files/file_operations.h"
+
+namespace mirl {
+
+namespace {
+
+using Error = EncryptedMediaError;
+using Case = EncryptedMediaError::Case;
+namespace format = EncryptedMediaFormat;
+using StableFileIdentity = EncryptedMediaStagedDecryption::StableFileIdentity;
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+format::FileIdentity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+StableFileIdentity stableIdentityOf(const struct stat& status) {
+    return {identityOf(status), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec),
+            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+void closeQuietly(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& outputURL) {
+    const std::filesystem::path folder = outputURL.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+int openDirectory(const std::filesystem::path& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::optional<StableFileIdentity> EncryptedMediaStagedDecryption::stableIdentity(
+    int directoryDescriptor, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(directoryDescriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        format::throwPosixError(errno, name);
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size < 0) throw Error(Case::invalidOutputTarget);
+    return stableIdentityOf(status);
+}
+
+std::optional<StableFileIdentity> EncryptedMediaStagedDecryption::stableIdentity(
+    const std::string& name) const {
+    return stableIdentity(directoryDescriptor_, name);
+}
+
+std::unique_ptr<EncryptedMediaStagedDecryption> EncryptedMediaStagedDecryption::create(
+    const std::filesystem::path& outputURL, EncryptedMediaCancellation* cancellation,
+    const std::function<void(int fileDescriptor)>& body) {
+    const std::string outputName = outputURL.filename().string();
+    if (outputName.empty() || outputName == "." || outputName == ".." ||
+        outputName.find('/') != std::string::npos)
+        throw Error(Case::invalidOutputTarget);
+
+    const std::filesystem::path folder = folderOf(outputURL);
+    const int directory = openDirectory(folder);
+    if (directory < 0) format::throwPosixError(errno, folder.string());
+    struct stat directoryStatus {};
+    if (::fstat(directory, &directoryStatus) != 0 || !S_ISDIR(directoryStatus.st_mode)) {
+        const int failure = errno != 0 ? errno : ENOTDIR;
+        ::close(directory);
+        format::throwPosixError(failure, folder.string());
+    }
+    try {
+        if (stableIdentity(directory, outputName)) throw Error(Case::outputAlreadyExists);
+    } catch (...) {
+        ::close(directory);
+        throw;
+    }
+
+    const std::string extension = lowercased(format::pathExtension(outputURL));
+    std::string temporaryName;
+    try {
+        temporaryName = ".mirl-restoring-" + format::uuidText(false) +
+                        (extension.empty() ? ".tmp" : "." + extension);
+    } catch (...) {
+        ::close(directory);
+        throw;
+    }
+    const int staged = ::openat(directory, temporaryName.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (staged < 0) {
+        const int failure = errno;
+        ::close(directory);
+        format::throwPosixError(failure, temporaryName);
+    }
+    struct stat stagedStatus {};
+    if (::fstat(staged, &stagedStatus) != 0 || !S_ISREG(stagedStatus.st_mode)) {
+        const int failure = errno != 0 ? errno : EINVAL;
+        ::close(staged);
+        ::close(directory);
+        format::throwPosixError(failure, temporaryName);
+    }
+    const format::FileIdentity creationIdentity = identityOf(stagedStatus);
+    const std::filesystem::path temporaryURL = folder / temporaryName;
+
+    StableFileIdentity finished;
+    try {
+        format::checkCancellation(cancellation);
+        body(staged);
+        format::checkCancellation(cancellation);
+        if (::fsync(staged) != 0) format::throwPosixError(errno, temporaryURL.string());
+        format::checkCancellation(cancellation);
+        struct stat after {};
+        if (::fstat(staged, &after) != 0) format::throwPosixError(errno, temporaryURL.string());
+        if (!S_ISREG(after.st_mode)) format::throwPosixError(EINVAL, temporaryURL.string());
+        if (!(identityOf(after) == creationIdentity)) throw Error(Case::outputChangedDuringWrite);
+        finished = stableIdentityOf(after);
+    } catch (...) {
+        const std::exception_ptr first = std::current_exception();
+        std::optional<StableFileIdentity> present;
+        try {
+            present = stableIdentity(directory, temporaryName);
+        } catch (...) {
+            ::close(staged);
+            ::close(directory);
+            std::rethrow_exception(first);
+        }
+        bool recoveryRequired = false;
+        if (present) {
+            if (present->file == creationIdentity) {
+                if (::unlinkat(directory, temporaryName.c_str(), 0) != 0 && errno != ENOENT)
+                    recoveryRequired = true;
+            } else {
+                recoveryRequired = true;
+            }
+        }
+        ::close(staged);
+        ::close(directory);
+        if (recoveryRequired)
+            throw EncryptedMediaError::temporaryOutputRecoveryRequired(temporaryURL.string());
+        std::rethrow_exception(first);
+    }
+
+    std::unique_ptr<EncryptedMediaStagedDecryption> result(new EncryptedMediaStagedDecryption());
+    result->outputURL_ = outputURL;
+    result->temporaryURL_ = temporaryURL;
+    result->originalDirectoryURL_ = folder;
+    result->directoryDescriptor_ = directory;
+    result->temporaryDescriptor_ = staged;
+    result->directoryIdentity_ = identityOf(directoryStatus);
+    result->temporaryIdentity_ = finished;
+    result->temporaryName_ = temporaryName;
+    result->outputName_ = outputName;
+    return result;
+}
+
+EncryptedMediaStagedDecryption::~EncryptedMediaStagedDecryption() {
+    stateLock_.withLock([&] {
+        if (state_ == State::staged) {
+            try {
+                if (stableIdentity(temporaryName_) == temporaryIdentity_)
+                    ::unlinkat(directoryDescriptor_, temporaryName_.c_str(), 0);
+            } catch (...) {
+            }
+        }
+        closeQuietly(temporaryDescriptor_);
+        closeQuietly(directoryDescriptor_);
+    });
+}
+
+bool EncryptedMediaStagedDecryption::directoryPathStillMatches() const {
+    const int fd = openDirectory(originalDirectoryURL_);
+    if (fd < 0) return false;
+    struct stat status {};
+    const bool matches = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) &&
+                         identityOf(status) == directoryIdentity_;
+    ::close(fd);
+    return matches;
+}
+
+void EncryptedMediaStagedDecryption::commit(EncryptedMediaCancellation* cancellation) {
+    stateLock_.withLock([&] { commitLocked(cancellation); });
+}
+
+void EncryptedMediaStagedDecryption::commitLocked(EncryptedMediaCancellation* cancellation) {
+    if (state_ != State::staged) throw Error(Case::outputChangedDuringWrite);
+    const auto steps = [&] {
+        if (!directoryPathStillMatches()) throw Error(Case::outputChangedDuringWrite);
+        if (stableIdentity(outputName_)) throw Error(Case::outputChangedDuringWrite);
+        if (stableIdentity(temporaryName_) != temporaryIdentity_)
+            throw Error(Case::outputChangedDuringWrite);
+        const int failure =
+            format::renameExclusiveAtStatus(directoryDescriptor_, temporaryName_, outputName_);
+        if (failure == EEXIST) throw Error(Case::outputChangedDuringWrite);
+        if (failure != 0) format::throwPosixError(failure, outputURL_.string());
+        state_ = State::committed;
+        if (stableIdentity(outputName_) != temporaryIdentity_)
+            throw Error(Case::outputChangedDuringWrite);
+        if (::fsync(directoryDescriptor_) != 0 && errno != EINVAL && errno != ENOTSUP)
+            format::throwPosixError(errno, originalDirectoryURL_.string());
+    };
+    if (cancellation) {
+        cancellation->performCommit(steps);
+    } else {
+        steps();
+    }
+}
+
+bool EncryptedMediaStagedDecryption::isCommitted() const {
+    return stateLock_.withLock([&] { return state_ == State::committed; });
+}
+
+void EncryptedMediaStagedDecryption::removeIfUnchanged(State required, const std::string& name) {
+    if (state_ != required) return;
+    const auto present = stableIdentity(name);
+    if (!present) {
+        state_ = State::discarded;
+        return;
+    }
+    if (*present != temporaryIdentity_)
+        throw EncryptedMediaError::temporaryOutputRecoveryRequired(
+            recoveryURLWithoutLock().string());
+    if (::unlinkat(directoryDescriptor_, name.c_str(), 0) != 0 && errno != ENOENT)
+        throw EncryptedMediaError::temporaryOutputRecoveryRequired(
+            recoveryURLWithoutLock().string());
+    state_ = State::discarded;
+}
+
+void EncryptedMediaStagedDecryption::removeCommittedIfUnchanged() {
+    stateLock_.withLock([&] { removeIfUnchanged(State::committed, outputName_); });
+}
+
+void EncryptedMediaStagedDecryption::discard() {
+    stateLock_.withLock([&] { removeIfUnchanged(State::staged, temporaryName_); });
+}
+
+std::filesystem::path EncryptedMediaStagedDecryption::preserveForRecovery() {
+    return stateLock_.withLock([&] {
+        if (state_ == State::staged) state_ = State::retainedForRecovery;
+        return recoveryURLWithoutLock();
+    });
+}
+
+std::filesystem::path EncryptedMediaStagedDecryption::recoveryURL() const {
+    return stateLock_.withLock([&] { return recoveryURLWithoutLock(); });
+}
+
+std::filesystem::path EncryptedMediaStagedDecryption::recoveryURLWithoutLock() const {
+    return originalDirectoryURL_ / (state_ == State::committed ? outputName_ : temporaryName_);
+}
+
+}  // namespace mirl

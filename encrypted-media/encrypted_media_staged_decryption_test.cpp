@@ -1,0 +1,169 @@
+#include "encrypted-media/encrypted_media_staged_decryption.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "encrypted-media/cancellation_error.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_test_support.h"
+
+namespace mirl {
+namespace {
+
+namespace format = EncryptedMediaFormat;
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using testing::fastRounds;
+using testing::password;
+
+class StagedDecryptionTest : public testing::TemporaryFolderTest {
+  protected:
+    void SetUp() override {
+        TemporaryFolderTest::SetUp();
+        plain_ = testing::patternBytes(3 * 65536 + 9);
+        fs::create_directory(path("in"));
+        fs::create_directory(path("out"));
+        testing::writeFile(path("in/a.mp4"), plain_);
+        format::encrypt(path("in/a.mp4"), path("in/a.mirl"), password, false, 65536, fastRounds);
+        reader_ = format::open(path("in/a.mirl"), password);
+    }
+    std::unique_ptr<EncryptedMediaStagedDecryption> stage(
+        const std::string& name = "movie.mp4", EncryptedMediaCancellation* token = nullptr,
+        const EncryptedMediaProgressHandler& progress = {}) {
+        return format::stageDecryption(*reader_, path("out") / name, token, progress);
+    }
+    std::vector<std::string> outEntries() { return testing::folderEntries(path("out")); }
+
+    std::vector<std::uint8_t> plain_;
+    std::shared_ptr<EncryptedMediaReader> reader_;
+};
+
+TEST_F(StagedDecryptionTest, StagesHiddenThenCommitsExclusively) {
+    std::vector<std::uint64_t> seen;
+    auto staged = stage("movie.MKV", nullptr,
+                        [&](const EncryptedMediaProgress& p) { seen.push_back(p.completedBytes); });
+    EXPECT_EQ(seen.size(), 5u);
+    const std::string name = staged->temporaryURL().filename().string();
+    EXPECT_EQ(name.rfind(".mirl-restoring-", 0), 0u);
+    EXPECT_TRUE(name.ends_with(".mkv"));
+    EXPECT_EQ(name.size(), std::string(".mirl-restoring-").size() + 36 + 4);
+    EXPECT_THAT(outEntries(), ElementsAre(name));
+    EXPECT_EQ(staged->recoveryURL(), path("out") / name);
+
+    staged->commit();
+    EXPECT_TRUE(staged->isCommitted());
+    EXPECT_THAT(outEntries(), ElementsAre("movie.MKV"));
+    EXPECT_EQ(testing::readFile(path("out/movie.MKV")), plain_);
+    EXPECT_EQ(staged->recoveryURL(), path("out/movie.MKV"));
+    EXPECT_MEDIA_ERROR(staged->commit(), outputChangedDuringWrite);
+
+    staged->removeCommittedIfUnchanged();
+    EXPECT_TRUE(outEntries().empty());
+    EXPECT_FALSE(staged->isCommitted());
+}
+
+TEST_F(StagedDecryptionTest, NoExtensionGivesTmp) {
+    auto staged = stage("movie");
+    EXPECT_TRUE(staged->temporaryURL().filename().string().ends_with(".tmp"));
+}
+
+TEST_F(StagedDecryptionTest, RefusesBadOutputsBeforeStaging) {
+    testing::writeFile(path("out/taken.mp4"), {1});
+    EXPECT_MEDIA_ERROR(stage("taken.mp4"), outputAlreadyExists);
+    fs::create_symlink(path("out/taken.mp4"), path("out/link.mp4"));
+    EXPECT_MEDIA_ERROR(stage("link.mp4"), invalidOutputTarget);
+    EXPECT_MEDIA_ERROR(format::stageDecryption(*reader_, path("out") / "..", nullptr, {}),
+                       invalidOutputTarget);
+    EXPECT_MEDIA_ERROR(format::stageDecryption(*reader_, path("in/a.mirl"), nullptr, {}),
+                       inputAndOutputAreSame);
+    EXPECT_THAT(outEntries(), ElementsAre("link.mp4", "taken.mp4"));
+}
+
+TEST_F(StagedDecryptionTest, ReleaseRemovesUnlessPreserved) {
+    stage("a.mp4");
+    EXPECT_TRUE(outEntries().empty());
+    fs::path kept;
+    {
+        auto staged = stage("b.mp4");
+        kept = staged->preserveForRecovery();
+    }
+    EXPECT_THAT(outEntries(), ElementsAre(kept.filename().string()));
+    EXPECT_EQ(testing::readFile(kept), plain_);
+}
+
+TEST_F(StagedDecryptionTest, CommitRefusesWhenAnythingChanged) {
+    {
+        auto staged = stage("a.mp4");
+        testing::writeFile(path("out/a.mp4"), {5});
+        EXPECT_MEDIA_ERROR(staged->commit(), outputChangedDuringWrite);
+        EXPECT_EQ(testing::readFile(path("out/a.mp4")), std::vector<std::uint8_t>{5});
+        fs::remove(path("out/a.mp4"));
+    }
+    {
+        auto staged = stage("b.mp4");
+        struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, staged->temporaryURL().c_str(), times, 0), 0);
+        EXPECT_MEDIA_ERROR(staged->commit(), outputChangedDuringWrite);
+        EXPECT_FALSE(staged->isCommitted());
+        // It was changed, so neither discard nor release removes it.
+        EXPECT_MEDIA_ERROR(staged->discard(), temporaryOutputRecoveryRequired);
+        fs::remove(staged->temporaryURL());
+    }
+    EXPECT_TRUE(outEntries().empty());
+}
+
+TEST_F(StagedDecryptionTest, MovedFolderFailsCommitButStillCleansUp) {
+    auto staged = stage("a.mp4");
+    fs::rename(path("out"), path("moved"));
+    EXPECT_MEDIA_ERROR(staged->commit(), outputChangedDuringWrite);
+    EXPECT_EQ(testing::folderEntries(path("moved")).size(), 1u);
+    staged->discard();
+    EXPECT_TRUE(testing::folderEntries(path("moved")).empty());
+}
+
+TEST_F(StagedDecryptionTest, EditedCommittedFileIsLeftForTheUser) {
+    auto staged = stage("a.mp4");
+    staged->commit();
+    testing::writeFile(path("out/a.mp4"), {1, 2});
+    try {
+        staged->removeCommittedIfUnchanged();
+        ADD_FAILURE();
+    } catch (const EncryptedMediaError& error) {
+        EXPECT_EQ(error,
+                  EncryptedMediaError::temporaryOutputRecoveryRequired(path("out/a.mp4").string()));
+    }
+    EXPECT_TRUE(staged->isCommitted());
+    EXPECT_THAT(outEntries(), ElementsAre("a.mp4"));
+}
+
+TEST_F(StagedDecryptionTest, CancellationDuringOrAfterStaging) {
+    EncryptedMediaCancellation during;
+    EXPECT_THROW(stage("a.mp4", &during,
+                       [&](const EncryptedMediaProgress& p) {
+                           if (p.completedBytes == 65536) during.cancel();
+                       }),
+                 CancellationError);
+    EXPECT_TRUE(outEntries().empty());
+
+    EncryptedMediaCancellation after;
+    auto staged = stage("b.mp4", &after);
+    after.cancel();
+    EXPECT_THROW(staged->commit(&after), CancellationError);
+    EXPECT_FALSE(staged->isCommitted());
+    staged->discard();
+    EXPECT_TRUE(outEntries().empty());
+}
+
+TEST_F(StagedDecryptionTest, StagingDoesNotDisturbTheGivenReadersCache) {
+    reader_->readPlaintext(0, 10);
+    const auto misses = reader_->cacheMissCount();
+    stage("a.mp4")->commit();
+    EXPECT_EQ(reader_->cacheMissCount(), misses);
+    EXPECT_EQ(testing::readFile(path("out/a.mp4")), plain_);
+}
+
+}  // namespace
+}  // namespace mirl

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "encrypted-media/encrypted_media_format_internal.h"
+#include "encrypted-media/stream_download_sink.h"
+
+namespace mirl {
+
+// Encrypts a plaintext of announced length that arrives in pieces of any size
+// into a temporary file beside the output, and moves the complete container
+// into place on finish(). One caller at a time. Releasing a writer that did
+// not finish removes its temporary file.
+class EncryptedMediaStreamWriter final : public StreamDownloadSink {
+  public:
+    ~EncryptedMediaStreamWriter() override;
+    EncryptedMediaStreamWriter(const EncryptedMediaStreamWriter&) = delete;
+    EncryptedMediaStreamWriter& operator=(const EncryptedMediaStreamWriter&) = delete;
+
+    void append(std::span<const std::uint8_t> bytes) override;
+    void finish() override;
+    void cancel() noexcept override;
+
+    std::uint64_t acceptedBytes() const { return acceptedBytes_; }
+    const std::filesystem::path& outputURL() const { return outputURL_; }
+    const std::filesystem::path& temporaryURL() const { return temporaryURL_; }
+
+    // Built by EncryptedMediaFormat::makeStreamWriter.
+    EncryptedMediaStreamWriter(std::filesystem::path outputURL, bool overwrite,
+                               const std::array<std::uint8_t, 128>& header,
+                               const EncryptedMediaFormat::Digest& headerDigest,
+                               EncryptedMediaFormat::Key chunkKey,
+                               std::span<const std::uint8_t> noncePrefix, std::uint32_t chunkSize,
+                               std::uint64_t totalLength);
+
+  private:
+    void seal(std::span<const std::uint8_t> plaintext);
+    void discardTemporaryFile() noexcept;
+
+    std::filesystem::path outputURL_;
+    std::filesystem::path temporaryURL_;
+    EncryptedMediaFormat::Digest headerDigest_;
+    EncryptedMediaFormat::Key chunkKey_;
+    EncryptedMediaFormat::ChaChaPoly cipher_;
+    std::array<std::uint8_t, 8> noncePrefix_{};
+    std::uint32_t chunkSize_;
+    std::uint64_t totalLength_;
+    bool overwrite_;
+    int handle_ = -1;
+    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> sealed_;
+    std::uint32_t chunkIndex_ = 0;
+    std::uint64_t written_ = 0;
+    bool finished_ = false;
+    std::uint64_t acceptedBytes_ = 0;
+};
+
+}  // namespace mirl

@@ -1,0 +1,136 @@
+#include "encrypted-media/encrypted_media_stream_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_test_support.h"
+
+namespace mirl {
+namespace {
+
+namespace format = EncryptedMediaFormat;
+namespace fs = std::filesystem;
+using testing::fastRounds;
+using testing::password;
+
+constexpr std::uint32_t smallChunk = 65536;
+
+class StreamWriterTest : public testing::TemporaryFolderTest {
+  protected:
+    std::unique_ptr<EncryptedMediaStreamWriter> make(const std::string& name, std::uint64_t total,
+                                                     bool overwrite = false) {
+        return format::makeStreamWriter(path(name), password, total, overwrite, smallChunk,
+                                        fastRounds);
+    }
+    std::vector<std::uint8_t> plaintextOf(const std::string& name) {
+        auto reader = format::open(path(name), password);
+        return reader->readPlaintext(0, static_cast<std::int64_t>(reader->originalLength()));
+    }
+};
+
+TEST_F(StreamWriterTest, EmptyStreamGivesAHeaderOnlyContainer) {
+    auto writer = make("clip.mp4.mirl", 0);
+    writer->finish();
+    EXPECT_EQ(fs::file_size(path("clip.mp4.mirl")), 128u);
+    EXPECT_EQ(format::inspect(path("clip.mp4.mirl")).originalExtension, "mp4");
+    EXPECT_TRUE(plaintextOf("clip.mp4.mirl").empty());
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("clip.mp4.mirl"));
+}
+
+// Chunks are cut at multiples of the chunk size of the accepted stream,
+// whatever the sizes of the pieces.
+TEST_F(StreamWriterTest, PieceSizesDoNotChangeTheChunks) {
+    const auto plain = testing::patternBytes(3 * smallChunk + 1000);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{3 * 1024 * 1024}, std::size_t{70001}}) {
+        const std::string name = "p" + std::to_string(piece) + ".mirl";
+        auto writer = make(name, plain.size());
+        for (std::size_t at = 0; at < plain.size(); at += piece)
+            writer->append(std::span(plain).subspan(at, std::min(piece, plain.size() - at)));
+        EXPECT_EQ(writer->acceptedBytes(), plain.size());
+        writer->finish();
+        EXPECT_EQ(fs::file_size(path(name)), 128 + plain.size() + 4 * 16);
+        EXPECT_EQ(plaintextOf(name), plain);
+    }
+    EXPECT_EQ(format::inspect(path("p1.mirl")).originalExtension, "");
+}
+
+TEST_F(StreamWriterTest, LengthIsEnforced) {
+    auto writer = make("a.mirl", 10);
+    writer->append(testing::patternBytes(6));
+    EXPECT_MEDIA_ERROR(writer->append(testing::patternBytes(5)), invalidHeader);
+    EXPECT_EQ(writer->acceptedBytes(), 6u);
+    const fs::path temporary = writer->temporaryURL();
+    EXPECT_TRUE(fs::exists(temporary));
+    EXPECT_EQ(temporary.filename().string().rfind(".a.mirl.", 0), 0u);
+    EXPECT_EQ(fs::status(temporary).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_MEDIA_ERROR(writer->finish(), invalidHeader);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_MEDIA_ERROR(writer->append(testing::patternBytes(1)), invalidHeader);
+    writer->cancel();
+    EXPECT_TRUE(testing::folderEntries(folder_).empty());
+}
+
+TEST_F(StreamWriterTest, AfterFinishOrCancelNothingIsAccepted) {
+    auto finished = make("a.mirl", 1);
+    finished->append(testing::patternBytes(1));
+    finished->finish();
+    EXPECT_MEDIA_ERROR(finished->append(testing::patternBytes(1)), invalidHeader);
+    EXPECT_MEDIA_ERROR(finished->finish(), invalidHeader);
+    finished->cancel();
+    EXPECT_TRUE(fs::exists(path("a.mirl")));
+
+    auto cancelled = make("b.mirl", 5);
+    cancelled->append(testing::patternBytes(2));
+    cancelled->cancel();
+    EXPECT_MEDIA_ERROR(cancelled->finish(), invalidHeader);
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mirl"));
+}
+
+TEST_F(StreamWriterTest, ReleaseWithoutFinishRemovesTheTemporaryFile) {
+    {
+        auto writer = make("a.mirl", 3 * smallChunk);
+        writer->append(testing::patternBytes(2 * smallChunk));
+        EXPECT_EQ(testing::folderEntries(folder_).size(), 1u);
+    }
+    EXPECT_TRUE(testing::folderEntries(folder_).empty());
+}
+
+TEST_F(StreamWriterTest, ExistingOutputRules) {
+    testing::writeFile(path("a.mirl"), {1});
+    EXPECT_MEDIA_ERROR(make("a.mirl", 1), outputAlreadyExists);
+    EXPECT_EQ(testing::folderEntries(folder_).size(), 1u);
+
+    auto replacing = make("a.mirl", 1, true);
+    replacing->append(testing::patternBytes(1));
+    replacing->finish();
+    EXPECT_EQ(plaintextOf("a.mirl"), testing::patternBytes(1));
+
+    auto late = make("b.mirl", 1);
+    late->append(testing::patternBytes(1));
+    testing::writeFile(path("b.mirl"), {2});
+    EXPECT_MEDIA_ERROR(late->finish(), outputChangedDuringWrite);
+    EXPECT_EQ(testing::readFile(path("b.mirl")), std::vector<std::uint8_t>{2});
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mirl", "b.mirl"));
+}
+
+TEST_F(StreamWriterTest, CreationChecksPasswordAndParameters) {
+    EXPECT_MEDIA_ERROR(format::makeStreamWriter(path("a.mirl"), "elevenbytes", 1), invalidPassword);
+    EXPECT_MEDIA_ERROR(format::makeStreamWriter(path("a.mirl"), password, 1, false, 8388609),
+                       invalidHeader);
+    EXPECT_MEDIA_ERROR(format::makeStreamWriter(path("a.mirl"), password, 1, false, smallChunk, 1),
+                       unsafeKDFParameters);
+    EXPECT_TRUE(testing::folderEntries(folder_).empty());
+}
+
+TEST_F(StreamWriterTest, IsADownloadSink) {
+    std::unique_ptr<StreamDownloadSink> sink = make("a.ts.mirl", 4);
+    sink->append(testing::patternBytes(4));
+    sink->finish();
+    EXPECT_EQ(plaintextOf("a.ts.mirl"), testing::patternBytes(4));
+}
+
+}  // namespace
+}  // namespace mirl

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encrypted-media/encrypted_media_error.h"
+
+namespace mirl::testing {
+
+namespace fs = std::filesystem;
+
+// The lowest round count a container may carry; the real default (600000)
+// is left to a few end-to-end cases so the suite stays fast.
+inline constexpr std::uint32_t fastRounds = 100000;
+inline const std::string password = "correct horse battery";
+
+inline std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint32_t seed = 7) {
+    std::vector<std::uint8_t> bytes(count);
+    std::mt19937 generator(seed);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(generator());
+    return bytes;
+}
+
+inline void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Names in a folder, sorted, so a test can say "nothing else was left".
+inline std::vector<std::string> folderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh folder per test case, removed afterwards.
+class TemporaryFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder_ =
+            fs::temp_directory_path() / ("mirl-enc-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path path(const std::string& name) const { return folder_ / name; }
+
+    fs::path folder_;
+};
+
+#define EXPECT_MEDIA_ERROR(statement, expectedCase)                                  \
+    do {                                                                             \
+        try {                                                                        \
+            statement;                                                               \
+            ADD_FAILURE() << "expected " #expectedCase;                              \
+        } catch (const ::mirl::EncryptedMediaError& error) {                         \
+            EXPECT_EQ(error.kind(), ::mirl::EncryptedMediaError::Case::expectedCase) \
+                << error.description();                                              \
+        }                                                                            \
+    } while (0)
+
+}  // namespace mirl::testing

@@ -1,0 +1,71 @@
+#include "foundation/info_dictionary.h"
+
+#include <gtest/gtest.h>
+
+namespace mirl {
+namespace {
+
+std::map<std::string, std::string> base() {
+    return {{"CFBundleShortVersionString", "1.2"},
+            {"CFBundleVersion", "42"},
+            {"CFBundleIdentifier", "com.quorvant.mirl"},
+            {"NSHumanReadableCopyright", "(c)"}};
+}
+
+InfoDictionary with(const std::string& suffix, const std::string& value) {
+    auto values = base();
+    values["com.quorvant.mirl.build" + suffix] = value;
+    return InfoDictionary(values);
+}
+
+TEST(InfoDictionaryTest, BuildTypeFromTheConfigurationKey) {
+    using T = InfoDictionary::BuildType;
+    EXPECT_EQ(with(".configuration", "Release").buildType(), T::release);
+    EXPECT_EQ(with(".configuration", "Release").buildTypeIdentifier(), std::nullopt);
+    EXPECT_EQ(with(".configuration", "Beta").buildTypeIdentifier(), "BETA");
+    EXPECT_EQ(with(".configuration", "release").buildType(), T::nightly);
+    EXPECT_EQ(InfoDictionary(base()).buildType(), T::nightly);
+    EXPECT_EQ(InfoDictionary(base()).buildTypeIdentifier(), "NIGHTLY");
+    EXPECT_EQ(with(".configuration", "Debug").buildTypeIdentifier(), "DEBUG");
+}
+
+TEST(InfoDictionaryTest, OptionalBuildKeys) {
+    EXPECT_EQ(with(".commit", "0123456789abcdef0123456789abcdef01234567").shortCommitSHA(),
+              "0123456");
+    EXPECT_EQ(with(".commit", "abcde").shortCommitSHA(), "abcde");
+    EXPECT_EQ(InfoDictionary(base()).shortCommitSHA(), std::nullopt);
+    EXPECT_EQ(with(".xcode", "1640").buildXcode(), "16.4");
+    EXPECT_EQ(with(".xcode", "0941").buildXcode(), "9.41");
+    EXPECT_EQ(with(".xcode", "1520").buildXcode(), "15.2");
+    EXPECT_EQ(with(".xcode", "16").buildXcode(), "16");
+    EXPECT_EQ(with(".branch", "main").buildBranch(), "main");
+    auto date = with(".date", "2025-06-01T12:00:00Z").buildDate();
+    ASSERT_TRUE(date);
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(*date), 1748779200);
+    EXPECT_EQ(with(".date", "yesterday").buildDate(), std::nullopt);
+    EXPECT_EQ(InfoDictionary::parseISO8601("2025-06-01T14:00:00+02:00"), date);
+}
+
+TEST(InfoDictionaryTest, StoreProductIdentifier) {
+    auto make = [](const std::string& value) {
+        auto values = base();
+        values["MirlAppStoreID"] = value;
+        return InfoDictionary(values).appStoreProductID();
+    };
+    EXPECT_EQ(make(" 123456 \n"), "123456");
+    EXPECT_EQ(make("12a4"), std::nullopt);
+    EXPECT_EQ(make(""), std::nullopt);
+    EXPECT_EQ(InfoDictionary(base()).appStoreProductID(), std::nullopt);
+}
+
+TEST(InfoDictionaryTest, SharedBuildValuesHaveTheRequiredKeys) {
+    const auto& info = InfoDictionary::shared();
+    EXPECT_EQ(info.bundleIdentifier(), "com.quorvant.mirl");
+    EXPECT_FALSE(info.version().first.empty());
+    EXPECT_FALSE(info.copyright().empty());
+    EXPECT_EXIT(InfoDictionary({}).bundleIdentifier(), ::testing::ExitedWithCode(1),
+                "CFBundleIdentifier");
+}
+
+}  // namespace
+}  // namespace mirl

@@ -1,0 +1,65 @@
+#include "foundation/stream_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/string_extensions.h"
+
+namespace mirl {
+
+std::unique_ptr<StreamReader> StreamReader::open(const std::filesystem::path& path,
+                                                 const std::string& delimiter, size_t chunkSize) {
+    if (delimiter.empty() || !isValidUTF8(delimiter) || chunkSize == 0) return nullptr;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<StreamReader>(new StreamReader(fd, delimiter, chunkSize));
+}
+
+StreamReader::StreamReader(int fileDescriptor, std::string delimiter, size_t chunkSize)
+    : chunkSize_(chunkSize), fileDescriptor_(fileDescriptor), delimData_(std::move(delimiter)) {
+    buffer_.reserve(chunkSize_);
+}
+
+StreamReader::~StreamReader() { close(); }
+
+void StreamReader::close() {
+    if (fileDescriptor_ >= 0) ::close(fileDescriptor_);
+    fileDescriptor_ = -1;
+}
+
+std::optional<std::string> StreamReader::nextLine() {
+    std::string chunk(chunkSize_, '\0');
+    while (!atEof_ && !failed_) {
+        size_t position = buffer_.find(delimData_);
+        if (position != std::string::npos) {
+            std::string line = buffer_.substr(0, position);
+            buffer_.erase(0, position + delimData_.size());
+            if (!isValidUTF8(line)) {
+                failed_ = true;
+                return std::nullopt;
+            }
+            return line;
+        }
+        ssize_t count = fileDescriptor_ < 0 ? 0 : ::read(fileDescriptor_, chunk.data(), chunkSize_);
+        if (count < 0 && errno == EINTR) continue;
+        if (count > 0) {
+            buffer_.append(chunk.data(), static_cast<size_t>(count));
+            continue;
+        }
+        atEof_ = true;
+        if (!buffer_.empty()) {
+            std::string line = std::move(buffer_);
+            buffer_.clear();
+            if (!isValidUTF8(line)) {
+                failed_ = true;
+                return std::nullopt;
+            }
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace mirl

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mirl {
+
+// Reads a UTF-8 text file line by line in fixed-size chunks, never holding
+// more than about one chunk plus the longest line.
+class StreamReader {
+  public:
+    // None when the file cannot be opened for reading or the delimiter is
+    // empty or not UTF-8.
+    static std::unique_ptr<StreamReader> open(const std::filesystem::path& path,
+                                              const std::string& delimiter = "\n",
+                                              size_t chunkSize = 4096);
+    ~StreamReader();
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    // The next line without its delimiter; none at the end of the file, and
+    // none for a line that is not valid UTF-8 (no further lines follow then).
+    std::optional<std::string> nextLine();
+    void close();
+
+    class Iterator {
+      public:
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        explicit Iterator(StreamReader* reader) : reader_(reader) { ++*this; }
+        const std::string& operator*() const { return *line_; }
+        Iterator& operator++() {
+            line_ = reader_ ? reader_->nextLine() : std::nullopt;
+            if (!line_) reader_ = nullptr;
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(const Iterator& other) const { return reader_ == other.reader_; }
+
+      private:
+        StreamReader* reader_ = nullptr;
+        std::optional<std::string> line_;
+    };
+    Iterator begin() { return Iterator(this); }
+    Iterator end() { return Iterator(); }
+
+  private:
+    StreamReader(int fileDescriptor, std::string delimiter, size_t chunkSize);
+
+    const size_t chunkSize_;
+    int fileDescriptor_;
+    const std::string delimData_;
+    std::string buffer_;
+    bool atEof_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace mirl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/track_type.h"
+
+namespace mirl::Utility {
+
+// Lower-case extensions by media kind (video 25, audio 18, sub 3); no entry
+// for secondSub, and no extension is in two lists.
+const std::map<TrackType, std::vector<std::string>>& fileExtensionsByType();
+// What a dropped folder may contribute as playable, "mirl" last (12).
+const std::vector<std::string>& playableFileExtensions();
+// The subtitle extensions followed by the playable ones (15).
+const std::vector<std::string>& externalSubtitlePanelExtensions();
+
+// video, audio or sub for an extension in any case; none otherwise.
+std::optional<TrackType> mediaType(std::string_view forExtension);
+
+// A scale of 1 or more unchanged; below 1, -1 divided by it.
+double toDisplaySubScale(double fromRealSubScale);
+
+}  // namespace mirl::Utility

@@ -1,0 +1,232 @@
+#include "platform/media/image_generator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/media/testing/test_media.h"
+
+namespace mirl::platform::media {
+namespace {
+
+using testing::testMediaPath;
+
+// The frame the ffmpeg tool shows after an exact seek, as RGBA at the
+// coded size.
+std::vector<std::uint8_t> referenceFrame(const std::string& path, double seconds, int width,
+                                         int height) {
+    char command[1024];
+    std::snprintf(
+        command, sizeof command,
+        "ffmpeg -nostdin -v error -ss %.6f -i '%s' -frames:v 1 -f rawvideo -pix_fmt rgba -",
+        seconds, path.c_str());
+    std::vector<std::uint8_t> out(static_cast<size_t>(width) * height * 4);
+    FILE* pipe = ::popen(command, "r");
+    if (!pipe) return {};
+    const size_t got = std::fread(out.data(), 1, out.size(), pipe);
+    ::pclose(pipe);
+    if (got != out.size()) return {};
+    return out;
+}
+
+double psnr(const Image& image, const std::vector<std::uint8_t>& reference) {
+    if (reference.size() != static_cast<size_t>(image.bytesPerRow()) * image.height()) return 0;
+    double squared = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+        if (i % 4 == 3) continue;  // alpha
+        const double d = double(image.data()[i]) - double(reference[i]);
+        squared += d * d;
+        ++count;
+    }
+    const double mse = squared / double(count);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Collects every report of one request batch.
+struct Reports {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<ImageGenerator::Generated> items;
+    std::set<std::thread::id> threads;
+
+    ImageGenerator::Handler handler() {
+        return [this](const ImageGenerator::Generated& generated) {
+            std::lock_guard guard(mutex);
+            items.push_back(generated);
+            threads.insert(std::this_thread::get_id());
+            changed.notify_all();
+        };
+    }
+    bool waitFor(size_t count) {
+        std::unique_lock guard(mutex);
+        return changed.wait_for(guard, std::chrono::seconds(30),
+                                [&] { return items.size() >= count; });
+    }
+};
+
+std::shared_ptr<Asset> clip(const std::string& name) { return Asset::make(testMediaPath(name)); }
+
+TEST(ImageGeneratorTest, FittedSizeKeepsAspectAndNeverScalesUp) {
+    struct Case {
+        int width, height;
+        double sar;
+        int turns;
+        double maxWidth, maxHeight;
+        ImageGenerator::PixelSize expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1, 0, 120, 120, {120, 68}},  // about 120 x 68
+        {1920, 1080, 1, 0, 160, 160, {160, 90}},
+        {320, 240, 1, 0, 1000, 1000, {320, 240}},  // never up
+        {320, 240, 1, 1, 160, 160, {120, 160}},    // turned first, then fitted
+        {320, 240, 1, 0, 0, 60, {80, 60}},         // 0: no limit that way
+        {720, 576, 16.0 / 15.0, 0, 0, 0, {768, 576}},
+        {4, 4000, 1, 0, 100, 100, {1, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            ImageGenerator::fittedSize(c.width, c.height, c.sar, c.turns, c.maxWidth, c.maxHeight),
+            c.expected)
+            << c.width << "x" << c.height << " turns " << c.turns;
+    }
+}
+
+TEST(ImageGeneratorTest, ExactTimesShowTheFrameOfThatTime) {
+    const std::string path = testMediaPath("basic.mp4");
+    ImageGenerator generator(Asset::make(path));
+    // 25 fps with a keyframe every second: 1.52 s is frame 38, mid-GOP; 1.53
+    // lies between frames 38 and 39 and still shows 38.
+    const std::pair<double, double> cases[] = {
+        {0.0, 0.0}, {1.52, 1.52}, {1.53, 1.52}, {3.0, 3.0}, {3.96, 3.96}};
+    for (const auto& [requested, shown] : cases) {
+        MediaTime actual;
+        const Image image = generator.copyImage(MediaTime::fromSeconds(requested, 600), &actual);
+        EXPECT_EQ(image.width(), 320);
+        EXPECT_EQ(image.height(), 240);
+        EXPECT_NEAR(actual.seconds(), shown, 1e-6) << requested;
+        EXPECT_GE(psnr(image, referenceFrame(path, shown, 320, 240)), 40.0) << requested;
+    }
+}
+
+TEST(ImageGeneratorTest, TolerantTimesLandWithinTheTolerance) {
+    ImageGenerator generator(clip("long.mp4"));
+    generator.setRequestedTimeToleranceBefore(MediaTime(300, 600));
+    generator.setRequestedTimeToleranceAfter(MediaTime(300, 600));
+    for (double requested : {0.0, 0.7, 1.9, 2.2, 4.5, 9.99}) {
+        MediaTime actual;
+        generator.copyImage(MediaTime::fromSeconds(requested, 600), &actual);
+        EXPECT_LE(std::fabs(actual.seconds() - requested), 0.5 + 1e-6) << requested;
+    }
+    // A keyframe (every 2 s here) within the tolerance is the frame taken.
+    MediaTime actual;
+    generator.copyImage(MediaTime::fromSeconds(2.3, 600), &actual);
+    EXPECT_NEAR(actual.seconds(), 2.0, 1e-6);
+}
+
+TEST(ImageGeneratorTest, AppliesThePreferredTransformAndTheMaximumSize) {
+    ImageGenerator plain(clip("rotated.mp4"));
+    EXPECT_EQ(plain.copyImage(MediaTime::zero()).width(), 320);
+
+    ImageGenerator turned(clip("rotated.mp4"));
+    turned.setAppliesPreferredTrackTransform(true);
+    const Image upright = turned.copyImage(MediaTime::fromSeconds(1.0, 600));
+    ASSERT_EQ(upright.width(), 240);
+    ASSERT_EQ(upright.height(), 320);
+    // The ffmpeg tool turns the picture by the same display matrix.
+    EXPECT_GE(psnr(upright, referenceFrame(testMediaPath("rotated.mp4"), 1.0, 240, 320)), 40.0);
+
+    turned.setMaximumSize(160, 160);
+    const Image small = turned.copyImage(MediaTime::zero());
+    EXPECT_EQ(small.width(), 120);
+    EXPECT_EQ(small.height(), 160);
+}
+
+TEST(ImageGeneratorTest, ReportsEveryTimeOnceOnWorkerThreads) {
+    ImageGenerator generator(clip("long.mp4"));
+    generator.setMaximumSize(64, 64);
+    generator.setRequestedTimeToleranceBefore(MediaTime(300, 600));
+    generator.setRequestedTimeToleranceAfter(MediaTime(300, 600));
+    std::vector<MediaTime> times;
+    for (int i = 0; i < 40; ++i) times.push_back(MediaTime(i * 150, 600));  // every 0.25 s
+    Reports reports;
+    generator.generateImagesAsynchronously(times, reports.handler());
+    ASSERT_TRUE(reports.waitFor(times.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nothing more may come
+    std::lock_guard guard(reports.mutex);
+    ASSERT_EQ(reports.items.size(), times.size());
+    std::set<std::int64_t> seen;
+    for (const auto& item : reports.items) {
+        EXPECT_EQ(item.result, ImageGenerator::Result::succeeded);
+        ASSERT_TRUE(item.image);
+        EXPECT_EQ(item.image->width(), 64);
+        EXPECT_EQ(item.image->height(), 48);
+        EXPECT_TRUE(seen.insert(item.requestedTime.value()).second);
+    }
+    EXPECT_EQ(reports.threads.count(std::this_thread::get_id()), 0u);
+}
+
+TEST(ImageGeneratorTest, CancelAllReportsTheRestAsCancelled) {
+    ImageGenerator generator(clip("long.mp4"));
+    std::vector<MediaTime> times;
+    for (int i = 0; i < 200; ++i) times.push_back(MediaTime(i * 29, 600));  // exact, mid-GOP
+    Reports reports;
+    generator.generateImagesAsynchronously(times, reports.handler());
+    generator.cancelAllImageGeneration();
+    ASSERT_TRUE(reports.waitFor(times.size()));
+    std::lock_guard guard(reports.mutex);
+    ASSERT_EQ(reports.items.size(), times.size());
+    size_t cancelled = 0;
+    for (const auto& item : reports.items) {
+        if (item.result == ImageGenerator::Result::cancelled) {
+            ++cancelled;
+            EXPECT_FALSE(item.image);
+        }
+    }
+    EXPECT_GT(cancelled, times.size() / 2);
+
+    // The generator still serves requests made after the cancel.
+    Reports later;
+    generator.generateImagesAsynchronously({MediaTime(600, 600)}, later.handler());
+    ASSERT_TRUE(later.waitFor(1));
+    EXPECT_EQ(later.items[0].result, ImageGenerator::Result::succeeded);
+}
+
+TEST(ImageGeneratorTest, UnreadableMediaFailsEveryTime) {
+    for (const char* name : {"garbage.bin", "audio.m4a"}) {
+        ImageGenerator generator(clip(name));
+        Reports reports;
+        generator.generateImagesAsynchronously({MediaTime::zero(), MediaTime(600, 600)},
+                                               reports.handler());
+        ASSERT_TRUE(reports.waitFor(2));
+        for (const auto& item : reports.items) {
+            EXPECT_EQ(item.result, ImageGenerator::Result::failed) << name;
+            EXPECT_TRUE(item.error) << name;
+        }
+        EXPECT_THROW(generator.copyImage(MediaTime::zero()), MediaError) << name;
+    }
+    // Damaged files give what they can, never a hang or a crash.
+    for (const char* name : {"truncated.mp4", "truncated.ts"}) {
+        ImageGenerator generator(clip(name));
+        Reports reports;
+        generator.generateImagesAsynchronously(
+            {MediaTime::zero(), MediaTime(600, 600), MediaTime(3000, 600)}, reports.handler());
+        ASSERT_TRUE(reports.waitFor(3)) << name;
+        for (const auto& item : reports.items) {
+            EXPECT_NE(item.result, ImageGenerator::Result::cancelled) << name;
+            EXPECT_EQ(item.result == ImageGenerator::Result::succeeded, item.image.has_value())
+                << name;
+        }
+    }
+    ImageGenerator missing(Asset::make("/nonexistent/clip.mp4"));
+    EXPECT_THROW(missing.copyImage(MediaTime::zero()), MediaError);
+}
+
+}  // namespace
+}  // namespace mirl::platform::media
