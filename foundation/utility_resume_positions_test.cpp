@@ -1,7 +1,7 @@
 #include "foundation/utility_resume_positions.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -21,6 +21,7 @@
 #include "subtitles/file_group.h"
 #include "subtitles/finder_name_order.h"
 #include "subtitles/matched_file_info.h"
+#include "subtitles/ticket_expired_error.h"
 
 namespace mirl {
 
@@ -307,8 +308,8 @@ void AutoFileMatcher::getAllMediaFiles() {
     std::stable_sort(files_[TrackType::audio].begin(), files_[TrackType::audio].end(), byName);
 }
 
-std::vector<std::string> AutoFileMatcher::searchFolders(const std::string& searchPath) const {
-    const std::string home = DirectoryListing::homeFolder();
+std::vector<std::string> AutoFileMatcher::searchFolders(const std::string& searchPath,
+                                                        const std::string& home) const {
     std::vector<std::string> folders;
     for (const std::string& piece : splitDroppingEmpty(searchPath, ':')) {
         std::string working =
@@ -338,7 +339,9 @@ std::vector<FileInfoPtr> AutoFileMatcher::getAllPossibleSubs() {
     log([] { return std::string("Getting all sub files..."); }, Level::debug);
     const std::vector<std::string>& subExtensions =
         Utility::fileExtensionsByType().at(TrackType::sub);
-    const std::vector<std::string> folders = searchFolders(settings_().searchPath);
+    const LocalSubtitleMatcher::Settings settings = settings_();
+    const std::vector<std::string> folders =
+        searchFolders(settings.searchPath, settings.homeFolder);
     log(
         [&] {
             return "Searching subtitles from " + std::to_string(folders.size()) + " directories...";

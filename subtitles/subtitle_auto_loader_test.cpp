@@ -145,35 +145,34 @@ TEST_F(SubtitleAutoLoaderTest, SettingOffMeansNoMatch) {
     EXPECT_TRUE(player_->loadedSubFiles.empty());
 }
 
-// A client whose matched file disappears before it is attached.
+// A client whose matched file disappears after the matching, right before
+// it would be attached: the loader asks whether the client is still active
+// when scheduling, when the delay has passed and when the match is back.
 class VanishingClient : public SubtitleAutoLoadClient {
   public:
     std::string video;
+    std::string subtitle;
     std::vector<std::string> attached;
-    bool subtitleAutoLoadIsActive() const override { return true; }
+    mutable int activeQuestions = 0;
+    bool subtitleAutoLoadIsActive() const override {
+        if (++activeQuestions == 3) std::filesystem::remove(subtitle);
+        return true;
+    }
     bool subtitleAutoLoadHasVideo() const override { return true; }
     bool subtitleAutoLoadHasExternalSubtitle() const override { return false; }
-    SubtitleMediaContext subtitleMediaContext() const override {
-        // Asked right before the matching starts on its worker; the match
-        // is deleted once the worker has listed it.
-        return {"Film", video};
-    }
+    SubtitleMediaContext subtitleMediaContext() const override { return {"Film", video}; }
     void subtitleAutoLoadAttach(const std::string& url) override { attached.push_back(url); }
 };
 
 TEST_F(SubtitleAutoLoaderTest, FileMissingAtAttachIsLoggedAndSkipped) {
     touch("Film.mkv");
-    const std::string subtitle = touch("Film.srt");
     auto client = std::make_shared<VanishingClient>();
     client->video = path("Film.mkv");
+    client->subtitle = touch("Film.srt");
     SubtitleAutoLoader::scheduleIfNeeded(client);
     clock_->advance(SubtitleAutoLoader::kDelay);
-    // Run the timer: the matching starts on a worker; let it finish before
-    // the file goes, and only then run its main-queue continuation.
-    RunLoop::runUntilIdle();
-    std::this_thread::sleep_for(200ms);
-    std::filesystem::remove(subtitle);
     RunLoop::runUntil([&] { return !SubtitleAutoLoader::hasPendingTask(client.get()); }, 5s);
+    EXPECT_EQ(client->activeQuestions, 3);
     EXPECT_TRUE(client->attached.empty());
     EXPECT_EQ(logLinesContaining("Subtitle attach skipped; file missing: <local-").size(), 1u);
     EXPECT_EQ(logLinesContaining("[subtitle]").size(), 1u);
@@ -193,8 +192,7 @@ TEST_F(SubtitleAutoLoaderTest, AnEndingTaskLeavesANewerTaskInPlace) {
     clock_->advance(SubtitleAutoLoader::kDelay);
     RunLoop::runUntilIdle();                // the first task is matching on its worker
     SubtitleAutoLoader::schedule(client_);  // replaced meanwhile
-    std::this_thread::sleep_for(100ms);
-    RunLoop::runUntilIdle();  // the first task's result arrives and is dropped
+    RunLoop::runFor(300ms);                 // the first task's result arrives and is dropped
     EXPECT_TRUE(player_->loadedSubFiles.empty());
     EXPECT_TRUE(SubtitleAutoLoader::hasPendingTask(client_.get()));
     SubtitleAutoLoader::cancel(client_.get());  // still cancellable

@@ -1,6 +1,7 @@
 // Times our PBKDF2-HMAC-SHA256 at the container's default of 600,000 rounds
-// against `openssl kdf` with the same parameters, and seals 1 MiB chunks
-// with ChaCha20-Poly1305, printing the ratio to the reference.
+// against `openssl kdf` with the same parameters, and our ChaCha20-Poly1305
+// sealing of 1 MiB chunks against `openssl speed` of the same cipher and
+// size, printing each ratio to its reference.
 // Usage: mirl_bench_crypto [repetitions]
 
 #include <algorithm>
@@ -75,21 +76,43 @@ void benchPbkdf2(int repetitions) {
                 kRounds, ours, reference, ours / reference, same ? "" : "  (KEYS DIFFER)");
 }
 
+// Bytes per second that `openssl speed` reports for 1 MiB blocks, or -1.
+double opensslSealRate() {
+    FILE* pipe =
+        popen("openssl speed -evp chacha20-poly1305 -bytes 1048576 -seconds 2 2>/dev/null", "r");
+    if (pipe == nullptr) return -1;
+    char buffer[512];
+    std::string last;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) last = buffer;
+    if (pclose(pipe) != 0) return -1;
+    // The last line is "ChaCha20-Poly1305  1956282.70k", in 1000s of bytes.
+    std::size_t space = last.find_last_of(' ');
+    if (space == std::string::npos) return -1;
+    return std::atof(last.c_str() + space + 1) * 1000.0;
+}
+
 void benchSeal() {
     crypto::ChaChaPoly box;
     crypto::Bytes key = crypto::randomBytes(32), nonce(12, 0), tag(16);
     crypto::Bytes chunk(1 << 20, 0x42);
-    constexpr int chunks = 256;
+    constexpr int chunks = 1024;
     Clock::time_point start = Clock::now();
     for (int i = 0; i < chunks; ++i) {
+        nonce[10] = static_cast<std::uint8_t>(i >> 8);
         nonce[11] = static_cast<std::uint8_t>(i);
         box.seal(key, nonce, {}, chunk, chunk, tag);
     }
-    double elapsed = seconds(start);
+    double ours = chunks * double(1 << 20) / seconds(start);
+    double reference = opensslSealRate();
+    if (reference <= 0) {
+        std::printf("ChaCha20-Poly1305 seal, 1 MiB chunks: ours %.0f MiB/s; openssl speed failed\n",
+                    ours / (1 << 20));
+        return;
+    }
     std::printf(
-        "ChaCha20-Poly1305 seal, 1 MiB chunks in place: %.0f MiB/s "
-        "(compare: openssl speed -evp chacha20-poly1305)\n",
-        chunks / elapsed);
+        "ChaCha20-Poly1305 seal, 1 MiB chunks: ours %.0f MiB/s, openssl speed %.0f MiB/s, "
+        "ratio %.2f\n",
+        ours / (1 << 20), reference / (1 << 20), ours / reference);
 }
 
 }  // namespace

@@ -6,20 +6,11 @@
 #include <climits>
 #include <memory>
 
+#include "platform/crypto/openssl_algorithms.h"
+
 namespace mirl::platform::crypto {
 
 namespace {
-
-const EVP_CIPHER* aesAlgorithm() {
-    static const EVP_CIPHER* cipher = [] {
-        EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
-        if (fetched == nullptr) {
-            CryptoError::throwBackendFailure("AES-128-CBC");
-        }
-        return fetched;
-    }();
-    return cipher;
-}
 
 struct ContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -45,8 +36,8 @@ Bytes run(ByteView key, ByteView iv, ByteView input, AesCbc::Padding padding, bo
     }
     std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context ||
-        EVP_CipherInit_ex2(context.get(), aesAlgorithm(), key.data(), iv.data(), encrypt ? 1 : 0,
-                           nullptr) != 1 ||
+        EVP_CipherInit_ex2(context.get(), algorithms::aes128Cbc(), key.data(), iv.data(),
+                           encrypt ? 1 : 0, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), raw ? 0 : 1) != 1) {
         CryptoError::throwBackendFailure("AES-128-CBC init");
     }

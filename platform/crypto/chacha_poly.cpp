@@ -8,20 +8,11 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/crypto/openssl_algorithms.h"
+
 namespace mirl::platform::crypto {
 
 namespace {
-
-const EVP_CIPHER* chachaAlgorithm() {
-    static const EVP_CIPHER* cipher = [] {
-        EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "ChaCha20-Poly1305", nullptr);
-        if (fetched == nullptr) {
-            CryptoError::throwBackendFailure("ChaCha20-Poly1305");
-        }
-        return fetched;
-    }();
-    return cipher;
-}
 
 void checkSize(ByteView value, std::size_t expected, CryptoError::Code code) {
     if (value.size() != expected) {
@@ -55,7 +46,8 @@ ChaChaPoly::ChaChaPoly() : context_(EVP_CIPHER_CTX_new()) {
     }
     // Binding the algorithm once lets every later call re-key the same
     // provider context instead of building a new one.
-    if (EVP_CipherInit_ex2(context_, chachaAlgorithm(), nullptr, nullptr, 1, nullptr) != 1) {
+    if (EVP_CipherInit_ex2(context_, algorithms::chacha20Poly1305(), nullptr, nullptr, 1,
+                           nullptr) != 1) {
         EVP_CIPHER_CTX_free(context_);
         context_ = nullptr;
         CryptoError::throwBackendFailure("ChaCha20-Poly1305 init");

@@ -10,45 +10,14 @@
 #include <climits>
 #include <memory>
 
+#include "platform/crypto/openssl_algorithms.h"
+
 namespace mirl::platform::crypto {
 
 namespace {
 
 constexpr std::size_t kSha256Size = 32;
 constexpr std::size_t kHkdfMaximumLength = 255 * kSha256Size;
-
-// Fetching an algorithm is a provider lookup under a lock; doing it once
-// keeps it out of the per-call path. The handles live for the process.
-const EVP_MD* fetchedDigest(const char* name) {
-    EVP_MD* digest = EVP_MD_fetch(nullptr, name, nullptr);
-    if (digest == nullptr) {
-        CryptoError::throwBackendFailure(name);
-    }
-    return digest;
-}
-
-const EVP_MD* md5Algorithm() {
-    static const EVP_MD* digest = fetchedDigest("MD5");
-    return digest;
-}
-
-const EVP_MD* sha256Algorithm() {
-    static const EVP_MD* digest = fetchedDigest("SHA256");
-    return digest;
-}
-
-EVP_KDF* fetchedKdf(const char* name) {
-    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, name, nullptr);
-    if (kdf == nullptr) {
-        CryptoError::throwBackendFailure(name);
-    }
-    return kdf;
-}
-
-EVP_KDF* hkdfAlgorithm() {
-    static EVP_KDF* kdf = fetchedKdf("HKDF");
-    return kdf;
-}
 
 template <std::size_t N>
 std::array<std::uint8_t, N> digestOf(const EVP_MD* algorithm, ByteView data, const char* name) {
@@ -73,7 +42,7 @@ struct KdfContextDeleter {
 };
 
 Bytes runHkdf(int mode, ByteView key, ByteView salt, ByteView info, std::size_t length) {
-    std::unique_ptr<EVP_KDF_CTX, KdfContextDeleter> context(EVP_KDF_CTX_new(hkdfAlgorithm()));
+    std::unique_ptr<EVP_KDF_CTX, KdfContextDeleter> context(EVP_KDF_CTX_new(algorithms::hkdf()));
     if (!context) {
         CryptoError::throwBackendFailure("HKDF context");
     }
@@ -108,9 +77,9 @@ void checkHkdfLength(std::size_t length) {
 
 }  // namespace
 
-Md5Digest md5(ByteView data) { return digestOf<16>(md5Algorithm(), data, "MD5"); }
+Md5Digest md5(ByteView data) { return digestOf<16>(algorithms::md5(), data, "MD5"); }
 
-Sha256Digest sha256(ByteView data) { return digestOf<32>(sha256Algorithm(), data, "SHA-256"); }
+Sha256Digest sha256(ByteView data) { return digestOf<32>(algorithms::sha256(), data, "SHA-256"); }
 
 std::string toHex(ByteView data) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -129,8 +98,8 @@ Sha256Digest hmacSha256(ByteView key, ByteView data) {
     Sha256Digest out{};
     unsigned int length = 0;
     if (key.size() > INT_MAX ||
-        HMAC(sha256Algorithm(), key.data(), static_cast<int>(key.size()), data.data(), data.size(),
-             out.data(), &length) == nullptr ||
+        HMAC(algorithms::sha256(), key.data(), static_cast<int>(key.size()), data.data(),
+             data.size(), out.data(), &length) == nullptr ||
         length != out.size()) {
         CryptoError::throwBackendFailure("HMAC-SHA256");
     }
@@ -149,7 +118,7 @@ Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
         password.empty() ? &empty : reinterpret_cast<const char*>(password.data());
     if (PKCS5_PBKDF2_HMAC(passwordBytes, static_cast<int>(password.size()), salt.data(),
                           static_cast<int>(salt.size()), static_cast<int>(rounds),
-                          sha256Algorithm(), static_cast<int>(out.size()), out.data()) != 1) {
+                          algorithms::sha256(), static_cast<int>(out.size()), out.data()) != 1) {
         CryptoError::throwBackendFailure("PBKDF2-HMAC-SHA256");
     }
     return out;

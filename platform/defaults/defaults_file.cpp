@@ -1,16 +1,14 @@
 #include "platform/defaults/defaults_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
+
+#include "platform/files/file_operations.h"
 
 namespace mirl::platform::defaults {
 namespace {
@@ -147,8 +145,6 @@ std::optional<Value> decodeValue(const Json& json) {
     return std::nullopt;
 }
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
-
 std::string timestampForFileName() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -220,64 +216,27 @@ std::optional<std::filesystem::path> DefaultsFile::moveAside() const {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::filesystem::path candidate =
             attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
-        // link() refuses an existing name, so an older copy is never replaced.
-        if (::link(path_.c_str(), candidate.c_str()) == 0) {
-            ::unlink(path_.c_str());
+        try {
+            // Never replaces: an older kept copy stays as it is.
+            files::renameExclusive(path_, candidate);
             return candidate;
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists) return std::nullopt;
         }
-        if (errno != EEXIST) break;
-    }
-    // A file system without hard links: fall back to a checked rename.
-    const std::filesystem::path candidate = stem + "-moved";
-    std::error_code error;
-    if (!std::filesystem::exists(candidate, error)) {
-        std::filesystem::rename(path_, candidate, error);
-        if (!error) return candidate;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> DefaultsFile::write(
     const Value::Dictionary& values, const std::map<std::string, std::string>& unreadable) const {
-    const std::filesystem::path folder = path_.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return "Cannot create " + folder.string() + ": " + error.message();
-
-    const std::string text = encode(values, unreadable);
-    std::string temporary = (folder / ("." + path_.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errnoText("Cannot create a temporary file in " + folder.string());
-    ::fchmod(fd, 0600);
-
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string message = errnoText("Cannot write " + temporary);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return message;
-        }
-        written += static_cast<std::size_t>(n);
+    try {
+        files::createFolders(path_.parent_path());
+        files::writeFileAtomically(path_, encode(values, unreadable));
+        return std::nullopt;
+    } catch (const std::system_error& error) {
+        return "Cannot write the preferences file " + path_.string() + ": " +
+               error.code().message();
     }
-    const bool flushed = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !flushed) {
-        const std::string message = errnoText("Cannot flush " + temporary);
-        ::unlink(temporary.c_str());
-        return message;
-    }
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        const std::string message = errnoText("Cannot replace " + path_.string());
-        ::unlink(temporary.c_str());
-        return message;
-    }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
 }
 
 }  // namespace mirl::platform::defaults

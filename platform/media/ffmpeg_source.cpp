@@ -201,15 +201,17 @@ void quietFFmpegLog() {
 }  // namespace
 
 int FfmpegSource::interruptCallback(void* opaque) {
-    return static_cast<FfmpegSource*>(opaque)->interrupted_.load() ? 1 : 0;
+    return static_cast<FfmpegSource*>(opaque)->isInterrupted() ? 1 : 0;
 }
 
 std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpec> spec,
-                                                 bool findStreamInfo) {
+                                                 bool findStreamInfo,
+                                                 const std::atomic<bool>* cancel) {
     quietFFmpegLog();
     if (spec->refusal) throw *spec->refusal;
     std::unique_ptr<FfmpegSource> source(new FfmpegSource());
     source->spec_ = spec;
+    source->cancel_ = cancel;
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
         throw MediaError(MediaError::Kind::corruptData, "Out of memory opening " + spec->url,
@@ -228,7 +230,8 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpe
             source->bytes_ = std::make_unique<FileByteSource>(spec->file);
             url = spec->path;
         } else {
-            auto loader = std::make_unique<LoaderByteSource>(*spec, source->interrupted_);
+            auto loader = std::make_unique<LoaderByteSource>(
+                *spec, [raw = source.get()] { return raw->isInterrupted(); });
             try {
                 loader->start();
             } catch (...) {
@@ -298,7 +301,7 @@ int64_t FfmpegSource::bytesRead() const {
 }
 
 MediaError FfmpegSource::errorFor(int averror, const std::string& what) const {
-    if (averror == AVERROR_EXIT || interrupted_.load())
+    if (averror == AVERROR_EXIT || isInterrupted())
         return MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
     MediaError error = MediaError::fromFFmpeg(averror, what);
     if (bytes_) {

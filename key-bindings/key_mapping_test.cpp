@@ -1,0 +1,254 @@
+#include "key-bindings/key_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "key-bindings/mirl_command.h"
+#include "key-bindings/testing/log_capture.h"
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeyMappingFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mirl-keymapping-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+        log_ = std::make_unique<testing::LogCapture>();
+    }
+    void TearDown() override {
+        log_.reset();
+        fs::remove_all(dir_);
+    }
+
+    std::string write(const std::string& content, const std::string& name = "input.conf") {
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    std::vector<KeyMapping> read(const std::string& content) {
+        auto mappings = KeyMapping::parseInputConf(write(content));
+        EXPECT_TRUE(mappings.has_value());
+        return mappings.value_or(std::vector<KeyMapping>{});
+    }
+
+    std::vector<std::string> warnings() const { return log_->messages('w'); }
+
+    fs::path dir_;
+    std::unique_ptr<testing::LogCapture> log_;
+};
+
+TEST_F(KeyMappingFileTest, ReadsLineTable) {
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* rawAction;
+        bool mirl;
+        std::optional<std::string> comment;
+    } cases[] = {
+        {"#@mirl Ctrl+o open-file", "Ctrl+o", "open-file", true, std::nullopt},
+        {"a seek 5   # forward", "a", "seek 5", false, " forward"},
+        {"#@mirlX y z", "X", "y z", true, std::nullopt},
+        {"k\tseek\t\t10", "k", "seek\t\t10", false, std::nullopt},
+        {"   SPACE   cycle pause   ", "SPACE", "cycle pause", false, std::nullopt},
+        {"x cycle pause #", "x", "cycle pause", false, ""},
+        {"Ctrl+a {default} seek 5 #a#b", "Ctrl+a", "{default} seek 5", false, "a#b"},
+        {"\u3000m\u00A0cycle mute", "m\u00A0cycle", "mute", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<KeyMapping> mappings = read(std::string(c.line) + "\n");
+        ASSERT_EQ(mappings.size(), 1u) << c.line;
+        EXPECT_EQ(mappings[0].rawKey(), c.key) << c.line;
+        EXPECT_EQ(mappings[0].rawAction(), c.rawAction) << c.line;
+        EXPECT_EQ(mappings[0].isMirlCommand(), c.mirl) << c.line;
+        EXPECT_EQ(mappings[0].comment(), c.comment) << c.line;
+    }
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(KeyMappingFileTest, SkipsBlankCommentAndCorruptedLines) {
+    std::vector<KeyMapping> mappings =
+        read("# just a note\n#\n \t \n\nlonely\n#@mirl\nb cycle pause\na # only comment\n");
+    ASSERT_EQ(mappings.size(), 1u);
+    EXPECT_EQ(mappings[0].rawKey(), "b");
+    EXPECT_EQ(warnings(), (std::vector<std::string>{
+                              "Skipped corrupted line in input configuration: lonely",
+                              "Skipped corrupted line in input configuration: ",
+                              "Skipped corrupted line in input configuration: a ",
+                          }));
+}
+
+TEST_F(KeyMappingFileTest, KeepsOrderAndDuplicatesAndNormalizesKeys) {
+    std::vector<KeyMapping> mappings = read("ctrl+esc quit\nx stop\nctrl+esc stop\n");
+    ASSERT_EQ(mappings.size(), 3u);
+    EXPECT_EQ(mappings[0].rawKey(), "ctrl+esc");
+    EXPECT_EQ(mappings[0].normalizedPlaybackKey(), "Ctrl+ESC");
+    EXPECT_EQ(mappings[2].action(), (std::vector<std::string>{"stop"}));
+}
+
+TEST_F(KeyMappingFileTest, MissingFileGivesNone) {
+    EXPECT_FALSE(KeyMapping::parseInputConf((dir_ / "absent.conf").string()).has_value());
+    EXPECT_FALSE(KeyMapping::parseInputConf(dir_.string()).has_value());
+}
+
+TEST_F(KeyMappingFileTest, LastLineWithoutLineFeedIsRead) {
+    std::vector<KeyMapping> mappings = read("a stop\nb quit");
+    ASSERT_EQ(mappings.size(), 2u);
+    EXPECT_EQ(mappings[1].rawAction(), "quit");
+}
+
+TEST_F(KeyMappingFileTest, CrLfLineEndsReadLikeLf) {
+    std::vector<KeyMapping> mappings =
+        read("# header\r\na seek 5\r\nb cycle pause   # note\r\n\r\n");
+    ASSERT_EQ(mappings.size(), 2u);
+    EXPECT_EQ(mappings[0].action(), (std::vector<std::string>{"seek", "5"}));
+    EXPECT_EQ(mappings[1].comment(), std::optional<std::string>(" note"));
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(KeyMappingFileTest, UndecodableLineIsSkippedAndReadingGoesOn) {
+    std::vector<KeyMapping> mappings = read("a stop\nb seek \xff\xfe 5\nc quit\n");
+    ASSERT_EQ(mappings.size(), 2u);
+    EXPECT_EQ(mappings[0].rawKey(), "a");
+    EXPECT_EQ(mappings[1].rawKey(), "c");
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{
+                  "Skipped corrupted line in input configuration: b seek \uFFFD\uFFFD 5"});
+}
+
+TEST_F(KeyMappingFileTest, LongFileAcrossManyChunks) {
+    std::string content;
+    for (int i = 0; i < 2000; ++i)
+        content += "k" + std::to_string(i) + " seek " + std::to_string(i) + "\n";
+    std::vector<KeyMapping> mappings = read(content);
+    ASSERT_EQ(mappings.size(), 2000u);
+    EXPECT_EQ(mappings[1999].rawKey(), "k1999");
+}
+
+TEST_F(KeyMappingFileTest, WrittenFileReadsBackTheSameBindings) {
+    std::vector<KeyMapping> original = {
+        KeyMapping("a", "seek 5", false, " forward"),
+        KeyMapping("Ctrl+o", "open-file", true, std::nullopt),
+        KeyMapping("k", "seek\t\t10", false, std::nullopt),
+        KeyMapping("x", "cycle pause", false, ""),
+        KeyMapping("SHARP", "{video} cycle   pause", false, "x # y"),
+    };
+    std::string text = KeyMapping::generateInputConf(original);
+    auto again = KeyMapping::parseInputConf(write(text));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        EXPECT_EQ((*again)[i].rawKey(), original[i].rawKey());
+        EXPECT_EQ((*again)[i].isMirlCommand(), original[i].isMirlCommand());
+        EXPECT_EQ((*again)[i].action(), original[i].action());
+        if (i != 3) {
+            EXPECT_EQ((*again)[i].comment(), original[i].comment()) << i;
+        }
+        EXPECT_EQ((*again)[i].confFileFormat(), original[i].confFileFormat());
+        EXPECT_EQ((*again)[i].confFileProblem(), std::nullopt);
+    }
+    // An empty comment is not written, so it reads back as none.
+    EXPECT_EQ((*again)[3].comment(), std::nullopt);
+}
+
+TEST(KeyMappingTest, WriterForm) {
+    EXPECT_EQ(KeyMapping::generateInputConf({}), "# Generated by Mirl\n\n");
+    EXPECT_EQ(
+        KeyMapping::generateInputConf({KeyMapping("a", "seek 5", false, " forward"),
+                                       KeyMapping("Ctrl+o", "open-file", true, std::nullopt)}),
+        "# Generated by Mirl\n\na seek 5   # forward\n#@mirl Ctrl+o open-file\n");
+    EXPECT_EQ(KeyMapping("k", "seek\t\t10", false, std::nullopt).confFileFormat(), "k seek 10");
+    EXPECT_EQ(KeyMapping("x", "stop", false, "").confFileFormat(), "x stop");
+}
+
+TEST(KeyMappingTest, RawActionAssignment) {
+    KeyMapping mapping("a", "seek 5", false, std::nullopt);
+    mapping.setRawAction("@mirl   bigger-window");
+    EXPECT_TRUE(mapping.isMirlCommand());
+    EXPECT_EQ(mapping.rawAction(), "bigger-window");
+    EXPECT_EQ(mapping.action(), std::vector<std::string>{"bigger-window"});
+    EXPECT_EQ(mapping.readableAction(), "@mirl bigger-window");
+
+    mapping.setRawAction(" seek 5");
+    EXPECT_FALSE(mapping.isMirlCommand());
+    EXPECT_EQ(mapping.rawAction(), " seek 5");
+    EXPECT_EQ(mapping.action(), (std::vector<std::string>{"seek", "5"}));
+    EXPECT_EQ(mapping.readableAction(), "seek 5");
+
+    mapping.setRawAction("@mirlopen-file");
+    EXPECT_TRUE(mapping.isMirlCommand());
+    EXPECT_EQ(mapping.rawAction(), "open-file");
+}
+
+TEST(KeyMappingTest, RawKeyAssignmentRenormalizes) {
+    KeyMapping mapping("a", "stop", false, std::nullopt);
+    mapping.setRawKey("meta+ctrl+x");
+    EXPECT_EQ(mapping.rawKey(), "meta+ctrl+x");
+    EXPECT_EQ(mapping.normalizedPlaybackKey(), "Ctrl+Meta+x");
+}
+
+TEST(KeyMappingTest, Sections) {
+    struct Case {
+        const char* action;
+        std::optional<std::string> section;
+    } cases[] = {
+        {"{default} seek 5", "default"},   {"{video}x cycle pause", "video"},
+        {"{default}", std::nullopt},       {"x{a} b", std::nullopt},
+        {"{ video } cycle", std::nullopt}, {"{} stop", ""},
+        {"{open stop", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyMapping("a", c.action, false, std::nullopt).section(), c.section) << c.action;
+    }
+}
+
+TEST(KeyMappingTest, Description) {
+    EXPECT_EQ(KeyMapping("a", "seek  5", false, std::nullopt).description(),
+              "KeyMapping(\"a\"->\"seek 5\" mirl=false)");
+    EXPECT_EQ(KeyMapping("Ctrl+o", "open-file", true, std::nullopt).description(),
+              "KeyMapping(\"Ctrl+o\"->\"open-file\" mirl=true)");
+}
+
+TEST(KeyMappingTest, FileProblems) {
+    struct Case {
+        const char* key;
+        const char* action;
+        std::optional<std::string> comment;
+        bool refused;
+    } cases[] = {
+        {"a", "seek 5", " note", false},        {"Ctrl+SHARP", "stop", std::nullopt, false},
+        {"Ctrl+#", "stop", std::nullopt, true}, {"a b", "stop", std::nullopt, true},
+        {"", "stop", std::nullopt, true},       {"a", "", std::nullopt, true},
+        {"a", "   ", std::nullopt, true},       {"a", "show-text #1", std::nullopt, true},
+        {"a", "seek 5\r", std::nullopt, true},  {"a", "stop", "two\nlines", true},
+        {"a", "seek \xff", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        KeyMapping mapping(c.key, c.action, false, c.comment);
+        EXPECT_EQ(mapping.confFileProblem().has_value(), c.refused) << c.key << " / " << c.action;
+    }
+}
+
+TEST(MirlCommandTest, RawValues) {
+    EXPECT_EQ(mirlCommandFromRawValue("open-file"), MirlCommand::openFile);
+    EXPECT_EQ(mirlCommandFromRawValue("toggle-live-captions"), MirlCommand::toggleLiveCaptions);
+    EXPECT_EQ(mirlCommandFromRawValue("Open-File"), std::nullopt);
+    EXPECT_EQ(mirlCommandFromRawValue("open-file "), std::nullopt);
+    EXPECT_EQ(mirlCommandFromRawValue(""), std::nullopt);
+    for (int i = 0; i < kMirlCommandCount; ++i) {
+        auto command = static_cast<MirlCommand>(i);
+        EXPECT_EQ(mirlCommandFromRawValue(rawValue(command)), command);
+    }
+    EXPECT_EQ(rawValue(MirlCommand::showCurrentFileInFinder), "show-current-file-in-finder");
+}
+
+}  // namespace
+}  // namespace mirl

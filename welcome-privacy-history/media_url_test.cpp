@@ -1,0 +1,41 @@
+#include "welcome-privacy-history/media_url.h"
+
+#include <gtest/gtest.h>
+
+namespace mirl {
+namespace {
+
+TEST(MediaUrlTest, PathsAndNames) {
+    struct Case {
+        const char* url;
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"file:///home/me/a%20b.mkv", "/home/me/a b.mkv", "a b.mkv"},
+        {"file://localhost/tmp/x.mp4", "/tmp/x.mp4", "x.mp4"},
+        {"https://example.com/videos/clip.mp4?t=5#frag", "/videos/clip.mp4", "clip.mp4"},
+        {"https://other.example/videos/clip.mp4", "/videos/clip.mp4", "clip.mp4"},
+        {"https://example.com", "", ""},
+        {"https://example.com/", "/", "/"},
+        {"https://example.com/dir/", "/dir", "dir"},
+        {"http://h/%E2%82%AC%zz", "/\u20AC%zz", "\u20AC%zz"},
+        {"/home/me/movie.mkv", "/home/me/movie.mkv", "movie.mkv"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(media_url::path(c.url), c.path) << c.url;
+        EXPECT_EQ(media_url::lastPathComponent(c.url), c.name) << c.url;
+    }
+}
+
+TEST(MediaUrlTest, FileURLsRoundTrip) {
+    EXPECT_EQ(media_url::fileURL("/a b/c#d?e%f.mkv"), "file:///a%20b/c%23d%3Fe%25f.mkv");
+    EXPECT_EQ(media_url::fileURL("/caf\u00E9"), "file:///caf%C3%A9");
+    for (const char* path : {"/a b/c#d?e%f.mkv", "/caf\u00E9/x", "/plain/file.mp4"}) {
+        EXPECT_EQ(media_url::path(media_url::fileURL(path)), path);
+    }
+    EXPECT_EQ(media_url::normalized("/x y"), "file:///x%20y");
+    EXPECT_EQ(media_url::normalized("https://h/p"), "https://h/p");
+}
+
+}  // namespace
+}  // namespace mirl
