@@ -188,7 +188,6 @@ const AVInputFormat* inputFormatForMIMEType(const std::string& mime) {
     return name ? av_find_input_format(name) : nullptr;
 }
 
-
 int FfmpegSource::interruptCallback(void* opaque) {
     return static_cast<FfmpegSource*>(opaque)->isInterrupted() ? 1 : 0;
 }

@@ -21,10 +21,14 @@ const Logger::Subsystem& subsystem() {
 
 Logger::Level toLogger(MediaLogLevel level) {
     switch (level) {
-    case MediaLogLevel::verbose: return Logger::Level::verbose;
-    case MediaLogLevel::debug: return Logger::Level::debug;
-    case MediaLogLevel::warning: return Logger::Level::warning;
-    case MediaLogLevel::error: return Logger::Level::error;
+        case MediaLogLevel::verbose:
+            return Logger::Level::verbose;
+        case MediaLogLevel::debug:
+            return Logger::Level::debug;
+        case MediaLogLevel::warning:
+            return Logger::Level::warning;
+        case MediaLogLevel::error:
+            return Logger::Level::error;
     }
     return Logger::Level::debug;
 }
@@ -45,14 +49,13 @@ void logMedia(MediaLogLevel level, const std::string& message) {
     Logger::log(message, toLogger(level), subsystem());
 }
 
-std::string loggableURL(const std::string& url) {
-    return Logger::privacySafeURL(url);
-}
+std::string loggableURL(const std::string& url) { return Logger::privacySafeURL(url); }
 
 void routeFFmpegLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (std::getenv("MIRL_MEDIA_FFMPEG_LOG")) return;  // FFmpeg's own console output, for debugging
+        if (std::getenv("MIRL_MEDIA_FFMPEG_LOG"))
+            return;  // FFmpeg's own console output, for debugging
         if (Logger::enabled()) {
             av_log_set_level(AV_LOG_WARNING);
             av_log_set_callback(&ffmpegCallback);

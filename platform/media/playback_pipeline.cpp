@@ -198,8 +198,9 @@ class PlaybackPipeline::Impl {
     }
 
     void fail(const MediaError& error) {
-        logMedia(MediaLogLevel::error, "item failed: " + error.description() + " domain=" + error.domain() +
-                                           " code=" + std::to_string(error.code()) + " url=" + itemURL());
+        logMedia(MediaLogLevel::error,
+                 "item failed: " + error.description() + " domain=" + error.domain() +
+                     " code=" + std::to_string(error.code()) + " url=" + itemURL());
         {
             std::lock_guard lock(item_->mutex);
             item_->status = PlayerItemStatus::failed;
@@ -210,8 +211,9 @@ class PlaybackPipeline::Impl {
 
     std::string itemURL() const {
         auto asset = item_->asset ? item_->asset
-                                  : (item_->composition && item_->composition->video() ? item_->composition->video()->asset
-                                                                                       : nullptr);
+                                  : (item_->composition && item_->composition->video()
+                                         ? item_->composition->video()->asset
+                                         : nullptr);
         return loggableURL(asset ? asset->url() : "");
     }
 
@@ -343,8 +345,8 @@ class PlaybackPipeline::Impl {
         // with the pipeline.
         if (audioDecoder_) retiredDecoders_.push_back(audioDecoder_);
         audioDecoder_ = decoder;
-        audioInput_ = static_cast<int>(&input - inputs_.data());
-        audioStream_ = index;
+        if (audioInput_ < 0) audioInput_ = static_cast<int>(&input - inputs_.data());
+        audioStream_.store(index);
         audioTimeBase_ = fmt->streams[index]->time_base;
         return true;
     }
@@ -544,8 +546,9 @@ class PlaybackPipeline::Impl {
                     const MediaError error =
                         input->source->errorFor(rc, "Reading the media failed");
                     if (!error.isCancellation()) {
-                        logMedia(MediaLogLevel::warning, "playback cannot reach the end: " + error.description() +
-                                                             " url=" + itemURL());
+                        logMedia(MediaLogLevel::warning,
+                                 "playback cannot reach the end: " + error.description() +
+                                     " url=" + itemURL());
                         item_->failedHandlers.call(error);
                     }
                 }
@@ -882,7 +885,8 @@ class PlaybackPipeline::Impl {
             player_->outputName = output_->name();
         }
         if (player_->outputMode() == AudioOutputMode::automatic && output_->name() == "null")
-            logMedia(MediaLogLevel::debug, "no sound server answered; audio goes to the null output");
+            logMedia(MediaLogLevel::debug,
+                     "no sound server answered; audio goes to the null output");
         AudioChain chain;
         AVFrame* frame = av_frame_alloc();
         std::vector<float> samples;
@@ -1320,7 +1324,8 @@ class PlaybackPipeline::Impl {
 
     std::mutex audioDecoderMutex_;
     int audioInput_ = -1;
-    int audioStream_ = -1;
+    // Changed by the demuxing thread when the audible option changes.
+    std::atomic<int> audioStream_{-1};
     AVRational audioTimeBase_{1, 1};
     AVCodecContext* audioDecoder_ = nullptr;
     std::vector<AVCodecContext*> retiredDecoders_;
