@@ -1,6 +1,7 @@
 #include "foundation/stream_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -8,7 +9,9 @@ namespace mirl {
 namespace {
 
 std::filesystem::path writeFile(const std::string& name, const std::string& content) {
-    auto path = std::filesystem::temp_directory_path() / ("mirl-stream-" + name);
+    // Unique per process: the cases run in parallel.
+    auto path = std::filesystem::temp_directory_path() /
+                ("mirl-stream-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }

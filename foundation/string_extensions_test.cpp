@@ -48,7 +48,8 @@ TEST(StringExtensionsTest, SmallTextHelpers) {
 TEST(StringExtensionsTest, DirectoriesAsPaths) {
     EXPECT_TRUE(isDirectoryAsPath("/tmp"));
     EXPECT_FALSE(isDirectoryAsPath("/definitely/not/here"));
-    std::string file = std::filesystem::temp_directory_path() / "mirl-string-ext-file";
+    std::string file = std::filesystem::temp_directory_path() /
+                       ("mirl-string-ext-file-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";
     EXPECT_FALSE(isDirectoryAsPath(file));
     EXPECT_FALSE(isExistingDirectory(file));
