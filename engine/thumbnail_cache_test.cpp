@@ -461,6 +461,15 @@ TEST_F(ThumbnailCacheTest, CreatesAMissingFolder) {
     EXPECT_TRUE(fs::exists(cacheFile()));
 }
 
+TEST_F(ThumbnailCacheTest, AFolderThatCannotBeMadeFailsTheWrite) {
+    writeFile(root_ / "plain-file", Bytes{1});
+    folder_ = root_ / "plain-file" / "thumb_cache";
+    ThumbnailCache::write(strip({0}), "abc", video_);
+    EXPECT_THAT(log_, HasSubstr("[thumbcache][e] Cannot create thumbnail cache directory "
+                                "domain=NSPOSIXErrorDomain code=20"));
+    EXPECT_EQ(invalidations_, 0);
+}
+
 TEST_F(ThumbnailCacheTest, RemoveDeletesOneFile) {
     ThumbnailCache::write(strip({0}), "abc", video_);
     ThumbnailCache::write(strip({0}), "keep", video_);
