@@ -46,6 +46,14 @@ int main(int argc, char* argv[]) {
     mirl::Logger::log("MirlPlay " + version + " (" + build + ") started on the \"" +
                       QApplication::platformName().toStdString() + "\" platform");
 
+    // The threshold follows the setting at once; the on/off switch is read
+    // once per launch.
+    const auto logLevelObservation =
+        mirl::Preference::observe(mirl::Preference::Key::logLevel, [](const auto& key) {
+            mirl::Logger::setPreferredLevel(
+                mirl::Logger::clampedLevel(mirl::Preference::integer(key)));
+        });
+
     mirl::platform::qt::QtMainQueueDriver mainQueue;
     // Nothing opens a window yet, so leave as soon as the queue has run.
     mirl::platform::dispatch::MainQueue::post([] { QApplication::quit(); });
