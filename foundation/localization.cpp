@@ -15,6 +15,7 @@ std::map<std::string, std::string> englishTable() {
         {"alert.title_error", "Error"},
         {"general.ok", "OK"},
         {"general.cancel", "Cancel"},
+        {"subencoding.auto", "Auto detect"},
         {"input.value_is_empty", "Value is empty."},
         {"input.already_exists", "Value already exists."},
         {"alert.fatal_error",

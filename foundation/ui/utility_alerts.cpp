@@ -299,6 +299,14 @@ std::optional<std::string> getFilePath(const std::map<std::string, std::string>&
     return std::nullopt;
 }
 
+QIcon icon(const std::filesystem::path& forURL) {
+    QMimeType type = QMimeDatabase().mimeTypeForFile(q(forURL.filename().string()),
+                                                     QMimeDatabase::MatchExtension);
+    QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (!themed.isNull()) return themed;
+    return QIcon::fromTheme("text-x-generic");
+}
+
 void installFatalAlertHandler() {
     Logger::setFatalAlertHandler([](const std::string& message) {
         if (!qApp) return;

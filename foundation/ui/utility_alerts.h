@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -95,6 +96,9 @@ std::optional<std::string> getFilePath(const std::map<std::string, std::string>&
                                        const std::string& forConfig, bool showAlert);
 // The built-in configurations, registered by the key-binding layer.
 void setDefaultInputConfigs(std::map<std::string, std::string> configs);
+
+// The file-type icon of the path's extension, else the generic file icon.
+QIcon icon(const std::filesystem::path& forURL);
 
 // Makes the logger's fatal stops show the "fatal_error" alert.
 void installFatalAlertHandler();
