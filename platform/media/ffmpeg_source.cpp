@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/media/byte_source.h"
+#include "platform/media/media_log.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -187,19 +188,6 @@ const AVInputFormat* inputFormatForMIMEType(const std::string& mime) {
     return name ? av_find_input_format(name) : nullptr;
 }
 
-namespace {
-
-// FFmpeg's own console lines would bypass our log; failures reach callers as
-// MediaError instead.
-void quietFFmpegLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!std::getenv("MIRL_MEDIA_FFMPEG_LOG")) av_log_set_level(AV_LOG_QUIET);
-    });
-}
-
-}  // namespace
-
 int FfmpegSource::interruptCallback(void* opaque) {
     return static_cast<FfmpegSource*>(opaque)->isInterrupted() ? 1 : 0;
 }
@@ -207,7 +195,7 @@ int FfmpegSource::interruptCallback(void* opaque) {
 std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpec> spec,
                                                  bool findStreamInfo,
                                                  const std::atomic<bool>* cancel) {
-    quietFFmpegLog();
+    routeFFmpegLog();
     if (spec->refusal) throw *spec->refusal;
     std::unique_ptr<FfmpegSource> source(new FfmpegSource());
     source->spec_ = spec;

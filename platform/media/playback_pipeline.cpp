@@ -11,6 +11,7 @@
 #include "platform/media/audio_output.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/frame_converter.h"
+#include "platform/media/media_log.h"
 #include "platform/media/packet_queue.h"
 #include "platform/media/playback_clock.h"
 #include "platform/media/subtitle_text.h"
@@ -51,7 +52,8 @@ struct Input {
     double startOffset = 0;
     // Composition segments end here (seconds); infinity for plain assets.
     double limit = INFINITY;
-    bool ended = false;
+    // Written by the demuxing thread, read by the presenter.
+    std::unique_ptr<std::atomic<bool>> ended = std::make_unique<std::atomic<bool>>(false);
     double lastTime = -INFINITY;
 };
 
@@ -140,6 +142,7 @@ class PlaybackPipeline::Impl {
         clearFrames();
         if (videoDecoder_) avcodec_free_context(&videoDecoder_);
         if (audioDecoder_) avcodec_free_context(&audioDecoder_);
+        for (auto* ctx : retiredDecoders_) avcodec_free_context(&ctx);
         for (auto& [index, ctx] : textDecoders_) avcodec_free_context(&ctx);
         if (completion) completion(false);
     }
@@ -195,12 +198,23 @@ class PlaybackPipeline::Impl {
     }
 
     void fail(const MediaError& error) {
+        logMedia(MediaLogLevel::error,
+                 "item failed: " + error.description() + " domain=" + error.domain() +
+                     " code=" + std::to_string(error.code()) + " url=" + itemURL());
         {
             std::lock_guard lock(item_->mutex);
             item_->status = PlayerItemStatus::failed;
             item_->error = error;
         }
         item_->notify(PlayerItemProperty::status);
+    }
+
+    std::string itemURL() const {
+        auto asset = item_->asset ? item_->asset
+                                  : (item_->composition && item_->composition->video()
+                                         ? item_->composition->video()->asset
+                                         : nullptr);
+        return loggableURL(asset ? asset->url() : "");
     }
 
     void clearFrames() {
@@ -327,10 +341,12 @@ class PlaybackPipeline::Impl {
         AVCodecContext* decoder = openDecoder(fmt->streams[index], false);
         if (!decoder) return false;
         std::lock_guard lock(audioDecoderMutex_);
-        if (audioDecoder_) avcodec_free_context(&audioDecoder_);
+        // The audio thread may still be inside the old decoder; it is freed
+        // with the pipeline.
+        if (audioDecoder_) retiredDecoders_.push_back(audioDecoder_);
         audioDecoder_ = decoder;
-        audioInput_ = static_cast<int>(&input - inputs_.data());
-        audioStream_ = index;
+        if (audioInput_ < 0) audioInput_ = static_cast<int>(&input - inputs_.data());
+        audioStream_.store(index);
         audioTimeBase_ = fmt->streams[index]->time_base;
         return true;
     }
@@ -440,8 +456,8 @@ class PlaybackPipeline::Impl {
         return videoFull && audioFull;
     }
 
-    bool videoEnded() const { return videoInput_ >= 0 && inputs_[videoInput_].ended; }
-    bool audioEnded() const { return audioInput_ >= 0 && inputs_[audioInput_].ended; }
+    bool videoEnded() const { return videoInput_ >= 0 && inputs_[videoInput_].ended->load(); }
+    bool audioEnded() const { return audioInput_ >= 0 && inputs_[audioInput_].ended->load(); }
 
     void performSeek(const SeekRequest& request) {
         for (auto& input : inputs_) {
@@ -451,7 +467,7 @@ class PlaybackPipeline::Impl {
             const auto ts = static_cast<int64_t>(target * AV_TIME_BASE);
             int rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0);
             if (rc < 0) rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, INT64_MAX, 0);
-            input.ended = false;
+            input.ended->store(false);
             input.lastTime = -INFINITY;
         }
         loadedEnd_ = request.target;
@@ -529,7 +545,12 @@ class PlaybackPipeline::Impl {
                     reportedFailure = true;
                     const MediaError error =
                         input->source->errorFor(rc, "Reading the media failed");
-                    if (!error.isCancellation()) item_->failedHandlers.call(error);
+                    if (!error.isCancellation()) {
+                        logMedia(MediaLogLevel::warning,
+                                 "playback cannot reach the end: " + error.description() +
+                                     " url=" + itemURL());
+                        item_->failedHandlers.call(error);
+                    }
                 }
                 endInput(*input, demuxSerial);
                 continue;
@@ -542,14 +563,14 @@ class PlaybackPipeline::Impl {
     Input* nextInput() {
         Input* best = nullptr;
         for (auto& input : inputs_) {
-            if (input.ended) continue;
+            if (input.ended->load()) continue;
             if (!best || input.lastTime < best->lastTime) best = &input;
         }
         return best;
     }
 
     void endInput(Input& input, int serial) {
-        input.ended = true;
+        input.ended->store(true);
         const int index = static_cast<int>(&input - inputs_.data());
         if (index == videoInput_) videoPackets_.pushEnd(serial);
         if (index == audioInput_) audioPackets_.pushEnd(serial);
@@ -863,18 +884,23 @@ class PlaybackPipeline::Impl {
             std::lock_guard lock(player_->outputNameMutex);
             player_->outputName = output_->name();
         }
+        if (player_->outputMode() == AudioOutputMode::automatic && output_->name() == "null")
+            logMedia(MediaLogLevel::debug,
+                     "no sound server answered; audio goes to the null output");
         AudioChain chain;
         AVFrame* frame = av_frame_alloc();
         std::vector<float> samples;
         int decoderSerial = 0;
         double nextPts = 0;
         AVCodecContext* decoder = nullptr;
+        AVRational timeBase{1, 1};
         while (!stopping()) {
             QueuedPacket queued;
             if (!audioPackets_.pop(queued, 20ms)) continue;
             {
                 std::lock_guard lock(audioDecoderMutex_);
                 decoder = audioDecoder_;
+                timeBase = audioTimeBase_;
             }
             if (queued.serial != decoderSerial) {
                 avcodec_flush_buffers(decoder);
@@ -893,7 +919,7 @@ class PlaybackPipeline::Impl {
             avcodec_send_packet(decoder, queued.packet);
             av_packet_free(&queued.packet);
             while (avcodec_receive_frame(decoder, frame) >= 0) {
-                double pts = seconds(frame->best_effort_timestamp, audioTimeBase_);
+                double pts = seconds(frame->best_effort_timestamp, timeBase);
                 pts = std::isfinite(pts) ? pts - inputs_[audioInput_].startOffset : nextPts;
                 if (frame->sample_rate <= 0) {
                     av_frame_unref(frame);
@@ -938,9 +964,15 @@ class PlaybackPipeline::Impl {
             }
             if (endOfStream) {
                 primeAudio(queued.serial, nextPts);
+                avcodec_flush_buffers(decoder);
+                // The end is reached once the device has played it out.
+                while (!stopping() && queued.serial == currentSerial() &&
+                       output_->queuedFrames() > outputRate_ / 100) {
+                    std::unique_lock lock(mutex_);
+                    stateChanged_.wait_for(lock, 5ms);
+                }
                 std::lock_guard lock(mutex_);
                 audioEndSerial_ = queued.serial;
-                avcodec_flush_buffers(decoder);
             }
         }
         av_frame_free(&frame);
@@ -1150,8 +1182,7 @@ class PlaybackPipeline::Impl {
         bool audioDone = audioStream_ < 0;
         if (!audioDone) {
             std::lock_guard lock(mutex_);
-            audioDone = audioEndSerial_ == serial &&
-                        (!output_ || output_->queuedFrames() < outputRate_ / 100);
+            audioDone = audioEndSerial_ == serial;
         }
         return videoDone && audioDone;
     }
@@ -1293,9 +1324,11 @@ class PlaybackPipeline::Impl {
 
     std::mutex audioDecoderMutex_;
     int audioInput_ = -1;
-    int audioStream_ = -1;
+    // Changed by the demuxing thread when the audible option changes.
+    std::atomic<int> audioStream_{-1};
     AVRational audioTimeBase_{1, 1};
     AVCodecContext* audioDecoder_ = nullptr;
+    std::vector<AVCodecContext*> retiredDecoders_;
     std::unique_ptr<AudioOutput> output_;
     int outputRate_ = 48000;
     int64_t tempoPts_ = 0;

@@ -380,7 +380,7 @@ TEST(PlayerTest, CompositionPlaysVideoOfOneAssetWithAudioOfAnother) {
 TEST(PlayerTest, CustomSchemeAssetPlaysSeeksAndWithdrawsRequests) {
     FileResourceLoader::Options options;
     options.sliceBytes = 4096;
-    options.sliceDelay = 1ms;
+    options.sliceDelay = 5ms;
     auto loader = std::make_shared<FileResourceLoader>(testMediaPath("long.mp4"), options);
     Playback p(
         PlayerItem::make(Asset::makeWithResourceLoader("mirl-test://asset/long.mp4", {}, loader)));
