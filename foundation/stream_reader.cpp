@@ -5,21 +5,34 @@
 
 #include <cerrno>
 
-#include "foundation/string_extensions.h"
+#include "platform/text/text_encoding.h"
 
 namespace mirl {
 
 std::unique_ptr<StreamReader> StreamReader::open(const std::filesystem::path& path,
-                                                 const std::string& delimiter, size_t chunkSize) {
-    if (delimiter.empty() || !isValidUTF8(delimiter) || chunkSize == 0) return nullptr;
+                                                 const std::string& delimiter,
+                                                 const std::string& encoding, size_t chunkSize) {
+    if (delimiter.empty() || chunkSize == 0) return nullptr;
+    auto delimData = platform::text::encodeFromUtf8(delimiter, encoding);
+    if (!delimData || delimData->empty()) return nullptr;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<StreamReader>(new StreamReader(fd, delimiter, chunkSize));
+    return std::unique_ptr<StreamReader>(new StreamReader(fd, *delimData, encoding, chunkSize));
 }
 
-StreamReader::StreamReader(int fileDescriptor, std::string delimiter, size_t chunkSize)
-    : chunkSize_(chunkSize), fileDescriptor_(fileDescriptor), delimData_(std::move(delimiter)) {
+StreamReader::StreamReader(int fileDescriptor, std::string delimData, std::string encoding,
+                           size_t chunkSize)
+    : encoding_(std::move(encoding)),
+      chunkSize_(chunkSize),
+      fileDescriptor_(fileDescriptor),
+      delimData_(std::move(delimData)) {
     buffer_.reserve(chunkSize_);
+}
+
+std::optional<std::string> StreamReader::decoded(const std::string& bytes) {
+    auto text = platform::text::decodeToUtf8(bytes, encoding_);
+    if (!text) failed_ = true;
+    return text;
 }
 
 StreamReader::~StreamReader() { close(); }
@@ -36,11 +49,7 @@ std::optional<std::string> StreamReader::nextLine() {
         if (position != std::string::npos) {
             std::string line = buffer_.substr(0, position);
             buffer_.erase(0, position + delimData_.size());
-            if (!isValidUTF8(line)) {
-                failed_ = true;
-                return std::nullopt;
-            }
-            return line;
+            return decoded(line);
         }
         ssize_t count = fileDescriptor_ < 0 ? 0 : ::read(fileDescriptor_, chunk.data(), chunkSize_);
         if (count < 0 && errno == EINTR) continue;
@@ -52,11 +61,7 @@ std::optional<std::string> StreamReader::nextLine() {
         if (!buffer_.empty()) {
             std::string line = std::move(buffer_);
             buffer_.clear();
-            if (!isValidUTF8(line)) {
-                failed_ = true;
-                return std::nullopt;
-            }
-            return line;
+            return decoded(line);
         }
     }
     return std::nullopt;
