@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,24 +27,16 @@ void checkRounds(std::uint32_t rounds) {
         throw Error(Case::unsafeKDFParameters);
 }
 
-// Root key from a password that already passed the creation rule; the
-// password copy is wiped on every way out.
-Key rootKeyWiping(std::string& password, std::span<const std::uint8_t> salt, std::uint32_t rounds) {
-    try {
-        Key root = deriveRootKey(password, salt, rounds);
-        secureZero(password);
-        return root;
-    } catch (...) {
-        secureZero(password);
-        throw;
-    }
-}
-
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& url)
         : fd_(::open(url.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd_ < 0) throwPosixError(errno, url.string());
+        struct stat status {};
+        if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+            ::close(fd_);
+            throwPosixError(EISDIR, url.string());
+        }
     }
     ~InputFile() { ::close(fd_); }
     InputFile(const InputFile&) = delete;
@@ -67,25 +60,29 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     if (progress) progress({0, total});
     checkCancellation(cancellation);
 
-    std::vector<Bytes> plain(std::max(workers, 1u));
-    std::vector<Bytes> sealed(plain.size());
-    std::vector<ChaChaPoly> ciphers(plain.size());
+    reserveSpace(output, *header.encryptedLength());
+    // Workers read and seal; the calling thread writes the chunks in order,
+    // so one thread alone appends to the file.
+    std::vector<Bytes> buffers(ChunkPipeline::window(workers));
+    std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
         checkCancellation(cancellation);
         const auto index = static_cast<std::uint32_t>(chunk);
         const std::uint32_t length = chunkPlaintextLength(header, index);
-        Bytes& in = plain[worker];
-        Bytes& out = sealed[worker];
-        in.resize(length);
-        out.resize(std::size_t{length} + 16);
+        // Sealed in place: the plaintext is read into the chunk's buffer and
+        // its ciphertext and tag replace it there.
+        Bytes& buffer = buffers[chunk % buffers.size()];
+        buffer.resize(std::size_t{length} + 16);
+        const auto plaintext = std::span(buffer).first(length);
         // A shrunken input fails here with truncatedFile; bytes it gained
         // after its length was taken are never read.
-        readExactlyAt(input, std::uint64_t{index} * chunkSize, in);
-        sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, in, out);
-        writeAllAt(output, chunkPhysicalOffset(index, chunkSize), out);
+        readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext);
+        sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext, buffer);
     };
     const auto reportOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
+        const auto index = static_cast<std::uint32_t>(chunk);
+        writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffers[chunk % buffers.size()]);
         const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
         if (progress) progress({done, total});
         checkCancellation(cancellation);
@@ -102,61 +99,47 @@ void encrypt(const std::filesystem::path& inputURL, const std::filesystem::path&
              std::uint32_t pbkdfRounds, EncryptedMediaCancellation* cancellation,
              const EncryptedMediaProgressHandler& progress) {
     checkCancellation(cancellation);
-    std::string normalized = normalizedNewPassword(password);
-    try {
-        checkChunkSize(chunkSize);
-        checkRounds(pbkdfRounds);
-        validateDistinct(inputURL, outputURL);
-    } catch (...) {
-        secureZero(normalized);
-        throw;
-    }
+    SecretText normalized{normalizedNewPassword(password)};
+    checkChunkSize(chunkSize);
+    checkRounds(pbkdfRounds);
+    validateDistinct(inputURL, outputURL);
     InputFile input(inputURL);
     const off_t length = ::lseek(input.fd(), 0, SEEK_END);
-    if (length < 0 || ::lseek(input.fd(), 0, SEEK_SET) < 0) {
-        secureZero(normalized);
+    if (length < 0 || ::lseek(input.fd(), 0, SEEK_SET) < 0)
         throwPosixError(errno, inputURL.string());
-    }
-    Bytes salt;
-    Bytes prefix;
-    try {
-        salt = secureRandomData(16);
-        prefix = secureRandomData(8);
-    } catch (...) {
-        secureZero(normalized);
-        throw;
-    }
-    const Key root = rootKeyWiping(normalized, salt, pbkdfRounds);
+    const Bytes salt = secureRandomData(16);
+    const Bytes prefix = secureRandomData(8);
+    const Key root = deriveRootKey(normalized.text, salt, pbkdfRounds);
+    secureZero(normalized.text);
     checkCancellation(cancellation);
     const DerivedKeys keys = deriveSubkeys(root, salt);
     const EncryptedMediaHeader header =
         makeHeader(static_cast<std::uint64_t>(length), chunkSize, pbkdfRounds, salt, prefix,
                    sanitizedExtension(pathExtension(inputURL)), keys.header);
     writeAtomically(outputURL, overwrite, cancellation, [&](int output) {
-        encryptBody(input.fd(), output, header, keys.chunk, ChunkPipeline::defaultWorkerCount(),
-                    cancellation, progress);
+        try {
+            encryptBody(input.fd(), output, header, keys.chunk, ChunkPipeline::defaultWorkerCount(),
+                        cancellation, progress);
+        } catch (const std::system_error& error) {
+            // Name the file the user gave; the temporary one is gone by then.
+            throwPosixError(error.code().value(), outputURL.string());
+        }
     });
 }
 
 std::unique_ptr<EncryptedMediaStreamWriter> makeStreamWriter(
     const std::filesystem::path& outputURL, std::string_view password, std::uint64_t totalLength,
     bool overwrite, std::uint32_t chunkSize, std::uint32_t pbkdfRounds) {
-    std::string normalized = normalizedNewPassword(password);
-    Bytes salt;
-    Bytes prefix;
-    try {
-        checkChunkSize(chunkSize);
-        // Refused here as well: a container with such a count would never open.
-        checkRounds(pbkdfRounds);
-        salt = secureRandomData(16);
-        prefix = secureRandomData(8);
-    } catch (...) {
-        secureZero(normalized);
-        throw;
-    }
+    SecretText normalized{normalizedNewPassword(password)};
+    checkChunkSize(chunkSize);
+    // Refused here as well: a container with such a count would never open.
+    checkRounds(pbkdfRounds);
+    const Bytes salt = secureRandomData(16);
+    const Bytes prefix = secureRandomData(8);
     const std::filesystem::path inner = std::filesystem::path(outputURL).replace_extension();
     const std::string extension = sanitizedExtension(pathExtension(inner));
-    const Key root = rootKeyWiping(normalized, salt, pbkdfRounds);
+    const Key root = deriveRootKey(normalized.text, salt, pbkdfRounds);
+    secureZero(normalized.text);
     DerivedKeys keys = deriveSubkeys(root, salt);
     const EncryptedMediaHeader header =
         makeHeader(totalLength, chunkSize, pbkdfRounds, salt, prefix, extension, keys.header);
