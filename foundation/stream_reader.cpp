@@ -30,16 +30,22 @@ void StreamReader::close() {
 }
 
 std::optional<std::string> StreamReader::nextLine() {
+    if (failed_) return std::nullopt;
+    std::optional<std::string> line = nextLineData();
+    if (line && !isValidUTF8(*line)) {
+        failed_ = true;
+        return std::nullopt;
+    }
+    return line;
+}
+
+std::optional<std::string> StreamReader::nextLineData() {
     std::string chunk(chunkSize_, '\0');
-    while (!atEof_ && !failed_) {
+    while (!atEof_) {
         size_t position = buffer_.find(delimData_);
         if (position != std::string::npos) {
             std::string line = buffer_.substr(0, position);
             buffer_.erase(0, position + delimData_.size());
-            if (!isValidUTF8(line)) {
-                failed_ = true;
-                return std::nullopt;
-            }
             return line;
         }
         ssize_t count = fileDescriptor_ < 0 ? 0 : ::read(fileDescriptor_, chunk.data(), chunkSize_);
@@ -52,10 +58,6 @@ std::optional<std::string> StreamReader::nextLine() {
         if (!buffer_.empty()) {
             std::string line = std::move(buffer_);
             buffer_.clear();
-            if (!isValidUTF8(line)) {
-                failed_ = true;
-                return std::nullopt;
-            }
             return line;
         }
     }

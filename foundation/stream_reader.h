@@ -23,6 +23,10 @@ class StreamReader {
     // The next line without its delimiter; none at the end of the file, and
     // none for a line that is not valid UTF-8 (no further lines follow then).
     std::optional<std::string> nextLine();
+    // The next line's bytes as they are, valid UTF-8 or not; reading goes on
+    // past an ill-formed line. For readers that skip such lines themselves.
+    // Not to be mixed with nextLine() on one reader.
+    std::optional<std::string> nextLineData();
     void close();
 
     class Iterator {
