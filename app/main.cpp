@@ -1,13 +1,66 @@
-// MirlPlay's entry. For now it brings the application up and exits once the
-// event loop has turned; the shell grows here subsystem by subsystem.
+// MirlPlay's entry. It brings up the foundation and the preference store,
+// lets Qt's event loop drive the main queue, and for now leaves again once
+// the loop has turned; the application shell grows here subsystem by
+// subsystem.
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
+
+#include "foundation/info_dictionary.h"
+#include "foundation/logger.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/qt/qt_main_queue_driver.h"
+#include "preferences/legacy_migration.h"
+#include "preferences/preference.h"
+
+namespace {
+
+// A damaged settings file is reported at once on standard error, and in the
+// log from the main queue: the store may be opened by the logger itself, so
+// the logger is not called from inside that.
+void reportSettingsWarnings() {
+    mirl::platform::defaults::UserDefaults::setWarningHandler([](const std::string& message) {
+        std::fprintf(stderr, "MirlPlay: %s\n", message.c_str());
+        mirl::platform::dispatch::MainQueue::post(
+            [message] { mirl::Logger::log(message, mirl::Logger::Level::warning); });
+    });
+}
+
+// Before anything reads a setting: the registered defaults, then the changed
+// settings and the migration of values left by earlier versions.
+void bringUpPreferences() {
+    reportSettingsWarnings();
+    mirl::Preference::registerDefaults();
+    mirl::Preference::logSettings();
+    mirl::LegacyMigration::shared().migrateLegacyPreferences();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
-    std::fprintf(stderr, "MirlPlay started\n");
-    QTimer::singleShot(0, &application, &QApplication::quit);
-    return QApplication::exec();
+
+    bringUpPreferences();
+    const auto [version, build] = mirl::InfoDictionary::shared().version();
+    mirl::Logger::log("MirlPlay " + version + " (" + build + ") started on the \"" +
+                      QApplication::platformName().toStdString() + "\" platform");
+
+    // The threshold follows the setting at once; the on/off switch is read
+    // once per launch.
+    const auto logLevelObservation =
+        mirl::Preference::observe(mirl::Preference::Key::logLevel, [](const auto& key) {
+            mirl::Logger::setPreferredLevel(
+                mirl::Logger::clampedLevel(mirl::Preference::integer(key)));
+        });
+
+    mirl::platform::qt::QtMainQueueDriver mainQueue;
+    // Nothing opens a window yet, so leave as soon as the queue has run.
+    mirl::platform::dispatch::MainQueue::post([] { QApplication::quit(); });
+    const int status = QApplication::exec();
+
+    mirl::Logger::log("MirlPlay quits");
+    mirl::Preference::store().flush();
+    mirl::Logger::closeLogFile();
+    return status;
 }

@@ -23,7 +23,7 @@ struct Slot {
 class Pipeline {
   public:
     Pipeline(std::uint64_t count, unsigned workers, const ChunkPipeline::Work& work)
-        : count_(count), window_(2 * workers), slots_(window_), work_(work) {
+        : count_(count), window_(ChunkPipeline::window(workers)), slots_(window_), work_(work) {
         threads_.reserve(workers);
         for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this, w] { runWorker(w); });
     }
@@ -37,18 +37,27 @@ class Pipeline {
         for (auto& thread : threads_) thread.join();
     }
 
-    // Waits for chunk `index` and frees its slot; rethrows its failure.
+    // Waits for chunk `index`; rethrows its failure.
     void take(std::uint64_t index) {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[index % window_];
         changed_.wait(lock, [&] { return slot.done; });
         std::exception_ptr error = std::exchange(slot.error, nullptr);
         slot.done = false;
-        consumed_ = index + 1;
-        if (error) stopping_ = true;
+        if (!error) return;
+        stopping_ = true;
         lock.unlock();
         changed_.notify_all();
-        if (error) std::rethrow_exception(error);
+        std::rethrow_exception(error);
+    }
+
+    // Frees the slot of chunk `index` for chunk index + window.
+    void release(std::uint64_t index) {
+        {
+            std::lock_guard guard(mutex_);
+            consumed_ = index + 1;
+        }
+        changed_.notify_all();
     }
 
   private:
@@ -101,6 +110,7 @@ void ChunkPipeline::run(std::uint64_t count, unsigned workers, const Work& work,
     for (std::uint64_t index = 0; index < count; ++index) {
         pipeline.take(index);
         finished(index);
+        pipeline.release(index);
     }
 }
 

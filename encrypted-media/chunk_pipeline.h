@@ -21,8 +21,13 @@ class ChunkPipeline {
     // done. The first failure in index order (of work or finished) stops the
     // pipeline and is rethrown after every worker has stopped; nothing is
     // reported as finished after it.
+    //
+    // At most window(workers) chunks are in flight: chunk i is not started
+    // before finished(i - window) has returned, so callers can keep one
+    // buffer per i % window and hand it from work to finished.
     static void run(std::uint64_t count, unsigned workers, const Work& work,
                     const Finished& finished);
+    static unsigned window(unsigned workers) { return workers <= 1 ? 1 : 2 * workers; }
 
     // The number of workers whole-file operations use: the machine's cores,
     // at most 8, unless overridden (benchmarks and tests compare counts).

@@ -63,6 +63,15 @@ std::filesystem::path temporaryOutputURL(const std::filesystem::path& outputURL)
     return outputURL.parent_path() / name;
 }
 
+void reserveSpace(int fileDescriptor, std::uint64_t length) {
+    if (length == 0) return;
+    // Not posix_fallocate: where the filesystem cannot reserve, it would
+    // write the whole length in zeros first.
+    if (::fallocate(fileDescriptor, 0, 0, static_cast<off_t>(length)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINVAL)
+        throwPosixError(errno, "fallocate");
+}
+
 int createPrivateFile(const std::filesystem::path& url) {
     const int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throwPosixError(errno, url.string());

@@ -17,18 +17,18 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
     const std::uint64_t chunkSize = reader.chunkSize();
     if (progress) progress({0, total});
     checkCancellation(cancellation);
+    reserveSpace(output, total);
 
-    std::vector<Bytes> sealed(std::max(workers, 1u));
-    std::vector<Bytes> plain(sealed.size());
-    std::vector<ChaChaPoly> ciphers(sealed.size());
+    std::vector<Bytes> buffers(ChunkPipeline::window(workers));
+    std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
     const auto openOne = [&](std::uint64_t chunk, unsigned worker) {
         checkCancellation(cancellation);
         reader.decryptChunkUncached(static_cast<std::uint32_t>(chunk), ciphers[worker],
-                                    sealed[worker], plain[worker]);
-        writeAllAt(output, chunk * chunkSize, plain[worker]);
+                                    buffers[chunk % buffers.size()]);
     };
     const auto reportOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
+        writeAllAt(output, chunk * chunkSize, buffers[chunk % buffers.size()]);
         if (progress) progress({std::min(total, (chunk + 1) * chunkSize), total});
         checkCancellation(cancellation);
     };

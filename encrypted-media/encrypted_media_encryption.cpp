@@ -67,25 +67,29 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     if (progress) progress({0, total});
     checkCancellation(cancellation);
 
-    std::vector<Bytes> plain(std::max(workers, 1u));
-    std::vector<Bytes> sealed(plain.size());
-    std::vector<ChaChaPoly> ciphers(plain.size());
+    reserveSpace(output, *header.encryptedLength());
+    // Workers read and seal; the calling thread writes the chunks in order,
+    // so one thread alone appends to the file.
+    std::vector<Bytes> buffers(ChunkPipeline::window(workers));
+    std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
         checkCancellation(cancellation);
         const auto index = static_cast<std::uint32_t>(chunk);
         const std::uint32_t length = chunkPlaintextLength(header, index);
-        Bytes& in = plain[worker];
-        Bytes& out = sealed[worker];
-        in.resize(length);
-        out.resize(std::size_t{length} + 16);
+        // Sealed in place: the plaintext is read into the chunk's buffer and
+        // its ciphertext and tag replace it there.
+        Bytes& buffer = buffers[chunk % buffers.size()];
+        buffer.resize(std::size_t{length} + 16);
+        const auto plaintext = std::span(buffer).first(length);
         // A shrunken input fails here with truncatedFile; bytes it gained
         // after its length was taken are never read.
-        readExactlyAt(input, std::uint64_t{index} * chunkSize, in);
-        sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, in, out);
-        writeAllAt(output, chunkPhysicalOffset(index, chunkSize), out);
+        readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext);
+        sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext, buffer);
     };
     const auto reportOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
+        const auto index = static_cast<std::uint32_t>(chunk);
+        writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffers[chunk % buffers.size()]);
         const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
         if (progress) progress({done, total});
         checkCancellation(cancellation);

@@ -182,6 +182,11 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
                  EncryptedMediaCancellation* cancellation,
                  const EncryptedMediaProgressHandler& progress);
 
+// Reserves the final size of an output up front: a full disk fails at once
+// rather than after most of the work, and writers in several threads then
+// only fill pages that already exist. Filesystems without the call are fine.
+void reserveSpace(int fileDescriptor, std::uint64_t length);
+
 // Creates an empty file, 0600, failing if the name is taken. Returns the
 // descriptor, open for writing.
 int createPrivateFile(const std::filesystem::path& url);

@@ -106,7 +106,7 @@ const std::vector<std::uint8_t>& EncryptedMediaReader::decryptedChunkLocked(std:
     }
     // Decrypt into the buffer of the last evicted chunk, so steady reading
     // allocates nothing; a chunk that fails to verify leaves the cache as it was.
-    decryptChunkUncached(index, cipher_, scratch_, spare_);
+    decryptChunkUncached(index, cipher_, spare_);
     ++misses_;
     auto& stored = cachedChunks_[index] = std::move(spare_);
     spare_.clear();
@@ -121,15 +121,14 @@ const std::vector<std::uint8_t>& EncryptedMediaReader::decryptedChunkLocked(std:
 }
 
 void EncryptedMediaReader::decryptChunkUncached(std::uint32_t index, format::ChaChaPoly& cipher,
-                                                std::vector<std::uint8_t>& sealed,
-                                                std::vector<std::uint8_t>& plaintext) const {
+                                                std::vector<std::uint8_t>& buffer) const {
     const std::uint32_t length = format::chunkPlaintextLength(header_, index);
     const std::uint64_t position = format::chunkPhysicalOffset(index, header_.chunkSize);
-    sealed.resize(std::size_t{length} + 16);
-    plaintext.resize(length);
-    format::readExactlyAt(fileDescriptor_, position, sealed);
-    format::openChunk(cipher, chunkKey_, header_.noncePrefix, headerDigest_, index, sealed,
-                      plaintext);
+    buffer.resize(std::size_t{length} + 16);
+    format::readExactlyAt(fileDescriptor_, position, buffer);
+    format::openChunk(cipher, chunkKey_, header_.noncePrefix, headerDigest_, index, buffer,
+                      std::span(buffer).first(length));
+    buffer.resize(length);
 }
 
 void EncryptedMediaReader::clearCache() {

@@ -44,12 +44,12 @@ class EncryptedMediaReader {
     std::uint32_t chunkSize() const { return header_.chunkSize; }
     const std::string& originalExtension() const { return header_.originalExtension; }
 
-    // Decrypts chunk `index` into `plaintext` (sized to the chunk) and
-    // `sealed` (scratch) with the caller's cipher, bypassing the cache; safe from several threads
-    // at once. Whole-file decryption uses it to open chunks in parallel.
+    // Decrypts chunk `index` in place: `buffer` receives the sealed chunk and
+    // ends up holding exactly its plaintext. Bypasses the cache and is safe
+    // from several threads at once, each with its own cipher; whole-file
+    // decryption uses it to open chunks in parallel.
     void decryptChunkUncached(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
-                              std::vector<std::uint8_t>& sealed,
-                              std::vector<std::uint8_t>& plaintext) const;
+                              std::vector<std::uint8_t>& buffer) const;
 
     // How many chunks were decrypted through the cache (tests watch eviction).
     std::uint64_t cacheMissCount() const;
@@ -72,7 +72,6 @@ class EncryptedMediaReader {
     std::map<std::uint32_t, std::vector<std::uint8_t>> cachedChunks_;
     std::list<std::uint32_t> cacheOrder_;
     EncryptedMediaFormat::ChaChaPoly cipher_;
-    std::vector<std::uint8_t> scratch_;
     std::vector<std::uint8_t> spare_;
     std::uint64_t misses_ = 0;
 };

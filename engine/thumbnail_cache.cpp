@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
+#include "foundation/cache_manager.h"
 #include "foundation/lock.h"
+#include "foundation/utility_directories.h"
+#include "platform/dispatch/background_tasks.h"
 #include "platform/media/image_codec.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -165,18 +168,18 @@ std::vector<Thumbnail> sortedByTime(std::vector<Thumbnail> thumbnails) {
 
 ThumbnailCache::Services applicationServices() {
     ThumbnailCache::Services app;
-    app.privacyMode = [] { return true; };
-    app.cacheLimitMebibytes = [] { return std::int64_t{500}; };
-    app.folder = [] {
-        const char* cache = std::getenv("XDG_CACHE_HOME");
-        const char* home = std::getenv("HOME");
-        const fs::path base =
-            cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
-        return base / "com.quorvant.mirl" / "thumb_cache";
+    app.privacyMode = [] { return Preference::boolValue(Preference::Key::incognitoMode); };
+    app.cacheLimitMebibytes = [] {
+        return Preference::integer(Preference::Key::maxThumbnailPreviewCacheSize);
     };
-    app.folderSize = [] { return std::int64_t{0}; };
-    app.startTrimming = [] {};
-    app.invalidateFolderListing = [] {};
+    app.folder = [] { return Utility::thumbnailCacheURL(); };
+    app.folderSize = [] { return CacheManager::thumbnailCacheManager().getCacheSize(); };
+    // The manager trims on the calling thread; the write must not wait for it.
+    app.startTrimming = [] {
+        platform::dispatch::BackgroundTasks::run(
+            [] { CacheManager::thumbnailCacheManager().clearOldCache(); });
+    };
+    app.invalidateFolderListing = [] { CacheManager::thumbnailCacheManager().invalidate(); };
     return app;
 }
 
@@ -292,8 +295,7 @@ void ThumbnailCache::clearThumbnailCacheLocked() {
                 Logger::Level::error);
         }
     }
-    error.clear();
-    fs::create_directories(folder, error);
+    Utility::createDirIfNotExist(folder);
     services().invalidateFolderListing();
 }
 

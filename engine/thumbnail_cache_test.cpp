@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <random>
 
 #include "platform/media/image_codec.h"
 
@@ -363,6 +364,37 @@ TEST_F(ThumbnailCacheTest, AcceptsTheLimitsThemselves) {
     EXPECT_EQ(read->front().cgImage.width(), 8);
 }
 
+TEST_F(ThumbnailCacheTest, DamagedFilesAreRejectedWholeOrReadSorted) {
+    ThumbnailCache::write(strip({0, 1, 2, 3}), "abc", video_);
+    const Bytes original = readFile(cacheFile());
+    std::mt19937 random(1234);
+    for (int round = 0; round < 150; ++round) {
+        Bytes damaged = original;
+        switch (round % 3) {
+            case 0:  // flip a few bytes anywhere
+                for (int i = 0; i < 3; ++i)
+                    damaged[random() % damaged.size()] ^= 1 << (random() % 8);
+                break;
+            case 1:  // cut the file short
+                damaged.resize(random() % damaged.size());
+                break;
+            default:  // damage a record header
+                damaged[17 + random() % 16] = static_cast<std::uint8_t>(random());
+                break;
+        }
+        writeFile(cacheFile(), damaged);
+        const auto read = ThumbnailCache::read("abc");
+        if (read) {
+            EXPECT_TRUE(fs::exists(cacheFile()));
+            EXPECT_TRUE(std::is_sorted(read->begin(), read->end(),
+                                       [](auto& a, auto& b) { return a.realTime < b.realTime; }));
+            for (const auto& thumbnail : *read) EXPECT_FALSE(thumbnail.cgImage.isNull());
+        } else {
+            EXPECT_FALSE(fs::exists(cacheFile())) << "round " << round;
+        }
+    }
+}
+
 TEST_F(ThumbnailCacheTest, ReadingAMissingFileDeletesNothingAndInvalidates) {
     EXPECT_FALSE(ThumbnailCache::read("abc"));
     EXPECT_THAT(log_, HasSubstr("[thumbcache][e] Cannot open thumbnail cache"));
@@ -459,6 +491,15 @@ TEST_F(ThumbnailCacheTest, CreatesAMissingFolder) {
     fs::remove_all(folder_);
     ThumbnailCache::write(strip({0}), "abc", video_);
     EXPECT_TRUE(fs::exists(cacheFile()));
+}
+
+TEST_F(ThumbnailCacheTest, AFolderThatCannotBeMadeFailsTheWrite) {
+    writeFile(root_ / "plain-file", Bytes{1});
+    folder_ = root_ / "plain-file" / "thumb_cache";
+    ThumbnailCache::write(strip({0}), "abc", video_);
+    EXPECT_THAT(log_, HasSubstr("[thumbcache][e] Cannot create thumbnail cache directory "
+                                "domain=NSPOSIXErrorDomain code=20"));
+    EXPECT_EQ(invalidations_, 0);
 }
 
 TEST_F(ThumbnailCacheTest, RemoveDeletesOneFile) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 
@@ -185,22 +186,36 @@ class PlatformSourceAsset final : public ThumbnailStripGenerator::SourceAsset {
     explicit PlatformSourceAsset(const std::string& url)
         : asset_(platform::media::Asset::make(url)) {}
 
-    MediaTime loadDuration() override {
-        std::promise<MediaTime> loaded;
-        auto future = loaded.get_future();
-        asset_->loadDuration([&loaded](std::optional<MediaTime> duration,
-                                       std::optional<platform::media::MediaError> error) {
-            if (duration && !error) {
-                loaded.set_value(*duration);
-            } else {
-                loaded.set_exception(std::make_exception_ptr(
-                    error ? *error
-                          : platform::media::MediaError(
-                                platform::media::MediaError::Kind::corruptData,
-                                "The duration could not be loaded")));
-            }
+    MediaTime loadDuration(std::stop_token cancellation) override {
+        // Shared with the handler, which may run after a cancelled wait.
+        struct Load {
+            std::mutex mutex;
+            std::condition_variable_any loaded;
+            bool done = false;
+            std::optional<MediaTime> duration;
+            std::optional<platform::media::MediaError> error;
+        };
+        auto load = std::make_shared<Load>();
+        asset_->loadDuration([load](std::optional<MediaTime> duration,
+                                    std::optional<platform::media::MediaError> error) {
+            std::lock_guard guard(load->mutex);
+            load->duration = duration;
+            load->error = std::move(error);
+            load->done = true;
+            load->loaded.notify_all();
         });
-        return future.get();
+        std::unique_lock guard(load->mutex);
+        // A stalled network load must not hold up a cancelled caller.
+        if (!load->loaded.wait(guard, cancellation, [&] { return load->done; })) {
+            throw platform::media::MediaError(platform::media::MediaError::Kind::cancelled,
+                                              "The thumbnail strip was cancelled");
+        }
+        if (load->error) throw *load->error;
+        if (!load->duration) {
+            throw platform::media::MediaError(platform::media::MediaError::Kind::corruptData,
+                                              "The duration could not be loaded");
+        }
+        return *load->duration;
     }
     std::unique_ptr<ThumbnailStripGenerator::ImageRequests> makeImageGenerator(
         int maxSide, MediaTime tolerance) override {
@@ -242,7 +257,7 @@ std::optional<std::vector<Thumbnail>> ThumbnailStripGenerator::generate(
     std::unique_ptr<SourceAsset> asset = media(url);
     MediaTime duration;
     try {
-        duration = asset->loadDuration();
+        duration = asset->loadDuration(cancellation);
     } catch (const platform::media::MediaError&) {
         return std::nullopt;
     }

@@ -43,8 +43,9 @@ class ThumbnailStripGenerator {
     class SourceAsset {
       public:
         virtual ~SourceAsset() = default;
-        // Throws platform::media::MediaError when it cannot be loaded.
-        virtual platform::media::MediaTime loadDuration() = 0;
+        // Throws platform::media::MediaError when it cannot be loaded, or
+        // when `cancellation` is requested before it has loaded.
+        virtual platform::media::MediaTime loadDuration(std::stop_token cancellation) = 0;
         // Preferred transform applied, images fitted into maxSide x maxSide,
         // `tolerance` before and after each time.
         virtual std::unique_ptr<ImageRequests> makeImageGenerator(

@@ -79,7 +79,7 @@ class FakeAsset final : public ThumbnailStripGenerator::SourceAsset {
   public:
     FakeAsset(std::function<MediaTime()> duration, std::shared_ptr<FakeRequests::Shared> shared)
         : duration_(std::move(duration)), shared_(std::move(shared)) {}
-    MediaTime loadDuration() override { return duration_(); }
+    MediaTime loadDuration(std::stop_token) override { return duration_(); }
     std::unique_ptr<ThumbnailStripGenerator::ImageRequests> makeImageGenerator(
         int maxSide, MediaTime tolerance) override {
         EXPECT_EQ(tolerance, MediaTime(300, 600));

@@ -38,7 +38,7 @@ EventController::Name EventController::Name::propertyChanged(const std::string& 
     return Name("playback." + property + ".changed");
 }
 
-void EventController::emit(const Name& name, std::vector<std::any> data) {
+void EventController::emitEvent(const Name& name, std::vector<std::any> data) {
     auto entry = listeners.find(name);
     if (entry == listeners.end() || entry->second.empty()) return;
     // A copy, so a listener may change the table while it runs.

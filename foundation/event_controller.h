@@ -56,7 +56,15 @@ class EventController {
 
     // Calls every listener registered for the name with the data, in
     // registration order; a name nobody listens to does nothing.
-    void emit(const Name& name, std::vector<std::any> data = {});
+    void emitEvent(const Name& name, std::vector<std::any> data = {});
+    // The same under its usual name, for code built without Qt's keywords
+    // (Qt defines `emit` as a macro, so Qt code calls emitEvent).
+#pragma push_macro("emit")
+#undef emit
+    void emit(const Name& name, std::vector<std::any> data = {}) {
+        emitEvent(name, std::move(data));
+    }
+#pragma pop_macro("emit")
 
     // Registers (or replaces) the listener of that id for the name.
     void addListener(const Name& name, const std::string& listenerId,

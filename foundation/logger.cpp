@@ -339,7 +339,7 @@ bool Logger::isEmitting(Level level) {
 
 void Logger::log(std::string_view message, Level level, const Subsystem& subsystem) {
     if (!isEmitting(level)) return;
-    emit(std::string(message), level, subsystem);
+    emitLine(std::string(message), level, subsystem);
 }
 
 std::string Logger::formatMessage(std::string_view message, Level level, const Subsystem& subsystem,
@@ -360,7 +360,7 @@ std::string Logger::formatMessage(std::string_view message, Level level, const S
     return line;
 }
 
-void Logger::emit(std::string message, Level level, const Subsystem& subsystem) {
+void Logger::emitLine(std::string message, Level level, const Subsystem& subsystem) {
     std::string line = formatMessage(message, level, subsystem, true, now());
     writeStandardOutput(line);
     if (!isValidUTF8(line)) {

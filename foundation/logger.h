@@ -72,7 +72,7 @@ class Logger {
     static void log(Producer&& message, Level level = Level::debug,
                     const Subsystem& subsystem = Subsystem::general()) {
         if (!isEmitting(level)) return;
-        emit(std::string(message()), level, subsystem);
+        emitLine(std::string(message()), level, subsystem);
     }
 
     // The registered subsystem of that raw name, made and registered when new.
@@ -129,7 +129,7 @@ class Logger {
     static void resetForTesting();
 
   private:
-    static void emit(std::string message, Level level, const Subsystem& subsystem);
+    static void emitLine(std::string message, Level level, const Subsystem& subsystem);
     [[noreturn]] static void showAlertAndExit(const std::string& message,
                                               const std::function<void()>& completion);
     [[noreturn]] static void fatalDuringInit(const std::string& message);

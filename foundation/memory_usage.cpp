@@ -67,17 +67,26 @@ void MemoryUsage::logUsage(const std::optional<std::string>& label, bool include
 
 namespace {
 std::optional<std::string> reported(std::optional<std::string> value, const char* what) {
-    if (!value) Logger::log(std::string("Cannot read ") + what, Logger::Level::warning);
+    if (!value) {
+        Logger::log(std::string("The system does not tell ") + what, Logger::Level::warning);
+    }
     return value;
 }
 }  // namespace
 
-std::optional<std::string> Sysctl::hwModel() const {
-    return reported(platform::system::MachineInfo::model(), "the machine model");
+std::optional<std::string> Sysctl::getString(const std::string& name) {
+    if (name == "hw.model") return reported(platform::system::MachineInfo::model(), "hw.model");
+    if (name == "machdep.cpu.brand_string") {
+        return reported(platform::system::MachineInfo::processorBrand(),
+                        "machdep.cpu.brand_string");
+    }
+    return reported(std::nullopt, name.c_str());
 }
 
+std::optional<std::string> Sysctl::hwModel() const { return getString("hw.model"); }
+
 std::optional<std::string> Sysctl::machineCpuBrandString() const {
-    return reported(platform::system::MachineInfo::processorBrand(), "the processor brand");
+    return getString("machdep.cpu.brand_string");
 }
 
 }  // namespace mirl

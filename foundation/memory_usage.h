@@ -33,6 +33,9 @@ class MemoryUsage {
 
 // Descriptive strings of the machine for the start-up log.
 struct Sysctl {
+    // "hw.model" and "machdep.cpu.brand_string"; none (with a warning in
+    // the log) for another name or when the system does not tell.
+    static std::optional<std::string> getString(const std::string& name);
     std::optional<std::string> hwModel() const;
     std::optional<std::string> machineCpuBrandString() const;
 };

@@ -5,21 +5,34 @@
 
 #include <cerrno>
 
-#include "foundation/string_extensions.h"
+#include "platform/text/text_encoding.h"
 
 namespace mirl {
 
 std::unique_ptr<StreamReader> StreamReader::open(const std::filesystem::path& path,
-                                                 const std::string& delimiter, size_t chunkSize) {
-    if (delimiter.empty() || !isValidUTF8(delimiter) || chunkSize == 0) return nullptr;
+                                                 const std::string& delimiter,
+                                                 const std::string& encoding, size_t chunkSize) {
+    if (delimiter.empty() || chunkSize == 0) return nullptr;
+    auto delimData = platform::text::encodeFromUtf8(delimiter, encoding);
+    if (!delimData || delimData->empty()) return nullptr;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<StreamReader>(new StreamReader(fd, delimiter, chunkSize));
+    return std::unique_ptr<StreamReader>(new StreamReader(fd, *delimData, encoding, chunkSize));
 }
 
-StreamReader::StreamReader(int fileDescriptor, std::string delimiter, size_t chunkSize)
-    : chunkSize_(chunkSize), fileDescriptor_(fileDescriptor), delimData_(std::move(delimiter)) {
+StreamReader::StreamReader(int fileDescriptor, std::string delimData, std::string encoding,
+                           size_t chunkSize)
+    : encoding_(std::move(encoding)),
+      chunkSize_(chunkSize),
+      fileDescriptor_(fileDescriptor),
+      delimData_(std::move(delimData)) {
     buffer_.reserve(chunkSize_);
+}
+
+std::optional<std::string> StreamReader::decoded(const std::string& bytes) {
+    auto text = platform::text::decodeToUtf8(bytes, encoding_);
+    if (!text) failed_ = true;
+    return text;
 }
 
 StreamReader::~StreamReader() { close(); }
@@ -32,11 +45,8 @@ void StreamReader::close() {
 std::optional<std::string> StreamReader::nextLine() {
     if (failed_) return std::nullopt;
     std::optional<std::string> line = nextLineData();
-    if (line && !isValidUTF8(*line)) {
-        failed_ = true;
-        return std::nullopt;
-    }
-    return line;
+    if (!line) return std::nullopt;
+    return decoded(*line);
 }
 
 std::optional<std::string> StreamReader::nextLineData() {

@@ -7,23 +7,25 @@
 
 namespace mirl {
 
-// Reads a UTF-8 text file line by line in fixed-size chunks, never holding
-// more than about one chunk plus the longest line.
+// Reads a text file line by line in fixed-size chunks, never holding more
+// than about one chunk plus the longest line. Lines come back as UTF-8.
 class StreamReader {
   public:
-    // None when the file cannot be opened for reading or the delimiter is
-    // empty or not UTF-8.
+    // None when the file cannot be opened for reading or the delimiter
+    // (UTF-8) is empty or cannot be written in the encoding (an iconv name).
     static std::unique_ptr<StreamReader> open(const std::filesystem::path& path,
                                               const std::string& delimiter = "\n",
+                                              const std::string& encoding = "UTF-8",
                                               size_t chunkSize = 4096);
     ~StreamReader();
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
 
     // The next line without its delimiter; none at the end of the file, and
-    // none for a line that is not valid UTF-8 (no further lines follow then).
+    // none for a line that is not valid in the encoding (no further lines
+    // follow then).
     std::optional<std::string> nextLine();
-    // The next line's bytes as they are, valid UTF-8 or not; reading goes on
+    // The next line's bytes as the file holds them, undecoded; reading goes on
     // past an ill-formed line. For readers that skip such lines themselves.
     // Not to be mixed with nextLine() on one reader.
     std::optional<std::string> nextLineData();
@@ -52,8 +54,10 @@ class StreamReader {
     Iterator end() { return Iterator(); }
 
   private:
-    StreamReader(int fileDescriptor, std::string delimiter, size_t chunkSize);
+    StreamReader(int fileDescriptor, std::string delimData, std::string encoding, size_t chunkSize);
+    std::optional<std::string> decoded(const std::string& bytes);
 
+    const std::string encoding_;
     const size_t chunkSize_;
     int fileDescriptor_;
     const std::string delimData_;

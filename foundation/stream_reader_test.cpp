@@ -1,6 +1,7 @@
 #include "foundation/stream_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -8,7 +9,9 @@ namespace mirl {
 namespace {
 
 std::filesystem::path writeFile(const std::string& name, const std::string& content) {
-    auto path = std::filesystem::temp_directory_path() / ("mirl-stream-" + name);
+    // Unique per process: the cases run in parallel.
+    auto path = std::filesystem::temp_directory_path() /
+                ("mirl-stream-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -16,7 +19,7 @@ std::filesystem::path writeFile(const std::string& name, const std::string& cont
 std::vector<std::string> lines(const std::string& content, const std::string& delimiter = "\n",
                                size_t chunk = 4096) {
     auto path = writeFile("lines", content);
-    auto reader = StreamReader::open(path, delimiter, chunk);
+    auto reader = StreamReader::open(path, delimiter, "UTF-8", chunk);
     std::vector<std::string> result;
     for (const auto& line : *reader) result.push_back(line);
     std::filesystem::remove(path);
@@ -39,13 +42,23 @@ TEST(StreamReaderTest, ChunkBoundariesDoNotMatter) {
     EXPECT_EQ(lines("ab||cd||e", "||", 3), (std::vector<std::string>{"ab", "cd", "e"}));
 }
 
+TEST(StreamReaderTest, DecodesOtherEncodings) {
+    auto path = writeFile("latin1", "caf\xe9\nna\xefve");
+    auto reader = StreamReader::open(path, "\n", "ISO-8859-1", 4);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->nextLine(), "café");
+    EXPECT_EQ(reader->nextLine(), "naïve");
+    EXPECT_EQ(reader->nextLine(), std::nullopt);
+    std::filesystem::remove(path);
+}
+
 TEST(StreamReaderTest, InvalidLinesEndTheReading) {
     EXPECT_EQ(lines("ok\nbad\xff\nlater"), std::vector<std::string>{"ok"});
 }
 
 TEST(StreamReaderTest, LineDataGoesOnPastInvalidLines) {
     auto path = writeFile("data", "ok\nbad\xff\nlater");
-    auto reader = StreamReader::open(path, "\n", 4);
+    auto reader = StreamReader::open(path, "\n", "UTF-8", 4);
     std::vector<std::string> result;
     while (auto line = reader->nextLineData()) result.push_back(*line);
     EXPECT_EQ(result, (std::vector<std::string>{"ok", "bad\xff", "later"}));
@@ -57,6 +70,7 @@ TEST(StreamReaderTest, MissingFileOrBadDelimiterGivesNoReader) {
     auto path = writeFile("delim", "x");
     EXPECT_EQ(StreamReader::open(path, ""), nullptr);
     EXPECT_EQ(StreamReader::open(path, "\xff"), nullptr);
+    EXPECT_EQ(StreamReader::open(path, "\n", "NO-SUCH-ENCODING"), nullptr);
     std::filesystem::remove(path);
 }
 

@@ -2,68 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/crypto/crypto.h"
+#include "platform/text/unicode_properties.h"
+#include "platform/text/unicode_text.h"
 
 namespace mirl {
 
-bool isValidUTF8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length;
-        uint32_t codePoint;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
+bool isValidUTF8(std::string_view text) { return platform::text::isValidUtf8(text); }
 
 std::u32string unicodeScalars(std::string_view text) {
     std::u32string result;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80             ? 1
-                        : (c & 0xE0) == 0xC0 ? 2
-                        : (c & 0xF0) == 0xE0 ? 3
-                        : (c & 0xF8) == 0xF0 ? 4
-                                             : 1;
-        if (length > 1 && i + length <= text.size() && isValidUTF8(text.substr(i, length))) {
-            char32_t scalar = c & (0xFF >> (length + 1));
-            for (size_t k = 1; k < length; ++k) scalar = (scalar << 6) | (text[i + k] & 0x3F);
-            result.push_back(scalar);
-            i += length;
-        } else {
-            result.push_back(c);
-            ++i;
-        }
+    while (!text.empty()) {
+        platform::text::Scalar scalar = platform::text::firstScalar(text);
+        result.push_back(scalar.value);
+        text.remove_prefix(std::max<size_t>(1, scalar.length));
     }
     return result;
 }
@@ -77,27 +32,15 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-namespace {
-
-uint32_t foldCase(uint32_t scalar) {
-    if (scalar >= 'A' && scalar <= 'Z') return scalar + 32;
-    // Latin-1 capitals and Latin Extended-A pairs.
-    if ((scalar >= 0xC0 && scalar <= 0xDE && scalar != 0xD7)) return scalar + 32;
-    if (scalar >= 0x100 && scalar <= 0x17F && scalar % 2 == 0 && scalar != 0x130) return scalar + 1;
-    // Greek and Cyrillic capitals.
-    if (scalar >= 0x391 && scalar <= 0x3AB && scalar != 0x3A2) return scalar + 32;
-    if (scalar >= 0x410 && scalar <= 0x42F) return scalar + 32;
-    if (scalar >= 0x400 && scalar <= 0x40F) return scalar + 80;
-    return scalar;
-}
-
-}  // namespace
-
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    std::u32string first = unicodeScalars(a), second = unicodeScalars(b);
+    // Canonically equivalent texts compare equal, as composed or not.
+    auto normalized = [](std::string_view text) {
+        return unicodeScalars(platform::text::normalizeNfc(text).value_or(std::string(text)));
+    };
+    std::u32string first = normalized(a), second = normalized(b);
     if (first.size() != second.size()) return false;
     for (size_t i = 0; i < first.size(); ++i) {
-        if (foldCase(first[i]) != foldCase(second[i])) return false;
+        if (platform::text::toLower(first[i]) != platform::text::toLower(second[i])) return false;
     }
     return true;
 }
@@ -142,12 +85,13 @@ std::string lowercasedPathExtension(std::string_view path) {
 }
 
 void deleteLast(std::string& text, size_t count) {
-    while (count > 0 && !text.empty()) {
-        size_t end = text.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text.erase(end);
-        --count;
+    auto characters = platform::text::graphemeClusters(text);
+    if (count >= characters.size()) {
+        text.clear();
+        return;
     }
+    size_t keep = static_cast<size_t>(characters[characters.size() - count].data() - text.data());
+    text.erase(keep);
 }
 
 std::string md5(std::string_view bytes) {

@@ -13,15 +13,14 @@ namespace mirl {
 // values beyond U+10FFFF).
 bool isValidUTF8(std::string_view text);
 
-// The Unicode scalars of UTF-8 text; a byte that starts no valid sequence
-// stands for itself.
+// The Unicode scalars of UTF-8 text; an ill-formed byte gives U+FFFD.
 std::u32string unicodeScalars(std::string_view text);
 
 // The text with one double quotation mark at each end.
 std::string quoted(std::string_view text);
 
-// Equal when compared case-insensitively (Unicode simple case folding of
-// ASCII and Latin letters; other characters must match exactly).
+// Equal when compared without regard to case (simple lower-case mapping)
+// and to canonically equivalent forms.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // Non-overlapping occurrences of the word, searching from the left; each
@@ -39,7 +38,7 @@ bool isExistingDirectory(const std::filesystem::path& path);
 // empty when there is none.
 std::string lowercasedPathExtension(std::string_view path);
 
-// Removes the last count characters (Unicode scalars) in place.
+// Removes the last count characters (user-perceived characters) in place.
 void deleteLast(std::string& text, size_t count);
 
 // The MD5 digest of the UTF-8 bytes as 32 lower-case hexadecimal digits.

@@ -31,6 +31,7 @@ TEST(StringExtensionsTest, SmallTextHelpers) {
     EXPECT_TRUE(equalsIgnoreCase("ÉTÉ", "été"));
     EXPECT_FALSE(equalsIgnoreCase("abc", "abd"));
     EXPECT_FALSE(equalsIgnoreCase("abc", "ab"));
+    EXPECT_TRUE(equalsIgnoreCase("E\u0301t\u00e9", "\u00c9T\u00c9"));
     EXPECT_EQ(lowercasedPathExtension("/a/b/Film.MKV"), "mkv");
     EXPECT_EQ(lowercasedPathExtension("/a/b.d/file"), "");
     EXPECT_EQ(lowercasedPathExtension("archive.tar.GZ"), "gz");
@@ -39,6 +40,9 @@ TEST(StringExtensionsTest, SmallTextHelpers) {
     EXPECT_EQ(text, "h");
     deleteLast(text, 5);
     EXPECT_EQ(text, "");
+    std::string flag = "ab\U0001F1E9\U0001F1EA";  // a flag is one character of two scalars
+    deleteLast(flag, 1);
+    EXPECT_EQ(flag, "ab");
     EXPECT_TRUE(isValidUTF8("héllo"));
     EXPECT_FALSE(isValidUTF8("\xc0\xaf"));
     EXPECT_FALSE(isValidUTF8("\xed\xa0\x80"));
@@ -48,7 +52,8 @@ TEST(StringExtensionsTest, SmallTextHelpers) {
 TEST(StringExtensionsTest, DirectoriesAsPaths) {
     EXPECT_TRUE(isDirectoryAsPath("/tmp"));
     EXPECT_FALSE(isDirectoryAsPath("/definitely/not/here"));
-    std::string file = std::filesystem::temp_directory_path() / "mirl-string-ext-file";
+    std::string file = std::filesystem::temp_directory_path() /
+                       ("mirl-string-ext-file-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";
     EXPECT_FALSE(isDirectoryAsPath(file));
     EXPECT_FALSE(isExistingDirectory(file));

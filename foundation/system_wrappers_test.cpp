@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -60,12 +61,14 @@ class SleepPreventerTest : public ::testing::Test {
         SleepPreventer::setPlayersProvider([this] { return players_; });
         Logger::TestConfiguration logging;
         logging.standardOutput = [this](std::string_view line) { log_.emplace_back(line); };
-        logging.logsFolder = fs::temp_directory_path() / "mirl-sleep-test-logs";
+        logging.logsFolder =
+            fs::temp_directory_path() / ("mirl-sleep-test-logs-" + std::to_string(::getpid()));
         Logger::configureForTesting(logging);
     }
     void TearDown() override {
         Logger::resetForTesting();
-        fs::remove_all(fs::temp_directory_path() / "mirl-sleep-test-logs");
+        fs::remove_all(fs::temp_directory_path() /
+                       ("mirl-sleep-test-logs-" + std::to_string(::getpid())));
     }
 
     bool logged(const std::string& text) const {
@@ -129,7 +132,8 @@ TEST(MemoryUsageTest, WritesOneDebugLineUnderMemory) {
     std::vector<std::string> lines;
     Logger::TestConfiguration logging;
     logging.standardOutput = [&](std::string_view line) { lines.emplace_back(line); };
-    logging.logsFolder = fs::temp_directory_path() / "mirl-memory-test-logs";
+    logging.logsFolder =
+        fs::temp_directory_path() / ("mirl-memory-test-logs-" + std::to_string(::getpid()));
     Logger::configureForTesting(logging);
     MemoryUsage::shared().logUsage("now");
     ASSERT_EQ(lines.size(), 1u);
@@ -141,7 +145,8 @@ TEST(MemoryUsageTest, WritesOneDebugLineUnderMemory) {
     MemoryUsage::shared().logUsage("now");
     EXPECT_TRUE(lines.empty());
     Logger::resetForTesting();
-    fs::remove_all(fs::temp_directory_path() / "mirl-memory-test-logs");
+    fs::remove_all(fs::temp_directory_path() /
+                   ("mirl-memory-test-logs-" + std::to_string(::getpid())));
 }
 
 }  // namespace

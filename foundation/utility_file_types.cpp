@@ -45,6 +45,8 @@ std::optional<TrackType> mediaType(std::string_view forExtension) {
     return std::nullopt;
 }
 
+std::vector<std::string> resolvePaths(const std::vector<std::string>& paths) { return paths; }
+
 double toDisplaySubScale(double fromRealSubScale) {
     return fromRealSubScale >= 1 ? fromRealSubScale : -1 / fromRealSubScale;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/subtitle_encodings.h"
+
 namespace mirl {
 namespace {
 
@@ -25,6 +27,15 @@ TEST(UtilityFileTypesTest, TablesHaveTheirSizesAndOrder) {
     EXPECT_EQ(panel.size(), 15u);
     EXPECT_EQ(panel.front(), "srt");
     EXPECT_EQ(panel[3], "mp4");
+}
+
+TEST(UtilityFileTypesTest, SubtitleEncodingsStartWithAutoDetect) {
+    const auto& list = subtitleEncodings();
+    ASSERT_EQ(list.size(), 44u);
+    EXPECT_EQ(list[0].title, "Auto detect");
+    EXPECT_EQ(list[0].codePage, "auto");
+    EXPECT_EQ(list[1].codePage, "UTF-8");
+    EXPECT_EQ(list.back().title, "Western European (LATIN-9)");
 }
 
 TEST(UtilityFileTypesTest, DisplaySubtitleScale) {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/files/base_folders.h"
+#include "foundation/utility_directories.h"
 #include "platform/files/file_operations.h"
 
 namespace mirl {
 
 std::filesystem::path FirstRunManager::markerFolder() {
-    const std::filesystem::path folder = platform::files::BaseFolders::appDataFolder();
+    const std::filesystem::path folder = Utility::appSupportDirUrl();
     const char* harness = std::getenv("XCTestConfigurationFilePath");
     if (!harness || !*harness) return folder;
     std::filesystem::path perProcess = folder / ("xctest-" + std::to_string(::getpid()));

@@ -6,7 +6,7 @@
 namespace mirl {
 
 // Remembers across launches that a one-time step was completed, as an empty
-// marker file "." + key in the application's data folder. Not a setting: a
+// marker file "." + key in the application's support folder. Not a setting: a
 // settings reset leaves completed steps completed.
 class FirstRunManager {
   public:

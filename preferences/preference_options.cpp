@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/localization.h"
+
 namespace mirl::preference {
 
 double ratio(ResizeWindowOption option) {
@@ -42,6 +44,15 @@ std::string_view localizationKey(ToolBarButton button) {
 
 std::string localizationKey(GaplessAudioOption option) {
     return "gaplessAudio." + std::string(description(option));
+}
+
+std::string localizedDescription(ToolBarButton button) {
+    const std::string key(localizationKey(button));
+    return Localization::string(key, key.substr(key.rfind('.') + 1));
+}
+
+std::string localizedDescription(GaplessAudioOption option) {
+    return Localization::string(localizationKey(option), std::string(description(option)));
 }
 
 std::int64_t migrateMouseClickRawValue(std::int64_t oldRawValue) {

@@ -290,6 +290,10 @@ bool shouldLoadSubsMatchedByMirl(MirlAutoLoadAction action);
 std::string_view localizationKey(ToolBarButton button);
 // The localisation key of a gapless-audio choice ("gaplessAudio.weak").
 std::string localizationKey(GaplessAudioOption option);
+// The label of a toolbar button and the text of a gapless-audio choice, from
+// the localisation table (the key's last part stands in without an entry).
+std::string localizedDescription(ToolBarButton button);
+std::string localizedDescription(GaplessAudioOption option);
 
 // Click actions were once stored in another numbering, in which 4 was an
 // action that no longer exists and 5 and 6 were abLoop and resetSpeed. Maps

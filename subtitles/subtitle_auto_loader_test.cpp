@@ -149,7 +149,7 @@ TEST_F(SubtitleAutoLoaderTest, SettingOffMeansNoMatch) {
 // it would be attached: the loader asks whether the client is still active
 // when scheduling, when the delay has passed and when the match is back.
 class VanishingClient : public SubtitleAutoLoadClient {
-public:
+  public:
     std::string video;
     std::string subtitle;
     std::vector<std::string> attached;
@@ -192,7 +192,7 @@ TEST_F(SubtitleAutoLoaderTest, AnEndingTaskLeavesANewerTaskInPlace) {
     clock_->advance(SubtitleAutoLoader::kDelay);
     RunLoop::runUntilIdle();                // the first task is matching on its worker
     SubtitleAutoLoader::schedule(client_);  // replaced meanwhile
-    RunLoop::runFor(300ms);  // the first task's result arrives and is dropped
+    RunLoop::runFor(300ms);                 // the first task's result arrives and is dropped
     EXPECT_TRUE(player_->loadedSubFiles.empty());
     EXPECT_TRUE(SubtitleAutoLoader::hasPendingTask(client_.get()));
     SubtitleAutoLoader::cancel(client_.get());  // still cancellable

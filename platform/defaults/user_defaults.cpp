@@ -74,6 +74,9 @@ std::mutex& standardMutex() {
 }  // namespace
 
 UserDefaults::UserDefaults(std::optional<std::filesystem::path> file)
+    : UserDefaults(std::move(file), true) {}
+
+UserDefaults::UserDefaults(std::optional<std::filesystem::path> file, bool reportLoadWarnings)
     : file_(std::move(file)), observers_(std::make_shared<Observation::Registry>()) {
     if (file_) {
         DefaultsFile::Contents contents = DefaultsFile(*file_).load();
@@ -81,7 +84,9 @@ UserDefaults::UserDefaults(std::optional<std::filesystem::path> file)
         unreadable_ = std::move(contents.unreadable);
         hasDomain_ = contents.existed;
         loadWarnings_ = std::move(contents.warnings);
-        for (const auto& warning : loadWarnings_) warn(warning);
+        if (reportLoadWarnings) {
+            for (const auto& warning : loadWarnings_) warn(warning);
+        }
         writer_ = std::make_unique<dispatch::SerialQueue>("com.quorvant.mirl.defaults.writer");
     }
 }
@@ -95,10 +100,18 @@ std::filesystem::path UserDefaults::standardFilePath() {
 }
 
 UserDefaults& UserDefaults::standard() {
-    std::lock_guard lock(standardMutex());
-    auto& store = standardStore();
-    if (!store) store = std::make_shared<UserDefaults>(standardFilePath());
-    return *store;
+    std::shared_ptr<UserDefaults> opened;
+    {
+        std::lock_guard lock(standardMutex());
+        auto& store = standardStore();
+        if (store) return *store;
+        store.reset(new UserDefaults(standardFilePath(), false));
+        opened = store;
+    }
+    // Reported once the store is in place: a handler that logs may read
+    // settings, which must find it rather than wait for it.
+    for (const auto& warning : opened->loadWarnings()) warn(warning);
+    return *opened;
 }
 
 void UserDefaults::replaceStandardForTesting(std::shared_ptr<UserDefaults> store) {

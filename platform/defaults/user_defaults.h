@@ -68,6 +68,8 @@ class UserDefaults {
     static void replaceStandardForTesting(std::shared_ptr<UserDefaults> store);
 
     // Where warnings about the file go (standard error until one is set).
+    // The handler runs without any lock of the store held, and may itself
+    // read settings.
     static void setWarningHandler(WarningHandler handler);
 
     // Adds to the registration domain; a later registration of a key wins.
@@ -108,6 +110,8 @@ class UserDefaults {
     const std::optional<std::filesystem::path>& file() const { return file_; }
 
   private:
+    UserDefaults(std::optional<std::filesystem::path> file, bool reportLoadWarnings);
+
     template <typename T>
     std::optional<T> read(const std::string& key,
                           const std::function<std::optional<T>(const Value&)>& convert) const;

@@ -283,6 +283,11 @@ void Asset::loadMetadata(Handler<std::map<std::string, std::string>> handler) {
     });
 }
 
+void Asset::peekInfo(const std::function<void(const AssetInfo&)>& handler) {
+    std::lock_guard lock(mutex_);
+    if (probed_ && !error_) handler(info_);
+}
+
 std::pair<AssetInfo, std::optional<MediaError>> Asset::loadInfoSynchronously() {
     std::mutex m;
     std::condition_variable cv;

@@ -70,6 +70,10 @@ class Asset : public std::enable_shared_from_this<Asset> {
     // and tests; never on the main thread of the application.
     std::pair<AssetInfo, std::optional<MediaError>> loadInfoSynchronously();
 
+    // Calls the handler with the properties when they are loaded already
+    // (successfully); otherwise does nothing. Never starts a load.
+    void peekInfo(const std::function<void(const AssetInfo&)>& handler);
+
     // Internal to the layer: how readers open their own demuxer.
     std::shared_ptr<const SourceSpec> sourceSpec() const { return spec_; }
 

@@ -38,9 +38,9 @@ bool FileByteSource::seek(int64_t position) {
     return true;
 }
 
-LoaderByteSource::LoaderByteSource(const SourceSpec& spec, const std::atomic<bool>& interrupted)
+LoaderByteSource::LoaderByteSource(const SourceSpec& spec, std::function<bool()> interrupted)
     : spec_(spec),
-      interrupted_(interrupted),
+      interrupted_(std::move(interrupted)),
       stallTimeout_(std::chrono::milliseconds(
           static_cast<int64_t>(spec.options.stallTimeoutSeconds * 1000))) {}
 
@@ -70,7 +70,7 @@ bool LoaderByteSource::deliver(const std::shared_ptr<ResourceLoadingRequest>& re
     }
     const auto deadline = std::chrono::steady_clock::now() + stallTimeout_;
     while (answer.wait_for(kPoll) != std::future_status::ready) {
-        if (interrupted_.load() || std::chrono::steady_clock::now() > deadline) {
+        if (interrupted_() || std::chrono::steady_clock::now() > deadline) {
             request->cancel();
             return false;
         }
@@ -119,7 +119,7 @@ int LoaderByteSource::fail(MediaError error, int averror) {
 void LoaderByteSource::start() {
     auto request = issue(true, std::nullopt);
     if (!request) {
-        if (interrupted_.load())
+        if (interrupted_())
             throw MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
         throw MediaError(MediaError::Kind::resourceLoader,
                          "The resource loader did not accept the request for " + spec_.url);
@@ -128,7 +128,7 @@ void LoaderByteSource::start() {
     uint8_t none = 0;
     while (!request->isFinished()) {
         request->take(0, &none, 0, kPoll);
-        if (interrupted_.load()) {
+        if (interrupted_()) {
             withdraw(request);
             throw MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
         }
@@ -155,7 +155,7 @@ int LoaderByteSource::read(uint8_t* buffer, int size) {
     if (length_ >= 0 && position_ >= length_) return AVERROR_EOF;
     auto lastProgress = std::chrono::steady_clock::now();
     for (;;) {
-        if (interrupted_.load()) return AVERROR_EXIT;
+        if (interrupted_()) return AVERROR_EXIT;
         if (!current_ || !current_->covers(position_)) {
             if (current_ && current_->isFinished() && !current_->isCancelled()) {
                 if (auto error = current_->error()) {
@@ -184,7 +184,7 @@ int LoaderByteSource::read(uint8_t* buffer, int size) {
             }
             current_ = issue(false, data);
             if (!current_) {
-                if (interrupted_.load()) return AVERROR_EXIT;
+                if (interrupted_()) return AVERROR_EXIT;
                 return fail(
                     MediaError(MediaError::Kind::resourceLoader,
                                "The resource loader did not accept the request for " + spec_.url),

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,7 @@ class FileByteSource final : public ByteSource {
 // outstanding request.
 class LoaderByteSource final : public ByteSource {
   public:
-    LoaderByteSource(const SourceSpec& spec, const std::atomic<bool>& interrupted);
+    LoaderByteSource(const SourceSpec& spec, std::function<bool()> interrupted);
     ~LoaderByteSource() override;
     // Fetches the content information; throws MediaError.
     void start();
@@ -76,7 +77,7 @@ class LoaderByteSource final : public ByteSource {
     int fail(MediaError error, int averror);
 
     const SourceSpec& spec_;
-    const std::atomic<bool>& interrupted_;
+    std::function<bool()> interrupted_;
     std::chrono::milliseconds stallTimeout_;
     std::shared_ptr<ResourceLoadingRequest> current_;
     int64_t position_ = 0;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/media/byte_source.h"
+#include "platform/media/media_log.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -187,29 +188,18 @@ const AVInputFormat* inputFormatForMIMEType(const std::string& mime) {
     return name ? av_find_input_format(name) : nullptr;
 }
 
-namespace {
-
-// FFmpeg's own console lines would bypass our log; failures reach callers as
-// MediaError instead.
-void quietFFmpegLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!std::getenv("MIRL_MEDIA_FFMPEG_LOG")) av_log_set_level(AV_LOG_QUIET);
-    });
-}
-
-}  // namespace
-
 int FfmpegSource::interruptCallback(void* opaque) {
-    return static_cast<FfmpegSource*>(opaque)->interrupted_.load() ? 1 : 0;
+    return static_cast<FfmpegSource*>(opaque)->isInterrupted() ? 1 : 0;
 }
 
 std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpec> spec,
-                                                 bool findStreamInfo) {
-    quietFFmpegLog();
+                                                 bool findStreamInfo,
+                                                 const std::atomic<bool>* cancel) {
+    routeFFmpegLog();
     if (spec->refusal) throw *spec->refusal;
     std::unique_ptr<FfmpegSource> source(new FfmpegSource());
     source->spec_ = spec;
+    source->cancel_ = cancel;
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
         throw MediaError(MediaError::Kind::corruptData, "Out of memory opening " + spec->url,
@@ -228,7 +218,8 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpe
             source->bytes_ = std::make_unique<FileByteSource>(spec->file);
             url = spec->path;
         } else {
-            auto loader = std::make_unique<LoaderByteSource>(*spec, source->interrupted_);
+            auto loader = std::make_unique<LoaderByteSource>(
+                *spec, [raw = source.get()] { return raw->isInterrupted(); });
             try {
                 loader->start();
             } catch (...) {
@@ -298,7 +289,7 @@ int64_t FfmpegSource::bytesRead() const {
 }
 
 MediaError FfmpegSource::errorFor(int averror, const std::string& what) const {
-    if (averror == AVERROR_EXIT || interrupted_.load())
+    if (averror == AVERROR_EXIT || isInterrupted())
         return MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
     MediaError error = MediaError::fromFFmpeg(averror, what);
     if (bytes_) {

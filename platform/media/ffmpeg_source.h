@@ -73,8 +73,11 @@ class FfmpegSource {
   public:
     // Opens the container and, unless told not to, reads the stream
     // parameters. Throws MediaError (kind cancelled when interrupted).
+    // `cancel`, when given, interrupts the open and every later read once it
+    // becomes true (it must outlive the source).
     static std::unique_ptr<FfmpegSource> open(std::shared_ptr<const SourceSpec> spec,
-                                              bool findStreamInfo = true);
+                                              bool findStreamInfo = true,
+                                              const std::atomic<bool>* cancel = nullptr);
     ~FfmpegSource();
     FfmpegSource(const FfmpegSource&) = delete;
     FfmpegSource& operator=(const FfmpegSource&) = delete;
@@ -86,7 +89,7 @@ class FfmpegSource {
     // clearInterrupt().
     void interrupt();
     void clearInterrupt();
-    bool isInterrupted() const { return interrupted_.load(); }
+    bool isInterrupted() const { return interrupted_.load() || (cancel_ && cancel_->load()); }
     // Custom schemes: withdraws the outstanding resource-loader requests
     // (reported to the delegate as cancelled). Called on seeks.
     void withdrawRequests();
@@ -106,6 +109,7 @@ class FfmpegSource {
     AVIOContext* io_ = nullptr;
     std::unique_ptr<ByteSource> bytes_;
     std::atomic<bool> interrupted_{false};
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // The demuxer a MIME type forces ("video/mp2t" → mpegts), or null.

@@ -122,6 +122,8 @@ class FrameGrabber {
     FrameGrabber(const FrameGrabber&) = delete;
     FrameGrabber& operator=(const FrameGrabber&) = delete;
 
+    FfmpegSource* source() const { return source_.get(); }
+
     // The frame within the tolerance of `time` (seconds), scaled and turned;
     // throws MediaError when there is none; returns none when aborted.
     std::optional<Grabbed> grab(double time, const Settings& settings,
@@ -329,6 +331,20 @@ struct ImageGenerator::Shared {
     int activeWorkers = 0;
     int maxWorkers = std::min(8, hardwareThreads());
 
+    // Sources of the requests being decoded, so a cancel can break off a
+    // read that is waiting for the network.
+    std::vector<std::pair<FfmpegSource*, uint64_t>> busy;
+
+    void markBusy(FfmpegSource* source, uint64_t batchGeneration) {
+        std::lock_guard guard(mutex);
+        busy.emplace_back(source, batchGeneration);
+    }
+    void markIdle(FfmpegSource* source) {
+        std::lock_guard guard(mutex);
+        std::erase_if(busy, [source](const auto& entry) { return entry.first == source; });
+        source->clearInterrupt();
+    }
+
     bool isCancelled(const Batch& batch) {
         std::lock_guard guard(mutex);
         return batch.generation <= cancelledThrough;
@@ -370,6 +386,7 @@ struct ImageGenerator::Shared {
                 if (openError) {
                     generated.error = openError;
                 } else {
+                    shared->markBusy(grabber->source(), batch.generation);
                     try {
                         if (auto grabbed =
                                 grabber->grab(secondsOf(request.time), batch.settings, aborted)) {
@@ -381,6 +398,13 @@ struct ImageGenerator::Shared {
                         }
                     } catch (const MediaError& error) {
                         generated.error = error;
+                    }
+                    shared->markIdle(grabber->source());
+                    // A read broken off by the cancel is a cancellation, not
+                    // a failure of the media.
+                    if (generated.result == Result::failed && aborted()) {
+                        generated.result = Result::cancelled;
+                        generated.error.reset();
                     }
                 }
             }
@@ -443,6 +467,9 @@ void ImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> times, 
 void ImageGenerator::cancelAllImageGeneration() {
     std::lock_guard guard(shared_->mutex);
     shared_->cancelledThrough = shared_->generation;
+    for (const auto& [source, generation] : shared_->busy) {
+        if (generation <= shared_->cancelledThrough) source->interrupt();
+    }
 }
 
 Image ImageGenerator::copyImage(MediaTime time, MediaTime* actualTime) {

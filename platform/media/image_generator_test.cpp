@@ -211,6 +211,19 @@ TEST(ImageGeneratorTest, UnreadableMediaFailsEveryTime) {
         }
         EXPECT_THROW(generator.copyImage(MediaTime::zero()), MediaError) << name;
     }
+    // Damaged files give what they can, never a hang or a crash.
+    for (const char* name : {"truncated.mp4", "truncated.ts"}) {
+        ImageGenerator generator(clip(name));
+        Reports reports;
+        generator.generateImagesAsynchronously(
+            {MediaTime::zero(), MediaTime(600, 600), MediaTime(3000, 600)}, reports.handler());
+        ASSERT_TRUE(reports.waitFor(3)) << name;
+        for (const auto& item : reports.items) {
+            EXPECT_NE(item.result, ImageGenerator::Result::cancelled) << name;
+            EXPECT_EQ(item.result == ImageGenerator::Result::succeeded, item.image.has_value())
+                << name;
+        }
+    }
     ImageGenerator missing(Asset::make("/nonexistent/clip.mp4"));
     EXPECT_THROW(missing.copyImage(MediaTime::zero()), MediaError);
 }

@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") return printUsage(stdout);
     for (const auto& command : mirl::probe::commands()) {
-        if (command.name == name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (command.name == name)
+            return command.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "mirl-probe: unknown command '%s'\n", name.c_str());
     return printUsage(stderr);

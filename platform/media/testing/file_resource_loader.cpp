@@ -86,6 +86,7 @@ void FileResourceLoader::serve(std::shared_ptr<ResourceLoadingRequest> request, 
             request->respond(reinterpret_cast<const uint8_t*>(slice.data()),
                              static_cast<size_t>(n));
             offset += n;
+            if (options_.sliceDelay.count() > 0) std::this_thread::sleep_for(options_.sliceDelay);
         }
     }
     request->finishLoading();

@@ -4,6 +4,7 @@
 // make it misbehave the ways real loaders do (refuse, fail mid-way, stall,
 // no byte ranges).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -26,6 +27,8 @@ class FileResourceLoader : public ResourceLoaderDelegate {
         // Answers nothing at all (a stalled loader).
         bool stall = false;
         size_t sliceBytes = 64 * 1024;
+        // Pause after each slice (a slow source keeps requests outstanding).
+        std::chrono::microseconds sliceDelay{0};
     };
     struct Record {
         bool contentInformation = false;

@@ -1,0 +1,282 @@
+// Whole-file encryption and decryption, random reads and key derivation of
+// the container, each printed as a ratio to a reference measured in the same
+// run: `openssl speed` of ChaCha20-Poly1305 on one core, plain reads of the
+// same file, and `openssl kdf`.
+//
+// Usage: mirl_bench_encrypted_media [folder] [MiB]
+//   folder defaults to /dev/shm; MiB (default 1024) is the whole-file size,
+//   and the random reads use a container of twice that.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encrypted-media/chunk_pipeline.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_format_internal.h"
+#include "encrypted-media/encrypted_media_reader.h"
+
+namespace fs = std::filesystem;
+namespace format = mirl::EncryptedMediaFormat;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string password = "correct horse battery staple";
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+    return output;
+}
+
+// Bytes per second of one core, from openssl's machine-readable "+F:" line.
+double opensslChaChaSpeed() {
+    const std::string output = commandOutput(
+        "openssl speed -mr -seconds 3 -evp chacha20-poly1305 -bytes 1048576 2>/dev/null");
+    const std::size_t line = output.find("+F:");
+    if (line == std::string::npos) return 0;
+    const std::size_t value = output.rfind(':', output.find('\n', line));
+    return std::atof(output.c_str() + value + 1);
+}
+
+void writeSource(const fs::path& path, std::uint64_t bytes) {
+    std::vector<std::uint8_t> block(1 << 20);
+    std::mt19937_64 generator(1);
+    for (auto& b : block) b = static_cast<std::uint8_t>(generator());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (std::uint64_t done = 0; done < bytes; done += block.size()) {
+        block[0] = static_cast<std::uint8_t>(done >> 20);  // no two blocks alike
+        format::writeAll(
+            fd, std::span(block).first(std::min<std::uint64_t>(block.size(), bytes - done)));
+    }
+    ::close(fd);
+}
+
+struct Keys {
+    mirl::EncryptedMediaHeader header;
+    format::Key chunk;
+};
+
+Keys keysFor(std::uint64_t length) {
+    const auto salt = format::secureRandomData(16);
+    const auto prefix = format::secureRandomData(8);
+    const format::Key root = format::deriveRootKey(password, salt, format::minimumPBKDFRounds);
+    const auto keys = format::deriveSubkeys(root, salt);
+    return {format::makeHeader(length, format::defaultChunkSize, format::minimumPBKDFRounds, salt,
+                               prefix, "mp4", keys.header),
+            keys.chunk};
+}
+
+// Encryption without the key derivation: the real atomic write around the
+// sealing of every chunk.
+double timeEncrypt(const fs::path& input, const fs::path& output, const Keys& keys,
+                   unsigned workers, bool& monotonic) {
+    fs::remove(output);  // freeing the previous result is not part of the work
+    const int in = ::open(input.c_str(), O_RDONLY);
+    std::uint64_t last = 0;
+    monotonic = true;
+    const auto start = Clock::now();
+    format::writeAtomically(output, true, nullptr, [&](int fd) {
+        format::encryptBody(in, fd, keys.header, keys.chunk, workers, nullptr,
+                            [&](const mirl::EncryptedMediaProgress& p) {
+                                monotonic = monotonic && p.completedBytes >= last;
+                                last = p.completedBytes;
+                            });
+    });
+    const double elapsed = secondsSince(start);
+    ::close(in);
+    return elapsed;
+}
+
+// The same reads and writes with no cipher: what the file system allows.
+double timeCopy(const fs::path& input, const fs::path& output, std::uint64_t bytes,
+                unsigned workers) {
+    fs::remove(output);
+    const int in = ::open(input.c_str(), O_RDONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const std::uint64_t chunk = format::defaultChunkSize;
+    std::vector<std::vector<std::uint8_t>> buffers(workers);
+    const auto start = Clock::now();
+    format::reserveSpace(out, bytes + 128 + 16 * ((bytes + chunk - 1) / chunk));
+    mirl::ChunkPipeline::run((bytes + chunk - 1) / chunk, workers,
+                             [&](std::uint64_t index, unsigned worker) {
+                                 auto& buffer = buffers[worker];
+                                 buffer.resize(std::min(chunk, bytes - index * chunk) + 16);
+                                 format::readExactlyAt(in, index * chunk,
+                                                       std::span(buffer).first(buffer.size() - 16));
+                                 format::writeAllAt(out, 128 + index * (chunk + 16), buffer);
+                             },
+                             [](std::uint64_t) {});
+    const double elapsed = secondsSince(start);
+    ::close(in);
+    ::close(out);
+    return elapsed;
+}
+
+double timeDecrypt(mirl::EncryptedMediaReader& reader, const fs::path& output, unsigned workers) {
+    mirl::ChunkPipeline::setDefaultWorkerCount(workers);
+    fs::remove(output);
+    const auto start = Clock::now();
+    format::decrypt(reader, output, true);
+    return secondsSince(start);
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+long peakResidentKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void benchWholeFile(const fs::path& folder, std::uint64_t bytes, double reference) {
+    const fs::path plain = folder / "plain.mp4";
+    const fs::path sealed = folder / "sealed.mirl";
+    const fs::path restored = folder / "restored.mp4";
+    writeSource(plain, bytes);
+    const Keys keys = keysFor(bytes);
+    const double gib = static_cast<double>(bytes) / (1 << 30);
+    std::printf(
+        "whole file, %.2f GiB, key derivation excluded; reference openssl speed "
+        "(one core) %.0f MB/s\n",
+        gib, reference / 1e6);
+    std::vector<std::uint8_t> first;
+    const long residentBefore = peakResidentKiB();
+    for (unsigned workers : {1u, 8u}) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run)
+            best = std::min(best, timeCopy(plain, restored, bytes, workers));
+        const double speed = static_cast<double>(bytes) / best;
+        std::printf(
+            "  I/O alone (same reads and writes, no cipher), %u worker%s: %7.0f MB/s  "
+            "ratio %.2f\n",
+            workers, workers == 1 ? " " : "s", speed / 1e6, speed / reference);
+    }
+    for (unsigned workers : {1u, 8u}) {
+        bool monotonic = false;
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run)
+            best = std::min(best, timeEncrypt(plain, sealed, keys, workers, monotonic));
+        const double speed = static_cast<double>(bytes) / best;
+        std::printf("  encrypt, %u worker%s: %7.0f MB/s  ratio %.2f  (progress %s)\n", workers,
+                    workers == 1 ? " " : "s", speed / 1e6, speed / reference,
+                    monotonic ? "monotonic" : "NOT MONOTONIC");
+        const std::string digest =
+            commandOutput("sha256sum '" + sealed.string() + "'").substr(0, 64);
+        static std::string firstDigest;
+        if (workers == 1)
+            firstDigest = digest;
+        else
+            std::printf("  bytes on disk %s the single-worker result\n",
+                        digest == firstDigest ? "identical to" : "DIFFER FROM");
+    }
+    auto reader = format::open(sealed, password);
+    for (unsigned workers : {1u, 8u}) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run)
+            best = std::min(best, timeDecrypt(*reader, restored, workers));
+        const double speed = static_cast<double>(bytes) / best;
+        std::printf("  decrypt, %u worker%s: %7.0f MB/s  ratio %.2f\n", workers,
+                    workers == 1 ? " " : "s", speed / 1e6, speed / reference);
+    }
+    std::printf("  peak memory growth during the runs: %ld KiB\n",
+                peakResidentKiB() - residentBefore);
+    fs::remove(plain);
+    fs::remove(sealed);
+    fs::remove(restored);
+}
+
+void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
+    const fs::path plain = folder / "plain-large.mp4";
+    const fs::path sealed = folder / "sealed-large.mirl";
+    writeSource(plain, bytes);
+    const Keys keys = keysFor(bytes);
+    bool monotonic = false;
+    timeEncrypt(plain, sealed, keys, 8, monotonic);
+    auto reader = format::open(sealed, password);
+    const int fd = ::open(plain.c_str(), O_RDONLY);
+    constexpr std::int64_t piece = 64 * 1024;
+    std::mt19937_64 generator(3);
+    std::uniform_int_distribution<std::uint64_t> offsets(0, bytes - piece);
+    std::vector<double> ours, reference;
+    std::vector<std::uint8_t> buffer(piece);
+    for (int i = 0; i < 4000; ++i) {
+        const std::uint64_t offset = offsets(generator);
+        auto start = Clock::now();
+        format::readExactlyAt(fd, offset, buffer);
+        reference.push_back(secondsSince(start));
+        start = Clock::now();
+        const auto bytesRead = reader->readPlaintext(offset, piece);
+        ours.push_back(secondsSince(start));
+        if (!std::equal(bytesRead.begin(), bytesRead.end(), buffer.begin())) {
+            std::printf("  MISMATCH at %llu\n", static_cast<unsigned long long>(offset));
+            break;
+        }
+    }
+    ::close(fd);
+    const double p99 = percentile(ours, 0.99), p99Plain = percentile(reference, 0.99);
+    std::printf(
+        "random 64 KiB reads, %.2f GiB container: p50 %.1f us, p99 %.1f us; plain file "
+        "p50 %.1f us, p99 %.1f us; p99 ratio %.2f\n",
+        static_cast<double>(bytes) / (1 << 30), percentile(ours, 0.5) * 1e6, p99 * 1e6,
+        percentile(reference, 0.5) * 1e6, p99Plain * 1e6, p99 / p99Plain);
+    fs::remove(plain);
+    fs::remove(sealed);
+}
+
+void benchKeyDerivation() {
+    const std::string salt = "0123456789abcdef";
+    const std::span<const std::uint8_t> saltBytes(
+        reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size());
+    double ours = 1e9, openssl = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        auto start = Clock::now();
+        const format::Key key =
+            format::deriveRootKey(password, saltBytes, format::defaultPBKDFRounds);
+        ours = std::min(ours, secondsSince(start));
+        start = Clock::now();
+        commandOutput("openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt pass:'" + password +
+                      "' -kdfopt salt:" + salt + " -kdfopt iter:600000 PBKDF2");
+        openssl = std::min(openssl, secondsSince(start));
+    }
+    std::printf(
+        "key derivation, 600000 rounds: %.0f ms; openssl kdf %.0f ms (process start "
+        "included); time ratio %.2f\n",
+        ours * 1e3, openssl * 1e3, ours / openssl);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path("/dev/shm");
+    const std::uint64_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
+    const fs::path folder = base / ("mirl-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const double reference = opensslChaChaSpeed();
+    benchWholeFile(folder, mib << 20, reference);
+    benchRandomReads(folder, (2 * mib) << 20);
+    benchKeyDerivation();
+    fs::remove_all(folder);
+    return 0;
+}

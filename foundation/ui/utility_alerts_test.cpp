@@ -1,0 +1,177 @@
+#include "foundation/ui/utility_alerts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "foundation/ui/foundation_ui_test_support.h"
+#include "platform/defaults/user_defaults.h"
+
+namespace mirl {
+namespace {
+
+using platform::defaults::UserDefaults;
+
+class UtilityAlertsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::application();
+        defaults_ = std::make_shared<UserDefaults>(std::nullopt);
+        UserDefaults::replaceStandardForTesting(defaults_);
+    }
+    std::shared_ptr<UserDefaults> defaults_;
+};
+
+QAbstractButton* buttonNamed(QWidget* dialog, const QString& text) {
+    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == text) return button;
+    }
+    return nullptr;
+}
+
+TEST_F(UtilityAlertsTest, AlertShowsTitleByStyleAndTheFormattedMessage) {
+    QString title, message;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        title = box->text();
+        message = box->informativeText();
+        box->accept();
+    });
+    Utility::showAlert("error_finding_file", std::nullopt, std::vector<std::string>{"config"},
+                       Utility::AlertStyle::critical);
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(message, "Cannot find the config file.");
+}
+
+TEST_F(UtilityAlertsTest, SuppressionBoxStoresTheSettingAndSkipsLaterAlerts) {
+    bool sawBox = false;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box->checkBox(), nullptr);
+        sawBox = true;
+        box->checkBox()->setChecked(true);
+        box->accept();
+    });
+    Utility::showAlert("error_open", std::nullopt, std::nullopt, Utility::AlertStyle::warning,
+                       nullptr, std::string("suppressTest"));
+    EXPECT_TRUE(sawBox);
+    EXPECT_TRUE(defaults_->boolValue("suppressTest"));
+    // Suppressed now: returns without showing anything.
+    Utility::showAlert("error_open", std::nullopt, std::nullopt, Utility::AlertStyle::warning,
+                       nullptr, std::string("suppressTest"));
+}
+
+TEST_F(UtilityAlertsTest, ModalQuestionAnsweredWithCancelIsFalse) {
+    testing::whenDialogShows([](QWidget* dialog) { buttonNamed(dialog, "Cancel")->click(); });
+    int calls = 0;
+    EXPECT_FALSE(Utility::quickAskPanel("delete_history", std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt, nullptr, [&](int) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+    testing::whenDialogShows([](QWidget* dialog) { buttonNamed(dialog, "OK")->click(); });
+    EXPECT_TRUE(Utility::quickAskPanel("delete_history"));
+}
+
+TEST_F(UtilityAlertsTest, SheetQuestionReturnsAtOnceAndCallsBackWithTheResponse) {
+    QWidget window;
+    window.show();
+    int response = 0;
+    EXPECT_FALSE(Utility::quickAskPanel("delete_history", std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt, &window, [&](int r) { response = r; }));
+    EXPECT_EQ(response, 0);
+    QEventLoop loop;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        buttonNamed(dialog, "OK")->click();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(response, Utility::kFirstButtonReturn);
+}
+
+TEST_F(UtilityAlertsTest, PromptValidatorControlsOkAndTheMessage) {
+    std::string entered;
+    bool initiallyDisabled = false;
+    QString initialMessage, laterMessage;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        auto* ok = buttonNamed(dialog, "OK");
+        auto* status = dialog->findChild<QLabel*>("mirlPromptStatus");
+        initiallyDisabled = !ok->isEnabled();
+        initialMessage = status->text();
+        dialog->findChild<QLineEdit*>()->setText("name");
+        laterMessage = status->text();
+        ok->click();
+    });
+    bool confirmed = Utility::quickPromptPanel(
+        "config.new", std::nullopt, std::nullopt, std::string(""),
+        [](const std::string& text) {
+            return text.empty() ? Utility::ValidationResult::valueIsEmpty()
+                                : Utility::ValidationResult::ok();
+        },
+        nullptr, [&](const std::string& text) { entered = text; });
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(initiallyDisabled);
+    EXPECT_EQ(initialMessage, "Value is empty.");
+    EXPECT_EQ(laterMessage, "");
+    EXPECT_EQ(entered, "name");
+}
+
+TEST_F(UtilityAlertsTest, PromptWithoutValidatorHasNoLabelAndCancelCallsNothing) {
+    bool hasStatus = true;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        hasStatus = dialog->findChild<QLabel*>("mirlPromptStatus") != nullptr;
+        EXPECT_TRUE(buttonNamed(dialog, "OK")->isEnabled());
+        buttonNamed(dialog, "Cancel")->click();
+    });
+    bool called = false;
+    EXPECT_FALSE(Utility::quickPromptPanel("jump_to", std::nullopt, std::nullopt,
+                                           std::string("1:30"), {}, nullptr,
+                                           [&](const std::string&) { called = true; }));
+    EXPECT_FALSE(hasStatus);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(UtilityAlertsTest, OpenPanelForAFolderChoosesFoldersOnly) {
+    QWidget window;
+    window.show();
+    Utility::quickOpenPanel("Choose", true, std::filesystem::temp_directory_path(), &window,
+                            std::nullopt, [](const std::filesystem::path&) {});
+    auto* panel = window.findChild<QFileDialog*>("mirlOpenPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(panel->testOption(QFileDialog::ReadOnly));
+    panel->reject();
+
+    std::filesystem::path chosen;
+    Utility::quickOpenPanel("Choose", false, std::nullopt, &window,
+                            std::vector<std::string>{"mkv", "nosuchtype"},
+                            [&](const std::filesystem::path& path) { chosen = path; });
+    panel = nullptr;
+    for (auto* candidate : window.findChildren<QFileDialog*>("mirlOpenPanel")) {
+        if (candidate->isVisible()) panel = candidate;
+    }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(panel->nameFilters(), QStringList{"*.mkv"});
+    emit panel->fileSelected("/tmp/a.mkv");
+    EXPECT_EQ(chosen, "/tmp/a.mkv");
+}
+
+TEST_F(UtilityAlertsTest, FilePathPrefersTheBuiltInConfiguration) {
+    Utility::setDefaultInputConfigs({{"Default", "/builtin/default.conf"}});
+    std::map<std::string, std::string> user{{"Default", "/user/default.conf"},
+                                            {"Mine", "/user/mine.conf"}};
+    EXPECT_EQ(Utility::getFilePath(user, "Default", false), "/builtin/default.conf");
+    EXPECT_EQ(Utility::getFilePath(user, "Mine", false), "/user/mine.conf");
+    EXPECT_EQ(Utility::getFilePath(user, "Other", false), std::nullopt);
+}
+
+}  // namespace
+}  // namespace mirl

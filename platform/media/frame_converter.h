@@ -1,0 +1,39 @@
+#pragma once
+// Internal: turns a decoded frame into the BGRA picture a sink shows —
+// scaled with threaded libswscale, then turned by the stream's rotation.
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <memory>
+
+#include "platform/media/video_sink.h"
+
+struct SwsContext;
+
+namespace mirl::platform::media {
+
+class FrameConverter {
+  public:
+    // quarterTurns: clockwise quarter turns of the display (0–3).
+    explicit FrameConverter(int quarterTurns) : quarterTurns_(quarterTurns & 3) {}
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // The picture size after rotation and sample aspect ratio.
+    Size displaySize(const AVFrame* frame) const;
+    // A picture of the given display-space size (after rotation); a zero
+    // size gives the display size. Null when the frame cannot be converted.
+    std::shared_ptr<VideoImage> convert(const AVFrame* frame, int width, int height);
+
+  private:
+    int quarterTurns_;
+    SwsContext* sws_ = nullptr;
+    int srcW_ = 0, srcH_ = 0, srcFormat_ = -1, dstW_ = 0, dstH_ = 0;
+};
+
+// Clockwise quarter turns a preferred transform asks for.
+int quarterTurnsFor(const AffineTransform& transform);
+
+}  // namespace mirl::platform::media

@@ -1,0 +1,63 @@
+#pragma once
+// Internal: the shared state behind a PlayerItem, written by its pipeline's
+// threads and read by the item's accessors.
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "platform/media/handler_registry.h"
+#include "platform/media/player_item.h"
+
+namespace mirl::platform::media {
+
+struct PlayerItem::State {
+    std::shared_ptr<Asset> asset;
+    std::shared_ptr<Composition> composition;
+
+    mutable std::mutex mutex;
+    PlayerItemStatus status = PlayerItemStatus::unknown;
+    std::optional<MediaError> error;
+    MediaTime duration;
+    Size presentationSize;
+    double loadedStart = 0;
+    double loadedEnd = 0;
+    bool seekable = false;
+    bool bufferEmpty = true;
+    bool likelyToKeepUp = false;
+    bool bufferFull = false;
+    AccessLogEvent log;
+    std::optional<MediaSelectionOption> audible;
+    std::optional<MediaSelectionOption> legible;
+    bool legibleExplicit = false;
+    // Cues of each text track, by track id, as far as demuxed.
+    std::map<int32_t, std::vector<SubtitleCue>> cues;
+    std::vector<SubtitleCue> currentCues;
+    bool endReported = false;
+
+    std::atomic<std::shared_ptr<AudioTap>> tap;
+    // Set by the pipeline while the item plays; called on a selection change.
+    std::function<void(MediaCharacteristic)> selectionChanged;
+
+    std::array<HandlerRegistry<>, 7> propertyHandlers;
+    HandlerRegistry<> endHandlers;
+    HandlerRegistry<const MediaError&> failedHandlers;
+    HandlerRegistry<const std::vector<SubtitleCue>&> cueHandlers;
+
+    void notify(PlayerItemProperty property) {
+        propertyHandlers[static_cast<size_t>(property)].call();
+    }
+
+    // Sets a field under the lock and notifies when it changed.
+    template <typename T>
+    void update(T State::*field, T value, PlayerItemProperty property) {
+        {
+            std::lock_guard lock(mutex);
+            if (this->*field == value) return;
+            this->*field = std::move(value);
+        }
+        notify(property);
+    }
+};
+
+}  // namespace mirl::platform::media

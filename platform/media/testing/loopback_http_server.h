@@ -1,0 +1,42 @@
+#pragma once
+// A small HTTP/1.1 file server on 127.0.0.1 for tests (HLS renditions,
+// network errors). Serves files under a root folder, with byte ranges;
+// can be told to answer a status or to stall.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mirl::platform::media::testing {
+
+class LoopbackHttpServer {
+  public:
+    explicit LoopbackHttpServer(std::string root);
+    ~LoopbackHttpServer();
+    int port() const { return port_; }
+    std::string url(const std::string& path) const;
+    // Requests for this path get the status (with an empty body).
+    void failPath(const std::string& path, int status);
+    // Requests for this path are accepted and never answered.
+    void stallPath(const std::string& path);
+    std::vector<std::string> requests() const;
+
+  private:
+    void serve();
+    void answer(int client);
+
+    std::string root_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::vector<std::thread> clients_;
+    mutable std::mutex mutex_;
+    std::map<std::string, int> failures_;
+    std::vector<std::string> stalls_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace mirl::platform::media::testing

@@ -1,0 +1,356 @@
+#include "subtitles/external_subtitle_overlay.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/dispatch/background_tasks.h"
+#include "platform/text/unicode_properties.h"
+#include "subtitles/directory_listing.h"
+#include "subtitles/subtitle_display_view.h"
+#include "subtitles/subtitle_log.h"
+#include "subtitles/subtitle_text_layer.h"
+#include "subtitles/subtitle_text_scan.h"
+
+namespace mirl {
+
+namespace {
+
+using platform::dispatch::BackgroundTasks;
+using platform::dispatch::Outcome;
+using SubtitleSupport::Cue;
+
+const SubtitleLog& captionLog() {
+    static const SubtitleLog log("live-caption");
+    return log;
+}
+
+const SubtitleLog& subtitleLog() {
+    static const SubtitleLog log("subtitle");
+    return log;
+}
+
+std::string twoDecimals(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+QString trimmed(const QString& text) {
+    const std::string utf8 = text.toStdString();
+    return QString::fromStdString(std::string(TextScan::trimWhitespaceAndNewlines(utf8)));
+}
+
+// Qt sizes fonts in points of the screen's resolution; the layout works in
+// the container's pixels, so a size of n means a line about n pixels high.
+double pixelsPerPoint() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+    return dpi > 0 ? dpi / 72.0 : 96.0 / 72.0;
+}
+
+}  // namespace
+
+ExternalSubtitleOverlay::ExternalSubtitleOverlay()
+    : hostView_(new SubtitleDisplayView),
+      textLayer_(new SubtitleTextLayer(hostView_)),
+      self_(std::make_shared<ExternalSubtitleOverlay*>(this)) {
+    auto* shadow = new QGraphicsDropShadowEffect(textLayer_);
+    shadow->setColor(QColor(0, 0, 0, static_cast<int>(0.9 * 255)));
+    shadow->setBlurRadius(4 * 2);  // Qt's blur radius spans both sides of the shadow
+    shadow->setOffset(0, 0);
+    textLayer_->setGraphicsEffect(shadow);
+    hostView_->hide();
+    textLayer_->hide();
+}
+
+ExternalSubtitleOverlay::~ExternalSubtitleOverlay() {
+    endDrag();
+    self_.reset();
+    delete hostView_.data();  // null when the video view already deleted it
+}
+
+QWidget* ExternalSubtitleOverlay::view() const { return hostView_; }
+
+bool ExternalSubtitleOverlay::isShown() const { return hostView_ && !hostView_->isHidden(); }
+
+QString ExternalSubtitleOverlay::displayedText() const {
+    return textLayer_ ? textLayer_->text() : QString();
+}
+
+void ExternalSubtitleOverlay::applyVisibility() {
+    const bool hidden = cues_.empty() || !visible_;
+    if (hostView_) hostView_->setHidden(hidden);
+    if (textLayer_) textLayer_->setHidden(hidden);
+}
+
+void ExternalSubtitleOverlay::hide() {
+    if (hostView_) hostView_->hide();
+    if (textLayer_) textLayer_->hide();
+    currentFrame_ = QRectF();
+}
+
+void ExternalSubtitleOverlay::clear() {
+    readGeneration_.invalidate();
+    readTimeout_.cancel();
+    loading_ = false;
+    cues_.clear();
+    loadedPath_.reset();
+    loadedDelay_.reset();
+    currentFrame_ = QRectF();
+    if (textLayer_) textLayer_->clear();
+    hide();
+    endDrag();
+}
+
+void ExternalSubtitleOverlay::load(const std::string& path, std::optional<double> newDelay,
+                                   bool preservePosition) {
+    if (newDelay) delay = *newDelay;
+    const std::string resolved =
+        path.find("://") != std::string::npos
+            ? path
+            : DirectoryListing::expandTilde(path, DirectoryListing::homeFolder());
+    // The same file keeps its cues; only a changed delay makes them be read
+    // again, so that the overlay shows the delay the engine already uses.
+    if (loadedPath_ == resolved && (loading_ || loadedDelay_ == delay)) {
+        applyVisibility();
+        return;
+    }
+    loadedPath_ = resolved;
+    if (!preservePosition) userOrigin_.reset();
+    cues_.clear();
+    applyVisibility();
+    startReading(resolved);
+}
+
+// Reading a file (or a URL) can take long on a slow disk or mount: it runs on
+// a worker, and its result is dropped when another load, a clear or the
+// timeout came first.
+void ExternalSubtitleOverlay::startReading(const std::string& path) {
+    const platform::dispatch::Generation::Ticket ticket = readGeneration_.next();
+    const double readDelay = delay;
+    loadedDelay_ = readDelay;
+    loading_ = true;
+    std::weak_ptr<ExternalSubtitleOverlay*> weakSelf = self_;
+    BackgroundTasks::run(
+        [path, readDelay] { return SubtitleSupport::loadSubtitleFile(path, readDelay); },
+        [weakSelf, ticket, path](Outcome<SubtitleSupport::LoadedSubtitles> outcome) {
+            const auto self = weakSelf.lock();
+            if (!self || !(*self)->readGeneration_.isCurrent(ticket)) return;
+            std::vector<Cue> cues;
+            try {
+                cues = std::move(outcome.value().cues);
+            } catch (const SubtitleFileError& error) {
+                subtitleLog().warning([&] {
+                    return "Subtitle file not shown: " + SubtitleLog::safeURL(path) + " " +
+                           error.description();
+                });
+            }
+            (*self)->finishReading(std::move(cues));
+        });
+    readTimeout_ = platform::dispatch::Timer::oneShot(kReadTimeout, [weakSelf, ticket, path] {
+        const auto self = weakSelf.lock();
+        if (!self || !(*self)->readGeneration_.isCurrent(ticket)) return;
+        (*self)->readGeneration_.invalidate();
+        subtitleLog().warning(
+            [&] { return "Subtitle file read timed out: " + SubtitleLog::safeURL(path); });
+        (*self)->finishReading({});
+    });
+}
+
+void ExternalSubtitleOverlay::finishReading(std::vector<Cue> cues) {
+    readTimeout_.cancel();
+    loading_ = false;
+    cues_ = std::move(cues);
+    applyVisibility();
+    if (cuesLoaded) cuesLoaded();
+}
+
+void ExternalSubtitleOverlay::load(std::vector<Cue> cues, const std::string& label) {
+    readGeneration_.invalidate();
+    readTimeout_.cancel();
+    loading_ = false;
+    loadedPath_ = label;
+    loadedDelay_.reset();
+    cues_ = std::move(cues);
+    applyVisibility();
+}
+
+void ExternalSubtitleOverlay::setVisible(bool visible) {
+    visible_ = visible;
+    applyVisibility();
+}
+
+void ExternalSubtitleOverlay::resetUserPosition() { userOrigin_.reset(); }
+
+double ExternalSubtitleOverlay::fontSizeFor(double scale, double containerHeight) {
+    const double s = scale < 3 ? std::max(scale, 0.5) : 3.0;
+    const double base = std::clamp(containerHeight * 0.03, 14.0, 24.0);
+    return s * base;
+}
+
+QFont ExternalSubtitleOverlay::fontFor(double containerHeight) const {
+    QFont font;  // the application's system font
+    font.setWeight(QFont::Medium);
+    font.setPointSizeF(fontSizeFor(scale, containerHeight) / pixelsPerPoint());
+    return font;
+}
+
+void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
+    if (!visible_ || cues_.empty()) return hide();
+    const Cue* cue = liveCaptionMode ? SubtitleSupport::activeLiveCaption(cues_, t, 5.0)
+                                     : SubtitleSupport::activeCue(cues_, t);
+    if (cue == nullptr) {
+        if (liveCaptionMode && lastLoggedLiveCaptionText_) {
+            captionLog().verbose([&] {
+                return "overlay hidden at t=" + twoDecimals(t) +
+                       " cueCount=" + std::to_string(cues_.size());
+            });
+            lastLoggedLiveCaptionText_.reset();
+        }
+        return hide();
+    }
+    if (liveCaptionMode && lastLoggedLiveCaptionText_ != cue->text) {
+        captionLog().debug([&] {
+            return "overlay show t=" + twoDecimals(t) +
+                   " characters=" + std::to_string(platform::text::graphemeCount(cue->text));
+        });
+        lastLoggedLiveCaptionText_ = cue->text;
+    }
+    const double width = bounds.width();
+    const double height = bounds.height();
+    if (QSizeF(width, height) != lastContainerSize_) {
+        if (userOrigin_ && !isDragging_) userOrigin_.reset();
+        lastContainerSize_ = QSizeF(width, height);
+    }
+    fontSize_ = fontSizeFor(scale, height);
+    font_ = fontFor(height);
+    textLayer_->setFont(font_);
+    const double layerWidth = std::min(width * 0.9, width - 40);
+    const double textWidth = layerWidth - 16;
+    const QString text = limitedSubtitleText(QString::fromStdString(cue->text), textWidth, font_);
+    textLayer_->setText(text);
+    const double layerHeight =
+        std::min(estimatedTextHeight(text, textWidth, font_), maxTwoLineTextHeight(font_)) + 8;
+    QPointF origin =
+        userOrigin_ ? *userOrigin_ : defaultFrameOrigin(bounds, layerWidth, layerHeight);
+    origin = clampedOrigin(origin, layerWidth, layerHeight, bounds);
+    currentFrame_ = QRectF(origin, QSizeF(layerWidth, layerHeight));
+    applyFrame(origin, QSizeF(layerWidth, layerHeight));
+    hostView_->show();
+    textLayer_->show();
+    if (hostView_->parentWidget() != nullptr) hostView_->raise();
+}
+
+void ExternalSubtitleOverlay::applyFrame(const QPointF& origin, const QSizeF& size) {
+    const double containerHeight = lastContainerSize_.height();
+    const QRectF frame(origin.x(), containerHeight - origin.y() - size.height(), size.width(),
+                       size.height());
+    hostView_->setGeometry(frame.toRect());
+    textLayer_->setGeometry(QRectF(8, 4, size.width() - 16, size.height() - 8).toRect());
+}
+
+QString ExternalSubtitleOverlay::limitedSubtitleText(const QString& text, double width,
+                                                     const QFont& font) const {
+    const QString whole = trimmed(text);
+    if (whole.isEmpty() || width <= 0) return whole;
+    const double maxHeight = maxTwoLineTextHeight(font);
+    if (estimatedTextHeight(whole, width, font) <= maxHeight) return whole;
+    const std::string utf8 = whole.toStdString();
+    const std::vector<std::string_view> characters = platform::text::graphemeClusters(utf8);
+    auto prefix = [&](std::size_t count) {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < count; ++i) bytes += characters[i].size();
+        return trimmed(QString::fromStdString(utf8.substr(0, bytes))) + "...";
+    };
+    std::ptrdiff_t low = 0;
+    std::ptrdiff_t high = static_cast<std::ptrdiff_t>(characters.size());
+    QString best;
+    while (low <= high) {
+        const std::ptrdiff_t mid = (low + high) / 2;
+        const QString candidate = prefix(static_cast<std::size_t>(mid));
+        if (estimatedTextHeight(candidate, width, font) <= maxHeight) {
+            best = candidate;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return best.isEmpty() ? QStringLiteral("...") : best;
+}
+
+double ExternalSubtitleOverlay::estimatedTextHeight(const QString& text, double width,
+                                                    const QFont& font) {
+    return std::ceil(SubtitleTextLayer::measuredHeight(text, width, font));
+}
+
+double ExternalSubtitleOverlay::maxTwoLineTextHeight(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return std::ceil(2 * (metrics.ascent() + metrics.descent() + metrics.leading()));
+}
+
+QPointF ExternalSubtitleOverlay::defaultFrameOrigin(const QRectF& bounds, double layerWidth,
+                                                    double) const {
+    const double fraction =
+        verticalPosition >= 0 ? std::min(verticalPosition, 100.0) / 100.0 * 0.16 + 0.04 : 0.04;
+    return {(bounds.width() - layerWidth) * 0.5, bounds.height() * fraction};
+}
+
+QPointF ExternalSubtitleOverlay::clampedOrigin(const QPointF& origin, double layerWidth,
+                                               double layerHeight, const QRectF& bounds) {
+    double x = origin.x() <= 0 ? 0 : origin.x();
+    x = std::min(x, std::max(bounds.width() - layerWidth, 0.0));
+    double y = origin.y() <= 0 ? 0 : origin.y();
+    y = std::min(y, std::max(bounds.height() - layerHeight, 0.0));
+    return {x, y};
+}
+
+bool ExternalSubtitleOverlay::contains(const QPointF& point) const {
+    if (!isShown()) return false;
+    const QPointF up(point.x(), lastContainerSize_.height() - point.y());
+    return up.x() >= currentFrame_.left() && up.x() < currentFrame_.right() &&
+           up.y() >= currentFrame_.top() && up.y() < currentFrame_.bottom();
+}
+
+bool ExternalSubtitleOverlay::handleMouseDown(const QPointF& point, const QRectF& bounds) {
+    if (!contains(point)) return false;
+    isDragging_ = true;
+    dragStartMouse_ = QPointF(point.x(), bounds.height() - point.y());
+    dragStartOrigin_ = userOrigin_ ? *userOrigin_ : currentFrame_.topLeft();
+    if (!cursorPushed_) {
+        QGuiApplication::setOverrideCursor(Qt::ClosedHandCursor);
+        cursorPushed_ = true;
+    }
+    return true;
+}
+
+bool ExternalSubtitleOverlay::handleMouseDragged(const QPointF& point, const QRectF& bounds) {
+    if (!isDragging_ || !dragStartMouse_ || !dragStartOrigin_) return false;
+    const QPointF up(point.x(), bounds.height() - point.y());
+    const QPointF proposed = *dragStartOrigin_ + (up - *dragStartMouse_);
+    const QPointF origin =
+        clampedOrigin(proposed, currentFrame_.width(), currentFrame_.height(), bounds);
+    userOrigin_ = origin;
+    const QRectF frame(origin.x(), bounds.height() - origin.y() - currentFrame_.height(),
+                       currentFrame_.width(), currentFrame_.height());
+    hostView_->setGeometry(frame.toRect());
+    return true;
+}
+
+void ExternalSubtitleOverlay::handleMouseUp() { endDrag(); }
+
+void ExternalSubtitleOverlay::endDrag() {
+    if (!isDragging_) return;
+    isDragging_ = false;
+    dragStartMouse_.reset();
+    dragStartOrigin_.reset();
+    if (cursorPushed_) {
+        QGuiApplication::restoreOverrideCursor();
+        cursorPushed_ = false;
+    }
+}
+
+}  // namespace mirl

@@ -1,0 +1,134 @@
+#pragma once
+// Draws the current cue of an external subtitle file, or the current live
+// caption, as white text with a black shadow over the video: sized to the
+// container, cut to two lines, placed by the subtitle position, and
+// draggable by the user. Main thread only.
+//
+// Geometry follows the container's width W and height H with the y axis
+// pointing up from its lower-left corner (so a frame's y is the distance of
+// its bottom edge from the container's bottom); the mouse handlers take Qt
+// widget coordinates of the container and convert.
+#include <QFont>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/generation.h"
+#include "platform/dispatch/timer.h"
+#include "subtitles/subtitle_support.h"
+
+class QWidget;
+
+namespace mirl {
+
+class SubtitleDisplayView;
+class SubtitleTextLayer;
+
+class ExternalSubtitleOverlay {
+  public:
+    // How long a subtitle file may take to be read before it is given up.
+    static constexpr std::chrono::seconds kReadTimeout{10};
+
+    ExternalSubtitleOverlay();
+    ~ExternalSubtitleOverlay();
+    ExternalSubtitleOverlay(const ExternalSubtitleOverlay&) = delete;
+    ExternalSubtitleOverlay& operator=(const ExternalSubtitleOverlay&) = delete;
+
+    // The host view, for attaching to the video view.
+    QWidget* view() const;
+
+    // Shows the subtitle file at `path` (a path, "~" allowed, or a URL). The
+    // file is read in the background; `cuesLoaded` runs once its cues are in.
+    // The same path again keeps its cues, unless the delay changed since
+    // they were read.
+    void load(const std::string& path, std::optional<double> delay, bool preservePosition);
+    // Shows a ready cue list (live captions); `label` stands for the path.
+    void load(std::vector<SubtitleSupport::Cue> cues, const std::string& label);
+    void clear();
+    void setVisible(bool visible);
+    void resetUserPosition();
+
+    // Chooses and lays out the cue for media time `t` in a container of the
+    // given size.
+    void update(double t, const QRectF& bounds);
+
+    // Dragging; points in Qt coordinates of the container.
+    bool contains(const QPointF& point) const;
+    bool handleMouseDown(const QPointF& point, const QRectF& bounds);
+    bool handleMouseDragged(const QPointF& point, const QRectF& bounds);
+    void handleMouseUp();
+    void endDrag();
+
+    // Settings the engine copies in.
+    double delay = 0;
+    double verticalPosition = 100;
+    double scale = 1.0;
+    bool liveCaptionMode = false;
+    // Runs on the main thread when a file's cues have arrived.
+    std::function<void()> cuesLoaded;
+
+    // State, for the engine's checks and for tests.
+    const std::vector<SubtitleSupport::Cue>& cues() const { return cues_; }
+    const std::optional<std::string>& loadedPath() const { return loadedPath_; }
+    bool isLoading() const { return loading_; }
+    bool isVisible() const { return visible_; }
+    bool isDragging() const { return isDragging_; }
+    const std::optional<QPointF>& userOrigin() const { return userOrigin_; }
+    // The host view's frame as last laid out, y up: its y() is the bottom
+    // edge's height above the container's bottom. Zero while hidden.
+    const QRectF& currentFrame() const { return currentFrame_; }
+    // Whether the host view is shown.
+    bool isShown() const;
+    QString displayedText() const;
+    // The font size of the last layout, in container units.
+    double fontSize() const { return fontSize_; }
+
+    // The layout steps, exposed for their tests.
+    QString limitedSubtitleText(const QString& text, double width, const QFont& font) const;
+    static double estimatedTextHeight(const QString& text, double width, const QFont& font);
+    static double maxTwoLineTextHeight(const QFont& font);
+    QPointF defaultFrameOrigin(const QRectF& bounds, double layerWidth, double layerHeight) const;
+    static QPointF clampedOrigin(const QPointF& origin, double layerWidth, double layerHeight,
+                                 const QRectF& bounds);
+    // The font for a container height at the current scale.
+    QFont fontFor(double containerHeight) const;
+    static double fontSizeFor(double scale, double containerHeight);
+
+  private:
+    void applyVisibility();
+    void applyFrame(const QPointF& origin, const QSizeF& size);
+    void hide();
+    void startReading(const std::string& path);
+    void finishReading(std::vector<SubtitleSupport::Cue> cues);
+
+    QPointer<SubtitleDisplayView> hostView_;
+    QPointer<SubtitleTextLayer> textLayer_;
+    std::vector<SubtitleSupport::Cue> cues_;
+    bool visible_ = true;
+    std::optional<QPointF> userOrigin_;
+    QSizeF lastContainerSize_{0, 0};
+    std::optional<std::string> loadedPath_;
+    std::optional<double> loadedDelay_;
+    std::optional<std::string> lastLoggedLiveCaptionText_;
+    QRectF currentFrame_;
+    bool isDragging_ = false;
+    std::optional<QPointF> dragStartMouse_;
+    std::optional<QPointF> dragStartOrigin_;
+    bool cursorPushed_ = false;
+    QFont font_;
+    double fontSize_ = 0;
+    bool loading_ = false;
+    platform::dispatch::Generation readGeneration_;
+    platform::dispatch::Timer readTimeout_;
+    // Lets a read that comes back after the overlay is gone do nothing.
+    std::shared_ptr<ExternalSubtitleOverlay*> self_;
+};
+
+}  // namespace mirl

@@ -1,0 +1,69 @@
+#include "subtitles/subtitle_text_layer.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <functional>
+
+namespace mirl {
+
+namespace {
+
+// Lays the paragraphs of `text` out in lines of `width` and calls
+// `visit(layout, top)` for each paragraph's finished layout.
+void layOut(const QString& text, double width, const QFont& font,
+            const std::function<void(QTextLayout&, double top)>& visit) {
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    double top = 0;
+    for (const QString& paragraph : text.split('\n')) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, top));
+            top += line.height();
+        }
+        layout.endLayout();
+        if (visit) visit(layout, top);
+    }
+}
+
+}  // namespace
+
+SubtitleTextLayer::SubtitleTextLayer(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+}
+
+void SubtitleTextLayer::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    QWidget::update();
+}
+
+double SubtitleTextLayer::measuredHeight(const QString& text, double width, const QFont& font) {
+    double height = 0;
+    layOut(text, width, font, [&](QTextLayout&, double top) { height = top; });
+    return height;
+}
+
+void SubtitleTextLayer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    // Text taller than the layer is clipped at its bottom, as the layer
+    // masks to its bounds.
+    const double height = measuredHeight(text_, width(), font());
+    const double offset = std::max(0.0, (QWidget::height() - height) / 2);
+    layOut(text_, width(), font(),
+           [&](QTextLayout& layout, double) { layout.draw(&painter, QPointF(0, offset)); });
+}
+
+}  // namespace mirl
