@@ -145,7 +145,7 @@ std::optional<std::string> KeyMapping::confFileProblem() const {
 std::optional<std::vector<KeyMapping>> KeyMapping::parseInputConf(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    auto reader = StreamReader::open(path, "\n", 4096);
+    auto reader = StreamReader::open(path, "\n", "UTF-8", 4096);
     if (!reader) return std::nullopt;
     std::vector<KeyMapping> mappings;
     // Raw lines, so that one undecodable line is skipped instead of ending
