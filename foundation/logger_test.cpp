@@ -1,5 +1,6 @@
 #include "foundation/logger.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "foundation/log_file_sink.h"
 
 namespace mirl {
 namespace {
@@ -211,6 +214,17 @@ TEST_F(LoggerTest, BlockedLogFolderEndsTheProcessWithItsReason) {
             Logger::log("first line");
         },
         ::testing::ExitedWithCode(1), "Cannot create log directory <local-file>");
+}
+
+TEST(LogFileSinkTest, ReportsWriteErrorsAndDropsBytesAfterClose) {
+    Logger::FileSink full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    auto error = full.write("line\n");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "POSIX");
+    EXPECT_EQ(error->code, ENOSPC);
+    EXPECT_EQ(full.close(), std::nullopt);
+    EXPECT_EQ(full.write("after\n"), std::nullopt);
+    EXPECT_EQ(full.close(), std::nullopt);
 }
 
 TEST_F(LoggerTest, SubsystemsAreRegisteredOnce) {

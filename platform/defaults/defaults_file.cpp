@@ -191,17 +191,15 @@ std::optional<DefaultsFile::Contents> DefaultsFile::decode(const std::string& te
 
 DefaultsFile::Contents DefaultsFile::load() const {
     Contents absent;
+    std::error_code error;
+    if (!std::filesystem::exists(path_, error)) return absent;
     std::ifstream stream(path_, std::ios::binary);
-    if (!stream) {
-        if (std::filesystem::exists(path_)) {
-            absent.warnings.push_back("Cannot read the preferences file " + path_.string() +
-                                      "; the defaults apply");
-        }
-        return absent;
+    if (stream) {
+        std::ostringstream buffer;
+        buffer << stream.rdbuf();
+        if (auto contents = decode(buffer.str())) return std::move(*contents);
     }
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    if (auto contents = decode(buffer.str())) return std::move(*contents);
+    // Unreadable or damaged: kept aside, so the next write cannot replace it.
 
     const auto aside = moveAside();
     absent.warnings.push_back(

@@ -34,7 +34,7 @@ class DefaultsFile {
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Reads the file. A file that is not such a JSON object is moved aside
+    // Reads the file. A file that cannot be read or is not such a JSON object is moved aside
     // next to it (never deleted) and reads as absent, with a warning.
     Contents load() const;
 

@@ -51,14 +51,16 @@ bool UserDefaults::Observation::isActive() const {
 
 namespace {
 
+// Never destroyed: the standard store may still warn while the process
+// exits, after other statics are gone.
 std::mutex& handlerMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 
 UserDefaults::WarningHandler& warningHandler() {
-    static UserDefaults::WarningHandler handler;
-    return handler;
+    static auto* const handler = new UserDefaults::WarningHandler;
+    return *handler;
 }
 
 std::shared_ptr<UserDefaults>& standardStore() {

@@ -96,6 +96,13 @@ TEST_F(MainQueueTest, RunUntilGivesUpAfterItsTimeout) {
     EXPECT_FALSE(RunLoop::runUntil([] { return false; }, 30ms));
 }
 
+TEST_F(MainQueueTest, RunUntilGivesUpEvenWhenTheQueueNeverEmpties) {
+    std::function<void()> again = [&again] { MainQueue::post(again); };
+    MainQueue::post(again);
+    EXPECT_FALSE(RunLoop::runUntil([] { return false; }, 30ms));
+    MainQueue::discardPending();
+}
+
 TEST_F(MainQueueTest, TheSystemClockRunsDelayedWorkInRealTime) {
     MainQueue::setClock(nullptr);
     bool fired = false;

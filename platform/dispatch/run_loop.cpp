@@ -19,9 +19,11 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Duration timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         if (done()) return true;
-        if (MainQueue::runReady() > 0) continue;
+        const bool ran = MainQueue::runReady() > 0;
+        // Checked after every batch, so a queue that never empties still
+        // gives up in time.
         if (std::chrono::steady_clock::now() >= deadline) return done();
-        MainQueue::waitForWork(deadline);
+        if (!ran) MainQueue::waitForWork(deadline);
     }
 }
 

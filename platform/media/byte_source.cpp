@@ -122,7 +122,7 @@ void LoaderByteSource::start() {
         if (interrupted_())
             throw MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
         throw MediaError(MediaError::Kind::resourceLoader,
-                         "The resource loader did not accept the request for " + spec_.url);
+                         "The resource loader did not accept the request.");
     }
     const auto deadline = std::chrono::steady_clock::now() + stallTimeout_;
     uint8_t none = 0;
@@ -135,7 +135,7 @@ void LoaderByteSource::start() {
         if (std::chrono::steady_clock::now() > deadline) {
             withdraw(request);
             throw MediaError(MediaError::Kind::networkFailure,
-                             "The resource loader stalled answering " + spec_.url, ETIMEDOUT);
+                             "The resource loader stopped answering.", ETIMEDOUT);
         }
     }
     if (auto error = request->error()) {
@@ -185,10 +185,9 @@ int LoaderByteSource::read(uint8_t* buffer, int size) {
             current_ = issue(false, data);
             if (!current_) {
                 if (interrupted_()) return AVERROR_EXIT;
-                return fail(
-                    MediaError(MediaError::Kind::resourceLoader,
-                               "The resource loader did not accept the request for " + spec_.url),
-                    AVERROR(EIO));
+                return fail(MediaError(MediaError::Kind::resourceLoader,
+                                       "The resource loader did not accept the request."),
+                            AVERROR(EIO));
             }
         }
         const size_t n = current_->take(position_, buffer, static_cast<size_t>(size), kPoll);
@@ -201,7 +200,7 @@ int LoaderByteSource::read(uint8_t* buffer, int size) {
         if (std::chrono::steady_clock::now() - lastProgress > stallTimeout_) {
             withdrawRequests();
             return fail(MediaError(MediaError::Kind::networkFailure,
-                                   "The resource loader stalled answering " + spec_.url, ETIMEDOUT),
+                                   "The resource loader stopped answering.", ETIMEDOUT),
                         AVERROR(ETIMEDOUT));
         }
     }

@@ -202,8 +202,7 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpe
     source->cancel_ = cancel;
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
-        throw MediaError(MediaError::Kind::corruptData, "Out of memory opening " + spec->url,
-                         ENOMEM);
+        throw MediaError(MediaError::Kind::corruptData, "Out of memory opening the media.", ENOMEM);
     format->interrupt_callback.callback = &FfmpegSource::interruptCallback;
     format->interrupt_callback.opaque = source.get();
 
@@ -256,11 +255,11 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpe
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
         source->format_ = nullptr;
-        throw source->errorFor(rc, "Cannot open " + spec->url);
+        throw source->errorFor(rc, "opening");
     }
     if (findStreamInfo) {
         rc = avformat_find_stream_info(source->format_, nullptr);
-        if (rc < 0) throw source->errorFor(rc, "Cannot read the streams of " + spec->url);
+        if (rc < 0) throw source->errorFor(rc, "reading the streams");
     }
     return source;
 }

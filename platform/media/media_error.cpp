@@ -11,10 +11,43 @@ namespace mirl::platform::media {
 MediaError::MediaError(Kind kind, std::string description, int code)
     : kind_(kind), code_(code), description_(std::move(description)) {}
 
+namespace {
+
+// What a user can make of each kind; FFmpeg's own text follows in brackets.
+const char* summary(MediaError::Kind kind) {
+    switch (kind) {
+        case MediaError::Kind::cancelled:
+            return "The operation was cancelled.";
+        case MediaError::Kind::unsupportedURL:
+            return "This kind of address cannot be played.";
+        case MediaError::Kind::fileNotFound:
+            return "The file does not exist.";
+        case MediaError::Kind::networkFailure:
+            return "The server could not be reached.";
+        case MediaError::Kind::httpStatus:
+            return "The server refused the request.";
+        case MediaError::Kind::resourceLoader:
+            return "The media could not be read.";
+        case MediaError::Kind::unrecognizedFormat:
+            return "The file is damaged or is not a format that can be played.";
+        case MediaError::Kind::noPlayableStreams:
+            return "The media has no audio or video that can be played.";
+        case MediaError::Kind::corruptData:
+            return "The media data is damaged or could not be read.";
+        case MediaError::Kind::decoderUnavailable:
+            return "The media uses a codec that cannot be decoded.";
+        case MediaError::Kind::outputUnavailable:
+            return "No audio or video output is available.";
+    }
+    return "The media could not be played.";
+}
+
+}  // namespace
+
 MediaError MediaError::fromFFmpeg(int averror, const std::string& what) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(averror, text, sizeof text);
-    const std::string detail = what + ": " + text;
+    const std::string context = " (" + what + ": " + text + ")";
     Kind kind = Kind::corruptData;
     switch (averror) {
         case AVERROR_EXIT:
@@ -38,7 +71,7 @@ MediaError MediaError::fromFFmpeg(int averror, const std::string& what) {
         case AVERROR_HTTP_NOT_FOUND:
         case AVERROR_HTTP_OTHER_4XX:
         case AVERROR_HTTP_SERVER_ERROR: {
-            MediaError error(Kind::httpStatus, detail, averror);
+            MediaError error(Kind::httpStatus, summary(Kind::httpStatus) + context, averror);
             error.domain_ = "ffmpeg";
             const int status = averror == AVERROR_HTTP_BAD_REQUEST    ? 400
                                : averror == AVERROR_HTTP_UNAUTHORIZED ? 401
@@ -52,17 +85,18 @@ MediaError MediaError::fromFFmpeg(int averror, const std::string& what) {
         default:
             if (averror < 0 && averror > -4096) {
                 const int err = -averror;
-                MediaError error(err == ENOENT ? Kind::fileNotFound
-                                 : (err == ECONNREFUSED || err == ETIMEDOUT ||
-                                    err == EHOSTUNREACH || err == ENETUNREACH || err == ECONNRESET)
-                                     ? Kind::networkFailure
-                                     : Kind::corruptData,
-                                 detail, err);
+                const Kind posixKind =
+                    err == ENOENT ? Kind::fileNotFound
+                    : (err == ECONNREFUSED || err == ETIMEDOUT || err == EHOSTUNREACH ||
+                       err == ENETUNREACH || err == ECONNRESET)
+                        ? Kind::networkFailure
+                        : Kind::corruptData;
+                MediaError error(posixKind, summary(posixKind) + context, err);
                 error.domain_ = "NSPOSIXErrorDomain";
                 return error;
             }
     }
-    MediaError error(kind, detail, averror);
+    MediaError error(kind, summary(kind) + context, averror);
     error.domain_ = "ffmpeg";
     return error;
 }

@@ -543,8 +543,7 @@ class PlaybackPipeline::Impl {
                 if (stopping() || rc == AVERROR_EXIT) break;
                 if (rc != AVERROR_EOF && !reportedFailure && !input->source->isInterrupted()) {
                     reportedFailure = true;
-                    const MediaError error =
-                        input->source->errorFor(rc, "Reading the media failed");
+                    const MediaError error = input->source->errorFor(rc, "reading");
                     if (!error.isCancellation()) {
                         logMedia(MediaLogLevel::warning,
                                  "playback cannot reach the end: " + error.description() +

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -413,6 +415,49 @@ TEST(PlayerTest, HTTPErrorFailsTheItem) {
     Playback p(PlayerItem::make(Asset::make(server.url("basic.mp4"))));
     ASSERT_TRUE(waitUntil([&] { return p.item->status() == PlayerItemStatus::failed; }));
     EXPECT_EQ(p.item->error()->httpStatus(), 403);
+}
+
+TEST(PlayerTest, UserAgentAndHeadersReachTheServer) {
+    testing::LoopbackHttpServer server(testing::testMediaDirectory());
+    AssetOptions options;
+    options.userAgent = "MirlTest/1.0";
+    options.httpHeaders["Referer"] = "https://example.org/page";
+    options.httpHeaders["X-Injected"] =
+        "a\r\nEvil: yes";  // dropped: a line break would add a header
+    auto [info, error] = Asset::make(server.url("basic.mp4"), options)->loadInfoSynchronously();
+    ASSERT_FALSE(error) << error->description();
+    const auto heads = server.requestHeads();
+    ASSERT_FALSE(heads.empty());
+    EXPECT_NE(heads[0].find("User-Agent: MirlTest/1.0"), std::string::npos);
+    EXPECT_NE(heads[0].find("Referer: https://example.org/page"), std::string::npos);
+    EXPECT_EQ(heads[0].find("Evil"), std::string::npos);
+}
+
+TEST(PlayerTest, StalledServerFailsWithinTheStallTimeout) {
+    testing::LoopbackHttpServer server(testing::testMediaDirectory());
+    server.stallPath("basic.mp4");
+    AssetOptions options;
+    options.stallTimeoutSeconds = 0.5;
+    Playback p(PlayerItem::make(Asset::make(server.url("basic.mp4"), options)));
+    ASSERT_TRUE(waitUntil([&] { return p.item->status() == PlayerItemStatus::failed; }, 5s));
+    EXPECT_EQ(p.item->error()->kind(), MediaError::Kind::networkFailure)
+        << p.item->error()->description();
+}
+
+TEST(PlayerTest, RemoteSegmentsNeverReachLocalFiles) {
+    // A remote playlist naming a local file: the file protocol is not on the
+    // network whitelist, so the segment cannot be opened.
+    const std::string dir = testing::testMediaDirectory() + "/evil-hls";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream playlist(dir + "/index.m3u8");
+        playlist << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                 << "#EXTINF:2.0,\nfile://" << testMediaPath("hls/segment00.ts")
+                 << "\n#EXT-X-ENDLIST\n";
+    }
+    testing::LoopbackHttpServer server(testing::testMediaDirectory());
+    auto [info, error] = Asset::make(server.url("evil-hls/index.m3u8"))->loadInfoSynchronously();
+    EXPECT_TRUE(error || info.tracks.empty());
 }
 
 }  // namespace

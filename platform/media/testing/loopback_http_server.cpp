@@ -51,6 +51,11 @@ void LoopbackHttpServer::stallPath(const std::string& path) {
     stalls_.push_back("/" + path);
 }
 
+std::vector<std::string> LoopbackHttpServer::requestHeads() const {
+    std::lock_guard lock(mutex_);
+    return heads_;
+}
+
 std::vector<std::string> LoopbackHttpServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -105,6 +110,7 @@ void LoopbackHttpServer::answer(int client) {
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
+        heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
         if (auto it = failures_.find(path); it != failures_.end()) status = it->second;
         stall = std::find(stalls_.begin(), stalls_.end(), path) != stalls_.end();
     }

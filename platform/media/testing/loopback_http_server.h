@@ -22,6 +22,8 @@ class LoopbackHttpServer {
     // Requests for this path are accepted and never answered.
     void stallPath(const std::string& path);
     std::vector<std::string> requests() const;
+    // The raw request heads received, in order.
+    std::vector<std::string> requestHeads() const;
 
   private:
     void serve();
@@ -37,6 +39,7 @@ class LoopbackHttpServer {
     std::map<std::string, int> failures_;
     std::vector<std::string> stalls_;
     std::vector<std::string> requests_;
+    std::vector<std::string> heads_;
 };
 
 }  // namespace mirl::platform::media::testing

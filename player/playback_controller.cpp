@@ -1,0 +1,957 @@
+#include "player/playback_controller.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "foundation/double_extensions.h"
+#include "foundation/event_controller.h"
+#include "foundation/url_character_set.h"
+#include "foundation/utility_resume_positions.h"
+#include "platform/dispatch/continuation.h"
+#include "platform/dispatch/main_queue.h"
+#include "preferences/preference.h"
+#include "subtitles/subtitle_support.h"
+#include "welcome-privacy-history/media_url.h"
+
+namespace mirl {
+
+using platform::dispatch::MainQueue;
+using platform::dispatch::whileAlive;
+
+namespace {
+
+// ---- argument parsing
+
+// One C-locale floating-point literal filling the whole text (hexadecimal,
+// "inf" and "nan" included), nothing around it.
+std::optional<double> parseDouble(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    char* end = nullptr;
+    const double value = ::strtod_l(text.c_str(), &end, cLocale);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A decimal 64-bit integer with an optional sign; nothing else, no overflow.
+std::optional<std::int64_t> parseInteger(const std::string& text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!negative && magnitude > limit) return std::nullopt;
+    if (negative && magnitude > limit + 1) return std::nullopt;
+    if (negative) return static_cast<std::int64_t>(0 - magnitude);
+    return static_cast<std::int64_t>(magnitude);
+}
+
+// ---- URLs
+
+bool isFileURL(const MediaURL& url) {
+    const std::string& text = url.absoluteString;
+    return text.size() >= 5 &&
+           std::equal(text.begin(), text.begin() + 5,
+                      "file:", [](char a, char b) { return std::tolower(a) == b; });
+}
+
+// The text as a URL when it has a scheme and only characters a URL holds.
+std::optional<MediaURL> urlFromString(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == 0 || colon == std::string::npos ||
+        !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = text[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return std::nullopt;
+        }
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!URLCharacterSet::isURLAllowed(byte) && c != '#') return std::nullopt;
+    }
+    return MediaURL{text};
+}
+
+std::string expandingTildeInPath(const std::string& path) {
+    if (path != "~" && !path.starts_with("~/")) return path;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return path;
+    return std::string(home) + path.substr(1);
+}
+
+MediaURL fileURL(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return MediaURL{media_url::fileURL(error ? path : absolute.string())};
+}
+
+// The last component of a path or URL text; none when there is none.
+std::optional<std::string> lastPathComponent(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    if (trimmed.empty()) return std::nullopt;
+    const auto slash = trimmed.rfind('/');
+    std::string last = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    if (last.empty()) return trimmed == "/" ? std::optional<std::string>("/") : std::nullopt;
+    return last;
+}
+
+// ---- privacy in log lines
+
+bool carriesPrivateValue(const std::string& property) {
+    return property == "referrer" || property == "user-agent" || property == "http-header-fields";
+}
+
+bool takesLocationArgument(const std::string& command) {
+    return command == "loadfile" || command == "sub-add" || command == "audio-add";
+}
+
+// The arguments as a log line may show them: locations and request details
+// in their privacy-safe form.
+std::vector<std::string> loggable(const std::string& command, std::vector<std::string> args) {
+    if (!args.empty() && takesLocationArgument(command)) {
+        args[0] = Logger::privacySafeURL(args[0]);
+    }
+    if (args.size() >= 2 && (command == "set" || command == "add") &&
+        carriesPrivateValue(args[0])) {
+        args[1] = Logger::privacySafeURL(args[1]);
+    }
+    return args;
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string text;
+    for (const auto& piece : pieces) {
+        if (!text.empty()) text += ' ';
+        text += piece;
+    }
+    return text;
+}
+
+std::vector<std::string> splitOnBlanks(const std::string& line) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const auto blank = line.find(' ', start);
+        const auto end = blank == std::string::npos ? line.size() : blank;
+        if (end > start) pieces.push_back(line.substr(start, end - start));
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+    }
+    return pieces;
+}
+
+// A resume file is named by an MD5: 32 lower-case hexadecimal digits.
+bool isResumeFileName(const std::string& name) {
+    return name.size() == 32 && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string propertyText(bool value) { return value ? "true" : "false"; }
+std::string propertyText(std::int64_t value) { return std::to_string(value); }
+std::string propertyText(double value) { return doubleDescription(value); }
+
+}  // namespace
+
+// ---- creation and lifecycle
+
+std::shared_ptr<PlaybackController> PlaybackController::create(
+    PlaybackPlayerCore& player, std::shared_ptr<PlaybackEngine> engine) {
+    std::shared_ptr<PlaybackController> controller(
+        new PlaybackController(player, std::move(engine)));
+    controller->engine_->setDelegate(controller);
+    controller->seedDefaultProperties();
+    return controller;
+}
+
+PlaybackController::PlaybackController(PlaybackPlayerCore& player,
+                                       std::shared_ptr<PlaybackEngine> engine)
+    : player_(player),
+      engine_(std::move(engine)),
+      subsystem_(Logger::makeSubsystem("avp" + std::to_string(player.playerNumber()),
+                                       {"building.columns"})) {}
+
+PlaybackController::~PlaybackController() { removeOptionObservers(); }
+
+void PlaybackController::playbackInit() {
+    log("Initializing AVPlayerEngine", Level::debug);
+    applyUserPreferences();
+    isShutdown_ = false;
+}
+
+void PlaybackController::playbackInitRendering() {
+    if (renderingInitialized_) return;
+    if (PlaybackVideoView* view = player_.videoView()) {
+        if (auto surface = view->playerRenderSurface()) {
+            renderSurface_ = std::move(surface);
+            renderSurface_->attach();
+            view->hostSubtitleOverlay();
+            renderingInitialized_ = true;
+        }
+    }
+    log("AVPlayerLayer rendering ready", Level::debug);
+}
+
+void PlaybackController::playbackUninitRendering() {
+    if (renderSurface_) renderSurface_->detach();
+    renderSurface_.reset();
+    renderingInitialized_ = false;
+    engine_->shutdown();
+    isShutdown_ = true;
+}
+
+void PlaybackController::playbackQuit() {
+    removeOptionObservers();
+    MainQueue::post(
+        whileAlive(weak_from_this(), [](PlaybackController& self) { self.engine_->shutdown(); }));
+}
+
+// ---- commands
+
+std::int32_t PlaybackController::command(
+    const PlaybackCommand& command, const std::vector<std::optional<std::string>>& args,
+    bool checkError, Level level, const std::function<void(std::int32_t)>& returnValueCallback) {
+    if (isShutdown_) return -1;
+    Logger::log(
+        [&] {
+            std::vector<std::string> present;
+            for (const auto& arg : args) {
+                if (arg) present.push_back(*arg);
+            }
+            return "Run command: " + command.rawValue + " " +
+                   joined(loggable(command.rawValue, std::move(present)));
+        },
+        level, subsystem_);
+    const std::int32_t result = executeCommand(command, args);
+    if (returnValueCallback) {
+        returnValueCallback(result);
+    } else if (checkError && result < 0) {
+        log("Command " + command.rawValue + " failed: " + std::to_string(result), Level::warning);
+    }
+    return result;
+}
+
+std::int32_t PlaybackController::command(const std::string& rawString, Level level) {
+    const auto pieces = splitOnBlanks(rawString);
+    Logger::log(
+        [&] {
+            if (pieces.empty()) return std::string("Run command: ") + rawString;
+            std::vector<std::string> args(pieces.begin() + 1, pieces.end());
+            return "Run command: " + pieces[0] + " " + joined(loggable(pieces[0], std::move(args)));
+        },
+        level, subsystem_);
+    if (pieces.empty()) return -1;
+    std::vector<std::optional<std::string>> args(pieces.begin() + 1, pieces.end());
+    return executeCommand(PlaybackCommand(pieces[0]), args);
+}
+
+std::int32_t PlaybackController::executeCommand(
+    const PlaybackCommand& command, const std::vector<std::optional<std::string>>& rawArgs) {
+    Args args;
+    for (const auto& arg : rawArgs) {
+        if (arg) args.push_back(*arg);
+    }
+    const std::string& name = command.rawValue;
+
+    if (name == "loadfile") return handleLoadfile(args);
+    if (name == "stop") {
+        engine_->stop();
+        emitEndFile(true);
+        return 0;
+    }
+    if (name == "quit") {
+        engine_->shutdown();
+        MainQueue::post([self = shared_from_this()] { self->player_.playbackHasShutdown(); });
+        return 0;
+    }
+    if (name == "seek") return handleSeek(args);
+    if (name == "frame-step" || name == "frame-back-step") {
+        engine_->frameStep(name == "frame-back-step");
+        return 0;
+    }
+    if (name == "ab-loop") {
+        engine_->toggleABLoop();
+        return 0;
+    }
+    if (name == "set") {
+        if (args.size() >= 2) setString(args[0], args[1], Level::debug);
+        return 0;
+    }
+    if (name == "add") {
+        handleAdd(args);
+        return 0;
+    }
+    if (name == "cycle") return handleCycle(args);
+    if (name == "sub-add") {
+        if (args.empty()) return -1;
+        return engine_->addExternalSubtitle(args[0]);
+    }
+    if (name == "sub-reload" || name == "sub-remove") return handleTrackIdCommand(name, args);
+    if (name == "sub-step") {
+        const auto steps = args.empty() ? std::nullopt : parseInteger(args[0]);
+        if (!steps) return -1;
+        return engine_->stepSubtitle(*steps) ? 0 : -1;
+    }
+    if (name == "sub-seek") {
+        const auto steps = args.empty() ? std::nullopt : parseInteger(args[0]);
+        const bool moved = steps ? engine_->stepSubtitle(*steps) : engine_->seekToCurrentSubtitle();
+        return moved ? 0 : -1;
+    }
+    if (name == "video-add") {
+        log("video-add not supported with AVPlayer", Level::warning);
+        return -1;
+    }
+    if (name == "audio-add") {
+        if (args.empty()) return -1;
+        engine_->attachExternalAudio(args[0]);
+        return 0;
+    }
+    if (name == "vf" || name == "af") {
+        log(name + " filter commands not supported with AVPlayer", Level::warning);
+        return -1;
+    }
+    if (name == "write-watch-later-config") return writeWatchLaterConfig();
+    if (name == "delete-watch-later-config") return deleteWatchLaterConfig(args);
+    log("Unsupported legacy command: " + name, Level::warning);
+    return -1;
+}
+
+void PlaybackController::handleAdd(const Args& args) {
+    if (args.size() < 2) return;
+    const std::string& name = args[0];
+    const double delta = parseDouble(args[1]).value_or(0);
+    double value = 0;
+    if (name == "sub-delay") {
+        value = engine_->subDelay() + delta;
+    } else if (name == "secondary-sub-delay") {
+        value = engine_->secondarySubDelay() + delta;
+    } else if (name == "audio-delay") {
+        value = getDouble("audio-delay") + delta;
+    } else if (name == "sub-scale") {
+        value = engine_->subScale() + delta;
+    } else {
+        return;
+    }
+    setDouble(name, value, Level::debug);
+}
+
+std::int32_t PlaybackController::handleTrackIdCommand(const std::string& name, const Args& args) {
+    const bool reload = name == "sub-reload";
+    const int notFound = reload ? 0 : -1;
+    const auto id = args.empty() ? std::nullopt : parseInteger(args[0]);
+    if (!id) return notFound;
+    std::optional<std::string> fileName;
+    for (const auto& entry : engine_->trackList()) {
+        const auto found = entry.find("id");
+        if (found == entry.end() || nodeValueAsInt(found->second) != *id) continue;
+        const auto external = entry.find("external-filename");
+        if (external != entry.end()) {
+            if (const auto* text = std::any_cast<std::string>(&external->second)) fileName = *text;
+        }
+        break;
+    }
+    if (!fileName) return notFound;
+    engine_->removeExternalSubtitle(*fileName);
+    if (reload) return engine_->addExternalSubtitle(*fileName);
+    return 0;
+}
+
+std::int32_t PlaybackController::handleLoadfile(const Args& args) {
+    if (args.empty()) return -1;
+    runHooks(whileAlive(weak_from_this(), [target = args[0]](PlaybackController& self) {
+        MainQueue::assertMainThread("PlaybackController load");
+        self.performLoad(target);
+    }));
+    return 0;
+}
+
+void PlaybackController::performLoad(const std::string& target) {
+    bool autoPlay = true;
+    bool wantsPlayback = true;
+    const bool handoff = player_.hasPendingBrowserHandoff() ||
+                         player_.pendingHandoffAudioURL().has_value() ||
+                         engine_->referrer().has_value();
+    if (!handoff && getFlag("pause")) {
+        autoPlay = false;
+        wantsPlayback = !Preference::boolValue(Preference::Key::pauseWhenOpen);
+    }
+    const auto handoffAudio = player_.pendingHandoffAudioURL();
+
+    std::optional<MediaURL> url;
+    const auto current = player_.currentURL();
+    if (current && !isFileURL(*current)) {
+        url = current;
+    } else if (current && (media_url::path(current->absoluteString) == target ||
+                           current->absoluteString == target)) {
+        url = current;
+    } else if (target.find("://") != std::string::npos) {
+        url = urlFromString(target);
+    } else {
+        url = fileURL(expandingTildeInPath(target));
+    }
+
+    if (url) {
+        engine_->load(*url, autoPlay, wantsPlayback, handoffAudio);
+    } else {
+        engine_->load(target, autoPlay, wantsPlayback, handoffAudio);
+    }
+}
+
+void PlaybackController::runHooks(std::function<void()> continuation) {
+    const auto snapshot = hooks_.get();
+    if (snapshot.empty()) {
+        continuation();
+        return;
+    }
+    snapshot.front().second.call(std::move(continuation));
+}
+
+std::uint64_t PlaybackController::addHook(PlaybackHookValue hook) {
+    const std::uint64_t key = hookCounter_++;
+    hooks_.withLock([&](auto& hooks) { hooks.emplace_back(key, std::move(hook)); });
+    return key;
+}
+
+std::int32_t PlaybackController::handleSeek(const Args& args) {
+    if (args.empty()) return -1;
+    const std::string mode = args.size() >= 2 ? args[1] : "relative";
+    const auto value = parseDouble(args[0]);
+    if (!value) return 0;
+    if (mode.find('%') != std::string::npos) {
+        engine_->seek(*value, mode);
+    } else if (mode.starts_with("absolute")) {
+        engine_->seek(*value, mode.find("exact") != std::string::npos, nullptr);
+    } else {
+        engine_->seek(*value, mode);
+    }
+    return 0;
+}
+
+std::int32_t PlaybackController::handleCycle(const Args& args) {
+    if (args.empty()) return -1;
+    const int direction = args.size() >= 2 && args[1] == "down" ? -1 : 1;
+    const std::string& name = args[0];
+    if (name == "sub" || name == "audio") {
+        // Cycling needs something to cycle through; an empty list is refused
+        // rather than handed to the engine.
+        const std::string type = name == "sub" ? "sub" : "audio";
+        const auto tracks = engine_->trackList();
+        const bool any = std::any_of(tracks.begin(), tracks.end(), [&](const TrackEntry& entry) {
+            const auto found = entry.find("type");
+            if (found == entry.end()) return false;
+            const auto* text = std::any_cast<std::string>(&found->second);
+            return text && *text == type;
+        });
+        if (!any) {
+            log("cycle " + name + " ignored: no such tracks", Level::warning);
+            return -1;
+        }
+        engine_->cycleTrack(name, direction);
+    } else if (name == "fullscreen") {
+        setFlag("fullscreen", !player_.isWindowFullScreen(), Level::debug);
+    } else if (name == "sub-visibility") {
+        setFlag("sub-visibility", !engine_->subVisible(), Level::debug);
+    } else if (name == "secondary-sub-visibility") {
+        setFlag("secondary-sub-visibility", !engine_->secondSubVisible(), Level::debug);
+    } else {
+        log("cycle " + name + " not supported with AVPlayer", Level::warning);
+        return -1;
+    }
+    return 0;
+}
+
+// ---- properties
+
+void PlaybackController::seedDefaultProperties() {
+    properties_["pause"] = false;
+    properties_["volume"] = 100.0;
+    properties_["speed"] = 1.0;
+    properties_["vid"] = std::int64_t{1};
+    properties_["aid"] = std::int64_t{1};
+    properties_["sid"] = std::int64_t{0};
+    properties_["save-position-on-quit"] = std::string("yes");
+    properties_["resume-playback"] = std::string("yes");
+    properties_["fullscreen"] = false;
+    properties_["ontop"] = false;
+}
+
+void PlaybackController::applyUserPreferences() {
+    const auto volume = Preference::boolValue(Preference::Key::enableInitialVolume)
+                            ? Preference::integer(Preference::Key::initialVolume)
+                            : Preference::integer(Preference::Key::softVolume);
+    setDouble("volume", static_cast<double>(volume), Level::verbose);
+    setString("keep-open", Preference::boolValue(Preference::Key::keepOpenOnFileEnd) ? "yes" : "no",
+              Level::verbose);
+    setPrivacyModeEnabled(Preference::boolValue(Preference::Key::incognitoMode));
+    if (const auto userAgent = Preference::string(Preference::Key::userAgent);
+        userAgent && !userAgent->empty()) {
+        engine_->setUserAgent(*userAgent);
+    }
+    log("Applied user preferences to AVPlayerEngine", Level::verbose);
+}
+
+void PlaybackController::removeOptionObservers() {
+    // The controller follows no preference on its own: preferences reach it
+    // at playbackInit() and through setPrivacyModeEnabled(), so there is no
+    // observation to end.
+}
+
+void PlaybackController::removeObservers() { removeOptionObservers(); }
+
+template <class T>
+void PlaybackController::storeAndApply(const std::string& name, T value, const std::string& text,
+                                       Level level) {
+    Logger::log(
+        [&] {
+            const std::string shown =
+                carriesPrivateValue(name) ? Logger::privacySafeURL(text) : text;
+            return "Set property: " + name + "=" + shown;
+        },
+        level, subsystem_);
+    properties_[name] = value;
+    applyProperty(name, properties_[name]);
+}
+
+void PlaybackController::setFlag(const std::string& name, bool value, Level level) {
+    storeAndApply(name, value, propertyText(value), level);
+}
+
+void PlaybackController::setInt(const std::string& name, std::int64_t value, Level level) {
+    storeAndApply(name, value, propertyText(value), level);
+}
+
+void PlaybackController::setDouble(const std::string& name, double value, Level level) {
+    if (name == "speed" && value == 0) {
+        // Speed 0 means "stop moving": a pause the player can see, while the
+        // rate to resume at stays what it was.
+        log("Set property: speed=0.0 (pausing)", level);
+        setFlag("pause", true, level);
+        return;
+    }
+    storeAndApply(name, value, propertyText(value), level);
+}
+
+std::int32_t PlaybackController::setString(const std::string& name, const std::string& value,
+                                           Level level) {
+    storeAndApply(name, value, value, level);
+    return 0;
+}
+
+void PlaybackController::applyProperty(const std::string& name, const std::any& value) {
+    const auto* flag = std::any_cast<bool>(&value);
+    const auto* number = std::any_cast<double>(&value);
+    const auto* integer = std::any_cast<std::int64_t>(&value);
+    const auto* text = std::any_cast<std::string>(&value);
+    const auto optionalText = [&]() -> std::optional<std::string> {
+        if (!text || text->empty()) return std::nullopt;
+        return *text;
+    };
+
+    if (name == "pause") {
+        if (flag) engine_->setPaused(*flag);
+    } else if (name == "mute") {
+        if (flag) engine_->setMuted(*flag);
+    } else if (name == "volume") {
+        if (number) engine_->setVolume(static_cast<float>(*number / 100));
+        if (integer) engine_->setVolume(static_cast<float>(static_cast<double>(*integer) / 100));
+    } else if (name == "speed") {
+        if (number) engine_->setRate(static_cast<float>(*number));
+    } else if (name == "loop-file") {
+        if (text) engine_->setLoopFile(*text);
+    } else if (name == "ab-loop-a") {
+        if (number) engine_->setABLoopA(*number);
+    } else if (name == "ab-loop-b") {
+        if (number) engine_->setABLoopB(*number);
+    } else if (name == "sub-delay" || name == "secondary-sub-delay") {
+        if (number) engine_->setSubDelay(*number, name == "sub-delay");
+    } else if (name == "sub-pos" || name == "secondary-sub-pos") {
+        if (number) engine_->setSubPos(*number, name == "sub-pos");
+    } else if (name == "sub-scale") {
+        if (number) {
+            engine_->setSubScale(std::clamp(*number, 0.1, 10.0));
+            engine_->refreshExternalSubtitleOverlay(std::nullopt);
+        }
+    } else if (name == "referrer") {
+        engine_->setReferrer(optionalText());
+    } else if (name == "user-agent") {
+        engine_->setUserAgent(optionalText());
+    } else if (name == "http-header-fields") {
+        static const std::string origin = "Origin: ";
+        if (text && text->starts_with(origin))
+            engine_->setHTTPHeader("Origin", text->substr(origin.size()));
+    } else if (name == "force-media-title") {
+        engine_->setForcedTitle(text ? std::optional<std::string>(*text) : std::nullopt);
+    } else if (name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid") {
+        if (integer) engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
+    } else if (name == "sub-visibility") {
+        if (flag) engine_->setSubVisibility(*flag);
+    } else if (name == "secondary-sub-visibility") {
+        if (flag) engine_->setSecondSubVisible(*flag);
+    } else if (name == "fullscreen") {
+        if (flag) {
+            MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
+                self.player_.fullscreenChanged();
+            }));
+        }
+    }
+    notifyProperty(name);
+}
+
+std::int64_t PlaybackController::getInt(const std::string& name) const {
+    if (const auto found = properties_.find(name); found != properties_.end()) {
+        if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
+        if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
+    }
+    return engineBackedInt(name);
+}
+
+double PlaybackController::getDouble(const std::string& name) const {
+    if (const auto found = properties_.find(name); found != properties_.end()) {
+        if (const auto* value = std::any_cast<double>(&found->second)) return *value;
+    }
+    return engineBackedDouble(name);
+}
+
+bool PlaybackController::getFlag(const std::string& name) const {
+    if (const auto found = properties_.find(name); found != properties_.end()) {
+        if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
+        if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";
+    }
+    return engineBackedFlag(name);
+}
+
+std::optional<std::string> PlaybackController::getString(const std::string& name) const {
+    if (const auto found = properties_.find(name); found != properties_.end()) {
+        if (const auto* value = std::any_cast<std::string>(&found->second)) return *value;
+    }
+    return engineBackedString(name);
+}
+
+std::any PlaybackController::getNode(const std::string& name) const {
+    if (name == "track-list") return engine_->trackList();
+    if (name == "audio-device-list") return engine_->audioDevices();
+    if (name == "demuxer-cache-state") return engine_->demuxerCacheState();
+    if (const auto found = properties_.find(name); found != properties_.end()) return found->second;
+    return {};
+}
+
+std::int64_t PlaybackController::engineBackedInt(const std::string& name) const {
+    if (name == "width" || name == "dwidth") return engine_->videoWidth();
+    if (name == "height" || name == "dheight") return engine_->videoHeight();
+    if (name == "vid") return engine_->selectedVid();
+    if (name == "aid") return engine_->selectedAid();
+    if (name == "sid") return engine_->selectedSid();
+    if (name == "secondary-sid") return engine_->selectedSecondSid();
+    if (name == "cache-buffering-state") return engine_->cacheBufferingState();
+    if (name == "demuxer-cache-time") return engine_->cacheTimeSeconds();
+    return 0;
+}
+
+double PlaybackController::engineBackedDouble(const std::string& name) const {
+    if (name == "duration" || name == "duration/full") return engine_->duration();
+    if (name == "time-pos" || name == "playback-time") return engine_->currentTime();
+    if (name == "time-remaining" || name == "time-remaining/full" || name == "playtime-remaining" ||
+        name == "playtime-remaining/full") {
+        return std::max(engine_->duration() - engine_->currentTime(), 0.0);
+    }
+    if (name == "ab-loop-a") return engine_->abLoopA();
+    if (name == "ab-loop-b") return engine_->abLoopB();
+    if (name == "speed") return engine_->playbackRate();
+    if (name == "volume") return static_cast<double>(engine_->volume()) * 100;
+    if (name == "sub-delay") return engine_->subDelay();
+    if (name == "secondary-sub-delay") return engine_->secondarySubDelay();
+    if (name == "sub-pos") return engine_->subPos();
+    if (name == "secondary-sub-pos") return engine_->secondarySubPos();
+    if (name == "sub-scale") return engine_->subScale();
+    if (name == "window-scale") return 1;
+    return 0;
+}
+
+bool PlaybackController::engineBackedFlag(const std::string& name) const {
+    if (name == "pause") return engine_->isPausedFlag();
+    if (name == "mute") return engine_->isMuted();
+    if (name == "eof-reached") return engine_->eofReached();
+    if (name == "core-idle" || name == "idle-active") return engine_->isIdle();
+    if (name == "paused-for-cache") return engine_->pausedForCache();
+    if (name == "sub-visibility") return engine_->subVisible();
+    if (name == "secondary-sub-visibility") return engine_->secondSubVisible();
+    return false;
+}
+
+std::optional<std::string> PlaybackController::engineBackedString(const std::string& name) const {
+    if (name == "path" || name == "filename" || name == "stream-open-filename") {
+        return engine_->currentPath();
+    }
+    if (name == "media-title") {
+        if (const auto forced = getString("force-media-title"); forced && !forced->empty()) {
+            return forced;
+        }
+        if (const auto path = engine_->currentPath()) return lastPathComponent(*path);
+        return std::nullopt;
+    }
+    if (name == "audio-device" || name == "current-ao") return "auto";
+    if (name == "loop-file") return engine_->loopFile();
+    if (name == "ab-loop-count") return engine_->abLoopState() == 2 ? "inf" : "0";
+    if (name == "playback-configuration") return "AVPlayerEngine (AVFoundation)";
+    if (name == "hwdec") return "videotoolbox";
+    return std::nullopt;
+}
+
+void PlaybackController::setPrivacyModeEnabled(bool enabled) {
+    if (enabled) {
+        if (!watchLaterSettingsBeforePrivacy_) {
+            watchLaterSettingsBeforePrivacy_ =
+                std::pair(getFlag("save-position-on-quit"), getFlag("resume-playback"));
+        }
+        setString("save-position-on-quit", "no", Level::verbose);
+        setString("resume-playback", "no", Level::verbose);
+        return;
+    }
+    if (!watchLaterSettingsBeforePrivacy_) return;
+    const auto [savePositionOnQuit, resumePlayback] = *watchLaterSettingsBeforePrivacy_;
+    watchLaterSettingsBeforePrivacy_.reset();
+    setString("save-position-on-quit", savePositionOnQuit ? "yes" : "no", Level::verbose);
+    setString("resume-playback", resumePlayback ? "yes" : "no", Level::verbose);
+}
+
+// ---- engine events
+
+void PlaybackController::engineDidStartFile(const std::string& path) {
+    player_.setState(PlayerState::starting);
+    player_.fileStarted(path);
+    std::string text = "-";
+    if (const auto url = player_.currentURL()) {
+        text = player_.isNetworkResource() ? url->absoluteString
+                                           : media_url::lastPathComponent(url->absoluteString);
+    }
+    player_.sendOSD({PlaybackOSDMessage::Kind::fileStart, text});
+}
+
+void PlaybackController::engineDidLoadFile() {
+    applyResumePlaybackIfNeeded();
+    player_.fileLoaded();
+}
+
+void PlaybackController::engineReadyToPlayAfterLoad() {
+    player_.onVideoReconfig();
+    if (player_.windowPendingShow() || player_.isNetworkResource()) {
+        player_.notifyWindowVideoSizeChanged();
+    }
+    engine_->ensurePlaybackIfNeeded();
+}
+
+void PlaybackController::engineHandoffAudioComposeFailed() {
+    player_.clearPendingHandoffAudioURL();
+}
+
+void PlaybackController::engineDidSeek() {
+    MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
+        self.player_.setSeeking(true);
+        if (auto* view = self.player_.videoView()) view->displayActive();
+        if (self.needRecordSeekTime) self.recordedSeekStartTime_ = self.mediaClockSeconds();
+        self.player_.syncUI(PlaybackSyncUIOption::time);
+    }));
+}
+
+void PlaybackController::engineSubtitleStatus(const std::string& status) {
+    player_.sendOSD({PlaybackOSDMessage::Kind::custom, status});
+}
+
+void PlaybackController::engineDidPlaybackRestart() {
+    MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
+        self.player_.setSeeking(false);
+        if (self.player_.state() == PlayerState::paused) {
+            if (auto* view = self.player_.videoView()) view->displayIdle();
+        }
+        if (self.needRecordSeekTime) {
+            // One measurement per listener: it is cleared before it runs.
+            auto listener = std::exchange(self.recordedSeekTimeListener, nullptr);
+            if (listener) listener(self.mediaClockSeconds() - self.recordedSeekStartTime_);
+        }
+        self.player_.playbackRestarted();
+        self.player_.syncUI(PlaybackSyncUIOption::time);
+    }));
+}
+
+void PlaybackController::engineDidShutdown() {
+    MainQueue::post([self = shared_from_this()] { self->player_.playbackHasShutdown(); });
+}
+
+void PlaybackController::engineDidEndFile(bool dueToStop) { emitEndFile(dueToStop); }
+
+void PlaybackController::enginePropertyChanged(const std::string& name) { notifyProperty(name); }
+
+void PlaybackController::emitEndFile(bool dueToStop) {
+    if (!dueToStop && Preference::boolValue(Preference::Key::pauseWhenOpen)) {
+        setFlag("pause", true, Level::verbose);
+    }
+    MainQueue::post([self = shared_from_this(), dueToStop] { self->player_.fileEnded(dueToStop); });
+}
+
+void PlaybackController::notifyProperty(const std::string& name) {
+    MainQueue::post(whileAlive(
+        weak_from_this(), [name](PlaybackController& self) { self.handlePropertyChange(name); }));
+}
+
+void PlaybackController::handlePropertyChange(const std::string& name) {
+    auto& player = player_;
+    const auto is = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+    };
+    if (name == "audio-device-list") {
+        player.audioDeviceListChanged();
+    } else if (is({"video-params", "width", "dwidth"})) {
+        player.needReloadQuickSettingsView();
+        player.onVideoReconfig();
+    } else if (name == "vid") {
+        player.vidChanged();
+    } else if (name == "aid") {
+        player.aidChanged();
+    } else if (name == "sid") {
+        player.sidChanged();
+    } else if (name == "secondary-sid") {
+        player.secondarySidChanged();
+    } else if (name == "pause") {
+        player.pauseChanged(engine_->isPausedFlag());
+    } else if (name == "speed") {
+        player.speedChanged(engine_->playbackRate());
+    } else if (name == "loop-file") {
+        player.sendOSD({player.isFileLoopMode() ? PlaybackOSDMessage::Kind::fileLoop
+                                                : PlaybackOSDMessage::Kind::noLoop,
+                        {}});
+    } else if (name == "mute") {
+        player.syncUI(PlaybackSyncUIOption::volume);
+        player.setMuted(engine_->isMuted());
+        player.sendOSD(
+            {engine_->isMuted() ? PlaybackOSDMessage::Kind::mute : PlaybackOSDMessage::Kind::unMute,
+             {}});
+    } else if (name == "volume") {
+        const double percent = static_cast<double>(engine_->volume()) * 100;
+        player.setVolume(percent);
+        player.syncUI(PlaybackSyncUIOption::volume);
+        player.sendOSD({PlaybackOSDMessage::Kind::volume, {}, percent});
+    } else if (name == "track-list") {
+        player.trackListChanged();
+    } else if (name == "vf") {
+        player.vfChanged();
+        player.needReloadQuickSettingsView();
+    } else if (name == "af") {
+        player.afChanged();
+    } else if (name == "media-title") {
+        player.mediaTitleChanged();
+    } else if (name == "idle-active") {
+        if (engine_->isIdle()) player.idleActiveChanged();
+    } else if (is({"duration", "duration/full"})) {
+        if (engine_->duration() > 0) player.setVideoDuration(engine_->duration());
+        player.syncUI(PlaybackSyncUIOption::time);
+    } else if (name == "time-pos") {
+        player.syncUI(PlaybackSyncUIOption::time);
+    } else if (name == "sub-delay") {
+        player.subDelayChanged(engine_->subDelay());
+    } else if (name == "secondary-sub-delay") {
+        player.secondarySubDelayChanged(engine_->secondarySubDelay());
+    } else if (name == "sub-pos") {
+        player.subPosChanged(engine_->subPos());
+    } else if (name == "secondary-sub-pos") {
+        player.secondarySubPosChanged(engine_->secondarySubPos());
+    } else if (is({"ab-loop-a", "ab-loop-b"})) {
+        player.syncAbLoop();
+    } else if (is({"paused-for-cache", "cache-buffering-state", "demuxer-cache-time",
+                   "demuxer-cache-state"})) {
+        player.syncUI(PlaybackSyncUIOption::time);
+    }
+    player.events().emit(EventController::Name::propertyChanged(name));
+}
+
+double PlaybackController::mediaClockSeconds() const {
+    return std::chrono::duration<double>(MainQueue::now().time_since_epoch()).count();
+}
+
+// ---- resume positions
+
+std::int32_t PlaybackController::writeWatchLaterConfig() {
+    const auto path = engine_->currentPath();
+    if (!path) return -1;
+    const std::string name = Utility::mirlResumeMd5(*path);
+    const double time = engine_->currentTime();
+    try {
+        if (Utility::writeWatchLaterConfig(SubtitleSupport::resumeConfigContent(time), name)) {
+            log("Wrote resume config: " + name + " start=" + doubleDescription(time),
+                Level::verbose);
+        } else {
+            log("Skipped resume config write (privacy mode)", Level::verbose);
+        }
+        return 0;
+    } catch (const std::system_error& error) {
+        const auto& category = error.code().category();
+        const bool posix =
+            category == std::generic_category() || category == std::system_category();
+        log("Failed to write watch later config domain=" +
+                (posix ? std::string("POSIX") : std::string(category.name())) +
+                " code=" + std::to_string(error.code().value()),
+            Level::warning);
+        return -1;
+    } catch (const std::exception& error) {
+        log(std::string("Failed to write watch later config: ") + error.what(), Level::warning);
+        return -1;
+    }
+}
+
+std::int32_t PlaybackController::deleteWatchLaterConfig(const Args& args) {
+    std::string name;
+    if (!args.empty()) {
+        // Only a resume file's own name is accepted, so the command can never
+        // reach a file outside the resume folder.
+        if (!isResumeFileName(args[0])) {
+            log("Refused to delete resume config: not a resume file name (" +
+                    std::to_string(args[0].size()) + " characters)",
+                Level::warning);
+            return -1;
+        }
+        name = args[0];
+    } else {
+        const auto path = engine_->currentPath();
+        if (!path) return -1;
+        name = Utility::mirlResumeMd5(*path);
+    }
+    try {
+        Utility::deleteWatchLaterConfig(name);
+        return 0;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void PlaybackController::applyResumePlaybackIfNeeded() {
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
+    if (!getFlag("resume-playback")) return;
+    const auto path = engine_->currentPath();
+    if (!path) return;
+    const auto position = Utility::playbackProgressFromWatchLater(Utility::mirlResumeMd5(*path));
+    if (position && position->second > 1.0) engine_->seek(position->second, true, nullptr);
+}
+
+void PlaybackController::log(const std::string& message, Level level) const {
+    Logger::log(message, level, subsystem_);
+}
+
+}  // namespace mirl

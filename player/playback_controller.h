@@ -1,0 +1,163 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/av_player_engine_delegate.h"
+#include "engine/playback_engine.h"
+#include "foundation/lock.h"
+#include "foundation/logger.h"
+#include "platform/dispatch/clock.h"
+#include "player/playback_command.h"
+#include "player/playback_player_core.h"
+
+namespace mirl {
+
+// A hook that may hold a load back: it gets the continuation and calls it to
+// let the load proceed.
+struct PlaybackHookValue {
+    std::optional<std::string> id;
+    std::function<void(std::function<void()> next)> block;
+
+    void call(std::function<void()> next) const {
+        if (block) block(std::move(next));
+    }
+};
+
+// The player's string command and typed property language over its engine,
+// and the engine's delegate. One per player; lives on the main thread, in a
+// shared_ptr so queued work can hold it weakly. Commands and setters answer 0
+// for success and -1 for failure or refusal; nothing here throws.
+class PlaybackController final : public AVPlayerEngineDelegate,
+                                 public std::enable_shared_from_this<PlaybackController> {
+  public:
+    using Level = Logger::Level;
+
+    // The player outlives the controller; the controller owns the engine and
+    // becomes its delegate.
+    static std::shared_ptr<PlaybackController> create(PlaybackPlayerCore& player,
+                                                      std::shared_ptr<PlaybackEngine> engine);
+    ~PlaybackController() override;
+    PlaybackController(const PlaybackController&) = delete;
+    PlaybackController& operator=(const PlaybackController&) = delete;
+
+    PlaybackEngine& engine() const { return *engine_; }
+    const std::string& activeRenderBackend() const { return activeRenderBackend_; }
+    const Logger::Subsystem& subsystem() const { return subsystem_; }
+    bool isShutdown() const { return isShutdown_; }
+    bool renderingInitialized() const { return renderingInitialized_; }
+
+    // Lifecycle.
+    void playbackInit();
+    void playbackInitRendering();
+    void playbackUninitRendering();
+    void playbackQuit();
+
+    // Commands. The typed entry refuses everything after
+    // playbackUninitRendering(); the raw entry splits on blanks only.
+    std::int32_t command(const PlaybackCommand& command,
+                         const std::vector<std::optional<std::string>>& args, bool checkError,
+                         Level level, const std::function<void(std::int32_t)>& returnValueCallback);
+    std::int32_t command(const std::string& rawString, Level level);
+
+    // Properties: the stored value wins; otherwise the engine answers.
+    void setFlag(const std::string& name, bool value, Level level);
+    void setInt(const std::string& name, std::int64_t value, Level level);
+    void setDouble(const std::string& name, double value, Level level);
+    std::int32_t setString(const std::string& name, const std::string& value, Level level);
+    std::int64_t getInt(const std::string& name) const;
+    double getDouble(const std::string& name) const;
+    bool getFlag(const std::string& name) const;
+    std::optional<std::string> getString(const std::string& name) const;
+    std::any getNode(const std::string& name) const;
+
+    void setPrivacyModeEnabled(bool enabled);
+    void removeObservers();
+
+    // Hooks run before every load, in registration order.
+    std::uint64_t addHook(PlaybackHookValue hook);
+
+    // Seek timing, switched on by the player for a file.
+    bool needRecordSeekTime = false;
+    std::function<void(double elapsedSeconds)> recordedSeekTimeListener;
+
+    static std::int64_t nodeValueAsInt(const std::any& value) {
+        return mirl::nodeValueAsInt(value);
+    }
+
+    // AVPlayerEngineDelegate.
+    void engineDidStartFile(const std::string& path) override;
+    void engineDidLoadFile() override;
+    void engineReadyToPlayAfterLoad() override;
+    void engineHandoffAudioComposeFailed() override;
+    void engineDidSeek() override;
+    void engineSubtitleStatus(const std::string& status) override;
+    void engineDidPlaybackRestart() override;
+    void engineDidShutdown() override;
+    void engineDidEndFile(bool dueToStop) override;
+    void enginePropertyChanged(const std::string& name) override;
+
+  private:
+    using Args = std::vector<std::string>;
+
+    PlaybackController(PlaybackPlayerCore& player, std::shared_ptr<PlaybackEngine> engine);
+
+    std::int32_t executeCommand(const PlaybackCommand& command,
+                                const std::vector<std::optional<std::string>>& args);
+    std::int32_t handleLoadfile(const Args& args);
+    std::int32_t handleSeek(const Args& args);
+    std::int32_t handleCycle(const Args& args);
+    void handleAdd(const Args& args);
+    std::int32_t handleTrackIdCommand(const std::string& name, const Args& args);
+    void runHooks(std::function<void()> continuation);
+    void performLoad(const std::string& target);
+
+    // Properties.
+    void seedDefaultProperties();
+    void applyUserPreferences();
+    void removeOptionObservers();
+    template <class T>
+    void storeAndApply(const std::string& name, T value, const std::string& text, Level level);
+    void applyProperty(const std::string& name, const std::any& value);
+    std::int64_t engineBackedInt(const std::string& name) const;
+    double engineBackedDouble(const std::string& name) const;
+    bool engineBackedFlag(const std::string& name) const;
+    std::optional<std::string> engineBackedString(const std::string& name) const;
+
+    // Events.
+    void notifyProperty(const std::string& name);
+    void handlePropertyChange(const std::string& name);
+    void emitEndFile(bool dueToStop);
+    double mediaClockSeconds() const;
+
+    // Resume positions.
+    std::int32_t writeWatchLaterConfig();
+    std::int32_t deleteWatchLaterConfig(const Args& args);
+    void applyResumePlaybackIfNeeded();
+
+    void log(const std::string& message, Level level) const;
+
+    std::string activeRenderBackend_ = "avplayer";
+    PlaybackPlayerCore& player_;
+    const std::shared_ptr<PlaybackEngine> engine_;
+    std::shared_ptr<PlaybackRenderSurface> renderSurface_;
+    bool renderingInitialized_ = false;
+    bool isShutdown_ = false;
+    double recordedSeekStartTime_ = 0;
+    Atomic<std::vector<std::pair<std::uint64_t, PlaybackHookValue>>> hooks_;
+    std::uint64_t hookCounter_ = 1;
+    std::unordered_map<std::string, std::any> properties_;
+    std::optional<std::pair<bool, bool>> watchLaterSettingsBeforePrivacy_;
+    Logger::Subsystem subsystem_;
+    std::map<std::string, std::vector<std::string>> optionObservers_;
+};
+
+}  // namespace mirl
