@@ -7,11 +7,14 @@
 
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
+#include "foundation/ui/utility_alerts.h"
+#include "foundation/utility_resume_positions.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
+#include "subtitles/subtitle_support.h"
 
 namespace {
 
@@ -35,12 +38,19 @@ void bringUpPreferences() {
     mirl::LegacyMigration::shared().migrateLegacyPreferences();
 }
 
+// Services the foundation takes from higher layers, which it may not include.
+void wireFoundation() {
+    mirl::Utility::installFatalAlertHandler();
+    mirl::Utility::setResumeStartParser(mirl::SubtitleSupport::parseResumeStartSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
 
+    wireFoundation();
     bringUpPreferences();
     const auto [version, build] = mirl::InfoDictionary::shared().version();
     mirl::Logger::log("MirlPlay " + version + " (" + build + ") started on the \"" +

@@ -162,6 +162,18 @@ TEST_F(CliProcessTest, PasswordProblems) {
     EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4", "movie.mp4.mirl"));
 }
 
+TEST_F(CliProcessTest, FileSystemErrorsNameTheFileTheUserGave) {
+    writeRandom("movie.mp4", 1000);
+    const auto result = cli({"encrypt", "--password-stdin", "-o", "missing/out.mirl", "movie.mp4"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "error: No such file or directory: " +
+                              (folder_ / "missing/out.mirl").string() + "\n");
+    fs::create_directory(folder_ / "folder");
+    EXPECT_EQ(cli({"encrypt", "--password-stdin", "-o", "f.mirl", "folder"}).err,
+              "error: Is a directory: " + (folder_ / "folder").string() + "\n");
+    EXPECT_THAT(entries(folder_), ElementsAre("folder", "movie.mp4"));
+}
+
 TEST_F(CliProcessTest, EmptyInputReportsCompletionAtOnce) {
     std::ofstream(folder_ / "empty.mov").close();
     const auto result = cli({"encrypt", "--password-stdin", "empty.mov"});

@@ -72,9 +72,9 @@ void reserveSpace(int fileDescriptor, std::uint64_t length) {
         throwPosixError(errno, "fallocate");
 }
 
-int createPrivateFile(const std::filesystem::path& url) {
+int createPrivateFile(const std::filesystem::path& url, const std::filesystem::path& reportedAs) {
     const int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throwPosixError(errno, url.string());
+    if (fd < 0) throwPosixError(errno, reportedAs.string());
     return fd;
 }
 
@@ -133,7 +133,7 @@ void writeAtomically(const std::filesystem::path& outputURL, bool overwrite,
     if (!overwrite && !outputWasMissing) throw Error(Case::outputAlreadyExists);
 
     const std::filesystem::path temporaryURL = temporaryOutputURL(outputURL);
-    int fd = createPrivateFile(temporaryURL);
+    int fd = createPrivateFile(temporaryURL, outputURL);
     try {
         try {
             body(fd);

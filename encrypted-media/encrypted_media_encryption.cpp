@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,24 +27,16 @@ void checkRounds(std::uint32_t rounds) {
         throw Error(Case::unsafeKDFParameters);
 }
 
-// Root key from a password that already passed the creation rule; the
-// password copy is wiped on every way out.
-Key rootKeyWiping(std::string& password, std::span<const std::uint8_t> salt, std::uint32_t rounds) {
-    try {
-        Key root = deriveRootKey(password, salt, rounds);
-        secureZero(password);
-        return root;
-    } catch (...) {
-        secureZero(password);
-        throw;
-    }
-}
-
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& url)
         : fd_(::open(url.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd_ < 0) throwPosixError(errno, url.string());
+        struct stat status {};
+        if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+            ::close(fd_);
+            throwPosixError(EISDIR, url.string());
+        }
     }
     ~InputFile() { ::close(fd_); }
     InputFile(const InputFile&) = delete;
@@ -106,61 +99,47 @@ void encrypt(const std::filesystem::path& inputURL, const std::filesystem::path&
              std::uint32_t pbkdfRounds, EncryptedMediaCancellation* cancellation,
              const EncryptedMediaProgressHandler& progress) {
     checkCancellation(cancellation);
-    std::string normalized = normalizedNewPassword(password);
-    try {
-        checkChunkSize(chunkSize);
-        checkRounds(pbkdfRounds);
-        validateDistinct(inputURL, outputURL);
-    } catch (...) {
-        secureZero(normalized);
-        throw;
-    }
+    SecretText normalized{normalizedNewPassword(password)};
+    checkChunkSize(chunkSize);
+    checkRounds(pbkdfRounds);
+    validateDistinct(inputURL, outputURL);
     InputFile input(inputURL);
     const off_t length = ::lseek(input.fd(), 0, SEEK_END);
-    if (length < 0 || ::lseek(input.fd(), 0, SEEK_SET) < 0) {
-        secureZero(normalized);
+    if (length < 0 || ::lseek(input.fd(), 0, SEEK_SET) < 0)
         throwPosixError(errno, inputURL.string());
-    }
-    Bytes salt;
-    Bytes prefix;
-    try {
-        salt = secureRandomData(16);
-        prefix = secureRandomData(8);
-    } catch (...) {
-        secureZero(normalized);
-        throw;
-    }
-    const Key root = rootKeyWiping(normalized, salt, pbkdfRounds);
+    const Bytes salt = secureRandomData(16);
+    const Bytes prefix = secureRandomData(8);
+    const Key root = deriveRootKey(normalized.text, salt, pbkdfRounds);
+    secureZero(normalized.text);
     checkCancellation(cancellation);
     const DerivedKeys keys = deriveSubkeys(root, salt);
     const EncryptedMediaHeader header =
         makeHeader(static_cast<std::uint64_t>(length), chunkSize, pbkdfRounds, salt, prefix,
                    sanitizedExtension(pathExtension(inputURL)), keys.header);
     writeAtomically(outputURL, overwrite, cancellation, [&](int output) {
-        encryptBody(input.fd(), output, header, keys.chunk, ChunkPipeline::defaultWorkerCount(),
-                    cancellation, progress);
+        try {
+            encryptBody(input.fd(), output, header, keys.chunk, ChunkPipeline::defaultWorkerCount(),
+                        cancellation, progress);
+        } catch (const std::system_error& error) {
+            // Name the file the user gave; the temporary one is gone by then.
+            throwPosixError(error.code().value(), outputURL.string());
+        }
     });
 }
 
 std::unique_ptr<EncryptedMediaStreamWriter> makeStreamWriter(
     const std::filesystem::path& outputURL, std::string_view password, std::uint64_t totalLength,
     bool overwrite, std::uint32_t chunkSize, std::uint32_t pbkdfRounds) {
-    std::string normalized = normalizedNewPassword(password);
-    Bytes salt;
-    Bytes prefix;
-    try {
-        checkChunkSize(chunkSize);
-        // Refused here as well: a container with such a count would never open.
-        checkRounds(pbkdfRounds);
-        salt = secureRandomData(16);
-        prefix = secureRandomData(8);
-    } catch (...) {
-        secureZero(normalized);
-        throw;
-    }
+    SecretText normalized{normalizedNewPassword(password)};
+    checkChunkSize(chunkSize);
+    // Refused here as well: a container with such a count would never open.
+    checkRounds(pbkdfRounds);
+    const Bytes salt = secureRandomData(16);
+    const Bytes prefix = secureRandomData(8);
     const std::filesystem::path inner = std::filesystem::path(outputURL).replace_extension();
     const std::string extension = sanitizedExtension(pathExtension(inner));
-    const Key root = rootKeyWiping(normalized, salt, pbkdfRounds);
+    const Key root = deriveRootKey(normalized.text, salt, pbkdfRounds);
+    secureZero(normalized.text);
     DerivedKeys keys = deriveSubkeys(root, salt);
     const EncryptedMediaHeader header =
         makeHeader(totalLength, chunkSize, pbkdfRounds, salt, prefix, extension, keys.header);

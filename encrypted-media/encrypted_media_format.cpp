@@ -159,16 +159,9 @@ EncryptedMediaHeader parseHeader(std::span<const std::uint8_t> bytes,
 }
 
 DerivedKeys verifyHeader(const EncryptedMediaHeader& header, std::string_view password) {
-    std::string normalized = normalizedPassword(password);
-    Key root = [&] {
-        try {
-            return deriveRootKey(normalized, header.salt, header.pbkdfRounds);
-        } catch (...) {
-            secureZero(normalized);
-            throw;
-        }
-    }();
-    secureZero(normalized);
+    SecretText normalized{normalizedPassword(password)};
+    const Key root = deriveRootKey(normalized.text, header.salt, header.pbkdfRounds);
+    secureZero(normalized.text);
     DerivedKeys keys = deriveSubkeys(root, header.salt);
     const Nonce nonce = headerNonce(header.noncePrefix);
     const std::span<const std::uint8_t> tag(header.encoded.data() + signedPart, 16);
@@ -426,7 +419,12 @@ EncryptedMediaHeader inspect(const std::filesystem::path& url) {
     const int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throwPosixError(errno, url.string());
     try {
-        const Bytes bytes = readExactly(fd, 0, headerSize);
+        Bytes bytes;
+        try {
+            bytes = readExactly(fd, 0, headerSize);
+        } catch (const std::system_error& error) {
+            throwPosixError(error.code().value(), url.string());
+        }
         const off_t size = ::lseek(fd, 0, SEEK_END);
         if (size < 0) throwPosixError(errno, url.string());
         EncryptedMediaHeader header = parseHeader(bytes, static_cast<std::uint64_t>(size));

@@ -188,7 +188,14 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
 void reserveSpace(int fileDescriptor, std::uint64_t length);
 
 // Creates an empty file, 0600, failing if the name is taken. Returns the
-// descriptor, open for writing.
-int createPrivateFile(const std::filesystem::path& url);
+// descriptor, open for writing. A failure names `reportedAs` (the output the
+// user asked for) rather than the hidden temporary name.
+int createPrivateFile(const std::filesystem::path& url, const std::filesystem::path& reportedAs);
+
+// A copy of a password that is wiped when it goes out of scope.
+struct SecretText {
+    std::string text;
+    ~SecretText() { secureZero(text); }
+};
 
 }  // namespace mirl::EncryptedMediaFormat

@@ -35,7 +35,7 @@ EncryptedMediaStreamWriter::EncryptedMediaStreamWriter(
     std::error_code error;
     if (!overwrite_ && std::filesystem::exists(outputURL_, error))
         throw Error(Case::outputAlreadyExists);
-    handle_ = format::createPrivateFile(temporaryURL_);
+    handle_ = format::createPrivateFile(temporaryURL_, outputURL_);
     try {
         format::writeAll(handle_, header);
     } catch (...) {

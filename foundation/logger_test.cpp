@@ -1,5 +1,6 @@
 #include "foundation/logger.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include "foundation/log_file_sink.h"
 
 namespace mirl {
 namespace {
@@ -58,7 +63,10 @@ class LoggerTest : public ::testing::Test {
     void enable(Level level) {
         Logger::TestConfiguration configuration;
         configuration.level = level;
+        // Standard output has no lock of its own: lines may come from many
+        // threads at once.
         configuration.standardOutput = [this](std::string_view text) {
+            std::lock_guard guard(outputMutex_);
             output_.emplace_back(text);
         };
         configuration.logsFolder = logs_;
@@ -77,6 +85,7 @@ class LoggerTest : public ::testing::Test {
     }
 
     fs::path logs_;
+    std::mutex outputMutex_;
     std::vector<std::string> output_;
 };
 
@@ -162,6 +171,29 @@ TEST_F(LoggerTest, EmittedLinesAreAppendedToTheLaunchLogFile) {
     EXPECT_EQ(readFile(file), "09:05:03.042 [mirl][d] first\n09:05:03.042 [history][w] second\n");
 }
 
+TEST_F(LoggerTest, LinesFromManyThreadsReachTheFileWhole) {
+    enable(Level::verbose);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) {
+                Logger::log("thread " + std::to_string(t) + " line " + std::to_string(i) +
+                            std::string(100, 'x'));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    std::istringstream content(readFile(Logger::logFileURL()));
+    std::string line;
+    int count = 0;
+    while (std::getline(content, line)) {
+        ++count;
+        EXPECT_TRUE(line.starts_with("09:05:03.042 [mirl][d] thread ")) << line;
+        EXPECT_TRUE(line.ends_with(std::string(100, 'x'))) << line;
+    }
+    EXPECT_EQ(count, 800);
+}
+
 TEST_F(LoggerTest, LaunchesInTheSameSecondGetDifferentFolders) {
     enable(Level::verbose);
     Logger::log("one");
@@ -211,6 +243,17 @@ TEST_F(LoggerTest, BlockedLogFolderEndsTheProcessWithItsReason) {
             Logger::log("first line");
         },
         ::testing::ExitedWithCode(1), "Cannot create log directory <local-file>");
+}
+
+TEST(LogFileSinkTest, ReportsWriteErrorsAndDropsBytesAfterClose) {
+    Logger::FileSink full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    auto error = full.write("line\n");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "POSIX");
+    EXPECT_EQ(error->code, ENOSPC);
+    EXPECT_EQ(full.close(), std::nullopt);
+    EXPECT_EQ(full.write("after\n"), std::nullopt);
+    EXPECT_EQ(full.close(), std::nullopt);
 }
 
 TEST_F(LoggerTest, SubsystemsAreRegisteredOnce) {

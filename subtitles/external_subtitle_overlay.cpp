@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/dispatch/background_tasks.h"
 #include "platform/text/unicode_properties.h"
 #include "subtitles/directory_listing.h"
 #include "subtitles/subtitle_display_view.h"
@@ -19,8 +18,6 @@ namespace mirl {
 
 namespace {
 
-using platform::dispatch::BackgroundTasks;
-using platform::dispatch::Outcome;
 using SubtitleSupport::Cue;
 
 const SubtitleLog& captionLog() {
@@ -55,9 +52,7 @@ double pixelsPerPoint() {
 }  // namespace
 
 ExternalSubtitleOverlay::ExternalSubtitleOverlay()
-    : hostView_(new SubtitleDisplayView),
-      textLayer_(new SubtitleTextLayer(hostView_)),
-      self_(std::make_shared<ExternalSubtitleOverlay*>(this)) {
+    : hostView_(new SubtitleDisplayView), textLayer_(new SubtitleTextLayer(hostView_)) {
     auto* shadow = new QGraphicsDropShadowEffect(textLayer_);
     shadow->setColor(QColor(0, 0, 0, static_cast<int>(0.9 * 255)));
     shadow->setBlurRadius(4 * 2);  // Qt's blur radius spans both sides of the shadow
@@ -69,7 +64,6 @@ ExternalSubtitleOverlay::ExternalSubtitleOverlay()
 
 ExternalSubtitleOverlay::~ExternalSubtitleOverlay() {
     endDrag();
-    self_.reset();
     delete hostView_.data();  // null when the video view already deleted it
 }
 
@@ -94,9 +88,7 @@ void ExternalSubtitleOverlay::hide() {
 }
 
 void ExternalSubtitleOverlay::clear() {
-    readGeneration_.invalidate();
-    readTimeout_.cancel();
-    loading_ = false;
+    reader_.cancel();
     cues_.clear();
     loadedPath_.reset();
     loadedDelay_.reset();
@@ -115,7 +107,7 @@ void ExternalSubtitleOverlay::load(const std::string& path, std::optional<double
             : DirectoryListing::expandTilde(path, DirectoryListing::homeFolder());
     // The same file keeps its cues; only a changed delay makes them be read
     // again, so that the overlay shows the delay the engine already uses.
-    if (loadedPath_ == resolved && (loading_ || loadedDelay_ == delay)) {
+    if (loadedPath_ == resolved && (reader_.isReading() || loadedDelay_ == delay)) {
         applyVisibility();
         return;
     }
@@ -126,53 +118,28 @@ void ExternalSubtitleOverlay::load(const std::string& path, std::optional<double
     startReading(resolved);
 }
 
-// Reading a file (or a URL) can take long on a slow disk or mount: it runs on
-// a worker, and its result is dropped when another load, a clear or the
-// timeout came first.
 void ExternalSubtitleOverlay::startReading(const std::string& path) {
-    const platform::dispatch::Generation::Ticket ticket = readGeneration_.next();
-    const double readDelay = delay;
-    loadedDelay_ = readDelay;
-    loading_ = true;
-    std::weak_ptr<ExternalSubtitleOverlay*> weakSelf = self_;
-    BackgroundTasks::run(
-        [path, readDelay] { return SubtitleSupport::loadSubtitleFile(path, readDelay); },
-        [weakSelf, ticket, path](Outcome<SubtitleSupport::LoadedSubtitles> outcome) {
-            const auto self = weakSelf.lock();
-            if (!self || !(*self)->readGeneration_.isCurrent(ticket)) return;
-            std::vector<Cue> cues;
-            try {
-                cues = std::move(outcome.value().cues);
-            } catch (const SubtitleFileError& error) {
-                subtitleLog().warning([&] {
-                    return "Subtitle file not shown: " + SubtitleLog::safeURL(path) + " " +
-                           error.description();
-                });
-            }
-            (*self)->finishReading(std::move(cues));
-        });
-    readTimeout_ = platform::dispatch::Timer::oneShot(kReadTimeout, [weakSelf, ticket, path] {
-        const auto self = weakSelf.lock();
-        if (!self || !(*self)->readGeneration_.isCurrent(ticket)) return;
-        (*self)->readGeneration_.invalidate();
-        subtitleLog().warning(
-            [&] { return "Subtitle file read timed out: " + SubtitleLog::safeURL(path); });
-        (*self)->finishReading({});
-    });
+    loadedDelay_ = delay;
+    reader_.read(path, delay,
+                 [this, path](std::vector<Cue> cues, std::optional<SubtitleFileError> error) {
+                     if (error) {
+                         subtitleLog().warning([&] {
+                             return "Subtitle file not shown: " + SubtitleLog::safeURL(path) + " " +
+                                    error->description();
+                         });
+                     }
+                     finishReading(std::move(cues));
+                 });
 }
 
 void ExternalSubtitleOverlay::finishReading(std::vector<Cue> cues) {
-    readTimeout_.cancel();
-    loading_ = false;
     cues_ = std::move(cues);
     applyVisibility();
     if (cuesLoaded) cuesLoaded();
 }
 
 void ExternalSubtitleOverlay::load(std::vector<Cue> cues, const std::string& label) {
-    readGeneration_.invalidate();
-    readTimeout_.cancel();
-    loading_ = false;
+    reader_.cancel();
     loadedPath_ = label;
     loadedDelay_.reset();
     cues_ = std::move(cues);

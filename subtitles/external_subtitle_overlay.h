@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dispatch/generation.h"
-#include "platform/dispatch/timer.h"
+#include "subtitles/subtitle_file_reader.h"
 #include "subtitles/subtitle_support.h"
 
 class QWidget;
@@ -33,9 +32,6 @@ class SubtitleTextLayer;
 
 class ExternalSubtitleOverlay {
   public:
-    // How long a subtitle file may take to be read before it is given up.
-    static constexpr std::chrono::seconds kReadTimeout{10};
-
     ExternalSubtitleOverlay();
     ~ExternalSubtitleOverlay();
     ExternalSubtitleOverlay(const ExternalSubtitleOverlay&) = delete;
@@ -77,7 +73,7 @@ class ExternalSubtitleOverlay {
     // State, for the engine's checks and for tests.
     const std::vector<SubtitleSupport::Cue>& cues() const { return cues_; }
     const std::optional<std::string>& loadedPath() const { return loadedPath_; }
-    bool isLoading() const { return loading_; }
+    bool isLoading() const { return reader_.isReading(); }
     bool isVisible() const { return visible_; }
     bool isDragging() const { return isDragging_; }
     const std::optional<QPointF>& userOrigin() const { return userOrigin_; }
@@ -124,11 +120,9 @@ class ExternalSubtitleOverlay {
     bool cursorPushed_ = false;
     QFont font_;
     double fontSize_ = 0;
-    bool loading_ = false;
-    platform::dispatch::Generation readGeneration_;
-    platform::dispatch::Timer readTimeout_;
-    // Lets a read that comes back after the overlay is gone do nothing.
-    std::shared_ptr<ExternalSubtitleOverlay*> self_;
+    // Declared last: destroyed first, so no read completes into a
+    // half-destroyed overlay.
+    SubtitleFileReader reader_;
 };
 
 }  // namespace mirl

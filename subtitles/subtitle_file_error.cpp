@@ -24,6 +24,8 @@ std::string SubtitleFileError::description() const {
                    "\" are not supported; use a SubRip (.srt) or WebVTT (.vtt) file.";
         case Kind::noCues:
             return "The subtitle file holds no valid cue.";
+        case Kind::timedOut:
+            return "Reading the subtitle file took too long.";
     }
     return "The subtitle file cannot be used.";
 }

@@ -17,6 +17,7 @@ class SubtitleFileError : public std::exception {
         notText,            // binary data in no text encoding
         unsupportedFormat,  // detail: the refused extension ("ass", "ssa")
         noCues,             // text, but not a single valid cue
+        timedOut,           // the read took longer than its time limit
     };
 
     SubtitleFileError(Kind kind, std::string detail = {}, std::uint64_t size = 0);

@@ -52,6 +52,21 @@ TEST_F(UtilityAlertsTest, AlertShowsTitleByStyleAndTheFormattedMessage) {
     EXPECT_EQ(message, "Cannot find the config file.");
 }
 
+TEST_F(UtilityAlertsTest, MenusAreOffWhileAnAlertThatAsksForItIsOpen) {
+    std::vector<bool> states;
+    Utility::setMenuEnabler([&](bool enabled) { states.push_back(enabled); });
+    bool offWhileOpen = false;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        offWhileOpen = states == std::vector<bool>{false};
+        qobject_cast<QMessageBox*>(dialog)->accept();
+    });
+    Utility::showAlert("error_open", std::nullopt, std::nullopt, Utility::AlertStyle::informational,
+                       nullptr, std::nullopt, true);
+    EXPECT_TRUE(offWhileOpen);
+    EXPECT_EQ(states, (std::vector<bool>{false, true}));
+    Utility::setMenuEnabler({});
+}
+
 TEST_F(UtilityAlertsTest, SuppressionBoxStoresTheSettingAndSkipsLaterAlerts) {
     bool sawBox = false;
     testing::whenDialogShows([&](QWidget* dialog) {

@@ -76,6 +76,23 @@ std::vector<uint8_t> rotated(const std::vector<uint8_t>& rgba, int width, int he
     return out;
 }
 
+// The best video stream that is a moving picture: cover art attached to an
+// audio file is no video track.
+int videoStream(AVFormatContext* format, const AVCodec** decoder) {
+    const int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, decoder, 0);
+    if (best < 0 || !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return best;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 // One demuxer and one decoder on the video track of a file, used by one
 // thread at a time.
 class FrameGrabber {
@@ -83,7 +100,7 @@ class FrameGrabber {
     FrameGrabber(const std::shared_ptr<const SourceSpec>& spec, int decoderThreads)
         : source_(FfmpegSource::open(spec)), format_(source_->context()) {
         const AVCodec* decoder = nullptr;
-        streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        streamIndex_ = videoStream(format_, &decoder);
         if (streamIndex_ < 0 || !decoder) {
             throw MediaError(MediaError::Kind::noPlayableStreams, "The media has no video track");
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -224,6 +225,17 @@ TEST(ImageGeneratorTest, UnreadableMediaFailsEveryTime) {
                 << name;
         }
     }
+    // Cover art of an audio file is no video track.
+    const std::string cover = testing::testMediaDirectory() + "/thumbs-cover-art.mp3";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=2 -f lavfi -i "
+                           "color=red:size=64x64:duration=0.04 -map 0:a -map 1:v -c:a libmp3lame "
+                           "-c:v png -disposition:v attached_pic -id3v2_version 3 '" +
+                           cover + "'")
+                              .c_str()),
+              0);
+    ImageGenerator art(Asset::make(cover));
+    EXPECT_THROW(art.copyImage(MediaTime::zero()), MediaError);
+
     ImageGenerator missing(Asset::make("/nonexistent/clip.mp4"));
     EXPECT_THROW(missing.copyImage(MediaTime::zero()), MediaError);
 }
