@@ -125,6 +125,15 @@ TEST(ImageGeneratorTest, TolerantTimesLandWithinTheTolerance) {
         generator.copyImage(MediaTime::fromSeconds(requested, 600), &actual);
         EXPECT_LE(std::fabs(actual.seconds() - requested), 0.5 + 1e-6) << requested;
     }
+    // An MPEG-TS file has no index: seeks land by timestamp, not on keyframes.
+    ImageGenerator stream(clip("mislabeled.mp4"));
+    stream.setRequestedTimeToleranceBefore(MediaTime(300, 600));
+    stream.setRequestedTimeToleranceAfter(MediaTime(300, 600));
+    for (double requested : {0.0, 0.7, 1.9, 2.2, 3.5, 3.99}) {
+        MediaTime actual;
+        stream.copyImage(MediaTime::fromSeconds(requested, 600), &actual);
+        EXPECT_LE(std::fabs(actual.seconds() - requested), 0.5 + 1e-6) << "ts " << requested;
+    }
     // A keyframe (every 2 s here) within the tolerance is the frame taken.
     MediaTime actual;
     generator.copyImage(MediaTime::fromSeconds(2.3, 600), &actual);
