@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -249,6 +250,25 @@ TEST(ThumbnailStripGeneratorTest, RealVideoGivesFittedImagesInOrder) {
 
     EXPECT_FALSE(ThumbnailStripGenerator::generate(
         platform::media::testing::testMediaPath("garbage.bin"), 120, {}));
+}
+
+TEST(ThumbnailStripGeneratorTest, HevcAndTransportStreamsGiveFullStrips) {
+    const std::string hevc =
+        platform::media::testing::testMediaDirectory() + "/thumbs-strip-hevc.mp4";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i "
+                           "testsrc2=size=320x180:rate=25:duration=3 -c:v libx265 -preset "
+                           "ultrafast -x265-params log-level=error:keyint=25 -pix_fmt yuv420p '" +
+                           hevc + "'")
+                              .c_str()),
+              0);
+    // mislabeled.mp4 is an MPEG-TS file, found by its content.
+    for (const std::string& path :
+         {hevc, platform::media::testing::testMediaPath("mislabeled.mp4")}) {
+        const auto strip = ThumbnailStripGenerator::generate(path, 160, {});
+        ASSERT_TRUE(strip) << path;
+        EXPECT_EQ(strip->size(), 101u) << path;
+        for (const auto& thumbnail : *strip) EXPECT_EQ(thumbnail.cgImage.width(), 160) << path;
+    }
 }
 
 }  // namespace

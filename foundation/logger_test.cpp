@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/log_file_sink.h"
@@ -61,7 +63,10 @@ class LoggerTest : public ::testing::Test {
     void enable(Level level) {
         Logger::TestConfiguration configuration;
         configuration.level = level;
+        // Standard output has no lock of its own: lines may come from many
+        // threads at once.
         configuration.standardOutput = [this](std::string_view text) {
+            std::lock_guard guard(outputMutex_);
             output_.emplace_back(text);
         };
         configuration.logsFolder = logs_;
@@ -80,6 +85,7 @@ class LoggerTest : public ::testing::Test {
     }
 
     fs::path logs_;
+    std::mutex outputMutex_;
     std::vector<std::string> output_;
 };
 
@@ -163,6 +169,29 @@ TEST_F(LoggerTest, EmittedLinesAreAppendedToTheLaunchLogFile) {
     ASSERT_EQ(name.size(), 26u);
     EXPECT_EQ(name.substr(0, 20), "2024-03-01-09-05-03_");
     EXPECT_EQ(readFile(file), "09:05:03.042 [mirl][d] first\n09:05:03.042 [history][w] second\n");
+}
+
+TEST_F(LoggerTest, LinesFromManyThreadsReachTheFileWhole) {
+    enable(Level::verbose);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) {
+                Logger::log("thread " + std::to_string(t) + " line " + std::to_string(i) +
+                            std::string(100, 'x'));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    std::istringstream content(readFile(Logger::logFileURL()));
+    std::string line;
+    int count = 0;
+    while (std::getline(content, line)) {
+        ++count;
+        EXPECT_TRUE(line.starts_with("09:05:03.042 [mirl][d] thread ")) << line;
+        EXPECT_TRUE(line.ends_with(std::string(100, 'x'))) << line;
+    }
+    EXPECT_EQ(count, 800);
 }
 
 TEST_F(LoggerTest, LaunchesInTheSameSecondGetDifferentFolders) {

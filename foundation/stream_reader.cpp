@@ -43,13 +43,20 @@ void StreamReader::close() {
 }
 
 std::optional<std::string> StreamReader::nextLine() {
+    if (failed_) return std::nullopt;
+    std::optional<std::string> line = nextLineData();
+    if (!line) return std::nullopt;
+    return decoded(*line);
+}
+
+std::optional<std::string> StreamReader::nextLineData() {
     std::string chunk(chunkSize_, '\0');
-    while (!atEof_ && !failed_) {
+    while (!atEof_) {
         size_t position = buffer_.find(delimData_);
         if (position != std::string::npos) {
             std::string line = buffer_.substr(0, position);
             buffer_.erase(0, position + delimData_.size());
-            return decoded(line);
+            return line;
         }
         ssize_t count = fileDescriptor_ < 0 ? 0 : ::read(fileDescriptor_, chunk.data(), chunkSize_);
         if (count < 0 && errno == EINTR) continue;
@@ -61,7 +68,7 @@ std::optional<std::string> StreamReader::nextLine() {
         if (!buffer_.empty()) {
             std::string line = std::move(buffer_);
             buffer_.clear();
-            return decoded(line);
+            return line;
         }
     }
     return std::nullopt;

@@ -25,6 +25,10 @@ class StreamReader {
     // none for a line that is not valid in the encoding (no further lines
     // follow then).
     std::optional<std::string> nextLine();
+    // The next line's bytes as the file holds them, undecoded; reading goes on
+    // past an ill-formed line. For readers that skip such lines themselves.
+    // Not to be mixed with nextLine() on one reader.
+    std::optional<std::string> nextLineData();
     void close();
 
     class Iterator {

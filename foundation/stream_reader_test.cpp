@@ -56,6 +56,15 @@ TEST(StreamReaderTest, InvalidLinesEndTheReading) {
     EXPECT_EQ(lines("ok\nbad\xff\nlater"), std::vector<std::string>{"ok"});
 }
 
+TEST(StreamReaderTest, LineDataGoesOnPastInvalidLines) {
+    auto path = writeFile("data", "ok\nbad\xff\nlater");
+    auto reader = StreamReader::open(path, "\n", "UTF-8", 4);
+    std::vector<std::string> result;
+    while (auto line = reader->nextLineData()) result.push_back(*line);
+    EXPECT_EQ(result, (std::vector<std::string>{"ok", "bad\xff", "later"}));
+    std::filesystem::remove(path);
+}
+
 TEST(StreamReaderTest, MissingFileOrBadDelimiterGivesNoReader) {
     EXPECT_EQ(StreamReader::open("/definitely/not/here.conf"), nullptr);
     auto path = writeFile("delim", "x");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
+
 namespace mirl {
 namespace {
 
@@ -96,6 +99,28 @@ TEST(KeyBindingDataLoaderTest, EachLoadBuildsFreshCriteria) {
     auto first = KeyBindingDataLoader::load(StringTable{});
     auto second = KeyBindingDataLoader::load(StringTable{});
     EXPECT_NE(first[2].get(), second[2].get());
+}
+
+TEST(KeyBindingDataLoaderTest, TypingIntoAValueFieldAnnouncesEveryChange) {
+    int changes = 0;
+    auto token = NotificationObserverToken::observe(
+        NotificationCenter::defaultCenter(), notification_names::mirlKeyBindingInputChanged(),
+        [&](const Notification&) { ++changes; });
+    auto criteria = KeyBindingDataLoader::load(StringTable{});
+    const Criterion& volume = childNamed(*criteria[10], "volume");
+    auto field =
+        std::dynamic_pointer_cast<TextFieldCriterion>(childNamed(volume, "minus").child(0));
+    ASSERT_TRUE(field);
+    field->setText("5");
+    field->setText("50");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(field->playbackCommandValue(), "50");
+}
+
+TEST(KeyBindingDataLoaderTest, BuiltInTablesNameTheTree) {
+    auto criteria = KeyBindingDataLoader::load();
+    EXPECT_EQ(criteria[2]->displayValue(), "Seek");
+    EXPECT_EQ(childNamed(*criteria[7], "volume").displayValue(), "Volume");
 }
 
 }  // namespace

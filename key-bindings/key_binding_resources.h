@@ -1,6 +1,15 @@
 #pragma once
-// TEMPORARY until the foundation resources land.
-#include "key-bindings/key_binding_translator.h"
-namespace mirl {
-inline StringTable loadKeyBindingStringTable(const std::string&) { return {}; }
-}  // namespace mirl
+
+// The resources of the key-binding model, built into the program: the
+// "KeyBinding" and "CommandFormat" string tables and the built-in default
+// input configuration.
+
+#include <string_view>
+
+namespace mirl::key_binding_resources {
+
+std::string_view keyBindingStrings();
+std::string_view commandFormatStrings();
+std::string_view defaultInputConf();
+
+}  // namespace mirl::key_binding_resources

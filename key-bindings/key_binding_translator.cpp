@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "foundation/strings_table.h"
 #include "key-bindings/key_binding_resources.h"
 #include "key-bindings/key_text.h"
 #include "platform/mustache/mustache_template.h"
@@ -121,15 +122,20 @@ std::string fallback(std::vector<std::string> words, const StringTable& l10n) {
     return key_text::joinedWords(words);
 }
 
+// A table that cannot be read is empty: every text then falls back.
+StringTable parsedTable(std::string_view text) {
+    return StringsTable::parse(text).value_or(StringTable{});
+}
+
 }  // namespace
 
 const StringTable& KeyBindingTranslator::l10nDic() {
-    static const StringTable table = loadKeyBindingStringTable("KeyBinding");
+    static const StringTable table = parsedTable(key_binding_resources::keyBindingStrings());
     return table;
 }
 
 const StringTable& KeyBindingTranslator::playbackCmdFormat() {
-    static const StringTable table = loadKeyBindingStringTable("CommandFormat");
+    static const StringTable table = parsedTable(key_binding_resources::commandFormatStrings());
     return table;
 }
 

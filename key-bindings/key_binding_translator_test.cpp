@@ -134,5 +134,21 @@ TEST(KeyBindingTranslatorTest, PrettyCommandOfAMapping) {
               KeyBindingTranslator::readableCommand({"no-osd", "cycle", "pause"}, false));
 }
 
+TEST(KeyBindingTranslatorTest, BuiltInTablesDescribeCommonActions) {
+    auto describeBuiltIn = [](std::vector<std::string> action, bool mirl = false) {
+        return KeyBindingTranslator::readableCommand(action, mirl);
+    };
+    EXPECT_EQ(describeBuiltIn({"seek", "-5"}), "Back 5 s");
+    EXPECT_EQ(describeBuiltIn({"seek", "30", "absolute-percent"}), "Go to 30%");
+    EXPECT_EQ(describeBuiltIn({"seek", "1", "relative+exact"}), "Forward 1 s, exactly");
+    EXPECT_EQ(describeBuiltIn({"add", "volume", "5"}), "Volume +5");
+    EXPECT_EQ(describeBuiltIn({"set", "fullscreen", "no"}), "Set Full screen to off");
+    EXPECT_EQ(describeBuiltIn({"cycle", "pause"}), "Toggle Pause");
+    EXPECT_EQ(describeBuiltIn({"frame-step"}), "Next frame");
+    EXPECT_EQ(describeBuiltIn({"open-file"}, true), "Open file\u2026");
+    EXPECT_EQ(describeBuiltIn({"cycle-values", "video-aspect-override", "16:9", "4:3"}),
+              "Cycle Aspect ratio: 16:9 4:3");
+}
+
 }  // namespace
 }  // namespace mirl

@@ -1,7 +1,9 @@
 #include "key-bindings/key_mapping.h"
 
+#include <filesystem>
+
 #include "foundation/logger.h"
-#include "key-bindings/input_conf_line_reader.h"
+#include "foundation/stream_reader.h"
 #include "key-bindings/key_binding_translator.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_text.h"
@@ -141,11 +143,16 @@ std::optional<std::string> KeyMapping::confFileProblem() const {
 }
 
 std::optional<std::vector<KeyMapping>> KeyMapping::parseInputConf(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    auto reader = StreamReader::open(path, "\n", "UTF-8", 4096);
+    if (!reader) return std::nullopt;
     std::vector<KeyMapping> mappings;
-    bool opened = readInputConfLines(path, [&](std::string_view line) {
-        if (auto mapping = parseLine(line)) mappings.push_back(std::move(*mapping));
-    });
-    if (!opened) return std::nullopt;
+    // Raw lines, so that one undecodable line is skipped instead of ending
+    // the reading.
+    while (std::optional<std::string> line = reader->nextLineData()) {
+        if (auto mapping = parseLine(*line)) mappings.push_back(std::move(*mapping));
+    }
     return mappings;
 }
 

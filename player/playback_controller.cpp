@@ -11,9 +11,9 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
 #include "foundation/event_controller.h"
-#include "foundation/url_character_set.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
@@ -62,33 +62,6 @@ std::optional<std::int64_t> parseInteger(const std::string& text) {
 }
 
 // ---- URLs
-
-bool isFileURL(const MediaURL& url) {
-    const std::string& text = url.absoluteString;
-    return text.size() >= 5 &&
-           std::equal(text.begin(), text.begin() + 5,
-                      "file:", [](char a, char b) { return std::tolower(a) == b; });
-}
-
-// The text as a URL when it has a scheme and only characters a URL holds.
-std::optional<MediaURL> urlFromString(const std::string& text) {
-    const auto colon = text.find(':');
-    if (colon == 0 || colon == std::string::npos ||
-        !std::isalpha(static_cast<unsigned char>(text[0]))) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = text[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
-            return std::nullopt;
-        }
-    }
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!URLCharacterSet::isURLAllowed(byte) && c != '#') return std::nullopt;
-    }
-    return MediaURL{text};
-}
 
 std::string expandingTildeInPath(const std::string& path) {
     if (path != "~" && !path.starts_with("~/")) return path;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "subtitles/matched_file_info.h"
+#include "subtitles/testing/subtitle_test_environment.h"
 
 namespace mirl {
 namespace {
@@ -134,6 +135,17 @@ TEST(FileGroupTest, StopGroupingRule) {
     EXPECT_FALSE(FileGroup::stopGrouping(Pairs{{"一", ""}, {"二", ""}}));
     EXPECT_TRUE(FileGroup::stopGrouping(Pairs{{"一", ""}, {"x", ""}, {"二", ""}, {"十", ""}}));
     EXPECT_EQ(FileGroup::chineseNumbers().size(), 11u);
+}
+
+using FileGroupLogTest = testing::SubtitleTestEnvironment;
+
+TEST_F(FileGroupLogTest, GroupingIsLoggedUnderItsSubsystem) {
+    FileGroup::group(files({"A 01", "A 02", "A 03", "B 01"}));
+    EXPECT_EQ(logLinesContaining("[fgroup][d] Start grouping 4 files").size(), 1u);
+    EXPECT_EQ(logLinesContaining("[fgroup][v] Try group files, prefix=, count=4").size(), 1u);
+    EXPECT_EQ(logLinesContaining("[fgroup][v] Continue grouping, groups=2, chars=").size(), 1u);
+    EXPECT_EQ(logLinesContaining("[fgroup][v] Stop grouping, maxSubGroup=1").size(), 1u);
+    EXPECT_EQ(logLinesContaining("[fgroup][v] Contents count < 3, skipped").size(), 1u);
 }
 
 TEST(MatchedFileInfoTest, RelatedSubsNestOneLevel) {

@@ -312,5 +312,21 @@ TEST(SubtitleResumeRecordTest, ReadsTheFirstStartLine) {
     }
 }
 
+TEST(SubtitleFileErrorTest, EqualityOnKindAndValues) {
+    using Kind = SubtitleFileError::Kind;
+    EXPECT_EQ(SubtitleFileError(Kind::empty), SubtitleFileError(Kind::empty));
+    EXPECT_FALSE(SubtitleFileError(Kind::empty) == SubtitleFileError(Kind::noCues));
+    EXPECT_FALSE(SubtitleFileError(Kind::unreadable, "a") ==
+                 SubtitleFileError(Kind::unreadable, "b"));
+    EXPECT_FALSE(SubtitleFileError(Kind::tooLarge, {}, 1) ==
+                 SubtitleFileError(Kind::tooLarge, {}, 2));
+    EXPECT_EQ(
+        SubtitleFileError(Kind::unsupportedFormat, "ass").description(),
+        "Subtitles of the kind \"ass\" are not supported; use a SubRip (.srt) or WebVTT (.vtt) "
+        "file.");
+    EXPECT_EQ(std::string(SubtitleFileError(Kind::noCues).what()),
+              "The subtitle file holds no valid cue.");
+}
+
 }  // namespace
 }  // namespace mirl

@@ -2,7 +2,6 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <limits>
 
 #include "welcome-privacy-history/binary_plist_check.h"
@@ -12,12 +11,12 @@ namespace {
 
 std::optional<std::string> stringValue(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
+    // The pointer form: the copying accessor asserts on strings that hold
+    // a NUL character, which a damaged file can contain.
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
     if (!text) return std::nullopt;
-    std::string result(text);
-    std::free(text);
-    return result;
+    return std::string(text, static_cast<std::size_t>(length));
 }
 
 }  // namespace

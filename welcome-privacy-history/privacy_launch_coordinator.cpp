@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "preferences/first_run_manager.h"
+
 namespace mirl {
+
+PrivacyLaunchCoordinator& PrivacyLaunchCoordinator::shared() {
+    static PrivacyLaunchCoordinator gate(
+        {[] { return FirstRunManager::hasCompleted(FirstRunManager::Key::privacyOnboarding); },
+         [] { FirstRunManager::markCompleted(FirstRunManager::Key::privacyOnboarding); }});
+    return gate;
+}
 
 PrivacyLaunchCoordinator::PrivacyLaunchCoordinator(OnboardingMarker marker)
     : phase_(marker.hasCompleted && marker.hasCompleted() ? Phase::completed : Phase::pending),

@@ -45,10 +45,12 @@ State& state() {
 
 void notify(State& s, std::unique_lock<std::mutex>& lock) {
     ++s.wakeCount;
-    MainQueueDriver* driver = s.driver;
+    // Woken under the lock, so once setDriver(nullptr) returns no thread is
+    // still calling into a driver that is being destroyed. wake() only
+    // posts an event and never calls back into the queue.
+    if (s.driver) s.driver->wake();
     lock.unlock();
     s.workArrived.notify_all();
-    if (driver) driver->wake();
 }
 
 void runGuarded(MainQueue::Task& task) {

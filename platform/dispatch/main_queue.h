@@ -13,7 +13,8 @@ namespace mirl::platform::dispatch {
 // Something that turns the main queue: our RunLoop in tests and mirl-cli, the
 // Qt event loop in the application. wake() may be called from any thread,
 // whenever new work was posted or the earliest deadline moved; the driver then
-// calls MainQueue::runReady() on the main thread.
+// calls MainQueue::runReady() on the main thread. wake() runs with the
+// queue's lock held: it must only schedule that call, never make it.
 class MainQueueDriver {
   public:
     virtual ~MainQueueDriver() = default;

@@ -199,7 +199,7 @@ void Asset::runProbe() {
     AssetInfo info;
     std::optional<MediaError> error;
     try {
-        auto source = FfmpegSource::open(spec_);
+        auto source = FfmpegSource::open(spec_, true, &cancelled_);
         info = describe(source->context());
         if (info.tracksOfType(MediaType::video).empty() &&
             info.tracksOfType(MediaType::audio).empty())
@@ -282,6 +282,8 @@ void Asset::loadMetadata(Handler<std::map<std::string, std::string>> handler) {
             handler(info.metadata, std::nullopt);
     });
 }
+
+void Asset::cancelLoading() { cancelled_ = true; }
 
 void Asset::peekInfo(const std::function<void(const AssetInfo&)>& handler) {
     std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 // whose bytes come only from a resource-loader delegate. Properties load
 // asynchronously and may fail; handlers run once, on a thread of the layer
 // (post them to the main queue). Thread-safe.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +71,10 @@ class Asset : public std::enable_shared_from_this<Asset> {
     // and tests; never on the main thread of the application.
     std::pair<AssetInfo, std::optional<MediaError>> loadInfoSynchronously();
 
+    // Stops a load in progress (for instance one waiting on a stalled
+    // server); its handlers get the cancellation error. Any thread.
+    void cancelLoading();
+
     // Calls the handler with the properties when they are loaded already
     // (successfully); otherwise does nothing. Never starts a load.
     void peekInfo(const std::function<void(const AssetInfo&)>& handler);
@@ -88,6 +93,7 @@ class Asset : public std::enable_shared_from_this<Asset> {
     AssetInfo info_;
     std::optional<MediaError> error_;
     std::vector<std::function<void(const AssetInfo&, const std::optional<MediaError>&)>> waiting_;
+    std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace mirl::platform::media

@@ -76,6 +76,23 @@ std::vector<uint8_t> rotated(const std::vector<uint8_t>& rgba, int width, int he
     return out;
 }
 
+// The best video stream that is a moving picture: cover art attached to an
+// audio file is no video track.
+int videoStream(AVFormatContext* format, const AVCodec** decoder) {
+    const int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, decoder, 0);
+    if (best < 0 || !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return best;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 // One demuxer and one decoder on the video track of a file, used by one
 // thread at a time.
 class FrameGrabber {
@@ -83,7 +100,7 @@ class FrameGrabber {
     FrameGrabber(const std::shared_ptr<const SourceSpec>& spec, int decoderThreads)
         : source_(FfmpegSource::open(spec)), format_(source_->context()) {
         const AVCodec* decoder = nullptr;
-        streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        streamIndex_ = videoStream(format_, &decoder);
         if (streamIndex_ < 0 || !decoder) {
             throw MediaError(MediaError::Kind::noPlayableStreams, "The media has no video track");
         }
@@ -233,24 +250,39 @@ class FrameGrabber {
         }
     }
 
-    // Leaves the first packet at the keyframe in `packet_`. Some demuxers
-    // index by decoding time, so a keyframe presented after the target is
-    // stepped back over.
+    // Reads video packets up to the next keyframe; false at the end.
+    bool readKeyframePacket() {
+        while (readVideoPacket()) {
+            if (packet_->flags & AV_PKT_FLAG_KEY) return true;
+        }
+        return false;
+    }
+
+    bool seekTo(int64_t target) {
+        // At or before the first timestamp: the start of the file, which a
+        // timestamp search of an unindexed stream may overshoot.
+        if (target <= origin_ && av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) >= 0) return true;
+        return av_seek_frame(format_, streamIndex_, target, AVSEEK_FLAG_BACKWARD) >= 0;
+    }
+
+    // Leaves the keyframe packet at or before `ticks` in `packet_`. Demuxers
+    // without an index (MPEG-TS) land by timestamp rather than on a
+    // keyframe, and some index by decoding time, so the target steps back
+    // until the first keyframe read lies at or before `ticks`.
     bool seekToKeyframeAtOrBefore(int64_t ticks) {
         avcodec_flush_buffers(codec_);
+        int64_t step = std::max<int64_t>(1, static_cast<int64_t>(1.0 / timeBase_));
         int64_t target = ticks;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (av_seek_frame(format_, streamIndex_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-                av_seek_frame(format_, streamIndex_, target,
-                              AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
-                return false;
-            }
-            if (!readVideoPacket()) return false;
-            const int64_t found = packetTime(packet_);
-            if (found == AV_NOPTS_VALUE || found <= ticks || target <= origin_) return true;
-            target = std::min(target, found) - std::max<int64_t>(1, found - ticks);
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            if (!seekTo(target)) return false;
+            const bool found = readKeyframePacket();
+            const int64_t at = found ? packetTime(packet_) : AV_NOPTS_VALUE;
+            if (found && (at == AV_NOPTS_VALUE || at <= ticks)) return true;
+            if (target <= origin_) return found;  // the first keyframe of the stream
+            target = std::max(origin_, std::min(target, found ? at : target) - step);
+            step *= 2;
         }
-        return true;
+        return false;
     }
 
     Image convert(const AVFrame* frame, const Settings& settings) {

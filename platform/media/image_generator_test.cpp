@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -124,6 +125,15 @@ TEST(ImageGeneratorTest, TolerantTimesLandWithinTheTolerance) {
         generator.copyImage(MediaTime::fromSeconds(requested, 600), &actual);
         EXPECT_LE(std::fabs(actual.seconds() - requested), 0.5 + 1e-6) << requested;
     }
+    // An MPEG-TS file has no index: seeks land by timestamp, not on keyframes.
+    ImageGenerator stream(clip("mislabeled.mp4"));
+    stream.setRequestedTimeToleranceBefore(MediaTime(300, 600));
+    stream.setRequestedTimeToleranceAfter(MediaTime(300, 600));
+    for (double requested : {0.0, 0.7, 1.9, 2.2, 3.5, 3.99}) {
+        MediaTime actual;
+        stream.copyImage(MediaTime::fromSeconds(requested, 600), &actual);
+        EXPECT_LE(std::fabs(actual.seconds() - requested), 0.5 + 1e-6) << "ts " << requested;
+    }
     // A keyframe (every 2 s here) within the tolerance is the frame taken.
     MediaTime actual;
     generator.copyImage(MediaTime::fromSeconds(2.3, 600), &actual);
@@ -224,6 +234,17 @@ TEST(ImageGeneratorTest, UnreadableMediaFailsEveryTime) {
                 << name;
         }
     }
+    // Cover art of an audio file is no video track.
+    const std::string cover = testing::testMediaDirectory() + "/thumbs-cover-art.mp3";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=2 -f lavfi -i "
+                           "color=red:size=64x64:duration=0.04 -map 0:a -map 1:v -c:a libmp3lame "
+                           "-c:v png -disposition:v attached_pic -id3v2_version 3 '" +
+                           cover + "'")
+                              .c_str()),
+              0);
+    ImageGenerator art(Asset::make(cover));
+    EXPECT_THROW(art.copyImage(MediaTime::zero()), MediaError);
+
     ImageGenerator missing(Asset::make("/nonexistent/clip.mp4"));
     EXPECT_THROW(missing.copyImage(MediaTime::zero()), MediaError);
 }

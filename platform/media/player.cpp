@@ -151,13 +151,19 @@ void Player::seek(MediaTime time, MediaTime before, MediaTime after,
         if (t.isIndefinite()) return INFINITY;
         return t.isNumeric() ? std::max(0.0, t.seconds()) : INFINITY;
     };
-    std::lock_guard lock(context_->mutex);
-    if (!context_->pipeline) {
+    PlaybackPipeline* pipeline;
+    {
+        std::lock_guard lock(context_->mutex);
+        pipeline = context_->pipeline.get();
+    }
+    // Outside the lock: a superseded completion runs here and may call back
+    // into the player. The pipeline only goes away on this (the owning) thread.
+    if (!pipeline) {
         if (completion) completion(false);
         return;
     }
     const double target = time.isNumeric() ? time.seconds() : 0;
-    context_->pipeline->seek(target, toSeconds(before), toSeconds(after), std::move(completion));
+    pipeline->seek(target, toSeconds(before), toSeconds(after), std::move(completion));
 }
 
 MediaTime Player::currentTime() const {

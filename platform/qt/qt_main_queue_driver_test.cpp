@@ -67,5 +67,19 @@ TEST_F(QtMainQueueDriverTest, DelayedPostsAndTimersFireFromQtsTimer) {
     EXPECT_GT(ticks, 0);
 }
 
+TEST_F(QtMainQueueDriverTest, AManualClockFiresDelayedWorkWhenAdvanced) {
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    MainQueue::setClock(clock);
+    bool fired = false;
+    MainQueue::postAfter(1h, [&] {
+        fired = true;
+        QCoreApplication::quit();
+    });
+    MainQueue::post([clock] { clock->advance(1h); });
+    exec();
+    EXPECT_TRUE(fired);
+    MainQueue::setClock(nullptr);
+}
+
 }  // namespace
 }  // namespace mirl::platform::qt

@@ -1,0 +1,741 @@
+#include "engine/av_player_engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "engine/media_url_text.h"
+#include "foundation/logger.h"
+#include "platform/dispatch/continuation.h"
+#include "platform/dispatch/main_queue.h"
+#include "welcome-privacy-history/media_url.h"
+
+namespace mirl {
+
+using platform::dispatch::MainQueue;
+using platform::dispatch::whileAlive;
+namespace media = platform::media;
+
+namespace {
+
+constexpr const char* kLogPrefix = "AVPlayerEngine: ";
+
+void engineLog(const std::string& message, Logger::Level level) {
+    Logger::log(kLogPrefix + message, level);
+}
+
+// The file-system path of a file URL, the URL text of any other.
+std::string pathOf(const MediaURL& url) {
+    return isFileURL(url) ? media_url::path(url.absoluteString) : url.absoluteString;
+}
+
+// A URL for a media path: parsed when it names a scheme, else a file URL
+// after a leading "~" is expanded. None when the text is no URL at all.
+std::optional<MediaURL> makeURL(const std::string& path) {
+    if (path.find("://") != std::string::npos) {
+        return urlFromString(path);
+    }
+    std::string expanded = path;
+    if (const char* home = std::getenv("HOME"); home && (path == "~" || path.starts_with("~/"))) {
+        expanded = std::string(home) + path.substr(1);
+    }
+    if (expanded.empty()) return std::nullopt;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(expanded, error);
+    return MediaURL{media_url::fileURL(error ? expanded : absolute.string())};
+}
+
+// Media files are compared by their resolved, standardised path only.
+std::string localMediaKey(const MediaURL& url) {
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(pathOf(url), error);
+    return error ? std::filesystem::path(pathOf(url)).lexically_normal().string()
+                 : resolved.string();
+}
+
+bool isHLSURL(const MediaURL& url) {
+    std::string text = url.absoluteString;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.find(".m3u8") != std::string::npos ||
+           text.find("application/vnd.apple.mpegurl") != std::string::npos;
+}
+
+}  // namespace
+
+// ---- creation
+
+std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(media::PlayerAudio audio) {
+    return std::shared_ptr<AVPlayerEngine>(new AVPlayerEngine(audio));
+}
+
+AVPlayerEngine::AVPlayerEngine(media::PlayerAudio audio)
+    : avPlayer_(std::make_unique<media::Player>(audio)) {}
+
+AVPlayerEngine::~AVPlayerEngine() {
+    if (!MainQueue::isMainThread()) {
+        Logger::log("AVPlayerEngine deinit on background thread", Logger::Level::warning);
+        return;
+    }
+    tearDownItemObservers();
+    removePeriodicObserver();
+}
+
+void AVPlayerEngine::setDelegate(std::weak_ptr<AVPlayerEngineDelegate> delegate) {
+    delegate_ = std::move(delegate);
+}
+
+void AVPlayerEngine::announce(const std::string& name) {
+    if (auto d = delegate()) d->enginePropertyChanged(name);
+}
+
+std::optional<std::string> AVPlayerEngine::currentPath() const {
+    if (!currentMedia_) return std::nullopt;
+    return currentMedia_->path;
+}
+
+// ---- load pipeline
+
+void AVPlayerEngine::load(const std::string& path, bool autoPlay, std::optional<bool> wantsPlayback,
+                          std::optional<std::string> handoffAudioURL) {
+    currentMedia_ = AVMediaSource{path, std::nullopt};
+    attachedAudioURL_ = std::move(handoffAudioURL);
+    loadCurrentMedia(autoPlay, wantsPlayback.value_or(autoPlay));
+}
+
+void AVPlayerEngine::load(const MediaURL& url, bool autoPlay, std::optional<bool> wantsPlayback,
+                          std::optional<std::string> handoffAudioURL) {
+    currentMedia_ = AVMediaSource{pathOf(url), url};
+    attachedAudioURL_ = std::move(handoffAudioURL);
+    loadCurrentMedia(autoPlay, wantsPlayback.value_or(autoPlay));
+}
+
+void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
+    MainQueue::assertMainThread("AVPlayerEngine load");
+    if (!currentMedia_) return;
+    seekCompletionGate_.invalidate();
+    isSeeking_ = false;
+    isIdle_ = false;
+    eofReached_ = false;
+    if (auto d = delegate()) d->engineDidStartFile(currentMedia_->path);
+
+    tearDownItemObservers();
+    currentEncryptedMediaReader_.reset();
+
+    const auto url = currentMedia_->url ? currentMedia_->url : makeURL(currentMedia_->path);
+    if (!url) {
+        engineLog("invalid URL input characters=" + std::to_string(currentMedia_->path.size()),
+                  Logger::Level::error);
+        if (auto d = delegate()) d->engineDidEndFile(false);
+        stop();
+        return;
+    }
+    currentAssetURL_ = url;
+
+    const Ticket generation = loadGeneration_.next();
+    videoSizeLoadTask_.invalidate();
+    loadFileNotified_ = false;
+    lastReportedDuration_ = 0;
+    cachedDuration_ = 0;
+
+    MainQueue::post(whileAlive(
+        weak_from_this(), [url = *url, autoPlay, wantsPlayback, generation](AVPlayerEngine& self) {
+            self.finishLoad(url, autoPlay, wantsPlayback, generation);
+        }));
+}
+
+void AVPlayerEngine::finishLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback,
+                                Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    if (attachedAudioURL_) {
+        // Merging a separate audio stream is not available here: the video
+        // plays alone, and the player is told so.
+        engineLog((isHLSURL(url) ? "skipping separate audio merge for HLS "
+                                 : "separate audio merge unavailable; playing video-only for ") +
+                      Logger::privacySafeURL(url.absoluteString),
+                  Logger::Level::warning);
+        attachedAudioURL_.reset();
+        if (auto d = delegate()) d->engineHandoffAudioComposeFailed();
+    }
+    MainQueue::post(whileAlive(weak_from_this(),
+                               [url, autoPlay, wantsPlayback, generation](AVPlayerEngine& self) {
+                                   if (!self.loadGeneration_.isCurrent(generation)) return;
+                                   self.startSimpleLoad(url, autoPlay, wantsPlayback, generation);
+                               }));
+}
+
+void AVPlayerEngine::startSimpleLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback,
+                                     Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    auto item = buildSimplePlayerItem(url, generation);
+    if (!item) {
+        reportUnbuildableLoad(url, generation);
+        return;
+    }
+    if (!loadGeneration_.isCurrent(generation)) return;
+    applyLoadedItem(item, autoPlay, wantsPlayback, generation);
+}
+
+AVPlayerEngine::ItemPtr AVPlayerEngine::buildSimplePlayerItem(const MediaURL& url,
+                                                              Ticket generation) {
+    auto asset = makeURLAsset(url, generation);
+    if (!asset) return nullptr;
+    return media::PlayerItem::make(std::move(asset));
+}
+
+std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return nullptr;
+    if (isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(pathOf(url))) {
+        // Encrypted media plays only through its resource loader, never from
+        // the file's bytes as they are.
+        const auto key = localMediaKey(url);
+        const auto prepared = preparedEncryptedMediaReaders_.find(key);
+        if (prepared == preparedEncryptedMediaReaders_.end() ||
+            !prepared->second->refersToFile(pathOf(url))) {
+            preparedEncryptedMediaReaders_.erase(key);
+            engineLog("encrypted media password was not provided before playback",
+                      Logger::Level::warning);
+            return nullptr;
+        }
+        preparedEncryptedMediaReaders_.erase(prepared);
+        engineLog("could not create encrypted media asset", Logger::Level::warning);
+        return nullptr;
+    }
+    media::AssetOptions options;
+    options.httpHeaders = httpHeaders_;
+    if (userAgent_ && !userAgent_->empty()) options.userAgent = userAgent_;
+    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString, options);
+}
+
+void AVPlayerEngine::reportUnbuildableLoad(const MediaURL& url, Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    // A load that ends without anything to play must not leave the player
+    // waiting: it is reported like a failed item.
+    engineLog("no playable item for " + Logger::privacySafeURL(url.absoluteString),
+              Logger::Level::error);
+    if (auto d = delegate()) {
+        d->engineSubtitleStatus("Playback failed: the media could not be opened.");
+        d->engineDidEndFile(false);
+    }
+}
+
+void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback,
+                                     Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    tearDownItemObservers();
+    currentItem_ = item;
+    avPlayer_->replaceCurrentItem(item);
+    if (!loadGeneration_.isCurrent(generation)) return;
+    observe(item, generation);
+    isPausedFlag_ = !autoPlay;
+    userWantsPlayback_ = wantsPlayback;
+    avPlayer_->setAutomaticallyWaitsToMinimizeStalling(!currentAssetURL_ ||
+                                                       isFileURL(*currentAssetURL_));
+    startPlaybackOrPreroll(autoPlay);
+}
+
+void AVPlayerEngine::tearDownItemObservers() {
+    for (auto& observer : itemObservers_) observer->invalidate();
+    itemObservers_.clear();
+    if (endObserver_) endObserver_->invalidate();
+    endObserver_.reset();
+    if (failedObserver_) failedObserver_->invalidate();
+    failedObserver_.reset();
+}
+
+void AVPlayerEngine::attachExternalAudio(const std::string& url) {
+    attachedAudioURL_ = url;
+    reloadCurrentItemKeepingPosition();
+}
+
+void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
+    if (!currentAssetURL_) return;
+    const MediaURL url = *currentAssetURL_;
+    const double position = currentTime();
+    const bool wasPlaying = !isPausedFlag_;
+    const Ticket generation = loadGeneration_.next();
+    videoSizeLoadTask_.invalidate();
+    MainQueue::post(
+        whileAlive(weak_from_this(), [url, position, wasPlaying, generation](AVPlayerEngine& self) {
+            if (!self.loadGeneration_.isCurrent(generation)) return;
+            if (self.attachedAudioURL_) {
+                engineLog("separate audio merge unavailable; keeping the current item",
+                          Logger::Level::warning);
+                self.attachedAudioURL_.reset();
+                if (auto d = self.delegate()) d->engineHandoffAudioComposeFailed();
+            }
+            auto item = self.buildSimplePlayerItem(url, generation);
+            if (!item || !self.loadGeneration_.isCurrent(generation)) return;
+            self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
+            if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
+        }));
+}
+
+void AVPlayerEngine::stop() {
+    loadGeneration_.invalidate();
+    seekCompletionGate_.invalidate();
+    isSeeking_ = false;
+    videoSizeLoadTask_.invalidate();
+    loadFileNotified_ = false;
+    lastReportedDuration_ = 0;
+    cachedDuration_ = 0;
+    avPlayer_->pause();
+    avPlayer_->replaceCurrentItem(nullptr);
+    tearDownItemObservers();
+    removePeriodicObserver();
+    currentEncryptedMediaReader_.reset();
+    preparedEncryptedMediaReaders_.clear();
+    currentItem_.reset();
+    currentAssetURL_.reset();
+    isIdle_ = true;
+    isPausedFlag_ = false;
+    userWantsPlayback_ = false;
+    eofReached_ = false;
+    videoWidth_ = videoHeight_ = 0;
+    trackList_.clear();
+    cacheForwardBytes_ = cacheTimeSeconds_ = cacheBufferingState_ = 0;
+    pausedForCache_ = false;
+    announce("idle-active");
+}
+
+void AVPlayerEngine::shutdown() {
+    stop();
+    currentMedia_.reset();
+    preparedEncryptedMediaReaders_.clear();
+    attachedAudioURL_.reset();
+    removePeriodicObserver();
+    if (auto d = delegate()) d->engineDidShutdown();
+}
+
+// ---- item observation
+
+void AVPlayerEngine::onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction)(const ItemPtr&)) {
+    MainQueue::post(whileAlive(weak_from_this(),
+                               [weakItem = std::weak_ptr(item), reaction](AVPlayerEngine& self) {
+                                   if (auto strong = weakItem.lock()) (self.*reaction)(strong);
+                               }));
+}
+
+void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    // Handlers run on the layer's threads: each only queues its reaction,
+    // which acts on the item it observed.
+    const auto queue = [weak = weak_from_this(), weakItem = std::weak_ptr(item)](
+                           void (AVPlayerEngine::*reaction)(const ItemPtr&)) {
+        return [weak, weakItem, reaction] {
+            MainQueue::post([weak, weakItem, reaction] {
+                auto self = weak.lock();
+                auto strong = weakItem.lock();
+                if (self && strong) ((*self).*reaction)(strong);
+            });
+        };
+    };
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::status,
+                                           queue(&AVPlayerEngine::handleItemStatusChange), true));
+    handleItemStatusChange(item);
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::playbackBufferEmpty,
+                                           queue(&AVPlayerEngine::handleBufferChange)));
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::playbackLikelyToKeepUp,
+                                           queue(&AVPlayerEngine::handleLikelyToKeepUp)));
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::loadedTimeRanges,
+                                           queue(&AVPlayerEngine::handleBufferChange)));
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::duration,
+                                           queue(&AVPlayerEngine::handleDurationChange), true));
+    auto ended = queue(&AVPlayerEngine::handlePlaybackEnded);
+    endObserver_ = item->onDidPlayToEnd([ended] { ended(); });
+    auto failed = queue(&AVPlayerEngine::handleFailedToPlayToEnd);
+    failedObserver_ = item->onFailedToPlayToEnd([failed](const media::MediaError&) { failed(); });
+    setupPeriodicObserver();
+}
+
+void AVPlayerEngine::handleItemStatusChange(const ItemPtr& item) {
+    switch (item->status()) {
+        case media::PlayerItemStatus::readyToPlay:
+            ensurePlaybackIfNeeded(item);
+            if (!loadFileNotified_) {
+                notifyLoadFileIfNeeded(item);
+                ensurePlaybackIfNeeded(item);
+                return;
+            }
+            updateVideoSize(item);
+            publishDurationIfNeeded();
+            if (auto d = delegate()) d->engineReadyToPlayAfterLoad();
+            return;
+        case media::PlayerItemStatus::failed:
+            handleItemFailed(item);
+            return;
+        case media::PlayerItemStatus::unknown:
+            return;
+    }
+}
+
+void AVPlayerEngine::handleItemFailed(const ItemPtr& item) {
+    if (item != currentItem_) return;
+    const auto error = item->error();
+    const std::string message = error ? error->description() : "unknown";
+    std::string details = "unknown";
+    if (error) {
+        details = "domain=" + error->domain() + " code=" + std::to_string(error->code());
+        if (const auto* underlying = error->underlying()) {
+            details +=
+                " underlying=" + underlying->domain() + "/" + std::to_string(underlying->code());
+        }
+        if (const auto status = error->httpStatus()) details += " http=" + std::to_string(*status);
+    }
+    const auto referer = webHandoffContext_ ? webHandoffContext_->first : referrer_;
+    Logger::log("AVPlayerItem failed: " + details + " url=" +
+                    Logger::privacySafeURL(currentAssetURL_
+                                               ? std::optional(currentAssetURL_->absoluteString)
+                                               : std::nullopt) +
+                    " referer=" + Logger::privacySafeURL(referer) +
+                    " audio=" + Logger::privacySafeURL(attachedAudioURL_),
+                Logger::Level::error);
+    if (auto d = delegate()) {
+        d->engineSubtitleStatus("Playback failed: " + message);
+        d->engineDidEndFile(false);
+    }
+    if (!isIdle_) stop();
+}
+
+void AVPlayerEngine::handleDurationChange(const ItemPtr& item) {
+    const auto time = item->duration();
+    if (!time.isNumeric()) return;
+    cacheDuration(time);
+    announce("duration");
+    announce("time-pos");
+}
+
+void AVPlayerEngine::handleBufferChange(const ItemPtr& item) { updateCacheState(item); }
+
+void AVPlayerEngine::handleLikelyToKeepUp(const ItemPtr& item) {
+    ensurePlaybackIfNeeded(item);
+    updateCacheState(item);
+}
+
+void AVPlayerEngine::handleFailedToPlayToEnd(const ItemPtr& item) {
+    if (item != currentItem_) return;
+    if (auto d = delegate()) d->engineDidEndFile(false);
+}
+
+void AVPlayerEngine::handlePlaybackEnded(const ItemPtr& item) {
+    if (item != currentItem_) return;
+    eofReached_ = true;
+    if (loopFile_ == "inf" || loopFile_ == "yes") {
+        seek(0, true, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->avPlayer_->playImmediately(self->playbackRate_);
+        });
+        return;
+    }
+    if (auto d = delegate()) d->engineDidEndFile(false);
+}
+
+void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
+    if (loadFileNotified_ || item->status() != media::PlayerItemStatus::readyToPlay) return;
+    loadFileNotified_ = true;
+    updateVideoSize(item);
+    if (auto d = delegate()) d->engineDidLoadFile();
+    publishDurationIfNeeded();
+    announce("pause");
+    announce("time-pos");
+}
+
+void AVPlayerEngine::ensurePlaybackIfNeeded(const ItemPtr& given) {
+    if (isIdle_) {
+        engineLog("ensurePlayback skipped (idle)", Logger::Level::debug);
+        return;
+    }
+    if (!userWantsPlayback_) {
+        engineLog("ensurePlayback skipped (userWantsPlayback=false)", Logger::Level::debug);
+        return;
+    }
+    const ItemPtr item = given ? given : currentItem_;
+    if (!item) {
+        engineLog("ensurePlayback skipped (no item)", Logger::Level::debug);
+        return;
+    }
+    if (item->status() != media::PlayerItemStatus::readyToPlay) {
+        engineLog("ensurePlayback waiting (status=" +
+                      std::to_string(static_cast<int>(item->status())) + ")",
+                  Logger::Level::debug);
+        return;
+    }
+    if (avPlayer_->rate() != 0) return;
+    isPausedFlag_ = false;
+    engineLog("starting playback now that item is ready to play", Logger::Level::debug);
+    avPlayer_->playImmediately(playbackRate_);
+}
+
+void AVPlayerEngine::startPlaybackOrPreroll(bool play) {
+    avPlayer_->playImmediately(playbackRate_);
+    if (!play) avPlayer_->pause();
+}
+
+void AVPlayerEngine::setupPeriodicObserver() {
+    removePeriodicObserver();
+    timeObserver_ = avPlayer_->addPeriodicTimeObserver(media::MediaTime(150, 600),
+                                                       [weak = weak_from_this()](media::MediaTime) {
+                                                           MainQueue::post([weak] {
+                                                               if (auto self = weak.lock())
+                                                                   self->heartbeat();
+                                                           });
+                                                       });
+}
+
+void AVPlayerEngine::removePeriodicObserver() {
+    if (timeObserver_) timeObserver_->invalidate();
+    timeObserver_.reset();
+}
+
+void AVPlayerEngine::heartbeat() {
+    if (isIdle_) return;
+    if (currentItem_) updateCacheState(currentItem_);
+    publishDurationIfNeeded();
+    announce("time-pos");
+}
+
+void AVPlayerEngine::cacheDuration(const media::MediaTime& time) {
+    if (!time.isNumeric()) return;
+    const double seconds = time.seconds();
+    if (seconds > 0 && std::isfinite(seconds)) cachedDuration_ = seconds;
+}
+
+double AVPlayerEngine::duration() const {
+    if (currentItem_) {
+        const auto time = currentItem_->duration();
+        if (time.isNumeric() && time.seconds() > 0 && std::isfinite(time.seconds())) {
+            return time.seconds();
+        }
+    }
+    return cachedDuration_;
+}
+
+void AVPlayerEngine::publishDurationIfNeeded() {
+    const double d = duration();
+    if (d > 0 && std::abs(d - lastReportedDuration_) > 0.01) {
+        lastReportedDuration_ = d;
+        announce("duration");
+    }
+}
+
+void AVPlayerEngine::updateVideoSize(const ItemPtr& item) {
+    const auto size = item->presentationSize();
+    videoSizeLoadTask_.invalidate();
+    if (size.width > 0 && size.height > 0) applyVideoSize(size.width, size.height);
+}
+
+void AVPlayerEngine::applyVideoSize(double width, double height) {
+    // Sizes without an integer form are not sizes of real media.
+    if (!std::isfinite(width) || !std::isfinite(height) || std::abs(width) > 1e9 ||
+        std::abs(height) > 1e9) {
+        return;
+    }
+    const auto w = static_cast<std::int64_t>(std::abs(width));
+    const auto h = static_cast<std::int64_t>(std::abs(height));
+    if (w <= 0 || h <= 0 || (w == videoWidth_ && h == videoHeight_)) return;
+    videoWidth_ = w;
+    videoHeight_ = h;
+    announce("width");
+    announce("dwidth");
+}
+
+void AVPlayerEngine::updateCacheState(const ItemPtr& item) {
+    const double now =
+        avPlayer_->currentTime().isNumeric() ? avPlayer_->currentTime().seconds() : 0;
+    double ahead = 0;
+    for (const auto& range : item->loadedTimeRanges()) {
+        const double start = range.start.seconds();
+        const double end = range.end().seconds();
+        if (std::isfinite(start) && std::isfinite(end) && start <= now + 0.5 && end > now) {
+            ahead = std::max(ahead, end - now);
+        }
+    }
+    const auto seconds = static_cast<std::int64_t>(ahead);
+    const bool stalled = item->isPlaybackBufferEmpty() && !item->isPlaybackLikelyToKeepUp();
+    const std::int64_t percent =
+        item->isPlaybackLikelyToKeepUp() ? 100 : std::min<std::int64_t>(seconds * 10, 99);
+    const bool changed = seconds != cacheTimeSeconds_ || stalled != pausedForCache_ ||
+                         percent != cacheBufferingState_;
+    cacheTimeSeconds_ = seconds;
+    pausedForCache_ = stalled;
+    cacheBufferingState_ = percent;
+    if (changed) {
+        announce("paused-for-cache");
+        announce("cache-buffering-state");
+        announce("demuxer-cache-time");
+        announce("demuxer-cache-state");
+    }
+}
+
+std::map<std::string, std::any> AVPlayerEngine::demuxerCacheState() const {
+    return {{"cache-duration", static_cast<double>(cacheTimeSeconds_)},
+            {"fw-bytes", cacheForwardBytes_},
+            {"raw-input-rate", std::int64_t{0}}};
+}
+
+// ---- seeking, stepping, pause and rate
+
+double AVPlayerEngine::currentTime() const {
+    const auto time = avPlayer_->currentTime();
+    return time.isNumeric() ? time.seconds() : 0;
+}
+
+void AVPlayerEngine::seek(double time, bool exact, std::function<void()> completion) {
+    const Ticket token = seekCompletionGate_.next();
+    isSeeking_ = true;
+    if (auto d = delegate()) d->engineDidSeek();
+    const double target = std::isnan(time) || time < 0 ? 0 : time;
+    const auto tolerance = exact ? media::MediaTime::zero() : media::MediaTime(150, 600);
+    avPlayer_->seek(media::MediaTime::fromSeconds(target), tolerance, tolerance,
+                    [weak = weak_from_this(), token, completion = std::move(completion)](bool) {
+                        MainQueue::post([weak, token, completion] {
+                            auto self = weak.lock();
+                            if (!self || !self->seekCompletionGate_.isCurrent(token)) return;
+                            self->isSeeking_ = false;
+                            if (auto d = self->delegate()) d->engineDidPlaybackRestart();
+                            if (completion) completion();
+                        });
+                    });
+}
+
+void AVPlayerEngine::seek(double value, const std::string& mode) {
+    const bool exact = mode.find("exact") != std::string::npos;
+    double target = 0;
+    if (mode.find('%') != std::string::npos) {
+        target = value / 100 * duration();
+    } else if (mode.starts_with("absolute")) {
+        target = value;
+    } else {
+        target = currentTime() + value;
+    }
+    seek(std::isnan(target) ? 0 : std::max(target, 0.0), exact, nullptr);
+}
+
+void AVPlayerEngine::frameStep(bool backward) {
+    // One frame exactly: a tolerant seek could land a quarter second away.
+    const double fps = videoFrameRate_ > 0 ? videoFrameRate_ : 30;
+    seek(backward ? -1 / fps : 1 / fps, "relative+exact");
+}
+
+void AVPlayerEngine::setPaused(bool paused) {
+    isPausedFlag_ = paused;
+    userWantsPlayback_ = !paused;
+    if (paused) {
+        avPlayer_->pause();
+    } else if (eofReached_) {
+        seek(0, true, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->avPlayer_->playImmediately(self->playbackRate_);
+        });
+    } else {
+        avPlayer_->playImmediately(playbackRate_);
+    }
+    announce("pause");
+}
+
+void AVPlayerEngine::setRate(float rate) {
+    if (rate == 0) {
+        // Rate 0 is a pause the player can see; the rate to resume at stays.
+        setPaused(true);
+        return;
+    }
+    playbackRate_ = std::isnan(rate) ? 0.01f : std::max(rate, 0.01f);
+    if (isPausedFlag_) return;
+    avPlayer_->playImmediately(playbackRate_);
+}
+
+void AVPlayerEngine::setMuted(bool muted) { avPlayer_->setMuted(muted); }
+
+void AVPlayerEngine::setVolume(float volume) { avPlayer_->setVolume(volume); }
+
+// ---- not yet available on this engine: the A-B loop, track selection,
+// external subtitles, web hand-off, encrypted playback and live captions.
+// Each answers as "nothing happened" so callers see an honest refusal.
+
+void AVPlayerEngine::toggleABLoop() {}
+void AVPlayerEngine::setABLoopA(double seconds) {
+    abLoopA_ = seconds;
+    announce("ab-loop-a");
+}
+void AVPlayerEngine::setABLoopB(double seconds) {
+    abLoopB_ = seconds;
+    announce("ab-loop-b");
+}
+void AVPlayerEngine::selectTrack(std::int64_t, const std::string&) {}
+void AVPlayerEngine::cycleTrack(const std::string&, int) {}
+std::int32_t AVPlayerEngine::addExternalSubtitle(const std::string& path) {
+    engineLog("external subtitles unavailable: " + Logger::privacySafeURL(path),
+              Logger::Level::warning);
+    return -1;
+}
+void AVPlayerEngine::removeExternalSubtitle(const std::string&) {}
+bool AVPlayerEngine::stepSubtitle(std::int64_t) { return false; }
+bool AVPlayerEngine::seekToCurrentSubtitle() { return false; }
+void AVPlayerEngine::setSubDelay(double seconds, bool forPrimary) {
+    (forPrimary ? subDelay_ : secondarySubDelay_) = seconds;
+    announce(forPrimary ? "sub-delay" : "secondary-sub-delay");
+}
+void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
+    (forPrimary ? subPos_ : secondarySubPos_) = position;
+    announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
+}
+void AVPlayerEngine::applyWebHandoff(std::optional<std::string> referer,
+                                     std::optional<std::string> agent) {
+    if (!referer || referer->empty()) {
+        clearWebHandoffContext();
+        return;
+    }
+    webHandoffContext_ = std::pair(referer, agent);
+    referrer_ = referer;
+    if (agent && !agent->empty()) userAgent_ = agent;
+    engineLog("web handoff context referer=" + Logger::privacySafeURL(referer),
+              Logger::Level::debug);
+}
+void AVPlayerEngine::clearWebHandoffContext() {
+    webHandoffContext_.reset();
+    referrer_.reset();
+    httpHeaders_.erase("Origin");
+}
+void AVPlayerEngine::prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,
+                                           const MediaURL& url) {
+    preparedEncryptedMediaReaders_[localMediaKey(url)] = std::move(reader);
+}
+bool AVPlayerEngine::hasPreparedEncryptedMedia(const MediaURL& url) {
+    const auto key = localMediaKey(url);
+    const auto found = preparedEncryptedMediaReaders_.find(key);
+    if (found == preparedEncryptedMediaReaders_.end()) return false;
+    if (found->second->refersToFile(pathOf(url))) return true;
+    preparedEncryptedMediaReaders_.erase(found);
+    return false;
+}
+std::shared_ptr<EncryptedMediaReader> AVPlayerEngine::authenticatedReaderForCurrentEncryptedMedia(
+    const MediaURL&) const {
+    return nullptr;
+}
+bool AVPlayerEngine::canAdoptCurrentLocalMedia(const MediaURL& expectedSourceURL) const {
+    return currentAssetURL_ && isFileURL(*currentAssetURL_) && currentItem_ &&
+           currentItem_->status() == media::PlayerItemStatus::readyToPlay &&
+           localMediaKey(*currentAssetURL_) == localMediaKey(expectedSourceURL);
+}
+bool AVPlayerEngine::adoptCurrentLocalMediaAsEncrypted(const MediaURL&, const MediaURL&,
+                                                       std::shared_ptr<EncryptedMediaReader>) {
+    return false;
+}
+std::optional<PlaybackEngine::CurrentEncryptedMediaRestorationToken>
+AVPlayerEngine::stageCurrentEncryptedMediaRestoration(const MediaURL&, const MediaURL&) {
+    return std::nullopt;
+}
+bool AVPlayerEngine::rollbackCurrentEncryptedMediaRestoration(
+    const CurrentEncryptedMediaRestorationToken&) {
+    return false;
+}
+bool AVPlayerEngine::commitCurrentEncryptedMediaRestoration(
+    const CurrentEncryptedMediaRestorationToken&) {
+    return true;
+}
+bool AVPlayerEngine::syncLiveCaptionsAfterLoad() { return false; }
+void AVPlayerEngine::stopLiveCaptions() {}
+bool AVPlayerEngine::toggleLiveCaptions() { return false; }
+
+}  // namespace mirl

@@ -1,0 +1,259 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/playback_engine.h"
+#include "platform/dispatch/generation.h"
+#include "platform/media/player.h"
+#include "platform/media/player_item.h"
+
+namespace mirl {
+
+// The playback engine of one player window around one media-layer player:
+// the generation-counted load pipeline, the observation of the current item,
+// seeking, pausing and the rate. Main thread only; made with create() so
+// that the work it queues can hold it weakly. Every asynchronous step
+// carries the load generation it started with and does nothing once a newer
+// load, reload or stop raised it.
+class AVPlayerEngine final : public PlaybackEngine,
+                             public std::enable_shared_from_this<AVPlayerEngine> {
+  public:
+    static std::shared_ptr<AVPlayerEngine> create(
+        platform::media::PlayerAudio audio = platform::media::PlayerAudio::automatic);
+    ~AVPlayerEngine() override;
+    AVPlayerEngine(const AVPlayerEngine&) = delete;
+    AVPlayerEngine& operator=(const AVPlayerEngine&) = delete;
+
+    platform::media::Player& avPlayer() { return *avPlayer_; }
+    std::shared_ptr<platform::media::PlayerItem> currentItem() const { return currentItem_; }
+    const std::optional<AVMediaSource>& currentMedia() const { return currentMedia_; }
+    std::int64_t loadGeneration() const {
+        return static_cast<std::int64_t>(loadGeneration_.current());
+    }
+    bool isSeeking() const { return isSeeking_; }
+    bool userWantsPlayback() const { return userWantsPlayback_; }
+    bool isPaused() const { return isPausedFlag_; }
+
+    // Starts the given item (none: the current one) when the user wants
+    // playback and it is ready.
+    void ensurePlaybackIfNeeded(const std::shared_ptr<platform::media::PlayerItem>& item);
+
+    // PlaybackEngine.
+    void setDelegate(std::weak_ptr<AVPlayerEngineDelegate> delegate) override;
+    void load(const std::string& path, bool autoPlay, std::optional<bool> wantsPlayback,
+              std::optional<std::string> handoffAudioURL) override;
+    void load(const MediaURL& url, bool autoPlay, std::optional<bool> wantsPlayback,
+              std::optional<std::string> handoffAudioURL) override;
+    void attachExternalAudio(const std::string& url) override;
+    std::optional<std::string> attachedAudioURL() const override { return attachedAudioURL_; }
+    void stop() override;
+    void shutdown() override;
+    std::optional<std::string> currentPath() const override;
+    bool isIdle() const override { return isIdle_; }
+    bool eofReached() const override { return eofReached_; }
+
+    void seek(double time, bool exact, std::function<void()> completion) override;
+    void seek(double value, const std::string& mode) override;
+    using PlaybackEngine::seek;
+    void frameStep(bool backward) override;
+    void setPaused(bool paused) override;
+    bool isPausedFlag() const override { return isPausedFlag_; }
+    float playbackRate() const override { return playbackRate_; }
+    float rate() const override { return playbackRate_; }
+    void setRate(float rate) override;
+    void ensurePlaybackIfNeeded() override { ensurePlaybackIfNeeded(nullptr); }
+    double currentTime() const override;
+    double duration() const override;
+    std::string loopFile() const override { return loopFile_; }
+    void setLoopFile(const std::string& value) override { loopFile_ = value; }
+
+    bool isMuted() const override { return avPlayer_->isMuted(); }
+    void setMuted(bool muted) override;
+    float volume() const override { return avPlayer_->volume(); }
+    void setVolume(float volume) override;
+
+    void toggleABLoop() override;
+    void setABLoopA(double seconds) override;
+    void setABLoopB(double seconds) override;
+    double abLoopA() const override { return abLoopA_; }
+    double abLoopB() const override { return abLoopB_; }
+    std::int64_t abLoopState() const override { return abLoopState_; }
+
+    std::vector<TrackEntry> trackList() const override { return trackList_; }
+    void selectTrack(std::int64_t id, const std::string& type) override;
+    void cycleTrack(const std::string& type, int direction) override;
+    std::int64_t selectedVid() const override { return selectedVid_; }
+    std::int64_t selectedAid() const override { return selectedAid_; }
+    std::int64_t selectedSid() const override { return selectedSid_; }
+    std::int64_t selectedSecondSid() const override { return selectedSecondSid_; }
+    std::int64_t videoWidth() const override { return videoWidth_; }
+    std::int64_t videoHeight() const override { return videoHeight_; }
+    std::vector<std::map<std::string, std::any>> audioDevices() const override {
+        return audioDevices_;
+    }
+
+    std::int32_t addExternalSubtitle(const std::string& path) override;
+    void removeExternalSubtitle(const std::string& path) override;
+    bool stepSubtitle(std::int64_t by) override;
+    bool seekToCurrentSubtitle() override;
+    void setSubVisibility(bool visible) override { subVisible_ = visible; }
+    bool subVisible() const override { return subVisible_; }
+    bool secondSubVisible() const override { return secondSubVisible_; }
+    void setSecondSubVisible(bool visible) override { secondSubVisible_ = visible; }
+    void setSubDelay(double seconds, bool forPrimary) override;
+    void setSubPos(double position, bool forPrimary) override;
+    double subDelay() const override { return subDelay_; }
+    double secondarySubDelay() const override { return secondarySubDelay_; }
+    double subPos() const override { return subPos_; }
+    double secondarySubPos() const override { return secondarySubPos_; }
+    double subScale() const override { return subScale_; }
+    void setSubScale(double scale) override { subScale_ = scale; }
+    void refreshExternalSubtitleOverlay(std::optional<CGRect>) override {}
+
+    std::int64_t cacheBufferingState() const override { return cacheBufferingState_; }
+    std::int64_t cacheTimeSeconds() const override { return cacheTimeSeconds_; }
+    bool pausedForCache() const override { return pausedForCache_; }
+    std::map<std::string, std::any> demuxerCacheState() const override;
+
+    std::optional<std::string> referrer() const override { return referrer_; }
+    void setReferrer(std::optional<std::string> referrer) override {
+        referrer_ = std::move(referrer);
+    }
+    std::optional<std::string> userAgent() const override { return userAgent_; }
+    void setUserAgent(std::optional<std::string> agent) override { userAgent_ = std::move(agent); }
+    std::map<std::string, std::string> httpHeaders() const override { return httpHeaders_; }
+    void setHTTPHeader(const std::string& name, const std::string& value) override {
+        httpHeaders_[name] = value;
+    }
+    void setForcedTitle(std::optional<std::string> title) override {
+        forcedTitle_ = std::move(title);
+    }
+    void applyWebHandoff(std::optional<std::string> referer,
+                         std::optional<std::string> userAgent) override;
+    void clearWebHandoffContext() override;
+
+    void prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,
+                               const MediaURL& url) override;
+    bool hasPreparedEncryptedMedia(const MediaURL& url) override;
+    void clearPreparedEncryptedMediaReaders() override { preparedEncryptedMediaReaders_.clear(); }
+    std::shared_ptr<EncryptedMediaReader> authenticatedReaderForCurrentEncryptedMedia(
+        const MediaURL& expectedURL) const override;
+    bool canAdoptCurrentLocalMedia(const MediaURL& expectedSourceURL) const override;
+    bool adoptCurrentLocalMediaAsEncrypted(const MediaURL& expectedSourceURL,
+                                           const MediaURL& encryptedURL,
+                                           std::shared_ptr<EncryptedMediaReader> reader) override;
+    std::optional<CurrentEncryptedMediaRestorationToken> stageCurrentEncryptedMediaRestoration(
+        const MediaURL& expectedEncryptedURL, const MediaURL& restoredURL) override;
+    bool rollbackCurrentEncryptedMediaRestoration(
+        const CurrentEncryptedMediaRestorationToken& token) override;
+    bool commitCurrentEncryptedMediaRestoration(
+        const CurrentEncryptedMediaRestorationToken& token) override;
+    bool isEncryptedMediaLoaded() const override { return currentEncryptedMediaReader_ != nullptr; }
+
+    bool syncLiveCaptionsAfterLoad() override;
+    void stopLiveCaptions() override;
+    bool toggleLiveCaptions() override;
+
+  private:
+    using Ticket = platform::dispatch::Generation::Ticket;
+    using ItemPtr = std::shared_ptr<platform::media::PlayerItem>;
+
+    explicit AVPlayerEngine(platform::media::PlayerAudio audio);
+
+    std::shared_ptr<AVPlayerEngineDelegate> delegate() const { return delegate_.lock(); }
+    void announce(const std::string& name);
+
+    // Load pipeline.
+    void loadCurrentMedia(bool autoPlay, bool wantsPlayback);
+    void finishLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
+    void startSimpleLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
+    ItemPtr buildSimplePlayerItem(const MediaURL& url, Ticket generation);
+    std::shared_ptr<platform::media::Asset> makeURLAsset(const MediaURL& url, Ticket generation);
+    void reportUnbuildableLoad(const MediaURL& url, Ticket generation);
+    void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
+    void tearDownItemObservers();
+    void reloadCurrentItemKeepingPosition();
+
+    // Item observation.
+    void observe(const ItemPtr& item, Ticket generation);
+    void onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction)(const ItemPtr&));
+    void handleItemStatusChange(const ItemPtr& item);
+    void handleItemFailed(const ItemPtr& item);
+    void handleDurationChange(const ItemPtr& item);
+    void handlePlaybackEnded(const ItemPtr& item);
+    void handleFailedToPlayToEnd(const ItemPtr& item);
+    void handleBufferChange(const ItemPtr& item);
+    void handleLikelyToKeepUp(const ItemPtr& item);
+    void notifyLoadFileIfNeeded(const ItemPtr& item);
+    void startPlaybackOrPreroll(bool play);
+    void setupPeriodicObserver();
+    void removePeriodicObserver();
+    void heartbeat();
+    void cacheDuration(const platform::media::MediaTime& time);
+    void publishDurationIfNeeded();
+    void updateVideoSize(const ItemPtr& item);
+    void applyVideoSize(double width, double height);
+    void updateCacheState(const ItemPtr& item);
+
+    std::weak_ptr<AVPlayerEngineDelegate> delegate_;
+    std::unique_ptr<platform::media::Player> avPlayer_;
+    ItemPtr currentItem_;
+    std::optional<AVMediaSource> currentMedia_;
+    bool isIdle_ = true;
+    bool eofReached_ = false;
+    bool isSeeking_ = false;
+    std::map<std::string, std::string> httpHeaders_;
+    std::optional<std::string> referrer_;
+    std::optional<std::string> userAgent_;
+    std::optional<std::string> forcedTitle_;
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>>
+        webHandoffContext_;
+    platform::media::ObservationToken timeObserver_;
+    std::vector<platform::media::ObservationToken> itemObservers_;
+    platform::media::ObservationToken endObserver_;
+    platform::media::ObservationToken failedObserver_;
+    double abLoopA_ = 0;
+    double abLoopB_ = 0;
+    std::int64_t abLoopState_ = 0;
+    std::string loopFile_ = "no";
+    std::int64_t videoWidth_ = 0;
+    std::int64_t videoHeight_ = 0;
+    double cachedDuration_ = 0;
+    std::vector<TrackEntry> trackList_;
+    std::vector<std::map<std::string, std::any>> audioDevices_{
+        {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
+    std::int64_t selectedVid_ = 1;
+    std::int64_t selectedAid_ = 1;
+    std::int64_t selectedSid_ = 0;
+    std::int64_t selectedSecondSid_ = 0;
+    bool subVisible_ = true;
+    bool secondSubVisible_ = true;
+    double subDelay_ = 0;
+    double secondarySubDelay_ = 0;
+    double subPos_ = 100;
+    double secondarySubPos_ = 100;
+    double subScale_ = 1;
+    std::optional<std::string> attachedAudioURL_;
+    std::int64_t cacheForwardBytes_ = 0;
+    std::int64_t cacheTimeSeconds_ = 0;
+    std::int64_t cacheBufferingState_ = 0;
+    bool pausedForCache_ = false;
+    double videoFrameRate_ = 30.0;
+    platform::dispatch::Generation loadGeneration_;
+    platform::dispatch::Generation seekCompletionGate_;
+    platform::dispatch::Generation videoSizeLoadTask_;
+    bool loadFileNotified_ = false;
+    double lastReportedDuration_ = 0;
+    std::optional<MediaURL> currentAssetURL_;
+    float playbackRate_ = 1.0f;
+    std::shared_ptr<EncryptedMediaReader> currentEncryptedMediaReader_;
+    std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
+    bool isPausedFlag_ = false;
+    bool userWantsPlayback_ = true;
+};
+
+}  // namespace mirl

@@ -1,0 +1,184 @@
+// The controller over the real engine, playing generated clips with the
+// null audio output.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "engine/av_player_engine.h"
+#include "foundation/utility_directories.h"
+#include "platform/media/testing/test_media.h"
+#include "player/testing/playback_controller_test_support.h"
+
+namespace mirl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::MainQueue;
+using platform::dispatch::RunLoop;
+using platform::media::testing::testMediaPath;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+class EngineIntegrationTest : public PlaybackControllerTest {
+  protected:
+    void SetUp() override {
+        PlaybackControllerTest::SetUp();
+        MainQueue::setClock(nullptr);
+        controller.reset();
+        engine.reset();
+        realEngine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        controller = PlaybackController::create(player, realEngine);
+    }
+    void TearDown() override {
+        if (realEngine) realEngine->stop();
+        controller.reset();
+        realEngine.reset();
+        PlaybackControllerTest::TearDown();
+    }
+
+    std::size_t count(const std::string& call) const {
+        return static_cast<std::size_t>(std::count(player.calls.begin(), player.calls.end(), call));
+    }
+    bool waitFor(const std::string& call, std::size_t times = 1) {
+        return RunLoop::runUntil([&] { return count(call) >= times; }, std::chrono::seconds(10));
+    }
+    bool waitForPrefix(const std::string& prefix) {
+        return RunLoop::runUntil(
+            [&] {
+                return std::any_of(player.calls.begin(), player.calls.end(),
+                                   [&](const std::string& c) { return c.starts_with(prefix); });
+            },
+            std::chrono::seconds(10));
+    }
+    // Paused: loaded and kept paused (a paused load alone still plays once
+    // the item is ready, unless the user asked files to open paused).
+    void open(const std::string& path, bool paused) {
+        setPreference(Preference::Key::pauseWhenOpen, paused);
+        controller->setFlag("pause", paused, Level::debug);
+        ASSERT_EQ(run("loadfile", {path}), 0);
+    }
+
+    std::shared_ptr<AVPlayerEngine> realEngine;
+};
+
+TEST_F(EngineIntegrationTest, AClipLoadsOnceWithItsDurationAndSize) {
+    const auto path = testMediaPath("basic.mp4");
+    open(path, false);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    ASSERT_TRUE(waitForPrefix("setVideoDuration("));
+    drain();
+    EXPECT_EQ(count("fileStarted(" + path + ")"), 1u);
+    EXPECT_EQ(count("fileLoaded"), 1u);
+    EXPECT_EQ(realEngine->videoWidth(), 320);
+    EXPECT_EQ(realEngine->videoHeight(), 240);
+    EXPECT_NEAR(realEngine->duration(), 4.0, 0.1);
+    EXPECT_EQ(controller->getString("path"), path);
+    EXPECT_FALSE(realEngine->isIdle());
+}
+
+TEST_F(EngineIntegrationTest, OnlyTheNewestOfTwoQuickLoadsIsApplied) {
+    open(testMediaPath("long.mp4"), true);
+    open(testMediaPath("basic.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    RunLoop::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(count("fileLoaded"), 1u);
+    ASSERT_TRUE(realEngine->currentItem());
+    EXPECT_NEAR(realEngine->duration(), 4.0, 0.1);
+    EXPECT_EQ(realEngine->currentPath(), testMediaPath("basic.mp4"));
+}
+
+TEST_F(EngineIntegrationTest, StopRightAfterALoadLeavesNothingBehind) {
+    player.listenTo("idle-active");
+    open(testMediaPath("basic.mp4"), false);
+    ASSERT_EQ(run("stop"), 0);
+    RunLoop::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(count("fileLoaded"), 0u);
+    EXPECT_EQ(count("fileEnded(true)"), 1u);
+    EXPECT_EQ(count("event playback.idle-active.changed"), 1u);
+    EXPECT_TRUE(realEngine->isIdle());
+}
+
+TEST_F(EngineIntegrationTest, OnlyTheLastOfQuickSeeksRestartsPlayback) {
+    open(testMediaPath("long.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    drain();
+    player.calls.clear();
+    run("seek", {"2", "absolute"});
+    run("seek", {"5", "absolute"});
+    run("seek", {"7.5", "absolute+exact"});
+    ASSERT_TRUE(waitFor("playbackRestarted"));
+    RunLoop::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(count("setSeeking(true)"), 3u);
+    EXPECT_EQ(count("playbackRestarted"), 1u);
+    EXPECT_NEAR(realEngine->currentTime(), 7.5, 0.05);
+}
+
+TEST_F(EngineIntegrationTest, FrameStepMovesOneFrameExactly) {
+    open(testMediaPath("long.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    run("seek", {"2", "absolute+exact"});
+    ASSERT_TRUE(waitFor("playbackRestarted"));
+    const double before = realEngine->currentTime();
+    run("frame-step");
+    ASSERT_TRUE(waitFor("playbackRestarted", 2));
+    const double after = realEngine->currentTime();
+    EXPECT_GT(after, before);
+    EXPECT_LT(after - before, 0.1);
+}
+
+TEST_F(EngineIntegrationTest, StoppingAtAPositionWritesItAndReopeningResumes) {
+    setPreference(Preference::Key::incognitoMode, false);
+    controller->setPrivacyModeEnabled(false);
+    const auto path = testMediaPath("long.mp4");
+    open(path, true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    run("seek", {"4.5", "absolute+exact"});
+    ASSERT_TRUE(waitFor("playbackRestarted"));
+    ASSERT_EQ(run("write-watch-later-config"), 0);
+    std::ifstream file(Utility::watchLaterURL() / Utility::mirlResumeMd5(path));
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "start=4.5\n");
+
+    run("stop");
+    open(path, true);
+    ASSERT_TRUE(waitFor("fileLoaded", 2));
+    ASSERT_TRUE(waitFor("playbackRestarted", 2));
+    EXPECT_NEAR(realEngine->currentTime(), 4.5, 0.05);
+}
+
+TEST_F(EngineIntegrationTest, ADamagedFileIsReportedAndEndsTheLoad) {
+    open(testMediaPath("garbage.bin"), false);
+    ASSERT_TRUE(waitFor("fileEnded(false)"));
+    EXPECT_THAT(player.calls, Contains(HasSubstr("osd custom Playback failed: ")));
+    EXPECT_EQ(count("fileLoaded"), 0u);
+    drain();
+    EXPECT_TRUE(realEngine->isIdle());
+}
+
+TEST_F(EngineIntegrationTest, AnEncryptedFileWithoutItsPasswordIsReported) {
+    const fs::path locked = scratch / "movie.mp4.mirl";
+    std::ofstream(locked) << "not a container the engine may read as media";
+    open(locked.string(), false);
+    ASSERT_TRUE(waitFor("fileEnded(false)"));
+    EXPECT_THAT(player.calls,
+                Contains("osd custom Playback failed: the media could not be opened."));
+    EXPECT_EQ(count("fileLoaded"), 0u);
+}
+
+TEST_F(EngineIntegrationTest, SpeedZeroPausesAndResumesAtTheEarlierRate) {
+    open(testMediaPath("long.mp4"), false);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    controller->setDouble("speed", 1.5, Level::debug);
+    controller->setDouble("speed", 0, Level::debug);
+    EXPECT_TRUE(realEngine->isPausedFlag());
+    EXPECT_FLOAT_EQ(realEngine->playbackRate(), 1.5f);
+    controller->setFlag("pause", false, Level::debug);
+    EXPECT_FALSE(realEngine->isPausedFlag());
+    EXPECT_FLOAT_EQ(realEngine->avPlayer().rate(), 1.5f);
+}
+
+}  // namespace
+}  // namespace mirl::testing
