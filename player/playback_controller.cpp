@@ -105,7 +105,9 @@ std::vector<std::string> loggable(const std::string& command, std::vector<std::s
     }
     if (args.size() >= 2 && (command == "set" || command == "add") &&
         carriesPrivateValue(args[0])) {
-        args[1] = Logger::privacySafeURL(args[1]);
+        // A raw line splits a header value at its blanks: every piece after
+        // the name is part of the value.
+        for (std::size_t i = 1; i < args.size(); ++i) args[i] = Logger::privacySafeURL(args[i]);
     }
     return args;
 }
