@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -151,6 +152,14 @@ std::string propertyText(double value) { return doubleDescription(value); }
 
 std::shared_ptr<PlaybackController> PlaybackController::create(
     PlaybackPlayerCore& player, std::shared_ptr<PlaybackEngine> engine) {
+    // The resume store reads a file's position with the subtitle layer's
+    // reader, which the foundation cannot depend on: whoever keeps resume
+    // positions installs it, once per process.
+    static std::once_flag readerInstalled;
+    std::call_once(readerInstalled, [] {
+        Utility::setResumeStartParser(
+            [](std::string_view text) { return SubtitleSupport::parseResumeStartSeconds(text); });
+    });
     std::shared_ptr<PlaybackController> controller(
         new PlaybackController(player, std::move(engine)));
     controller->engine_->setDelegate(controller);
