@@ -26,6 +26,8 @@ class PreferencesTest : public ::testing::Test {
     }
     void TearDown() override {
         Logger::resetForTesting();
+        std::error_code ignored;
+        std::filesystem::remove_all(logsFolder(), ignored);
         platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
     }
 
@@ -33,8 +35,7 @@ class PreferencesTest : public ::testing::Test {
         Logger::TestConfiguration configuration;
         configuration.enabled = enabled;
         configuration.level = level;
-        configuration.logsFolder = std::filesystem::temp_directory_path() /
-                                   ("mirl-prefs-test-logs-" + std::to_string(::getpid()));
+        configuration.logsFolder = logsFolder();
         configuration.standardOutput = [this](std::string_view text) {
             std::string line(text);
             while (!line.empty() && line.back() == '\n') line.pop_back();
@@ -42,6 +43,11 @@ class PreferencesTest : public ::testing::Test {
             lines.push_back(line.substr(line.find(' ') + 1));
         };
         Logger::configureForTesting(std::move(configuration));
+    }
+
+    static std::filesystem::path logsFolder() {
+        return std::filesystem::temp_directory_path() /
+               ("mirl-prefs-test-logs-" + std::to_string(::getpid()));
     }
 
     std::shared_ptr<platform::defaults::UserDefaults> store;

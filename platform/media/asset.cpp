@@ -191,6 +191,20 @@ std::shared_ptr<Asset> Asset::makeWithResourceLoader(const std::string& url, Ass
         url, std::move(options), std::move(delegate), std::move(delegateExecutor))));
 }
 
+std::shared_ptr<Asset> Asset::makeDescribed(const std::string& url, AssetInfo info,
+                                            std::optional<MediaError> error) {
+    // No descriptor is opened: the spec only names the URL.
+    auto spec = std::make_shared<SourceSpec>();
+    spec->url = url;
+    spec->kind = SourceKind::customScheme;
+    spec->refusal = MediaError(MediaError::Kind::unsupportedURL, "The asset has no bytes to read.");
+    std::shared_ptr<Asset> asset(new Asset(std::move(spec)));
+    asset->info_ = std::move(info);
+    asset->error_ = std::move(error);
+    asset->probed_ = true;
+    return asset;
+}
+
 const std::string& Asset::url() const { return spec_->url; }
 
 const AssetOptions& Asset::options() const { return spec_->options; }

@@ -51,6 +51,12 @@ class Asset : public std::enable_shared_from_this<Asset> {
         const std::string& url, AssetOptions options,
         std::weak_ptr<ResourceLoaderDelegate> delegate, Executor delegateExecutor = {});
 
+    // An asset whose properties are already known (or whose load failed):
+    // its loads complete with them and nothing is opened. For previews and
+    // for tests of the layer's users.
+    static std::shared_ptr<Asset> makeDescribed(const std::string& url, AssetInfo info,
+                                                std::optional<MediaError> error = std::nullopt);
+
     const std::string& url() const;
     const AssetOptions& options() const;
 

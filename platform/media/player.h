@@ -1,8 +1,9 @@
 #pragma once
-// Plays one item at a time: audio through the sound server (or a null sink
-// that consumes samples in real time when none is reachable) and pictures
-// to any number of video sinks, both paced by the audio clock. Call from one
-// thread (the main thread); observers are called from the layer's threads.
+// Plays one item at a time (the methods are virtual so that tests of its
+// users can put platform/media/testing/fake_player.h in its place): audio through the sound server
+// (or a null sink that consumes samples in real time when none is reachable) and pictures to any
+// number of video sinks, both paced by the audio clock. Call from one thread (the main thread);
+// observers are called from the layer's threads.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,54 +29,58 @@ struct PlaybackStatistics {
 class Player {
   public:
     explicit Player(PlayerAudio audio = PlayerAudio::automatic);
-    ~Player();
+    virtual ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     // The old item plays on until this call; null stops playback.
-    void replaceCurrentItem(std::shared_ptr<PlayerItem> item);
-    std::shared_ptr<PlayerItem> currentItem() const;
+    virtual void replaceCurrentItem(std::shared_ptr<PlayerItem> item);
+    virtual std::shared_ptr<PlayerItem> currentItem() const;
 
     // Play at the last non-zero rate (1 at first).
-    void play();
-    void pause();
-    void playImmediately(float rate);
+    virtual void play();
+    virtual void pause();
+    virtual void playImmediately(float rate);
     // 0 when paused. Setting a positive rate plays at it; pitch is kept.
-    float rate() const;
-    void setRate(float rate);
-    float volume() const;
-    void setVolume(float volume);
-    bool isMuted() const;
-    void setMuted(bool muted);
+    virtual float rate() const;
+    virtual void setRate(float rate);
+    virtual float volume() const;
+    virtual void setVolume(float volume);
+    virtual bool isMuted() const;
+    virtual void setMuted(bool muted);
     // While true, a start waits until the item is likely to keep up.
-    bool automaticallyWaitsToMinimizeStalling() const;
-    void setAutomaticallyWaitsToMinimizeStalling(bool waits);
-    TimeControlStatus timeControlStatus() const;
+    virtual bool automaticallyWaitsToMinimizeStalling() const;
+    virtual void setAutomaticallyWaitsToMinimizeStalling(bool waits);
+    virtual TimeControlStatus timeControlStatus() const;
 
     // Lands within [time − before, time + after]; zero tolerances land on
     // the frame due at time. The completion runs once, from a layer thread:
     // true when the seek landed, false when a newer seek or a new item
     // interrupted it.
-    void seek(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter,
-              std::function<void(bool finished)> completion = {});
-    MediaTime currentTime() const;
+    virtual void seek(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter,
+                      std::function<void(bool finished)> completion = {});
+    virtual MediaTime currentTime() const;
 
     // Called every interval of playback time while playing, and when the
     // time jumps (seek, start, pause).
-    ObservationToken addPeriodicTimeObserver(MediaTime interval,
-                                             std::function<void(MediaTime)> handler);
+    virtual ObservationToken addPeriodicTimeObserver(MediaTime interval,
+                                                     std::function<void(MediaTime)> handler);
     // Called when playback moves across one of the times; not when a seek
     // jumps over it.
-    ObservationToken addBoundaryTimeObserver(std::vector<MediaTime> times,
-                                             std::function<void()> handler);
-    ObservationToken observeTimeControlStatus(std::function<void()> handler);
+    virtual ObservationToken addBoundaryTimeObserver(std::vector<MediaTime> times,
+                                                     std::function<void()> handler);
+    virtual ObservationToken observeTimeControlStatus(std::function<void()> handler);
 
-    void addVideoSink(std::shared_ptr<VideoSink> sink);
-    void removeVideoSink(const std::shared_ptr<VideoSink>& sink);
+    virtual void addVideoSink(std::shared_ptr<VideoSink> sink);
+    virtual void removeVideoSink(const std::shared_ptr<VideoSink>& sink);
 
-    PlaybackStatistics statistics() const;
+    virtual PlaybackStatistics statistics() const;
 
     struct Context;
+
+  protected:
+    // For test doubles that drive time themselves.
+    Context& context() { return *context_; }
 
   private:
     void restartPipeline();
