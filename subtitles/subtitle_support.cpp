@@ -140,8 +140,7 @@ std::string sanitizeCueText(std::string_view line) {
             ++i;
         }
     }
-    // Alignment overrides {\an0}…{\an9}; the line breaks above are already
-    // done, so a "\an" cannot be mistaken for a break.
+    // Alignment overrides {\an0}…{\an9} carry no text of their own.
     std::string withoutAlignment;
     withoutAlignment.reserve(result.size());
     for (i = 0; i < result.size();) {
