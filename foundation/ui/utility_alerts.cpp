@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "foundation/localization.h"
 #include "foundation/lock.h"
@@ -117,16 +118,16 @@ bool quickAskPanel(const std::string& key, const std::optional<std::string>& tit
         box->addButton(q(Localization::string("general.ok", "OK")), QMessageBox::AcceptRole);
     box->addButton(q(Localization::string("general.cancel", "Cancel")), QMessageBox::RejectRole);
     box->setDefaultButton(ok);
-    bool confirmed = false;
-    present(box, sheetWindow, [&confirmed, box, ok, sheetWindow, callback](int) {
+    auto confirmed = std::make_shared<bool>(false);
+    present(box, sheetWindow, [confirmed, box, ok, sheetWindow, callback](int) {
         int response = responseOf(box, ok);
         if (sheetWindow) {
             if (callback) callback(response);
         } else {
-            confirmed = response == kFirstButtonReturn;
+            *confirmed = response == kFirstButtonReturn;
         }
     });
-    return sheetWindow ? false : confirmed;
+    return sheetWindow ? false : *confirmed;
 }
 
 bool quickPromptPanel(const std::string& key, const std::optional<std::string>& titleComment,
