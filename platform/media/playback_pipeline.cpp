@@ -523,6 +523,7 @@ class PlaybackPipeline::Impl {
                 audioPackets_.clear();
                 if (request.moveDemuxer) performSeek(request);
                 demuxSerial = request.serial;
+                reportedFailure = false;
                 videoPackets_.wake();
                 audioPackets_.wake();
             }
@@ -543,6 +544,7 @@ class PlaybackPipeline::Impl {
                 if (stopping() || rc == AVERROR_EXIT) break;
                 if (rc != AVERROR_EOF && !reportedFailure && !input->source->isInterrupted()) {
                     reportedFailure = true;
+                    failedSerial_ = demuxSerial;
                     const MediaError error = input->source->errorFor(rc, "reading");
                     if (!error.isCancellation()) {
                         logMedia(MediaLogLevel::warning,
@@ -1274,7 +1276,9 @@ class PlaybackPipeline::Impl {
         }
         player_->setTimeControl(TimeControlStatus::paused);
         player_->tick(clock_.time(), clock_.time(), false);
-        item_->endHandlers.call();
+        // After a failure to read on, the end was not reached: that was
+        // reported as such already.
+        if (failedSerial_.load() != serial) item_->endHandlers.call();
     }
 
     std::shared_ptr<PlayerItem::State> item_;
@@ -1296,6 +1300,7 @@ class PlaybackPipeline::Impl {
     double loadedStart_ = 0;
     std::atomic<double> loadedEnd_{0};
     std::atomic<bool> cuesDirty_{false};
+    std::atomic<int> failedSerial_{0};
     int stalls_ = 0;
     bool lastStalled_ = false;
 
