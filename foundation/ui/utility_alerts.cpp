@@ -28,7 +28,6 @@ namespace {
 struct Hooks {
     std::function<FontPicker*()> fontPicker;
     std::function<void(bool)> menuEnabler;
-    std::map<std::string, std::string> defaultConfigs;
 };
 
 Atomic<Hooks>& hooks() {
@@ -274,30 +273,14 @@ void setMenuEnabler(std::function<void(bool)> enabler) {
     hooks().withLock([&](Hooks& h) { h.menuEnabler = std::move(enabler); });
 }
 
-void setDefaultInputConfigs(std::map<std::string, std::string> configs) {
-    hooks().withLock([&](Hooks& h) { h.defaultConfigs = std::move(configs); });
-}
-
-std::optional<std::string> getFilePath(const std::map<std::string, std::string>& configs,
-                                       const std::string& forConfig, bool showAlert) {
-    auto builtIn = hooks().withLock([&](Hooks& h) -> std::optional<std::string> {
-        auto entry = h.defaultConfigs.find(forConfig);
-        if (entry == h.defaultConfigs.end()) return std::nullopt;
-        return entry->second;
-    });
-    if (builtIn) return builtIn;
-    auto entry = configs.find(forConfig);
-    if (entry != configs.end()) return entry->second;
-    if (showAlert && qApp) {
+void installAlertPresenter() {
+    setAlertPresenter([](const std::string& key, const std::vector<std::string>& arguments) {
+        if (!qApp) return;
         QMetaObject::invokeMethod(
             qApp,
-            [] {
-                Utility::showAlert("error_finding_file", std::nullopt,
-                                   std::vector<std::string>{"config"}, AlertStyle::critical);
-            },
+            [key, arguments] { showAlert(key, std::nullopt, arguments, AlertStyle::critical); },
             Qt::QueuedConnection);
-    }
-    return std::nullopt;
+    });
 }
 
 QIcon icon(const std::filesystem::path& forURL) {
