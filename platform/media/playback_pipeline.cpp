@@ -742,6 +742,10 @@ class PlaybackPipeline::Impl {
         AVFilterContext* source = nullptr;
         AVFilterContext* sink = nullptr;
         double rate = 1;
+        // Media time where the tempo filter's output began, and how much it
+        // has put out since: its output lags its input by its window.
+        double tempoStart = NAN;
+        int64_t tempoFrames = 0;
         int inRate = 0, inFormat = -1;
         AVChannelLayout inLayout{};
         ~AudioChain() { reset(); }
@@ -758,6 +762,8 @@ class PlaybackPipeline::Impl {
         avfilter_graph_free(&chain.graph);
         chain.source = chain.sink = nullptr;
         chain.rate = rate;
+        chain.tempoStart = NAN;
+        chain.tempoFrames = 0;
         if (std::fabs(rate - 1.0) < 1e-6) return true;
         chain.graph = avfilter_graph_alloc();
         char args[256];
@@ -954,9 +960,17 @@ class PlaybackPipeline::Impl {
                 if (std::fabs(chain.rate - rate) > 1e-6 ||
                     (!chain.graph && std::fabs(rate - 1) > 1e-6))
                     buildTempo(chain, rate);
-                const double mediaSeconds =
+                double mediaSeconds =
                     static_cast<double>(samples.size() / kOutputChannels) / outputRate_;
-                applyTempo(chain, samples);
+                if (chain.graph) {
+                    if (std::isnan(chain.tempoStart)) chain.tempoStart = start;
+                    applyTempo(chain, samples);
+                    const auto frames = static_cast<int64_t>(samples.size() / kOutputChannels);
+                    start = chain.tempoStart +
+                            static_cast<double>(chain.tempoFrames) * chain.rate / outputRate_;
+                    mediaSeconds = static_cast<double>(frames) * chain.rate / outputRate_;
+                    chain.tempoFrames += frames;
+                }
                 applyVolume(samples);
                 if (auto tap = item_->tap.load())
                     tap->pushInterleaved(samples.data(), samples.size() / kOutputChannels,

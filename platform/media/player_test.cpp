@@ -439,6 +439,27 @@ TEST(PlayerTest, HLSRenditionFromALoopbackServerPlays) {
     EXPECT_GE(p.sink->count(), 2);
 }
 
+TEST(PlayerTest, LivePlaylistHasAnIndefiniteDuration) {
+    const std::string dir = testing::testMediaDirectory();
+    {
+        std::ifstream in(dir + "/hls/index.m3u8");
+        std::ofstream out(dir + "/hls/live.m3u8");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find("ENDLIST") == std::string::npos &&
+                line.find("PLAYLIST-TYPE") == std::string::npos)
+                out << line << "\n";
+    }
+    testing::LoopbackHttpServer server(dir);
+    auto [info, error] = Asset::make(server.url("hls/live.m3u8"))->loadInfoSynchronously();
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_TRUE(info.duration.isIndefinite());
+    Playback p(PlayerItem::make(Asset::make(server.url("hls/live.m3u8"))));
+    ASSERT_TRUE(p.ready());
+    EXPECT_TRUE(p.item->duration().isIndefinite());
+    EXPECT_TRUE(p.item->seekableTimeRanges().empty());
+}
+
 TEST(PlayerTest, HTTPErrorFailsTheItem) {
     testing::LoopbackHttpServer server(testing::testMediaDirectory());
     server.failPath("basic.mp4", 403);
