@@ -12,23 +12,27 @@ namespace mirl::EncryptedMediaFormat {
 
 void decryptBody(const EncryptedMediaReader& reader, int output, unsigned workers,
                  EncryptedMediaCancellation* cancellation,
-                 const EncryptedMediaProgressHandler& progress) {
+                 const EncryptedMediaProgressHandler& progress,
+                 const std::filesystem::path& outputName) {
     const std::uint64_t total = reader.originalLength();
     const std::uint64_t chunkSize = reader.chunkSize();
     if (progress) progress({0, total});
     checkCancellation(cancellation);
-    reserveSpace(output, total);
+    namingFile(outputName, [&] { reserveSpace(output, total); });
 
     std::vector<Bytes> buffers(ChunkPipeline::window(workers));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
     const auto openOne = [&](std::uint64_t chunk, unsigned worker) {
         checkCancellation(cancellation);
-        reader.decryptChunkUncached(static_cast<std::uint32_t>(chunk), ciphers[worker],
-                                    buffers[chunk % buffers.size()]);
+        namingFile(reader.url(), [&] {
+            reader.decryptChunkUncached(static_cast<std::uint32_t>(chunk), ciphers[worker],
+                                        buffers[chunk % buffers.size()]);
+        });
     };
     const auto reportOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
-        writeAllAt(output, chunk * chunkSize, buffers[chunk % buffers.size()]);
+        namingFile(outputName,
+                   [&] { writeAllAt(output, chunk * chunkSize, buffers[chunk % buffers.size()]); });
         if (progress) progress({std::min(total, (chunk + 1) * chunkSize), total});
         checkCancellation(cancellation);
     };
@@ -41,10 +45,12 @@ namespace {
 // after the commit cannot leave an empty file under the final name.
 void decryptAndFlush(const EncryptedMediaReader& reader, int output,
                      EncryptedMediaCancellation* cancellation,
-                     const EncryptedMediaProgressHandler& progress) {
-    decryptBody(reader, output, ChunkPipeline::defaultWorkerCount(), cancellation, progress);
+                     const EncryptedMediaProgressHandler& progress,
+                     const std::filesystem::path& outputURL) {
+    decryptBody(reader, output, ChunkPipeline::defaultWorkerCount(), cancellation, progress,
+                outputURL);
     checkCancellation(cancellation);
-    if (::fsync(output) != 0) throwPosixError(errno, "fsync");
+    if (::fsync(output) != 0) throwPosixError(errno, outputURL.string());
 }
 
 }  // namespace
@@ -68,8 +74,9 @@ void decrypt(EncryptedMediaReader& reader, const std::filesystem::path& outputUR
              const EncryptedMediaProgressHandler& progress) {
     checkCancellation(cancellation);
     validateDistinct(reader.url(), outputURL);
-    writeAtomically(outputURL, overwrite, cancellation,
-                    [&](int output) { decryptAndFlush(reader, output, cancellation, progress); });
+    writeAtomically(outputURL, overwrite, cancellation, [&](int output) {
+        decryptAndFlush(reader, output, cancellation, progress, outputURL);
+    });
 }
 
 std::unique_ptr<EncryptedMediaStagedDecryption> stageDecryption(
@@ -79,7 +86,8 @@ std::unique_ptr<EncryptedMediaStagedDecryption> stageDecryption(
     validateDistinct(reader.url(), outputURL);
     const std::shared_ptr<EncryptedMediaReader> copy = reader.makeIndependentCopy();
     return EncryptedMediaStagedDecryption::create(outputURL, cancellation, [&](int output) {
-        decryptBody(*copy, output, ChunkPipeline::defaultWorkerCount(), cancellation, progress);
+        decryptBody(*copy, output, ChunkPipeline::defaultWorkerCount(), cancellation, progress,
+                    outputURL);
     });
 }
 

@@ -51,16 +51,17 @@ class InputFile {
 
 void encryptBody(int input, int output, const EncryptedMediaHeader& header, const Key& chunkKey,
                  unsigned workers, EncryptedMediaCancellation* cancellation,
-                 const EncryptedMediaProgressHandler& progress) {
+                 const EncryptedMediaProgressHandler& progress,
+                 const std::filesystem::path& inputName, const std::filesystem::path& outputName) {
     const Digest digest = headerDigest(header);
     const std::uint64_t total = header.originalLength;
     const std::uint32_t chunkSize = header.chunkSize;
     checkCancellation(cancellation);
-    writeAll(output, header.encoded);
+    namingFile(outputName, [&] { writeAll(output, header.encoded); });
     if (progress) progress({0, total});
     checkCancellation(cancellation);
 
-    reserveSpace(output, *header.encryptedLength());
+    namingFile(outputName, [&] { reserveSpace(output, *header.encryptedLength()); });
     // Workers read and seal; the calling thread writes the chunks in order,
     // so one thread alone appends to the file.
     std::vector<Bytes> buffers(ChunkPipeline::window(workers));
@@ -76,13 +77,17 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
         const auto plaintext = std::span(buffer).first(length);
         // A shrunken input fails here with truncatedFile; bytes it gained
         // after its length was taken are never read.
-        readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext);
+        namingFile(inputName,
+                   [&] { readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext); });
         sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext, buffer);
     };
     const auto reportOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
         const auto index = static_cast<std::uint32_t>(chunk);
-        writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffers[chunk % buffers.size()]);
+        namingFile(outputName, [&] {
+            writeAllAt(output, chunkPhysicalOffset(index, chunkSize),
+                       buffers[chunk % buffers.size()]);
+        });
         const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
         if (progress) progress({done, total});
         checkCancellation(cancellation);
@@ -90,7 +95,8 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     ChunkPipeline::run(header.chunkCount(), workers, sealOne, reportOne);
 
     checkCancellation(cancellation);
-    if (::fsync(output) != 0) throwPosixError(errno, "fsync");
+    if (::fsync(output) != 0)
+        throwPosixError(errno, outputName.empty() ? "fsync" : outputName.string());
     checkCancellation(cancellation);
 }
 

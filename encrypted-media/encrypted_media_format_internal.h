@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -141,6 +142,19 @@ std::string pathExtension(const std::filesystem::path& url);
 
 [[noreturn]] void throwPosixError(int code, const std::string& what);
 
+// Runs `step`; a system call failing inside it is reported as failing on
+// `name` (the file the user knows), unless no name is given.
+template <typename F>
+void namingFile(const std::filesystem::path& name, F&& step) {
+    if (name.empty()) return step();
+    try {
+        step();
+    } catch (const std::system_error& error) {
+        if (error.code().category() != std::generic_category()) throw;
+        throwPosixError(error.code().value(), name.string());
+    }
+}
+
 // Checks the token when there is one.
 inline void checkCancellation(EncryptedMediaCancellation* cancellation) {
     if (cancellation) cancellation->checkCancellation();
@@ -172,15 +186,19 @@ std::string uuidText(bool upperCase);
 // Writes the header and every sealed chunk of the plaintext in `input` to
 // `output` (both descriptors), sealing on `workers` threads. The bytes written
 // do not depend on the number of workers.
+// A failing read names `inputName`, a failing write `outputName` (when given).
 void encryptBody(int input, int output, const EncryptedMediaHeader& header, const Key& chunkKey,
                  unsigned workers, EncryptedMediaCancellation* cancellation,
-                 const EncryptedMediaProgressHandler& progress);
+                 const EncryptedMediaProgressHandler& progress,
+                 const std::filesystem::path& inputName = {},
+                 const std::filesystem::path& outputName = {});
 
 // Writes the whole plaintext of `reader` to `output`, opening chunks on
 // `workers` threads; progress once at 0 and once per chunk, in order.
 void decryptBody(const EncryptedMediaReader& reader, int output, unsigned workers,
                  EncryptedMediaCancellation* cancellation,
-                 const EncryptedMediaProgressHandler& progress);
+                 const EncryptedMediaProgressHandler& progress,
+                 const std::filesystem::path& outputName = {});
 
 // Reserves the final size of an output up front: a full disk fails at once
 // rather than after most of the work, and writers in several threads then

@@ -1,5 +1,6 @@
 // The cache on the application's own settings, folder and cache manager.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,10 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The application's folders are resolved once per process, so the cache
-// folder is moved into the build tree before any test runs.
-const bool cacheFolderMoved = [] {
-    return ::setenv("XDG_CACHE_HOME", MIRL_BINARY_DIR "/test-scratch/thumbnail-cache-app", 1) == 0;
-}();
+// folder is moved into the build tree before any test runs; one folder per
+// process, since ctest runs the cases side by side.
+const fs::path movedCacheFolder = fs::path(MIRL_BINARY_DIR) / "test-scratch" /
+                                  ("thumbnail-cache-app-" + std::to_string(::getpid()));
+const bool cacheFolderMoved = ::setenv("XDG_CACHE_HOME", movedCacheFolder.c_str(), 1) == 0;
 
 class ThumbnailCacheAppTest : public ::testing::Test {
   protected:
@@ -34,7 +36,8 @@ class ThumbnailCacheAppTest : public ::testing::Test {
         std::ofstream(video_) << "video";
     }
     void TearDown() override {
-        ThumbnailCache::clearThumbnailCache();
+        std::error_code ignored;
+        fs::remove_all(movedCacheFolder, ignored);
         platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
     }
     static std::vector<Thumbnail> strip() {
@@ -47,8 +50,7 @@ class ThumbnailCacheAppTest : public ::testing::Test {
 
 TEST_F(ThumbnailCacheAppTest, UsesTheThumbnailFolderUnderTheCacheFolder) {
     ASSERT_TRUE(cacheFolderMoved);
-    EXPECT_EQ(folder_, fs::path(MIRL_BINARY_DIR) / "test-scratch" / "thumbnail-cache-app" /
-                           "com.quorvant.mirl" / "thumb_cache");
+    EXPECT_EQ(folder_, movedCacheFolder / "com.quorvant.mirl" / "thumb_cache");
 }
 
 TEST_F(ThumbnailCacheAppTest, PrivacyModeIsOnByDefault) {
