@@ -1,9 +1,11 @@
 // The cache on the application's own settings, folder and cache manager.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "engine/thumbnail_cache.h"
@@ -17,10 +19,28 @@ namespace {
 namespace fs = std::filesystem;
 
 // The application's folders are resolved once per process, so the cache
-// folder is moved into the build tree before any test runs.
+// folder is moved into the build tree before any test runs. ctest runs each
+// case in its own process, in parallel, and every case clears the folder:
+// one folder per process keeps a case from deleting another's files.
+const fs::path& cacheHome() {
+    static const fs::path home = fs::path(MIRL_BINARY_DIR) / "test-scratch" /
+                                 ("thumbnail-cache-app-" + std::to_string(::getpid()));
+    return home;
+}
+
 const bool cacheFolderMoved = [] {
-    return ::setenv("XDG_CACHE_HOME", MIRL_BINARY_DIR "/test-scratch/thumbnail-cache-app", 1) == 0;
+    return ::setenv("XDG_CACHE_HOME", cacheHome().c_str(), 1) == 0;
 }();
+
+// Leaves no folder per process behind in the build tree.
+class ScratchFolderCleanup : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(cacheHome(), ignored);
+    }
+};
+const auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchFolderCleanup);
 
 class ThumbnailCacheAppTest : public ::testing::Test {
   protected:
@@ -47,8 +67,7 @@ class ThumbnailCacheAppTest : public ::testing::Test {
 
 TEST_F(ThumbnailCacheAppTest, UsesTheThumbnailFolderUnderTheCacheFolder) {
     ASSERT_TRUE(cacheFolderMoved);
-    EXPECT_EQ(folder_, fs::path(MIRL_BINARY_DIR) / "test-scratch" / "thumbnail-cache-app" /
-                           "com.quorvant.mirl" / "thumb_cache");
+    EXPECT_EQ(folder_, cacheHome() / "com.quorvant.mirl" / "thumb_cache");
 }
 
 TEST_F(ThumbnailCacheAppTest, PrivacyModeIsOnByDefault) {
