@@ -1,5 +1,7 @@
 #include "encrypted-media/chunk_pipeline.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -116,7 +118,13 @@ void ChunkPipeline::run(std::uint64_t count, unsigned workers, const Work& work,
 
 unsigned ChunkPipeline::defaultWorkerCount() {
     if (const unsigned chosen = workerOverride.load()) return chosen;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // The cores this process may run on (taskset, cgroups), not all of them.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned cores = std::thread::hardware_concurrency();
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::clamp(cores, 1u, 8u);
 }
 
 void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.store(workers); }

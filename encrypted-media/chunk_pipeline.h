@@ -29,8 +29,8 @@ class ChunkPipeline {
                     const Finished& finished);
     static unsigned window(unsigned workers) { return workers <= 1 ? 1 : 2 * workers; }
 
-    // The number of workers whole-file operations use: the machine's cores,
-    // at most 8, unless overridden (benchmarks and tests compare counts).
+    // The number of workers whole-file operations use: the cores this process
+    // may run on, at most 8, unless overridden (benchmarks and tests compare counts).
     static unsigned defaultWorkerCount();
     static void setDefaultWorkerCount(unsigned workers);
 };

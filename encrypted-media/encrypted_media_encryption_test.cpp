@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "encrypted-media/cancellation_error.h"
 #include "encrypted-media/chunk_pipeline.h"
 #include "encrypted-media/encrypted_media_format.h"
@@ -314,6 +317,33 @@ TEST(ChunkPipelineTest, FinishesInOrderAndStopsAtTheFirstFailure) {
         for (std::uint64_t i = 0; i < 40; ++i) EXPECT_EQ(finished[i], i);
         // Only a small window runs ahead of the oldest unfinished chunk.
         EXPECT_LE(started.load(), static_cast<int>(41 + 2 * workers));
+    }
+}
+
+}  // namespace
+}  // namespace mirl
+
+namespace mirl {
+namespace {
+
+// Callers keep one buffer per index % window: chunk i must not start before
+// finished(i - window) has returned.
+TEST(ChunkPipelineTest, NoChunkRunsAheadOfItsWindow) {
+    for (unsigned workers : {1u, 3u, 8u}) {
+        const unsigned window = ChunkPipeline::window(workers);
+        std::atomic<std::uint64_t> returned{0};
+        std::atomic<bool> overtaken{false};
+        ChunkPipeline::run(
+            200, workers,
+            [&](std::uint64_t index, unsigned) {
+                if (index >= window && returned.load() < index - window + 1) overtaken = true;
+            },
+            [&](std::uint64_t) {
+                std::this_thread::yield();
+                ++returned;
+            });
+        EXPECT_FALSE(overtaken.load()) << workers;
+        EXPECT_EQ(returned.load(), 200u);
     }
 }
 

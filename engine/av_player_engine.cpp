@@ -235,6 +235,23 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
     avPlayer_->setAutomaticallyWaitsToMinimizeStalling(!currentAssetURL_ ||
                                                        isFileURL(*currentAssetURL_));
     startPlaybackOrPreroll(autoPlay);
+    loadVideoFrameRate(item, generation);
+}
+
+void AVPlayerEngine::loadVideoFrameRate(const ItemPtr& item, Ticket generation) {
+    auto asset = item->asset();
+    if (!asset) return;
+    asset->loadTracks(
+        media::MediaType::video,
+        [weak = weak_from_this(), generation](std::optional<std::vector<media::AssetTrack>> tracks,
+                                              std::optional<media::MediaError>) {
+            const double rate = tracks && !tracks->empty() ? tracks->front().nominalFrameRate : 0;
+            MainQueue::post([weak, generation, rate] {
+                auto self = weak.lock();
+                if (!self || !self->loadGeneration_.isCurrent(generation)) return;
+                self->videoFrameRate_ = rate > 0 ? rate : 30.0;
+            });
+        });
 }
 
 void AVPlayerEngine::tearDownItemObservers() {

@@ -177,6 +177,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
     void tearDownItemObservers();
     void reloadCurrentItemKeepingPosition();
+    // The frame rate frame steps move by (30 when the media names none).
+    void loadVideoFrameRate(const ItemPtr& item, Ticket generation);
 
     // Item observation.
     void observe(const ItemPtr& item, Ticket generation);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <string>
 #include <thread>
 
 #include "engine/thumbnail_cache.h"
@@ -19,28 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The application's folders are resolved once per process, so the cache
-// folder is moved into the build tree before any test runs. ctest runs each
-// case in its own process, in parallel, and every case clears the folder:
-// one folder per process keeps a case from deleting another's files.
-const fs::path& cacheHome() {
-    static const fs::path home = fs::path(MIRL_BINARY_DIR) / "test-scratch" /
-                                 ("thumbnail-cache-app-" + std::to_string(::getpid()));
-    return home;
-}
-
-const bool cacheFolderMoved = [] {
-    return ::setenv("XDG_CACHE_HOME", cacheHome().c_str(), 1) == 0;
-}();
-
-// Leaves no folder per process behind in the build tree.
-class ScratchFolderCleanup : public ::testing::Environment {
-  public:
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(cacheHome(), ignored);
-    }
-};
-const auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchFolderCleanup);
+// folder is moved into the build tree before any test runs; one folder per
+// process, since ctest runs the cases side by side.
+const fs::path movedCacheFolder = fs::path(MIRL_BINARY_DIR) / "test-scratch" /
+                                  ("thumbnail-cache-app-" + std::to_string(::getpid()));
+const bool cacheFolderMoved = ::setenv("XDG_CACHE_HOME", movedCacheFolder.c_str(), 1) == 0;
 
 class ThumbnailCacheAppTest : public ::testing::Test {
   protected:
@@ -54,7 +36,8 @@ class ThumbnailCacheAppTest : public ::testing::Test {
         std::ofstream(video_) << "video";
     }
     void TearDown() override {
-        ThumbnailCache::clearThumbnailCache();
+        std::error_code ignored;
+        fs::remove_all(movedCacheFolder, ignored);
         platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
     }
     static std::vector<Thumbnail> strip() {
@@ -67,7 +50,7 @@ class ThumbnailCacheAppTest : public ::testing::Test {
 
 TEST_F(ThumbnailCacheAppTest, UsesTheThumbnailFolderUnderTheCacheFolder) {
     ASSERT_TRUE(cacheFolderMoved);
-    EXPECT_EQ(folder_, cacheHome() / "com.quorvant.mirl" / "thumb_cache");
+    EXPECT_EQ(folder_, movedCacheFolder / "com.quorvant.mirl" / "thumb_cache");
 }
 
 TEST_F(ThumbnailCacheAppTest, PrivacyModeIsOnByDefault) {

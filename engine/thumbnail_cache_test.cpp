@@ -93,9 +93,10 @@ T get(const Bytes& bytes, std::size_t offset) {
 class ThumbnailCacheTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
         root_ = fs::path(MIRL_BINARY_DIR) / "test-scratch" /
-                ("thumbnail-cache-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("thumbnail-cache-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(root_);
         fs::create_directories(root_ / "logs");
         folder_ = root_ / "thumb_cache";

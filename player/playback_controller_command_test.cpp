@@ -24,6 +24,10 @@ struct CommandCase {
     std::vector<std::string> engineCalls;
 };
 
+void PrintTo(const CommandCase& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.line);
+}
+
 class CommandTableTest : public PlaybackControllerTest,
                          public ::testing::WithParamInterface<CommandCase> {};
 
@@ -89,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"vf add scale", -1, {}}, CommandCase{"af", -1, {}},
         CommandCase{"write-watch-later-config", -1, {}},
         CommandCase{"delete-watch-later-config", -1, {}}, CommandCase{"Seek 10", -1, {}},
-        CommandCase{"playlist-next", -1, {}}));
+        CommandCase{"playlist-next", -1, {}}),
+    [](const auto& info) { return caseName(info.index, info.param.line); });
 
 TEST_F(PlaybackControllerTest, EngineResultsPassThroughTheSubtitleCommands) {
     engine->addSubtitleResult = -1;
@@ -261,6 +266,7 @@ TEST_F(PlaybackControllerTest, LogLinesShowLocationsOnlyInTheirSafeForm) {
     run("audio-add", {"https://cdn.example/secret/audio.m4a?sig=xyz"});
     run("set", {"referrer", "https://site.example/page?id=42"});
     controller->command("sub-add /home/tester/private/holiday.srt", Level::debug);
+    controller->command("set http-header-fields Origin: https://site.example/secret", Level::debug);
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("private"), std::string::npos) << line;
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;

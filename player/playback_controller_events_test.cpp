@@ -17,6 +17,10 @@ struct PropertyCase {
     std::vector<std::string> playerCalls;
 };
 
+void PrintTo(const PropertyCase& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.name);
+}
+
 class PropertyEventTest : public PlaybackControllerTest,
                           public ::testing::WithParamInterface<PropertyCase> {};
 
@@ -69,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyCase{"ab-loop-b", {"syncAbLoop"}},
         PropertyCase{"demuxer-cache-state", {"syncUI(time)"}},
         PropertyCase{"paused-for-cache", {"syncUI(time)"}}, PropertyCase{"path", {}},
-        PropertyCase{"keep-open", {}}));
+        PropertyCase{"keep-open", {}}),
+    [](const auto& info) { return caseName(info.index, info.param.name); });
 
 TEST_F(PlaybackControllerTest, ZeroDurationAndBusyEngineStillEmitTheEvent) {
     engine->durationValue = 0;

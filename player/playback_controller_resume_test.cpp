@@ -100,6 +100,10 @@ struct ResumeCase {
     std::optional<std::string> seek;
 };
 
+void PrintTo(const ResumeCase& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.text);
+}
+
 class ResumeFileTest : public ResumePositionTest,
                        public ::testing::WithParamInterface<ResumeCase> {};
 
@@ -123,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ResumeFileTest,
                                            ResumeCase{"title=x\n  start=12.5 \n",
                                                       "seek(to=12.5,exact=true)"},
                                            ResumeCase{"start=abc\nstart=20\n", std::nullopt},
-                                           ResumeCase{"", std::nullopt}));
+                                           ResumeCase{"", std::nullopt}),
+                         [](const auto& info) { return caseName(info.index, info.param.text); });
 
 TEST_F(ResumePositionTest, NoFileMeansNoResume) {
     engine->currentPathValue = "/media/never-played.mp4";

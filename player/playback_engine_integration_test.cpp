@@ -123,9 +123,11 @@ TEST_F(EngineIntegrationTest, FrameStepMovesOneFrameExactly) {
     const double before = realEngine->currentTime();
     run("frame-step");
     ASSERT_TRUE(waitFor("playbackRestarted", 2));
-    const double after = realEngine->currentTime();
-    EXPECT_GT(after, before);
-    EXPECT_LT(after - before, 0.1);
+    // 25 frames a second: one frame is 0.04 s, forward and back.
+    EXPECT_NEAR(realEngine->currentTime() - before, 0.04, 0.005);
+    run("frame-back-step");
+    ASSERT_TRUE(waitFor("playbackRestarted", 3));
+    EXPECT_NEAR(realEngine->currentTime(), before, 0.005);
 }
 
 TEST_F(EngineIntegrationTest, StoppingAtAPositionWritesItAndReopeningResumes) {
@@ -178,6 +180,49 @@ TEST_F(EngineIntegrationTest, SpeedZeroPausesAndResumesAtTheEarlierRate) {
     controller->setFlag("pause", false, Level::debug);
     EXPECT_FALSE(realEngine->isPausedFlag());
     EXPECT_FLOAT_EQ(realEngine->avPlayer().rate(), 1.5f);
+}
+
+TEST_F(EngineIntegrationTest, AMediaPathWithoutAURLEndsTheFileBeforeGoingIdle) {
+    player.listenTo("idle-active");
+    ASSERT_EQ(run("loadfile", {"media://not a url"}), 0);
+    drain();
+    const auto ended = std::find(player.calls.begin(), player.calls.end(), "fileEnded(false)");
+    const auto idle =
+        std::find(player.calls.begin(), player.calls.end(), "event playback.idle-active.changed");
+    ASSERT_NE(ended, player.calls.end());
+    ASSERT_NE(idle, player.calls.end());
+    EXPECT_LT(ended, idle);
+    EXPECT_TRUE(logged("AVPlayerEngine: invalid URL input characters=17"));
+    EXPECT_FALSE(logged("not a url"));
+}
+
+TEST_F(EngineIntegrationTest, ShutdownGoesIdleBeforeItReports) {
+    player.listenTo("idle-active");
+    open(testMediaPath("basic.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    drain();
+    player.calls.clear();
+    controller->playbackQuit();
+    ASSERT_TRUE(waitFor("playbackHasShutdown"));
+    drain();
+    EXPECT_THAT(player.calls,
+                ::testing::ElementsAre("idleActiveChanged", "event playback.idle-active.changed",
+                                       "playbackHasShutdown"));
+    EXPECT_EQ(realEngine->currentPath(), std::nullopt);
+}
+
+TEST_F(EngineIntegrationTest, TheEndOfTheFileIsReportedUnlessItLoops) {
+    open(testMediaPath("basic.mp4"), false);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    run("set", {"loop-file", "inf"});
+    run("seek", {"3.7", "absolute+exact"});
+    ASSERT_TRUE(waitFor("playbackRestarted", 2)) << "the loop seeks back to the start";
+    EXPECT_EQ(count("fileEnded(false)"), 0u);
+    EXPECT_TRUE(realEngine->eofReached());
+
+    run("set", {"loop-file", "no"});
+    run("seek", {"3.7", "absolute+exact"});
+    ASSERT_TRUE(waitFor("fileEnded(false)"));
 }
 
 }  // namespace

@@ -242,5 +242,19 @@ TEST(LanguageTokenFieldModelTest, CopyAndPaste) {
     EXPECT_EQ(field.model.commaSeparatedValues(), "word,word");
 }
 
+TEST(LanguageTokenFieldModelTest, AFieldGoneBeforeItsActionRunsIsNotCalled) {
+    int actions = 0;
+    {
+        std::vector<std::any> tokens = {std::any(LangToken::from("en", kLanguages))};
+        LanguageTokenFieldModel model(
+            {[](const std::string&) {}, [&] { return tokens; }, [&] { ++actions; }, {}},
+            &kLanguages);
+        model.submitChanges();
+        EXPECT_EQ(model.commaSeparatedValues(), "en");
+    }
+    MainQueue::runReady();
+    EXPECT_EQ(actions, 0);
+}
+
 }  // namespace
 }  // namespace mirl

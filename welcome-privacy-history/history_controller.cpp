@@ -75,6 +75,8 @@ HistoryController::DataWriter HistoryController::DataWriter::fileSystem() {
 }
 
 std::string HistoryController::readWholeFile(const fs::path& url) {
+    std::error_code ignored;
+    if (fs::is_directory(url, ignored)) throw std::system_error(EISDIR, std::generic_category());
     std::ifstream in(url, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category());
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -206,7 +208,7 @@ void HistoryController::deleteKeptAsideFiles() {
          fs::directory_iterator(plistURL_.parent_path(), error)) {
         if (!isKeptAsideName(entry.path().filename())) continue;
         std::error_code removeError;
-        fs::remove(entry.path(), removeError);
+        fs::remove_all(entry.path(), removeError);
         if (removeError) {
             log("Failed to delete playback history " + Logger::privacySafeURL(entry.path()) +
                     domainAndCode(std::make_exception_ptr(std::system_error(removeError))),

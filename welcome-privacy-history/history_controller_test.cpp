@@ -411,6 +411,38 @@ TEST_F(HistoryControllerTest, UnreadableFileIsMovedAside) {
     EXPECT_EQ(HistoryArchive::decode(readFile(keptAside()[0]), {}).records.size(), 1u);
 }
 
+TEST_F(HistoryControllerTest, FailedDeletionSavesAnEmptyListInstead) {
+    start();
+    drain();
+    // A folder in the file's place: it can be neither deleted nor replaced.
+    fs::create_directories(plist_ / "inside");
+    removeAllAndWait(true);
+    auto messages = historyMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "e Failed to delete playback history <local-plist> domain=generic code=39"),
+              messages.end());
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.rfind("e Failed to save playback history", 0) == 0;
+                            }),
+              1);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "d Deleted playback history file"), 0);
+    EXPECT_EQ(count("updated"), 2);
+}
+
+TEST_F(HistoryControllerTest, AFolderInTheFilesPlaceIsMovedAsideAndErasedWithTheHistory) {
+    fs::create_directories(plist_ / "inside");
+    start();
+    drain();
+    auto messages = historyMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0],
+              "e Failed to read playback history <local-plist> domain=generic code=21");
+    EXPECT_EQ(keptAside().size(), 1u);
+    removeAllAndWait(true);
+    EXPECT_TRUE(keptAside().empty());
+}
+
 TEST_F(HistoryControllerTest, RootOfTheWrongKind) {
     KeyedArchiver archiver;
     writeFile(plist_, archiver.finish(archiver.encodeString("text")));

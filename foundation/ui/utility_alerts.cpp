@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "foundation/localization.h"
 #include "foundation/lock.h"
@@ -27,7 +28,6 @@ namespace {
 struct Hooks {
     std::function<FontPicker*()> fontPicker;
     std::function<void(bool)> menuEnabler;
-    std::map<std::string, std::string> defaultConfigs;
 };
 
 Atomic<Hooks>& hooks() {
@@ -117,16 +117,16 @@ bool quickAskPanel(const std::string& key, const std::optional<std::string>& tit
         box->addButton(q(Localization::string("general.ok", "OK")), QMessageBox::AcceptRole);
     box->addButton(q(Localization::string("general.cancel", "Cancel")), QMessageBox::RejectRole);
     box->setDefaultButton(ok);
-    bool confirmed = false;
-    present(box, sheetWindow, [&confirmed, box, ok, sheetWindow, callback](int) {
+    auto confirmed = std::make_shared<bool>(false);
+    present(box, sheetWindow, [confirmed, box, ok, sheetWindow, callback](int) {
         int response = responseOf(box, ok);
         if (sheetWindow) {
             if (callback) callback(response);
         } else {
-            confirmed = response == kFirstButtonReturn;
+            *confirmed = response == kFirstButtonReturn;
         }
     });
-    return sheetWindow ? false : confirmed;
+    return sheetWindow ? false : *confirmed;
 }
 
 bool quickPromptPanel(const std::string& key, const std::optional<std::string>& titleComment,
@@ -273,30 +273,14 @@ void setMenuEnabler(std::function<void(bool)> enabler) {
     hooks().withLock([&](Hooks& h) { h.menuEnabler = std::move(enabler); });
 }
 
-void setDefaultInputConfigs(std::map<std::string, std::string> configs) {
-    hooks().withLock([&](Hooks& h) { h.defaultConfigs = std::move(configs); });
-}
-
-std::optional<std::string> getFilePath(const std::map<std::string, std::string>& configs,
-                                       const std::string& forConfig, bool showAlert) {
-    auto builtIn = hooks().withLock([&](Hooks& h) -> std::optional<std::string> {
-        auto entry = h.defaultConfigs.find(forConfig);
-        if (entry == h.defaultConfigs.end()) return std::nullopt;
-        return entry->second;
-    });
-    if (builtIn) return builtIn;
-    auto entry = configs.find(forConfig);
-    if (entry != configs.end()) return entry->second;
-    if (showAlert && qApp) {
+void installAlertPresenter() {
+    setAlertPresenter([](const std::string& key, const std::vector<std::string>& arguments) {
+        if (!qApp) return;
         QMetaObject::invokeMethod(
             qApp,
-            [] {
-                Utility::showAlert("error_finding_file", std::nullopt,
-                                   std::vector<std::string>{"config"}, AlertStyle::critical);
-            },
+            [key, arguments] { showAlert(key, std::nullopt, arguments, AlertStyle::critical); },
             Qt::QueuedConnection);
-    }
-    return std::nullopt;
+    });
 }
 
 QIcon icon(const std::filesystem::path& forURL) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/utility_input_configs.h"
+
 // Every error, question and small prompt the application shows, with texts
 // from the localisation table. Main thread only. With a sheet window each
 // runs window-modal on it and returns at once; without, application-modal.
@@ -89,13 +91,9 @@ void quickFontPickerWindow(const std::optional<std::string>& selecting, QWidget*
 // Switches the main menu off while an alert that asks for it is open.
 void setMenuEnabler(std::function<void(bool enabled)> enabler);
 
-// The path of an input configuration: the built-in one of that name, else
-// the user's; none otherwise (then, when asked, the "error_finding_file"
-// alert is shown on the main thread). Any thread.
-std::optional<std::string> getFilePath(const std::map<std::string, std::string>& configs,
-                                       const std::string& forConfig, bool showAlert);
-// The built-in configurations, registered by the key-binding layer.
-void setDefaultInputConfigs(std::map<std::string, std::string> configs);
+// Presents getFilePath's alert (and any other core alert) on the main
+// thread through showAlert.
+void installAlertPresenter();
 
 // The file-type icon of the path's extension, else the generic file icon.
 QIcon icon(const std::filesystem::path& forURL);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "foundation/ui/foundation_ui_test_support.h"
 #include "platform/defaults/user_defaults.h"
@@ -179,13 +180,19 @@ TEST_F(UtilityAlertsTest, OpenPanelForAFolderChoosesFoldersOnly) {
     EXPECT_EQ(chosen, "/tmp/a.mkv");
 }
 
-TEST_F(UtilityAlertsTest, FilePathPrefersTheBuiltInConfiguration) {
-    Utility::setDefaultInputConfigs({{"Default", "/builtin/default.conf"}});
-    std::map<std::string, std::string> user{{"Default", "/user/default.conf"},
-                                            {"Mine", "/user/mine.conf"}};
-    EXPECT_EQ(Utility::getFilePath(user, "Default", false), "/builtin/default.conf");
-    EXPECT_EQ(Utility::getFilePath(user, "Mine", false), "/user/mine.conf");
-    EXPECT_EQ(Utility::getFilePath(user, "Other", false), std::nullopt);
+TEST_F(UtilityAlertsTest, MissingInputConfigurationShowsTheFindingAlert) {
+    Utility::installAlertPresenter();
+    QString message;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        message = box->informativeText();
+        box->accept();
+    });
+    EXPECT_EQ(Utility::getFilePath({}, "Nowhere", true), std::nullopt);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_EQ(message, "Cannot find the config file.");
 }
 
 }  // namespace

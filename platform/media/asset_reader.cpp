@@ -140,9 +140,12 @@ bool AssetReader::startReading() {
             decoder->startSample +
             std::llround(std::max(0.0, range_.duration.seconds()) * format_.sampleRate);
     }
-    if (start > 0) {
+    // Unindexed streams land near the target, not before it, and decoders
+    // need a little lead-in: start early and let the trimming drop the rest.
+    const double seekSeconds = start - 1.0;
+    if (seekSeconds > 0) {
         const int64_t ticks =
-            decoder->origin + av_rescale_q(static_cast<int64_t>(start * AV_TIME_BASE),
+            decoder->origin + av_rescale_q(static_cast<int64_t>(seekSeconds * AV_TIME_BASE),
                                            AV_TIME_BASE_Q, decoder->stream->time_base);
         av_seek_frame(format, decoder->streamIndex, ticks, AVSEEK_FLAG_BACKWARD);
     }

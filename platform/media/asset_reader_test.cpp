@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/media/testing/test_media.h"
@@ -38,6 +39,24 @@ TEST(AssetReaderTest, DecodesATimeRangeToSixteenKilohertzMono) {
     const auto samples = samplesOf(*pcm);
     EXPECT_NEAR(crossingsPerSecond(samples, 16000), 880, 8);
     EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 2000);
+}
+
+TEST(AssetReaderTest, AWindowIsTheSameSamplesAsTheWholeRead) {
+    // mislabeled.mp4 is MPEG-TS: no index, seeks by timestamp.
+    for (const char* name : {"basic.mp4", "mislabeled.mp4"}) {
+        const auto asset = Asset::make(testMediaPath(name));
+        const auto whole = AssetReader::readPcm(asset, std::nullopt, range(0, 3.5), {16000, 1});
+        const auto window = AssetReader::readPcm(asset, std::nullopt, range(2.5, 0.5), {16000, 1});
+        ASSERT_TRUE(whole && window) << name;
+        ASSERT_EQ(window->size(), 16000u);
+        const auto a = samplesOf(*whole);
+        const auto b = samplesOf(*window);
+        double squared = 0;
+        for (size_t i = 0; i < b.size(); ++i) squared += std::pow(double(a[40000 + i]) - b[i], 2);
+        // Within half a sample of the whole read: a shift of one whole sample
+        // of this 440 Hz tone would leave an error near 360.
+        EXPECT_LT(std::sqrt(squared / double(b.size())), 200.0) << name;
+    }
 }
 
 TEST(AssetReaderTest, ReadsTheChosenTrackInTheChosenFormat) {

@@ -523,6 +523,7 @@ class PlaybackPipeline::Impl {
                 audioPackets_.clear();
                 if (request.moveDemuxer) performSeek(request);
                 demuxSerial = request.serial;
+                reportedFailure = false;
                 videoPackets_.wake();
                 audioPackets_.wake();
             }
@@ -543,6 +544,7 @@ class PlaybackPipeline::Impl {
                 if (stopping() || rc == AVERROR_EXIT) break;
                 if (rc != AVERROR_EOF && !reportedFailure && !input->source->isInterrupted()) {
                     reportedFailure = true;
+                    failedSerial_ = demuxSerial;
                     const MediaError error = input->source->errorFor(rc, "reading");
                     if (!error.isCancellation()) {
                         logMedia(MediaLogLevel::warning,
@@ -740,6 +742,10 @@ class PlaybackPipeline::Impl {
         AVFilterContext* source = nullptr;
         AVFilterContext* sink = nullptr;
         double rate = 1;
+        // Media time where the tempo filter's output began, and how much it
+        // has put out since: its output lags its input by its window.
+        double tempoStart = NAN;
+        int64_t tempoFrames = 0;
         int inRate = 0, inFormat = -1;
         AVChannelLayout inLayout{};
         ~AudioChain() { reset(); }
@@ -756,6 +762,8 @@ class PlaybackPipeline::Impl {
         avfilter_graph_free(&chain.graph);
         chain.source = chain.sink = nullptr;
         chain.rate = rate;
+        chain.tempoStart = NAN;
+        chain.tempoFrames = 0;
         if (std::fabs(rate - 1.0) < 1e-6) return true;
         chain.graph = avfilter_graph_alloc();
         char args[256];
@@ -952,9 +960,17 @@ class PlaybackPipeline::Impl {
                 if (std::fabs(chain.rate - rate) > 1e-6 ||
                     (!chain.graph && std::fabs(rate - 1) > 1e-6))
                     buildTempo(chain, rate);
-                const double mediaSeconds =
+                double mediaSeconds =
                     static_cast<double>(samples.size() / kOutputChannels) / outputRate_;
-                applyTempo(chain, samples);
+                if (chain.graph) {
+                    if (std::isnan(chain.tempoStart)) chain.tempoStart = start;
+                    applyTempo(chain, samples);
+                    const auto frames = static_cast<int64_t>(samples.size() / kOutputChannels);
+                    start = chain.tempoStart +
+                            static_cast<double>(chain.tempoFrames) * chain.rate / outputRate_;
+                    mediaSeconds = static_cast<double>(frames) * chain.rate / outputRate_;
+                    chain.tempoFrames += frames;
+                }
                 applyVolume(samples);
                 if (auto tap = item_->tap.load())
                     tap->pushInterleaved(samples.data(), samples.size() / kOutputChannels,
@@ -1274,7 +1290,9 @@ class PlaybackPipeline::Impl {
         }
         player_->setTimeControl(TimeControlStatus::paused);
         player_->tick(clock_.time(), clock_.time(), false);
-        item_->endHandlers.call();
+        // After a failure to read on, the end was not reached: that was
+        // reported as such already.
+        if (failedSerial_.load() != serial) item_->endHandlers.call();
     }
 
     std::shared_ptr<PlayerItem::State> item_;
@@ -1296,6 +1314,7 @@ class PlaybackPipeline::Impl {
     double loadedStart_ = 0;
     std::atomic<double> loadedEnd_{0};
     std::atomic<bool> cuesDirty_{false};
+    std::atomic<int> failedSerial_{0};
     int stalls_ = 0;
     bool lastStalled_ = false;
 

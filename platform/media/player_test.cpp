@@ -398,6 +398,36 @@ TEST(PlayerTest, CustomSchemeAssetPlaysSeeksAndWithdrawsRequests) {
     EXPECT_GE(loader->cancelledCount(), 1);
 }
 
+TEST(PlayerTest, ReadFailureMidwayIsReportedInsteadOfTheEnd) {
+    FileResourceLoader::Options options;
+    options.failRangeStart = 300000;
+    options.failRangeEnd = 310000;
+    auto loader =
+        std::make_shared<FileResourceLoader>(testMediaPath("long-faststart.mp4"), options);
+    auto item =
+        PlayerItem::make(Asset::makeWithResourceLoader("mirl-test://asset/long.mp4", {}, loader));
+    std::atomic<int> failures{0}, ends{0};
+    std::mutex m;
+    std::string description;
+    // Registered before the item loads: the demuxer reads ahead and may
+    // meet the damage before playback starts.
+    auto failed = item->onFailedToPlayToEnd([&](const MediaError& error) {
+        std::lock_guard lock(m);
+        description = error.description();
+        ++failures;
+    });
+    auto end = item->onDidPlayToEnd([&] { ++ends; });
+    Playback p(item);
+    ASSERT_TRUE(p.ready());
+    p.player.setRate(4);
+    ASSERT_TRUE(waitUntil([&] { return failures.load() > 0; }, 4s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_EQ(ends.load(), 0);
+    std::lock_guard lock(m);
+    EXPECT_NE(description.find("test loader failure"), std::string::npos) << description;
+}
+
 TEST(PlayerTest, HLSRenditionFromALoopbackServerPlays) {
     testing::LoopbackHttpServer server(testing::testMediaDirectory());
     Playback p(PlayerItem::make(Asset::make(server.url("hls/index.m3u8"))));
@@ -407,6 +437,27 @@ TEST(PlayerTest, HLSRenditionFromALoopbackServerPlays) {
     p.player.play();
     ASSERT_TRUE(waitUntil([&] { return p.player.currentTime().seconds() > 2.8; }));
     EXPECT_GE(p.sink->count(), 2);
+}
+
+TEST(PlayerTest, LivePlaylistHasAnIndefiniteDuration) {
+    const std::string dir = testing::testMediaDirectory();
+    {
+        std::ifstream in(dir + "/hls/index.m3u8");
+        std::ofstream out(dir + "/hls/live.m3u8");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find("ENDLIST") == std::string::npos &&
+                line.find("PLAYLIST-TYPE") == std::string::npos)
+                out << line << "\n";
+    }
+    testing::LoopbackHttpServer server(dir);
+    auto [info, error] = Asset::make(server.url("hls/live.m3u8"))->loadInfoSynchronously();
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_TRUE(info.duration.isIndefinite());
+    Playback p(PlayerItem::make(Asset::make(server.url("hls/live.m3u8"))));
+    ASSERT_TRUE(p.ready());
+    EXPECT_TRUE(p.item->duration().isIndefinite());
+    EXPECT_TRUE(p.item->seekableTimeRanges().empty());
 }
 
 TEST(PlayerTest, HTTPErrorFailsTheItem) {

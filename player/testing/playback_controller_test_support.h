@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,14 @@
 #include "subtitles/subtitle_support.h"
 
 namespace mirl::testing {
+
+// A test name for a table row: its number and its text, letters and digits
+// only.
+inline std::string caseName(std::size_t index, const std::string& text) {
+    std::string name = std::to_string(index) + "_";
+    for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 // Each case gets a controller over a recording engine and player, a fresh
 // in-memory preference store with the defaults registered, its own data
@@ -46,8 +55,6 @@ class PlaybackControllerTest : public ::testing::Test {
         store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
         platform::defaults::UserDefaults::replaceStandardForTesting(store);
         Preference::registerDefaults();
-        Utility::setResumeStartParser(
-            [](std::string_view text) { return SubtitleSupport::parseResumeStartSeconds(text); });
 
         platform::dispatch::MainQueue::discardPending();
         clock = std::make_shared<platform::dispatch::ManualClock>();

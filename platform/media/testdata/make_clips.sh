@@ -7,7 +7,7 @@ out=${1:?usage: make_clips.sh OUTDIR}
 mkdir -p "$out"
 exec 9>"$out/.lock"
 flock 9
-[ -f "$out/.complete-v1" ] && exit 0
+[ -f "$out/.complete-v2" ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 cd "$out"
@@ -22,6 +22,9 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" \
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=10" \
    -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=10" \
    -c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p -c:a aac -ac 2 -b:a 64k long.mp4
+
+# The same with its index first, so that readers go through it in order.
+ff -i long.mp4 -c copy -movflags +faststart long-faststart.mp4
 
 # Video, two audio languages (440 Hz English, 1760 Hz German) and a text
 # subtitle stream, in MP4 (mov_text) and Matroska (subrip).
@@ -64,4 +67,4 @@ size=$(stat -c %s mislabeled.mp4)
 head -c $((size / 2)) mislabeled.mp4 > truncated.ts
 head -c 65536 /dev/urandom > garbage.bin
 
-touch .complete-v1
+touch .complete-v2

@@ -80,6 +80,13 @@ void FileResourceLoader::serve(std::shared_ptr<ResourceLoadingRequest> request, 
                     MediaError(MediaError::Kind::resourceLoader, "test loader failure", 5));
                 return;
             }
+            if (options_.failRangeStart >= 0 &&
+                offset + static_cast<int64_t>(slice.size()) > options_.failRangeStart &&
+                offset < options_.failRangeEnd) {
+                request->finishLoading(
+                    MediaError(MediaError::Kind::resourceLoader, "test loader failure", 5));
+                return;
+            }
             const auto n = static_cast<std::streamsize>(
                 std::min<int64_t>(static_cast<int64_t>(slice.size()), end - offset));
             file.read(slice.data(), n);

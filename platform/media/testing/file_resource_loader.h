@@ -24,6 +24,9 @@ class FileResourceLoader : public ResourceLoaderDelegate {
         bool refuseRequests = false;
         // Fails data requests that reach this offset (−1: never).
         int64_t failAtOffset = -1;
+        // Fails the data request that reaches this range (−1: never).
+        int64_t failRangeStart = -1;
+        int64_t failRangeEnd = -1;
         // Answers nothing at all (a stalled loader).
         bool stall = false;
         size_t sliceBytes = 64 * 1024;
