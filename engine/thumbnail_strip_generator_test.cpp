@@ -252,6 +252,29 @@ TEST(ThumbnailStripGeneratorTest, RealVideoGivesFittedImagesInOrder) {
         platform::media::testing::testMediaPath("garbage.bin"), 120, {}));
 }
 
+TEST(ThumbnailStripGeneratorTest, CancellingARealStripMidwayGivesNone) {
+    const std::string path = platform::media::testing::testMediaPath("long.mp4");
+    int cancelled = 0;
+    for (int round = 0; round < 5; ++round) {
+        std::stop_source stop;
+        std::atomic<int> reports{0};
+        const auto strip = ThumbnailStripGenerator::generate(
+            path, 64,
+            [&](double) {
+                if (++reports == 1) stop.request_stop();
+            },
+            stop.get_token());
+        // The workers may, rarely, finish every image before the cancel
+        // arrives; then the strip is whole, never partial.
+        if (strip) {
+            EXPECT_EQ(strip->size(), 101u);
+        } else {
+            ++cancelled;
+        }
+    }
+    EXPECT_GT(cancelled, 0);
+}
+
 TEST(ThumbnailStripGeneratorTest, HevcAndTransportStreamsGiveFullStrips) {
     const std::string hevc =
         platform::media::testing::testMediaDirectory() + "/thumbs-strip-hevc.mp4";
