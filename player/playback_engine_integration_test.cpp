@@ -225,5 +225,21 @@ TEST_F(EngineIntegrationTest, TheEndOfTheFileIsReportedUnlessItLoops) {
     ASSERT_TRUE(waitFor("fileEnded(false)"));
 }
 
+TEST_F(EngineIntegrationTest, ARotatedClipShowsUprightAndAudioHasNoSize) {
+    open(testMediaPath("rotated.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    ASSERT_TRUE(
+        RunLoop::runUntil([&] { return realEngine->videoWidth() > 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(realEngine->videoWidth(), 240);
+    EXPECT_EQ(realEngine->videoHeight(), 320);
+
+    run("stop");
+    open(testMediaPath("audio.m4a"), true);
+    ASSERT_TRUE(waitFor("fileLoaded", 2));
+    RunLoop::runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(realEngine->videoWidth(), 0);
+    EXPECT_EQ(realEngine->videoHeight(), 0);
+}
+
 }  // namespace
 }  // namespace mirl::testing
