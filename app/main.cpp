@@ -41,6 +41,7 @@ void bringUpPreferences() {
 // Services the foundation takes from higher layers, which it may not include.
 void wireFoundation() {
     mirl::Utility::installFatalAlertHandler();
+    mirl::Utility::installAlertPresenter();
     mirl::Utility::setResumeStartParser(mirl::SubtitleSupport::parseResumeStartSeconds);
 }
 

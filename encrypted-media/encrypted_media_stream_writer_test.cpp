@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -122,6 +124,33 @@ TEST_F(StreamWriterTest, CreationChecksPasswordAndParameters) {
                        invalidHeader);
     EXPECT_MEDIA_ERROR(format::makeStreamWriter(path("a.mirl"), password, 1, false, smallChunk, 1),
                        unsafeKDFParameters);
+    EXPECT_TRUE(testing::folderEntries(folder_).empty());
+}
+
+// A download whose disk fills up at chunk 3: append fails with the
+// system's error, and cancelling (or releasing) leaves nothing behind.
+TEST_F(StreamWriterTest, WriteFailureAtAChunkLeavesNothing) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto writer = make("a.mirl", 6 * smallChunk);
+    rlimit limited = saved;
+    limited.rlim_cur = 128 + 3 * (smallChunk + 16) + 10;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    int failure = 0;
+    try {
+        for (int piece = 0; piece < 6; ++piece) writer->append(testing::patternBytes(smallChunk));
+    } catch (const std::system_error& error) {
+        failure = error.code().value();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(failure, EFBIG);
+    EXPECT_EQ(writer->acceptedBytes(), 4 * smallChunk);
+    writer->cancel();
     EXPECT_TRUE(testing::folderEntries(folder_).empty());
 }
 

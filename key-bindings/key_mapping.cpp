@@ -3,12 +3,15 @@
 #include <filesystem>
 
 #include "foundation/logger.h"
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
 #include "foundation/stream_reader.h"
 #include "key-bindings/key_binding_translator.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_text.h"
 #include "platform/text/unicode_case.h"
 #include "platform/text/unicode_text.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -122,6 +125,39 @@ std::string KeyMapping::confFileFormat() const {
 std::string KeyMapping::description() const {
     return "KeyMapping(\"" + rawKey_ + "\"->\"" + key_text::joinedWords(action_) +
            "\" mirl=" + (isMirlCommand_ ? "true" : "false") + ")";
+}
+
+namespace {
+
+bool displaysRawValues() {
+    return Preference::boolValue(Preference::Key::displayKeyBindingRawValues);
+}
+
+void announceChange() {
+    NotificationCenter::defaultCenter()->post(notification_names::mirlKeyBindingChanged());
+}
+
+}  // namespace
+
+std::string KeyMapping::keyForDisplay() const {
+    if (displaysRawValues()) return rawKey_;
+    auto equivalent = KeyCodeHelper::macOSKeyEquivalent(normalizedPlaybackKey_, true);
+    if (!equivalent) return normalizedPlaybackKey_;
+    return KeyCodeHelper::readableString(equivalent->key, equivalent->modifiers);
+}
+
+void KeyMapping::setKeyForDisplay(const std::string& text) {
+    setRawKey(text);
+    announceChange();
+}
+
+std::string KeyMapping::actionForDisplay() const {
+    return displaysRawValues() ? readableAction() : prettyCommand();
+}
+
+void KeyMapping::setActionForDisplay(const std::string& text) {
+    setRawAction(text);
+    announceChange();
 }
 
 std::optional<std::string> KeyMapping::confFileProblem() const {

@@ -46,6 +46,15 @@ class KeyMapping {
     // KeyMapping("key"->"action words" mirl=false), for logs.
     std::string description() const;
 
+    // The table-facing key and action. Reading follows the setting
+    // "displayKeyBindingRawValues" (raw key and action words, or the key
+    // with modifier symbols and the readable command); writing sets the raw
+    // value and announces "mirlKeyBindingChanged", which saves the file.
+    std::string keyForDisplay() const;
+    void setKeyForDisplay(const std::string& text);
+    std::string actionForDisplay() const;
+    void setActionForDisplay(const std::string& text);
+
     // Why this binding cannot be written to a configuration file so that it
     // reads back unchanged (a key with "#" or white space, an empty key or
     // action, an action word with "#" or a line break ...); none when it can.

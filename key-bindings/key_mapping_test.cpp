@@ -7,8 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
 #include "key-bindings/mirl_command.h"
 #include "key-bindings/testing/log_capture.h"
+#include "platform/defaults/user_defaults.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -235,6 +239,51 @@ TEST(KeyMappingTest, FileProblems) {
         KeyMapping mapping(c.key, c.action, false, c.comment);
         EXPECT_EQ(mapping.confFileProblem().has_value(), c.refused) << c.key << " / " << c.action;
     }
+}
+
+class KeyMappingDisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        store_ = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+        platform::defaults::UserDefaults::replaceStandardForTesting(store_);
+        Preference::registerDefaults();
+    }
+    void TearDown() override {
+        platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    }
+    static void showRaw(bool raw) {
+        Preference::set(platform::defaults::Value(raw),
+                        Preference::Key::displayKeyBindingRawValues);
+    }
+    std::shared_ptr<platform::defaults::UserDefaults> store_;
+};
+
+TEST_F(KeyMappingDisplayTest, ReadableOrRawForms) {
+    KeyMapping symbol("meta+a", "no-osd cycle pause", false, std::nullopt);
+    KeyMapping noShortcut("Meta+F13", "open-file", true, std::nullopt);
+    EXPECT_EQ(symbol.keyForDisplay(), "\u2318A");
+    EXPECT_EQ(noShortcut.keyForDisplay(), "Meta+F13");
+    EXPECT_EQ(symbol.actionForDisplay(), "Toggle Pause");
+    showRaw(true);
+    EXPECT_EQ(symbol.keyForDisplay(), "meta+a");
+    EXPECT_EQ(symbol.actionForDisplay(), "no-osd cycle pause");
+    EXPECT_EQ(noShortcut.actionForDisplay(), "@mirl open-file");
+}
+
+TEST_F(KeyMappingDisplayTest, EditsInPlaceAnnounceTheChange) {
+    int changes = 0;
+    auto token = NotificationObserverToken::observe(NotificationCenter::defaultCenter(),
+                                                    notification_names::mirlKeyBindingChanged(),
+                                                    [&](const Notification&) { ++changes; });
+    KeyMapping mapping("a", "stop", false, std::nullopt);
+    mapping.setKeyForDisplay("ctrl+esc");
+    EXPECT_EQ(mapping.normalizedPlaybackKey(), "Ctrl+ESC");
+    mapping.setActionForDisplay("@mirl open-url");
+    EXPECT_TRUE(mapping.isMirlCommand());
+    EXPECT_EQ(mapping.rawAction(), "open-url");
+    mapping.setActionForDisplay("");
+    EXPECT_TRUE(mapping.action().empty());
+    EXPECT_EQ(changes, 3);
 }
 
 TEST(MirlCommandTest, RawValues) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -105,7 +106,9 @@ std::vector<std::string> loggable(const std::string& command, std::vector<std::s
     }
     if (args.size() >= 2 && (command == "set" || command == "add") &&
         carriesPrivateValue(args[0])) {
-        args[1] = Logger::privacySafeURL(args[1]);
+        // A raw line splits a header value at its blanks: every piece after
+        // the name is part of the value.
+        for (std::size_t i = 1; i < args.size(); ++i) args[i] = Logger::privacySafeURL(args[i]);
     }
     return args;
 }
@@ -149,6 +152,14 @@ std::string propertyText(double value) { return doubleDescription(value); }
 
 std::shared_ptr<PlaybackController> PlaybackController::create(
     PlaybackPlayerCore& player, std::shared_ptr<PlaybackEngine> engine) {
+    // The resume store reads a file's position with the subtitle layer's
+    // reader, which the foundation cannot depend on: whoever keeps resume
+    // positions installs it, once per process.
+    static std::once_flag readerInstalled;
+    std::call_once(readerInstalled, [] {
+        Utility::setResumeStartParser(
+            [](std::string_view text) { return SubtitleSupport::parseResumeStartSeconds(text); });
+    });
     std::shared_ptr<PlaybackController> controller(
         new PlaybackController(player, std::move(engine)));
     controller->engine_->setDelegate(controller);

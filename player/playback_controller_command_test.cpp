@@ -266,6 +266,7 @@ TEST_F(PlaybackControllerTest, LogLinesShowLocationsOnlyInTheirSafeForm) {
     run("audio-add", {"https://cdn.example/secret/audio.m4a?sig=xyz"});
     run("set", {"referrer", "https://site.example/page?id=42"});
     controller->command("sub-add /home/tester/private/holiday.srt", Level::debug);
+    controller->command("set http-header-fields Origin: https://site.example/secret", Level::debug);
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("private"), std::string::npos) << line;
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;

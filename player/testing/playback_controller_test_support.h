@@ -55,8 +55,6 @@ class PlaybackControllerTest : public ::testing::Test {
         store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
         platform::defaults::UserDefaults::replaceStandardForTesting(store);
         Preference::registerDefaults();
-        Utility::setResumeStartParser(
-            [](std::string_view text) { return SubtitleSupport::parseResumeStartSeconds(text); });
 
         platform::dispatch::MainQueue::discardPending();
         clock = std::make_shared<platform::dispatch::ManualClock>();
