@@ -275,7 +275,7 @@ TEST(ThumbnailStripGeneratorTest, CancellingARealStripMidwayGivesNone) {
     EXPECT_GT(cancelled, 0);
 }
 
-TEST(ThumbnailStripGeneratorTest, HevcAndTransportStreamsGiveFullStrips) {
+TEST(ThumbnailStripGeneratorTest, HevcTransportStreamsAndPlaylistsGiveFullStrips) {
     const std::string hevc =
         platform::media::testing::testMediaDirectory() + "/thumbs-strip-hevc.mp4";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i "
@@ -284,9 +284,10 @@ TEST(ThumbnailStripGeneratorTest, HevcAndTransportStreamsGiveFullStrips) {
                            hevc + "'")
                               .c_str()),
               0);
-    // mislabeled.mp4 is an MPEG-TS file, found by its content.
-    for (const std::string& path :
-         {hevc, platform::media::testing::testMediaPath("mislabeled.mp4")}) {
+    // mislabeled.mp4 is an MPEG-TS file, found by its content; the HLS
+    // playlist refuses seeks past its last segment.
+    for (const std::string& path : {hevc, platform::media::testing::testMediaPath("mislabeled.mp4"),
+                                    platform::media::testing::testMediaPath("hls/index.m3u8")}) {
         const auto strip = ThumbnailStripGenerator::generate(path, 160, {});
         ASSERT_TRUE(strip) << path;
         EXPECT_EQ(strip->size(), 101u) << path;
