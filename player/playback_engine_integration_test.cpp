@@ -87,6 +87,9 @@ TEST_F(EngineIntegrationTest, OnlyTheNewestOfTwoQuickLoadsIsApplied) {
     ASSERT_TRUE(realEngine->currentItem());
     EXPECT_NEAR(realEngine->duration(), 4.0, 0.1);
     EXPECT_EQ(realEngine->currentPath(), testMediaPath("basic.mp4"));
+    // Nothing of the older, 10-second clip reached the player.
+    EXPECT_THAT(player.calls, ::testing::Not(Contains(HasSubstr("setVideoDuration(10"))));
+    EXPECT_EQ(count("fileStarted(" + testMediaPath("long.mp4") + ")"), 1u);
 }
 
 TEST_F(EngineIntegrationTest, StopRightAfterALoadLeavesNothingBehind) {
