@@ -267,6 +267,55 @@ void PlayerCore::shutdown() {
     playback_->playbackQuit();
 }
 
+void PlayerCore::playbackHasShutdown() {
+    if (info_.state() == PlayerState::shutDown) return;
+    const bool askedFor = info_.state() == PlayerState::shuttingDown;
+    log(std::string("Player has shutdown") + (askedFor ? "" : " (initiated by playback)"),
+        Level::debug);
+    info_.setState(PlayerState::shutDown);
+    if (!askedFor) {
+        if (backgroundTaskInUse()) {
+            log("Stopping background task", Level::debug);
+            backgroundFileTaskGate.advance();
+        }
+        playback_->removeOptionObservers();
+    }
+    NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
+    if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
+}
+
+bool PlayerCore::hasPendingBrowserHandoff() const { return shell().hasPendingBrowserHandoff(); }
+
+bool PlayerCore::isFileLoopMode() const {
+    const auto text = playback_->getString("loop-file");
+    if (!text) return false;
+    if (*text == "inf") return true;
+    try {
+        std::size_t used = 0;
+        const long long count = std::stoll(*text, &used);
+        return used == text->size() && count != 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void PlayerCore::pauseChanged(bool paused) {
+    if (!mainWindow_->loaded() || !isLoaded(info_.state())) return;
+    if (paused == (info_.state() == PlayerState::paused)) return;
+    info_.setState(paused ? PlayerState::paused : PlayerState::playing);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) {
+        paused ? view->displayIdle() : view->displayActive();
+    }
+}
+
+void PlayerCore::notifyWindowVideoSizeChanged() {
+    if (mainWindow_->pendingShow()) {
+        mainWindow_->setPendingShow(false);
+        mainWindow_->showWindow();
+    }
+    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
+}
+
 void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
     MainQueue::post([number = playerNumber_, block = std::move(block)] {
         for (const auto& player : registry().players) {
@@ -350,9 +399,9 @@ void PlayerCore::fileLoaded() {
     log("File loaded", Level::debug);
     info_.setState(PlayerState::loaded);
 
-    if (pendingHandoffAudioURL) {
-        const std::string audio = *pendingHandoffAudioURL;
-        pendingHandoffAudioURL.reset();
+    if (pendingHandoffAudioURL_) {
+        const std::string audio = *pendingHandoffAudioURL_;
+        pendingHandoffAudioURL_.reset();
         if (playback_->engine().attachedAudioURL() == audio) {
             log("Handoff audio stream already attached", Level::debug);
         } else {
@@ -705,7 +754,7 @@ void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std
     pendingHandoffReferer = keep(referer);
     pendingHandoffUserAgent = keep(userAgent);
     playback_->engine().applyWebHandoff(pendingHandoffReferer, pendingHandoffUserAgent);
-    pendingHandoffAudioURL = keep(audioURL);
+    pendingHandoffAudioURL_ = keep(audioURL);
     pendingHandoffSubtitlePath = keep(subtitlePath);
     pendingHandoffTitle = keep(title);
     info_.shouldAutoLoadFiles = false;

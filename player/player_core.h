@@ -19,13 +19,14 @@
 #include "platform/dispatch/serial_queue.h"
 #include "player/background_file_task.h"
 #include "player/playback_info.h"
+#include "player/playback_player_core.h"
 #include "player/player_playback.h"
 #include "player/player_shell.h"
 #include "player/player_window.h"
 
 namespace mirl {
 
-class PlayerCore final : public PlaybackInfo::Owner {
+class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
   public:
     using Level = Logger::Level;
 
@@ -87,22 +88,67 @@ class PlayerCore final : public PlaybackInfo::Owner {
 
     // File lifecycle, as the controller reports it: started, loaded, any
     // number of restarts, then ended and idle.
-    void fileStarted(const std::string& path);
-    void fileLoaded();
-    void playbackRestarted();
-    void fileEnded(bool dueToStop);
-    void idleActiveChanged();
+    void fileStarted(const std::string& path) override;
+    void fileLoaded() override;
+    void playbackRestarted() override;
+    void fileEnded(bool dueToStop) override;
+    void idleActiveChanged() override;
+    void playbackHasShutdown() override;
     // Throws TicketExpiredError when a newer file has started.
     void checkTicket(std::int64_t ticket) const;
 
-    int playerNumber() const { return playerNumber_; }
+    int playerNumber() const override { return playerNumber_; }
     const std::optional<std::string>& label() const { return label_; }
     const Logger::Subsystem& subsystem();
     PlaybackInfo& info() { return info_; }
     const PlaybackInfo& info() const { return info_; }
     PlayerPlayback& playback() { return *playback_; }
     PlayerWindow& mainWindow() { return *mainWindow_; }
-    EventController& events() { return events_; }
+    EventController& events() override { return events_; }
+
+    // What the controller reads and writes of the player.
+    PlayerState state() const override { return info_.state(); }
+    void setState(PlayerState state) override { info_.setState(state); }
+    void setSeeking(bool seeking) override { info_.isSeeking = seeking; }
+    std::optional<MediaURL> currentURL() const override { return info_.currentURL(); }
+    bool isNetworkResource() const override { return info_.isNetworkResource; }
+    void setMuted(bool muted) override { info_.isMuted = muted; }
+    void setVolume(double percent) override { info_.volume = percent; }
+    void setVideoDuration(double seconds) override { info_.videoDuration = VideoTime(seconds); }
+    std::optional<std::string> pendingHandoffAudioURL() const override {
+        return pendingHandoffAudioURL_;
+    }
+    void clearPendingHandoffAudioURL() override { pendingHandoffAudioURL_.reset(); }
+    bool hasPendingBrowserHandoff() const override;
+    PlaybackVideoView* videoView() override { return mainWindow_->videoView(); }
+    bool isWindowFullScreen() const override { return mainWindow_->isFullScreen(); }
+    bool windowPendingShow() const override { return mainWindow_->pendingShow(); }
+    bool isFileLoopMode() const override;
+
+    // The window follows these once it shows playback state; until then
+    // the state model is all there is to update.
+    void audioDeviceListChanged() override {}
+    void vidChanged() override {}
+    void aidChanged() override {}
+    void sidChanged() override {}
+    void secondarySidChanged() override {}
+    void trackListChanged() override {}
+    void vfChanged() override {}
+    void afChanged() override {}
+    void mediaTitleChanged() override {}
+    void syncAbLoop() override {}
+    void fullscreenChanged() override {}
+    void pauseChanged(bool paused) override;
+    void speedChanged(double speed) override { info_.playSpeed = speed; }
+    void subDelayChanged(double delay) override { info_.subDelay = delay; }
+    void secondarySubDelayChanged(double) override {}
+    void subPosChanged(double) override {}
+    void secondarySubPosChanged(double) override {}
+    void onVideoReconfig() override {}
+    void notifyWindowVideoSizeChanged() override;
+    void needReloadQuickSettingsView() override {}
+    void syncUI(PlaybackSyncUIOption) override {}
+    void sendOSD(const PlaybackOSDMessage&) override {}
     bool backgroundTaskInUse() const { return backgroundFileTaskTracker.activeTicket.has_value(); }
 
     // A-B loop points over the controller's properties.
@@ -130,7 +176,7 @@ class PlayerCore final : public PlaybackInfo::Owner {
     // A web hand-off's context, consumed when the player window opens.
     std::optional<std::string> pendingHandoffReferer;
     std::optional<std::string> pendingHandoffUserAgent;
-    std::optional<std::string> pendingHandoffAudioURL;
+    std::optional<std::string> pendingHandoffAudioURL_;
     std::optional<std::string> pendingHandoffSubtitlePath;
     std::optional<std::string> pendingHandoffTitle;
 

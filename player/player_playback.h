@@ -26,6 +26,7 @@ class PlayerPlayback {
     virtual void playbackInit() = 0;
     // Stops observing preferences; the engine shuts down on a later turn.
     virtual void playbackQuit() = 0;
+    virtual void removeOptionObservers() = 0;
 
     // 0 or more on success, negative on failure; checkError logs failures.
     virtual std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,

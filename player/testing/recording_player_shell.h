@@ -31,6 +31,7 @@ class RecordingPlayback : public PlayerPlayback {
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
     void playbackQuit() override { record("playbackQuit"); }
+    void removeOptionObservers() override { record("removeOptionObservers"); }
     std::int32_t command(const PlaybackCommand& command, const Args& args, bool, Level) override {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
@@ -98,6 +99,8 @@ class RecordingWindow : public PlayerWindow {
     }
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
+    PlaybackVideoView* videoView() override { return nullptr; }
+    bool isFullScreen() const override { return false; }
 
   private:
     Transcript& transcript_;
@@ -170,6 +173,7 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    void terminateApplication() override { transcript.push_back("shell: terminate"); }
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
         std::vector<MediaURL> files;
         for (const auto& url : urls) {
