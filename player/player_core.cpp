@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
 #include "foundation/platform_files.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/files/extended_attributes.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -255,6 +259,228 @@ void PlayerCore::stop() {
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
 
+void PlayerCore::shutdown() {
+    info_.setState(PlayerState::shuttingDown);
+    // The background task shuts down again when it finishes.
+    if (backgroundTaskInUse()) return;
+    log("Shutting down", Level::debug);
+    playback_->playbackQuit();
+}
+
+void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
+    MainQueue::post([number = playerNumber_, block = std::move(block)] {
+        for (const auto& player : registry().players) {
+            if (player->playerNumber_ == number) block(*player);
+        }
+    });
+}
+
+// MARK: File lifecycle
+
+void PlayerCore::checkTicket(std::int64_t ticket) const {
+    if (!backgroundFileTaskGate.isCurrent(ticket)) throw TicketExpiredError();
+}
+
+void PlayerCore::writeLastUsedDate(const std::string& filePath) {
+    // Privacy mode leaves no trace of what was played on the file either.
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
+    const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since1970);
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since1970 - seconds);
+    std::string bytes(16, '\0');
+    const auto put = [&](std::size_t offset, std::uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(0, static_cast<std::uint64_t>(seconds.count()));
+    put(8, static_cast<std::uint64_t>(nanoseconds.count()));
+    try {
+        platform::files::ExtendedAttributes::set(filePath, "com.apple.lastuseddate#PS", bytes);
+    } catch (const std::exception&) {
+        // A file system without user attributes simply keeps no date.
+    }
+}
+
+void PlayerCore::fileStarted(const std::string& path) {
+    if (!isActive(info_.state())) return;
+    log("File started", Level::debug);
+    info_.justStartedFile = true;
+    info_.disableOSDForFileLoading = true;
+    currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
+    const MediaURL url{path.find("://") != std::string::npos ? percentEncodedBlanks(path)
+                                                             : media_url::fileURL(path)};
+    info_.setCurrentURL(url);
+    info_.isNetworkResource = !isFileURL(url);
+    if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
+    shell().updateNowPlayingInfo(true);
+
+    const std::int64_t ticket = backgroundFileTaskGate.advance();
+    backgroundFileTaskTracker.start(ticket);
+    // With no folder matching to run, the task only reports back.
+    postToSelf(
+        [path, ticket](PlayerCore& player) { player.finishBackgroundFileStart(path, ticket); });
+    events_.emit(EventController::Name::fileStarted());
+}
+
+void PlayerCore::finishBackgroundFileStart(const std::string& path, std::int64_t ticket) {
+    (void)path;
+    if (!backgroundFileTaskTracker.isCurrent(ticket)) {
+        log("Ignoring stale background task completion for ticket " + std::to_string(ticket),
+            Level::verbose);
+        return;
+    }
+    try {
+        checkTicket(ticket);
+    } catch (const TicketExpiredError&) {
+        log("Background task stopping due to ticket expiration", Level::debug);
+    }
+    backgroundFileTaskTracker.finish(ticket);
+    info_.isMatchingSubtitles = false;
+    log("Background task has stopped", Level::debug);
+    if (info_.state() == PlayerState::stopping || info_.state() == PlayerState::idle) {
+        stop();
+    } else if (info_.state() == PlayerState::shuttingDown) {
+        shutdown();
+    }
+}
+
+void PlayerCore::fileLoaded() {
+    if (!isActive(info_.state())) return;
+    log("File loaded", Level::debug);
+    info_.setState(PlayerState::loaded);
+
+    if (pendingHandoffAudioURL) {
+        const std::string audio = *pendingHandoffAudioURL;
+        pendingHandoffAudioURL.reset();
+        if (playback_->engine().attachedAudioURL() == audio) {
+            log("Handoff audio stream already attached", Level::debug);
+        } else {
+            log("Attaching handoff audio stream (late)", Level::debug);
+            playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
+        }
+    }
+
+    const auto width = playback_->getInt("width");
+    const auto height = playback_->getInt("height");
+    const double duration = playback_->getDouble("duration");
+    const double position = playback_->getDouble("time-pos");
+    const double remaining = playback_->getDouble(
+        Preference::boolValue(Preference::Key::scaleRemainingTime) ? "playtime-remaining/full"
+                                                                   : "time-remaining/full");
+    info_.videoHeight = height;
+    info_.videoWidth = width;
+    info_.displayWidth = 0;
+    info_.displayHeight = 0;
+    if (duration > 0) {
+        info_.videoDuration = VideoTime(duration);
+        if (const auto currentPath = playback_->getString("path")) {
+            info_.setCachedVideoDuration(*currentPath, duration);
+        }
+    } else {
+        info_.videoDuration.reset();
+    }
+    info_.videoPosition = VideoTime(position);
+    info_.videoRemaining = VideoTime(remaining);
+    triedUsingExactSeekForCurrentFile = false;
+
+    if (const auto& url = info_.currentURL()) {
+        shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
+    }
+    NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
+    events_.emit(EventController::Name::fileLoaded(),
+                 {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
+}
+
+void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
+    if (info_.state() != PlayerState::loaded) return;
+    bool plays = !playback_->getFlag("pause");
+    if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
+        log("Resuming playback now that file has been loaded", Level::debug);
+        playback_->setFlag("pause", false, Level::debug);
+        plays = true;
+    }
+    if (plays) {
+        info_.setState(PlayerState::playing);
+        playback_->engine().ensurePlaybackIfNeeded();
+    } else {
+        info_.setState(PlayerState::paused);
+    }
+}
+
+void PlayerCore::playbackRestarted() {
+    log("Playback restarted", Level::debug);
+    info_.justOpenedFile = false;
+    info_.justStartedFile = false;
+    shell().updateNowPlayingInfo(false);
+    MainQueue::postAfter(std::chrono::milliseconds(200), [number = playerNumber_] {
+        for (const auto& player : registry().players) {
+            if (player->playerNumber_ == number) player->info_.disableOSDForFileLoading = false;
+        }
+    });
+}
+
+void PlayerCore::fileEnded(bool dueToStop) {
+    const auto state = info_.state();
+    if (state == PlayerState::loading || state == PlayerState::starting) {
+        if (!dueToStop) receivedEndFileWhileLoading = true;
+    } else {
+        info_.shouldAutoLoadFiles = false;
+    }
+}
+
+void PlayerCore::idleActiveChanged() {
+    if (receivedEndFileWhileLoading) {
+        const auto state = info_.state();
+        if (state == PlayerState::loading || state == PlayerState::starting) {
+            postToSelf([](PlayerCore& player) { player.handleFailedOpen(); });
+            info_.setCurrentURL(std::nullopt);
+            info_.isNetworkResource = false;
+        }
+        receivedEndFileWhileLoading = false;
+    }
+    if (shouldClosePlayerWindowOnIdle()) {
+        postToSelf([](PlayerCore& player) { player.mainWindow_->close(); });
+    }
+    if (info_.state() == PlayerState::loading) return;
+    log("Playback has stopped", Level::debug);
+    info_.setState(PlayerState::idle);
+    NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerStopped(), this);
+    if (pendingUrl) {
+        const MediaURL next = *pendingUrl;
+        pendingUrl.reset();
+        log("Processing pending open", Level::debug);
+        open(next, pendingAutoLoad);
+    }
+}
+
+void PlayerCore::handleFailedOpen() {
+    mainWindow_->setPendingShow(false);
+    const bool browserHandoff = shell().hasPendingBrowserHandoff();
+    if (shell().isOpenURLPanelVisible()) {
+        shell().openURLPanelFailedToLoad();
+    } else if (browserHandoff) {
+        shell().reportPlaybackHandoffFailed();
+    } else {
+        shell().showAlert("error_open");
+    }
+    const bool keepOpen =
+        browserHandoff || shell().liveCaptionsEnabled() || info_.isNetworkResource;
+    if (!keepOpen && mainWindow_->isVisible()) mainWindow_->close();
+}
+
+bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
+    if (pendingUrl) return false;
+    const auto state = info_.state();
+    if (state == PlayerState::stopping && mainWindow_->isVisible()) return true;
+    if (!isActive(state) || state == PlayerState::loading || state == PlayerState::starting) {
+        return false;
+    }
+    if (Preference::boolValue(Preference::Key::keepOpenOnFileEnd)) return false;
+    return !(info_.isNetworkResource || shell().liveCaptionsEnabled());
+}
+
 // MARK: Open flows
 
 bool PlayerCore::deferredForPrivacy(const std::vector<MediaURL>& urls) {
@@ -378,11 +604,7 @@ void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bo
 
     const bool browserHandoff = shell().hasPendingBrowserHandoff();
     if (isNetwork && !browserHandoff) {
-        MainQueue::post([number = playerNumber_] {
-            for (const auto& player : registry().players) {
-                if (player->playerNumber_ == number) shell().showLoadingScreen(*player);
-            }
-        });
+        postToSelf([](PlayerCore& player) { shell().showLoadingScreen(player); });
     }
     mainWindow_->loadWindow();
     mainWindow_->setPendingShow(true);
@@ -402,10 +624,10 @@ void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bo
     info_.setState(PlayerState::loading);
 
     // After the state and window are ready, on the next main-queue turn.
-    MainQueue::post([number = playerNumber_, path] {
-        for (const auto& player : registry().players) {
-            if (player->playerNumber_ != number) continue;
-            player->playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
+    postToSelf([path](PlayerCore& player) {
+        player.playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
+        if (Preference::boolValue(Preference::Key::autoRepeat)) {
+            player.playback_->setString("loop-file", "inf", Level::debug);
         }
     });
 }

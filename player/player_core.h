@@ -5,6 +5,8 @@
 // for the next open request. Everything here runs on the main thread.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,18 @@ namespace mirl {
 class PlayerCore final : public PlaybackInfo::Owner {
   public:
     using Level = Logger::Level;
+
+    enum class CurrentMediaIsAudioStatus { unknown, isAudio, notAudio };
+
+    // The background file task's ticket is no longer the current one.
+    class TicketExpiredError : public std::exception {
+      public:
+        enum class Kind { ticketExpired };
+        Kind kind = Kind::ticketExpired;
+        bool operator==(const TicketExpiredError&) const = default;
+        std::string description() const { return "ticketExpired"; }
+        const char* what() const noexcept override { return "ticketExpired"; }
+    };
 
     // The application around the players; set once at launch before the
     // first player is asked for.
@@ -69,6 +83,17 @@ class PlayerCore final : public PlaybackInfo::Owner {
     // Engine lifecycle.
     void startPlaybackEngine();
     void stop();
+    void shutdown();
+
+    // File lifecycle, as the controller reports it: started, loaded, any
+    // number of restarts, then ended and idle.
+    void fileStarted(const std::string& path);
+    void fileLoaded();
+    void playbackRestarted();
+    void fileEnded(bool dueToStop);
+    void idleActiveChanged();
+    // Throws TicketExpiredError when a newer file has started.
+    void checkTicket(std::int64_t ticket) const;
 
     int playerNumber() const { return playerNumber_; }
     const std::optional<std::string>& label() const { return label_; }
@@ -94,6 +119,10 @@ class PlayerCore final : public PlaybackInfo::Owner {
     BackgroundFileTaskGate backgroundFileTaskGate;
     BackgroundFileTaskTracker backgroundFileTaskTracker;
     Atomic<std::int64_t> thumbnailGeneration{0};
+    bool receivedEndFileWhileLoading = false;
+    CurrentMediaIsAudioStatus currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
+    bool triedUsingExactSeekForCurrentFile = false;
+    bool useExactSeekForCurrentFile = true;
 
     // The open request that waits for a stop to finish.
     std::optional<MediaURL> pendingUrl;
@@ -121,6 +150,14 @@ class PlayerCore final : public PlaybackInfo::Owner {
     void open(const std::optional<MediaURL>& url, bool shouldAutoLoad);
     void openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork);
     void applyHandoffContext(bool isNetwork);
+    void finishBackgroundFileStart(const std::string& path, std::int64_t ticket);
+    void resumePlaybackAfterLoadIfNeeded();
+    bool shouldClosePlayerWindowOnIdle() const;
+    void handleFailedOpen();
+    void writeLastUsedDate(const std::string& filePath);
+    // Runs the block on a later main-queue turn while the player is still
+    // registered.
+    void postToSelf(std::function<void(PlayerCore&)> block);
     static bool deferredForPrivacy(const std::vector<MediaURL>& urls);
 
     const int playerNumber_;

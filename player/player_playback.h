@@ -24,6 +24,8 @@ class PlayerPlayback {
     virtual PlaybackEngine& engine() = 0;
     // Applies the playback preferences and marks the controller as running.
     virtual void playbackInit() = 0;
+    // Stops observing preferences; the engine shuts down on a later turn.
+    virtual void playbackQuit() = 0;
 
     // 0 or more on success, negative on failure; checkError logs failures.
     virtual std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
@@ -34,6 +36,7 @@ class PlayerPlayback {
     virtual std::int32_t setString(const std::string& name, const std::string& value,
                                    Level level) = 0;
     virtual bool getFlag(const std::string& name) const = 0;
+    virtual std::int64_t getInt(const std::string& name) const = 0;
     virtual double getDouble(const std::string& name) const = 0;
     virtual std::optional<std::string> getString(const std::string& name) const = 0;
 };

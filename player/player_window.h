@@ -12,10 +12,13 @@ class PlayerWindow {
     // Loads the window (creating it) without showing it.
     virtual void loadWindow() = 0;
     // True asks the window to show itself once the first video size is known.
+    virtual bool pendingShow() const = 0;
     virtual void setPendingShow(bool pendingShow) = 0;
+    virtual bool isVisible() const = 0;
     virtual void showWindow() = 0;
     // Brings the window to the front as the key window.
     virtual void makeKeyAndOrderFront() = 0;
+    virtual void close() = 0;
 };
 
 class PlayerWelcomeWindow {
