@@ -539,8 +539,41 @@ void AVPlayerEngine::publishDurationIfNeeded() {
 
 void AVPlayerEngine::updateVideoSize(const ItemPtr& item) {
     const auto size = item->presentationSize();
-    videoSizeLoadTask_.invalidate();
-    if (size.width > 0 && size.height > 0) applyVideoSize(size.width, size.height);
+    const Ticket task = videoSizeLoadTask_.next();
+    if (size.width > 0 && size.height > 0) {
+        applyVideoSize(size.width, size.height);
+        return;
+    }
+    // No picture size yet: ask the asset's first video track. The answer
+    // counts only for this load, this item and the latest such question.
+    auto asset = item->asset();
+    if (!asset) return;
+    const Ticket generation = loadGeneration_.current();
+    asset->loadTracks(
+        media::MediaType::video,
+        [weak = weak_from_this(), weakItem = std::weak_ptr(item), generation, task](
+            std::optional<std::vector<media::AssetTrack>> tracks,
+            std::optional<media::MediaError> error) {
+            MainQueue::post([weak, weakItem, generation, task, tracks, error] {
+                auto self = weak.lock();
+                auto strong = weakItem.lock();
+                if (!self || !strong || !self->videoSizeLoadTask_.isCurrent(task)) {
+                    return;
+                }
+                if (error && !error->isCancellation()) {
+                    engineLog("video size load failed domain=" + error->domain() +
+                                  " code=" + std::to_string(error->code()),
+                              Logger::Level::verbose);
+                }
+                if (!tracks || tracks->empty()) return;
+                if (!self->loadGeneration_.isCurrent(generation) || self->currentItem_ != strong) {
+                    return;
+                }
+                const auto& track = tracks->front();
+                const auto shown = track.preferredTransform.apply(track.naturalSize);
+                self->applyVideoSize(shown.width, shown.height);
+            });
+        });
 }
 
 void AVPlayerEngine::applyVideoSize(double width, double height) {

@@ -252,7 +252,30 @@ TEST(ThumbnailStripGeneratorTest, RealVideoGivesFittedImagesInOrder) {
         platform::media::testing::testMediaPath("garbage.bin"), 120, {}));
 }
 
-TEST(ThumbnailStripGeneratorTest, HevcAndTransportStreamsGiveFullStrips) {
+TEST(ThumbnailStripGeneratorTest, CancellingARealStripMidwayGivesNone) {
+    const std::string path = platform::media::testing::testMediaPath("long.mp4");
+    int cancelled = 0;
+    for (int round = 0; round < 5; ++round) {
+        std::stop_source stop;
+        std::atomic<int> reports{0};
+        const auto strip = ThumbnailStripGenerator::generate(
+            path, 64,
+            [&](double) {
+                if (++reports == 1) stop.request_stop();
+            },
+            stop.get_token());
+        // The workers may, rarely, finish every image before the cancel
+        // arrives; then the strip is whole, never partial.
+        if (strip) {
+            EXPECT_EQ(strip->size(), 101u);
+        } else {
+            ++cancelled;
+        }
+    }
+    EXPECT_GT(cancelled, 0);
+}
+
+TEST(ThumbnailStripGeneratorTest, HevcTransportStreamsAndPlaylistsGiveFullStrips) {
     const std::string hevc =
         platform::media::testing::testMediaDirectory() + "/thumbs-strip-hevc.mp4";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i "
@@ -261,9 +284,10 @@ TEST(ThumbnailStripGeneratorTest, HevcAndTransportStreamsGiveFullStrips) {
                            hevc + "'")
                               .c_str()),
               0);
-    // mislabeled.mp4 is an MPEG-TS file, found by its content.
-    for (const std::string& path :
-         {hevc, platform::media::testing::testMediaPath("mislabeled.mp4")}) {
+    // mislabeled.mp4 is an MPEG-TS file, found by its content; the HLS
+    // playlist refuses seeks past its last segment.
+    for (const std::string& path : {hevc, platform::media::testing::testMediaPath("mislabeled.mp4"),
+                                    platform::media::testing::testMediaPath("hls/index.m3u8")}) {
         const auto strip = ThumbnailStripGenerator::generate(path, 160, {});
         ASSERT_TRUE(strip) << path;
         EXPECT_EQ(strip->size(), 101u) << path;

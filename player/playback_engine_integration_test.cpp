@@ -87,6 +87,9 @@ TEST_F(EngineIntegrationTest, OnlyTheNewestOfTwoQuickLoadsIsApplied) {
     ASSERT_TRUE(realEngine->currentItem());
     EXPECT_NEAR(realEngine->duration(), 4.0, 0.1);
     EXPECT_EQ(realEngine->currentPath(), testMediaPath("basic.mp4"));
+    // Nothing of the older, 10-second clip reached the player.
+    EXPECT_THAT(player.calls, ::testing::Not(Contains(HasSubstr("setVideoDuration(10"))));
+    EXPECT_EQ(count("fileStarted(" + testMediaPath("long.mp4") + ")"), 1u);
 }
 
 TEST_F(EngineIntegrationTest, StopRightAfterALoadLeavesNothingBehind) {
@@ -223,6 +226,22 @@ TEST_F(EngineIntegrationTest, TheEndOfTheFileIsReportedUnlessItLoops) {
     run("set", {"loop-file", "no"});
     run("seek", {"3.7", "absolute+exact"});
     ASSERT_TRUE(waitFor("fileEnded(false)"));
+}
+
+TEST_F(EngineIntegrationTest, ARotatedClipShowsUprightAndAudioHasNoSize) {
+    open(testMediaPath("rotated.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    ASSERT_TRUE(
+        RunLoop::runUntil([&] { return realEngine->videoWidth() > 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(realEngine->videoWidth(), 240);
+    EXPECT_EQ(realEngine->videoHeight(), 320);
+
+    run("stop");
+    open(testMediaPath("audio.m4a"), true);
+    ASSERT_TRUE(waitFor("fileLoaded", 2));
+    RunLoop::runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(realEngine->videoWidth(), 0);
+    EXPECT_EQ(realEngine->videoHeight(), 0);
 }
 
 }  // namespace

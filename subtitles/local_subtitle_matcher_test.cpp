@@ -1,9 +1,11 @@
 #include "subtitles/local_subtitle_matcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "subtitles/finder_name_order.h"
 
@@ -17,7 +19,7 @@ class LocalSubtitleMatcherTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root_ = fs::path(::testing::TempDir()) /
-                ("local-matcher-" +
+                ("local-matcher-" + std::to_string(::getpid()) + "-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_);

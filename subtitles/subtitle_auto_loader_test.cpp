@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "subtitles/player_subtitle_auto_load_client.h"
 #include "subtitles/subtitle_preferences.h"
@@ -17,6 +18,7 @@ namespace mirl {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using testing::FakeSubtitlePlayerCore;
 
@@ -190,9 +192,18 @@ TEST_F(SubtitleAutoLoaderTest, AnEndingTaskLeavesANewerTaskInPlace) {
     player_->url = path("Film.mkv");
     SubtitleAutoLoader::scheduleIfNeeded(client_);
     clock_->advance(SubtitleAutoLoader::kDelay);
-    RunLoop::runUntilIdle();                // the first task is matching on its worker
+    // Exactly one batch: the delay ends and the first task starts matching on
+    // its worker. Its result is posted for a later batch, so however fast the
+    // worker is, it cannot be taken in before the task is replaced.
+    ASSERT_EQ(MainQueue::runReady(), 1u);
     SubtitleAutoLoader::schedule(client_);  // replaced meanwhile
-    RunLoop::runFor(300ms);                 // the first task's result arrives and is dropped
+    // The first task's result arrives, and is dropped once it runs.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!MainQueue::hasReadyWork() && std::chrono::steady_clock::now() < deadline) {
+        MainQueue::waitForWork(deadline);
+    }
+    ASSERT_TRUE(MainQueue::hasReadyWork()) << "the first task's result never came back";
+    RunLoop::runUntilIdle();
     EXPECT_TRUE(player_->loadedSubFiles.empty());
     EXPECT_TRUE(SubtitleAutoLoader::hasPendingTask(client_.get()));
     SubtitleAutoLoader::cancel(client_.get());  // still cancellable

@@ -114,10 +114,10 @@ TEST_F(HistoryArchiveTest, PlistlibReadsOurFiles) {
 
 TEST_F(HistoryArchiveTest, ReadsFilesWrittenByPlistlib) {
     for (const char* options : {"", "#mutable nsstring\n"}) {
-        writeFile(path("spec.txt"), std::string(options) + "file:///m/one.mkv\tone.mkv\t" + kMd5A +
+        writeFile(path("records.txt"), std::string(options) + "file:///m/one.mkv\tone.mkv\t" + kMd5A +
                                         "\t1\t700000000.5\t61.25\n" + "https://h/two.mp4\ttwo\t" +
                                         kMd5B + "\t0\t1.0\t2.0\n");
-        python("write " + path("spec.txt").string() + " " + path("theirs.plist").string());
+        python("write " + path("records.txt").string() + " " + path("theirs.plist").string());
         auto decoded = decodeFile(path("theirs.plist"));
         ASSERT_EQ(decoded.records.size(), 2u) << options;
         EXPECT_EQ(decoded.records[0].url(), "file:///m/one.mkv");
@@ -130,14 +130,14 @@ TEST_F(HistoryArchiveTest, ReadsFilesWrittenByPlistlib) {
 }
 
 TEST_F(HistoryArchiveTest, OptionalKeysDefaultAndIncompleteRecordsAreSkipped) {
-    writeFile(path("spec.txt"), "file:///a.mkv\ta\t" + kMd5A +
+    writeFile(path("records.txt"), "file:///a.mkv\ta\t" + kMd5A +
                                     "\t-\t10\t-\n" +  // no played, no duration
                                     "file:///b.mkv\tb\t" + kMd5B + "\t1\t-\t5\n" +   // no date
                                     "-\tc\t" + kMd5B + "\t1\t10\t5\n" +              // no URL
                                     "file:///d.mkv\t-\t" + kMd5B + "\t1\t10\t5\n" +  // no name
                                     "file:///e.mkv\te\t-\t1\t10\t5\n" +              // no identity
                                     "file:///f.mkv\tf\t" + kMd5A + "\t0\t10\t7\n");
-    python("write " + path("spec.txt").string() + " " + path("theirs.plist").string());
+    python("write " + path("records.txt").string() + " " + path("theirs.plist").string());
     auto decoded = decodeFile(path("theirs.plist"));
     ASSERT_EQ(decoded.records.size(), 2u);
     EXPECT_FALSE(decoded.records[0].played());

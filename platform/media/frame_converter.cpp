@@ -60,6 +60,31 @@ void rotate(const VideoImage& in, VideoImage& out, int quarterTurns) {
 
 }  // namespace
 
+std::shared_ptr<VideoImage> FrameConverter::acquire(int width, int height) {
+    constexpr size_t kPoolSize = 4;
+    for (auto& pooled : pool_) {
+        // Held only by the pool: no sink can still be reading it.
+        if (pooled.use_count() == 1 && pooled->width == width && pooled->height == height)
+            return pooled;
+    }
+    auto image = std::make_shared<VideoImage>();
+    image->width = width;
+    image->height = height;
+    image->bytesPerRow = width * 4;
+    image->pixels.resize(static_cast<size_t>(image->bytesPerRow) * static_cast<size_t>(height));
+    if (pool_.size() >= kPoolSize) {
+        // Make room: drop a picture of another size, or one still held.
+        for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+            if ((*it)->width != width || (*it)->height != height || it->use_count() > 1) {
+                pool_.erase(it);
+                break;
+            }
+        }
+    }
+    if (pool_.size() < kPoolSize) pool_.push_back(image);
+    return image;
+}
+
 std::shared_ptr<VideoImage> FrameConverter::convert(const AVFrame* frame, int width, int height) {
     if (!frame || frame->width <= 0 || frame->height <= 0) return nullptr;
     if (width <= 0 || height <= 0) {
@@ -93,18 +118,26 @@ std::shared_ptr<VideoImage> FrameConverter::convert(const AVFrame* frame, int wi
         srcW_ = frame->width, srcH_ = frame->height, srcFormat_ = frame->format, dstW_ = scaleW,
         dstH_ = scaleH;
     }
-    auto image = std::make_shared<VideoImage>();
-    image->width = scaleW;
-    image->height = scaleH;
-    image->bytesPerRow = scaleW * 4;
-    image->pixels.resize(static_cast<size_t>(image->bytesPerRow) * static_cast<size_t>(scaleH));
-    uint8_t* planes[4] = {image->pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {image->bytesPerRow, 0, 0, 0};
+    // Unturned pictures are scaled straight into the one handed out.
+    VideoImage* target = &unturned_;
+    std::shared_ptr<VideoImage> image;
+    if (quarterTurns_ == 0) {
+        image = acquire(scaleW, scaleH);
+        target = image.get();
+    } else {
+        unturned_.width = scaleW;
+        unturned_.height = scaleH;
+        unturned_.bytesPerRow = scaleW * 4;
+        unturned_.pixels.resize(static_cast<size_t>(scaleW) * 4 * static_cast<size_t>(scaleH));
+    }
+    uint8_t* planes[4] = {target->pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {target->bytesPerRow, 0, 0, 0};
     if (sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
         return nullptr;
     if (quarterTurns_ == 0) return image;
-    auto turned = std::make_shared<VideoImage>();
-    rotate(*image, *turned, quarterTurns_);
+    auto turned =
+        acquire((quarterTurns_ & 1) ? scaleH : scaleW, (quarterTurns_ & 1) ? scaleW : scaleH);
+    rotate(unturned_, *turned, quarterTurns_);
     return turned;
 }
 

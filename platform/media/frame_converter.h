@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <vector>
 
 #include "platform/media/video_sink.h"
 
@@ -28,7 +29,12 @@ class FrameConverter {
     std::shared_ptr<VideoImage> convert(const AVFrame* frame, int width, int height);
 
   private:
+    // A picture to fill: a pooled one nobody holds any more, else a new one.
+    std::shared_ptr<VideoImage> acquire(int width, int height);
+
     int quarterTurns_;
+    std::vector<std::shared_ptr<VideoImage>> pool_;
+    VideoImage unturned_;
     SwsContext* sws_ = nullptr;
     int srcW_ = 0, srcH_ = 0, srcFormat_ = -1, dstW_ = 0, dstH_ = 0;
 };

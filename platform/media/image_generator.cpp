@@ -274,7 +274,13 @@ class FrameGrabber {
         int64_t step = std::max<int64_t>(1, static_cast<int64_t>(1.0 / timeBase_));
         int64_t target = ticks;
         for (int attempt = 0; attempt < 12; ++attempt) {
-            if (!seekTo(target)) return false;
+            if (!seekTo(target)) {
+                // Some demuxers (HLS) refuse targets past their last segment.
+                if (target <= origin_) return false;
+                target = std::max(origin_, target - step);
+                step *= 2;
+                continue;
+            }
             const bool found = readKeyframePacket();
             const int64_t at = found ? packetTime(packet_) : AV_NOPTS_VALUE;
             if (found && (at == AV_NOPTS_VALUE || at <= ticks)) return true;

@@ -2,6 +2,7 @@
 // What the subtitle tests share: a scratch folder, captured log lines, an
 // in-memory settings store, and an empty main queue on a manual clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@ class SubtitleTestEnvironment : public ::testing::Test {
   protected:
     void SetUp() override {
         root_ = std::filesystem::path(::testing::TempDir()) /
-                ("mirl-subtitles-" +
+                ("mirl-subtitles-" + std::to_string(::getpid()) + "-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "logs");

@@ -2,14 +2,14 @@
 """Writes and checks history files with Python's plistlib, independently of
 the C++ archive code.
 
-  history_plist.py write SPEC OUT   SPEC: one record per line, fields separated
+  history_plist.py write RECORDS OUT  RECORDS: one record per line, fields separated
                                     by tabs: url, name, md5, played (1/0/-),
                                     date (seconds since 2001), duration (or -).
                                     A field "-" leaves the key out. Options on
                                     the first line after "#": mutable,
                                     nsstring.
   history_plist.py read FILE        Checks the keyed-archive layout strictly and
-                                    prints the records in the SPEC format.
+                                    prints the records in the RECORDS format.
 """
 import plistlib
 import sys
@@ -17,8 +17,8 @@ import sys
 UID = plistlib.UID
 
 
-def write(spec_path, out_path):
-    lines = open(spec_path, encoding="utf-8").read().splitlines()
+def write(records_path, out_path):
+    lines = open(records_path, encoding="utf-8").read().splitlines()
     options = set()
     if lines and lines[0].startswith("#"):
         options = set(lines[0][1:].split())
