@@ -34,6 +34,10 @@ class ControllerPlayback final : public PlayerPlayback {
                            Level level) override {
         return controller_->setString(name, value, level);
     }
+    void recordSeekTime(std::function<void(double)> listener) override {
+        controller_->recordedSeekTimeListener = std::move(listener);
+        controller_->needRecordSeekTime = true;
+    }
     bool getFlag(const std::string& name) const override { return controller_->getFlag(name); }
     std::int64_t getInt(const std::string& name) const override {
         return controller_->getInt(name);

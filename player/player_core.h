@@ -23,6 +23,7 @@
 #include "player/player_playback.h"
 #include "player/player_shell.h"
 #include "player/player_window.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 
@@ -31,6 +32,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     using Level = Logger::Level;
 
     enum class CurrentMediaIsAudioStatus { unknown, isAudio, notAudio };
+    // The file loop mode.
+    enum class LoopMode { off, file };
 
     // The background file task's ticket is no longer the current one.
     class TicketExpiredError : public std::exception {
@@ -86,6 +89,23 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void stop();
     void shutdown();
 
+    // Transport, through the controller's commands and properties.
+    void togglePause(std::optional<bool> set = std::nullopt);
+    void pause();
+    void resume();
+    void toggleMute(std::optional<bool> set = std::nullopt);
+    void seek(double percent, bool forceExact);
+    void seekRelative(double seconds, Preference::SeekOption option);
+    void seekAbsolute(double seconds);
+    void frameStep(bool backwards);
+    void abLoop();
+    LoopMode getLoopMode() const;
+    void setLoopMode(LoopMode mode);
+    void nextLoopMode();
+    void toggleFileLoop();
+    void setVolume(double volume, bool constrain);
+    void setSpeed(double rate);
+
     // File lifecycle, as the controller reports it: started, loaded, any
     // number of restarts, then ended and idle.
     void fileStarted(const std::string& path) override;
@@ -136,7 +156,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void vfChanged() override {}
     void afChanged() override {}
     void mediaTitleChanged() override {}
-    void syncAbLoop() override {}
+    void syncAbLoop() override;
     void fullscreenChanged() override {}
     void pauseChanged(bool paused) override;
     void speedChanged(double speed) override { info_.playSpeed = speed; }
@@ -201,6 +221,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     bool shouldClosePlayerWindowOnIdle() const;
     void handleFailedOpen();
     void writeLastUsedDate(const std::string& filePath);
+    void stopBackgroundTask();
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);

@@ -4,6 +4,7 @@
 // tests record what the player sends. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class PlayerPlayback {
     virtual void setDouble(const std::string& name, double value, Level level) = 0;
     virtual std::int32_t setString(const std::string& name, const std::string& value,
                                    Level level) = 0;
+    // Measures the next seek: the listener gets the seconds from the seek's
+    // start to the restart of playback. A later listener replaces it.
+    virtual void recordSeekTime(std::function<void(double elapsedSeconds)> listener) = 0;
+
     virtual bool getFlag(const std::string& name) const = 0;
     virtual std::int64_t getInt(const std::string& name) const = 0;
     virtual double getDouble(const std::string& name) const = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/double_extensions.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -44,12 +45,17 @@ class RecordingPlayback : public PlayerPlayback {
     }
     void setDouble(const std::string& name, double value, Level) override {
         doubles[name] = value;
-        record("setDouble " + name + " " + std::to_string(value));
+        record("setDouble " + name + " " + doubleDescription(value));
     }
     std::int32_t setString(const std::string& name, const std::string& value, Level) override {
         strings[name] = value;
         record("setString " + name + " \"" + value + "\"");
         return 0;
+    }
+    std::function<void(double)> seekTimeListener;
+    void recordSeekTime(std::function<void(double)> listener) override {
+        seekTimeListener = std::move(listener);
+        record("recordSeekTime");
     }
     bool getFlag(const std::string& name) const override {
         const auto found = flags.find(name);
