@@ -1,0 +1,728 @@
+#include "player/player_core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
+#include "foundation/platform_files.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/files/extended_attributes.h"
+#include "preferences/preference.h"
+#include "welcome-privacy-history/media_url.h"
+#include "welcome-privacy-history/privacy_launch_coordinator.h"
+
+namespace mirl {
+
+namespace {
+
+using platform::dispatch::MainQueue;
+
+struct Registry {
+    std::shared_ptr<PlayerShell> shell;
+    // Creation order; players are never removed.
+    std::vector<std::unique_ptr<PlayerCore>> players;
+    PlayerCore* lastActive = nullptr;
+    int counter = 0;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file://"); }
+
+std::string pathExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return path.substr(dot + 1);
+}
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string trimmed(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isWhiteSpace(text[begin])) ++begin;
+    while (end > begin && isWhiteSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// A URL needs a scheme: a letter, then letters, digits, "+", "-" or ".",
+// then ":".
+bool hasScheme(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = text[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string percentEncodedBlanks(const std::string& text) {
+    std::string result;
+    for (char c : text) result += c == ' ' ? std::string("%20") : std::string(1, c);
+    return result;
+}
+
+// Sums counts the way the open flows report them: none until a player
+// answers with a number.
+void addCount(std::optional<int>& total, std::optional<int> count) {
+    if (count) total = total.value_or(0) + *count;
+}
+
+// "scheme://host" of a URL with both, without port, user or path.
+std::optional<std::string> originOf(const std::string& url) {
+    if (!hasScheme(url)) return std::nullopt;
+    const auto colon = url.find(':');
+    if (url.compare(colon, 3, "://") != 0) return std::nullopt;
+    const auto authorityStart = colon + 3;
+    auto authority =
+        url.substr(authorityStart, url.find_first_of("/?#", authorityStart) - authorityStart);
+    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    std::string host = authority;
+    if (host.starts_with("[")) {
+        host = host.substr(0, host.find(']') + 1);
+    } else if (const auto port = host.find(':'); port != std::string::npos) {
+        host.erase(port);
+    }
+    if (host.empty()) return std::nullopt;
+    return url.substr(0, colon) + "://" + host;
+}
+
+}  // namespace
+
+void PlayerCore::setShell(std::shared_ptr<PlayerShell> shell) {
+    registry().shell = std::move(shell);
+}
+
+PlayerShell& PlayerCore::shell() { return *registry().shell; }
+
+void PlayerCore::resetForTesting() { registry() = Registry{}; }
+
+PlayerCore::PlayerCore(int number)
+    : playerNumber_(number),
+      info_(*this),
+      cacheWriteQueue_("MirlPlayerCoreCacheWrite" + std::to_string(number)),
+      thumbnailQueue_("MirlPlayerCoreThumbnailTask" + std::to_string(number)) {
+    MainQueue::assertMainThread("PlayerCore");
+    playback_ = shell().makePlayback(*this);
+    mainWindow_ = shell().makeMainWindow(*this);
+    initialWindow_ = shell().makeInitialWindow(*this);
+}
+
+PlayerCore& PlayerCore::createPlayerCore() {
+    auto& reg = registry();
+    std::unique_ptr<PlayerCore> player(new PlayerCore(reg.counter));
+    player->label_ = std::to_string(reg.counter);
+    PlayerCore& created = *player;
+    reg.players.push_back(std::move(player));
+    created.startPlaybackEngine();
+    ++reg.counter;
+    return created;
+}
+
+PlayerCore* PlayerCore::findIdlePlayerCore() {
+    for (const auto& player : registry().players) {
+        if (player->info_.state() == PlayerState::idle && !player->backgroundTaskInUse()) {
+            return player.get();
+        }
+    }
+    return nullptr;
+}
+
+PlayerCore& PlayerCore::firstPlayer() {
+    auto& reg = registry();
+    if (reg.players.empty()) return createPlayerCore();
+    return *reg.players.front();
+}
+
+PlayerCore& PlayerCore::active() {
+    if (PlayerCore* player = shell().mainWindowPlayer()) return *player;
+    return firstPlayer();
+}
+
+PlayerCore& PlayerCore::lastActive() {
+    if (PlayerCore* player = registry().lastActive) return *player;
+    return active();
+}
+
+void PlayerCore::setLastActive(PlayerCore& player) { registry().lastActive = &player; }
+
+PlayerCore& PlayerCore::activeOrNew() {
+    if (registry().players.empty()) return firstPlayer();
+    return Preference::boolValue(Preference::Key::alwaysOpenInNewWindow) ? newPlayerCore()
+                                                                         : active();
+}
+
+PlayerCore& PlayerCore::activeOrNewForMenuAction(bool isAlternative) {
+    const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
+    return newWindow == isAlternative ? active() : newPlayerCore();
+}
+
+PlayerCore& PlayerCore::newPlayerCore() {
+    if (PlayerCore* idle = findIdlePlayerCore()) return *idle;
+    return createPlayerCore();
+}
+
+std::vector<PlayerCore*> PlayerCore::playerCores() {
+    std::vector<PlayerCore*> result;
+    for (const auto& player : registry().players) result.push_back(player.get());
+    return result;
+}
+
+std::vector<PlayerCore*> PlayerCore::nonIdle() {
+    std::vector<PlayerCore*> result;
+    for (const auto& player : registry().players) {
+        if (player->info_.state() != PlayerState::idle) result.push_back(player.get());
+    }
+    return result;
+}
+
+const Logger::Subsystem& PlayerCore::subsystem() {
+    if (!subsystem_) subsystem_ = Logger::makeSubsystem("player" + label_.value_or(""));
+    return *subsystem_;
+}
+
+void PlayerCore::log(const std::string& message, Level level) const {
+    // The subsystem is made on first use; logging is const for callers.
+    Logger::log(message, level, const_cast<PlayerCore*>(this)->subsystem());
+}
+
+bool PlayerCore::isLastActive() const { return &lastActive() == this; }
+
+void PlayerCore::refreshNowPlaying() { shell().updateNowPlayingInfo(false); }
+
+double PlayerCore::abLoopA() const { return playback_->getDouble("ab-loop-a"); }
+
+double PlayerCore::abLoopB() const { return playback_->getDouble("ab-loop-b"); }
+
+void PlayerCore::setAbLoopA(double seconds) {
+    if (info_.abLoopStatus == PlaybackInfo::LoopStatus::cleared) return;
+    playback_->setDouble("ab-loop-a", std::max(seconds, 0.000001), Level::debug);
+}
+
+void PlayerCore::setAbLoopB(double seconds) {
+    if (info_.abLoopStatus != PlaybackInfo::LoopStatus::bSet) return;
+    playback_->setDouble("ab-loop-b", std::max(seconds, 0.000001), Level::debug);
+}
+
+bool PlayerCore::isABLoopActive() const {
+    if (abLoopA() == 0 || abLoopB() == 0) return false;
+    const auto count = playback_->getString("ab-loop-count");
+    return !count || *count != "0";
+}
+
+// MARK: Engine lifecycle
+
+void PlayerCore::configureHTTPProxy() {
+    const auto proxy = Preference::string(Preference::Key::httpProxy).value_or("");
+    if (proxy.empty()) {
+        ::unsetenv("http_proxy");
+        return;
+    }
+    ::setenv("http_proxy", ("http://" + proxy).c_str(), 1);
+    Logger::log("Configured HTTP proxy", Level::debug);
+}
+
+void PlayerCore::startPlaybackEngine() {
+    playback_->playbackInit();
+    events_.emit(EventController::Name::playbackInitialized());
+}
+
+void PlayerCore::stop() {
+    if (info_.state() == PlayerState::shutDown) return;
+    playback_->setString("force-media-title", "", Level::debug);
+    if (info_.state() != PlayerState::idle) {
+        info_.setState(PlayerState::stopping);
+        if (!playback_->getFlag("pause")) {
+            log("Pausing playback before sending stop command", Level::debug);
+            playback_->setFlag("pause", true, Level::verbose);
+        }
+    }
+    // The background task finishes the stop when it ends.
+    if (backgroundTaskInUse()) return;
+    if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
+    info_.matchedSubs.withLock(
+        [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
+    if (info_.state() == PlayerState::idle) return;
+    playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
+}
+
+void PlayerCore::shutdown() {
+    info_.setState(PlayerState::shuttingDown);
+    // The background task shuts down again when it finishes.
+    if (backgroundTaskInUse()) return;
+    log("Shutting down", Level::debug);
+    playback_->playbackQuit();
+}
+
+void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
+    MainQueue::post([number = playerNumber_, block = std::move(block)] {
+        for (const auto& player : registry().players) {
+            if (player->playerNumber_ == number) block(*player);
+        }
+    });
+}
+
+// MARK: File lifecycle
+
+void PlayerCore::checkTicket(std::int64_t ticket) const {
+    if (!backgroundFileTaskGate.isCurrent(ticket)) throw TicketExpiredError();
+}
+
+void PlayerCore::writeLastUsedDate(const std::string& filePath) {
+    // Privacy mode leaves no trace of what was played on the file either.
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
+    const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since1970);
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since1970 - seconds);
+    std::string bytes(16, '\0');
+    const auto put = [&](std::size_t offset, std::uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(0, static_cast<std::uint64_t>(seconds.count()));
+    put(8, static_cast<std::uint64_t>(nanoseconds.count()));
+    try {
+        platform::files::ExtendedAttributes::set(filePath, "com.apple.lastuseddate#PS", bytes);
+    } catch (const std::exception&) {
+        // A file system without user attributes simply keeps no date.
+    }
+}
+
+void PlayerCore::fileStarted(const std::string& path) {
+    if (!isActive(info_.state())) return;
+    log("File started", Level::debug);
+    info_.justStartedFile = true;
+    info_.disableOSDForFileLoading = true;
+    currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
+    const MediaURL url{path.find("://") != std::string::npos ? percentEncodedBlanks(path)
+                                                             : media_url::fileURL(path)};
+    info_.setCurrentURL(url);
+    info_.isNetworkResource = !isFileURL(url);
+    if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
+    shell().updateNowPlayingInfo(true);
+
+    const std::int64_t ticket = backgroundFileTaskGate.advance();
+    backgroundFileTaskTracker.start(ticket);
+    // With no folder matching to run, the task only reports back.
+    postToSelf(
+        [path, ticket](PlayerCore& player) { player.finishBackgroundFileStart(path, ticket); });
+    events_.emit(EventController::Name::fileStarted());
+}
+
+void PlayerCore::finishBackgroundFileStart(const std::string& path, std::int64_t ticket) {
+    (void)path;
+    if (!backgroundFileTaskTracker.isCurrent(ticket)) {
+        log("Ignoring stale background task completion for ticket " + std::to_string(ticket),
+            Level::verbose);
+        return;
+    }
+    try {
+        checkTicket(ticket);
+    } catch (const TicketExpiredError&) {
+        log("Background task stopping due to ticket expiration", Level::debug);
+    }
+    backgroundFileTaskTracker.finish(ticket);
+    info_.isMatchingSubtitles = false;
+    log("Background task has stopped", Level::debug);
+    if (info_.state() == PlayerState::stopping || info_.state() == PlayerState::idle) {
+        stop();
+    } else if (info_.state() == PlayerState::shuttingDown) {
+        shutdown();
+    }
+}
+
+void PlayerCore::fileLoaded() {
+    if (!isActive(info_.state())) return;
+    log("File loaded", Level::debug);
+    info_.setState(PlayerState::loaded);
+
+    if (pendingHandoffAudioURL) {
+        const std::string audio = *pendingHandoffAudioURL;
+        pendingHandoffAudioURL.reset();
+        if (playback_->engine().attachedAudioURL() == audio) {
+            log("Handoff audio stream already attached", Level::debug);
+        } else {
+            log("Attaching handoff audio stream (late)", Level::debug);
+            playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
+        }
+    }
+
+    const auto width = playback_->getInt("width");
+    const auto height = playback_->getInt("height");
+    const double duration = playback_->getDouble("duration");
+    const double position = playback_->getDouble("time-pos");
+    const double remaining = playback_->getDouble(
+        Preference::boolValue(Preference::Key::scaleRemainingTime) ? "playtime-remaining/full"
+                                                                   : "time-remaining/full");
+    info_.videoHeight = height;
+    info_.videoWidth = width;
+    info_.displayWidth = 0;
+    info_.displayHeight = 0;
+    if (duration > 0) {
+        info_.videoDuration = VideoTime(duration);
+        if (const auto currentPath = playback_->getString("path")) {
+            info_.setCachedVideoDuration(*currentPath, duration);
+        }
+    } else {
+        info_.videoDuration.reset();
+    }
+    info_.videoPosition = VideoTime(position);
+    info_.videoRemaining = VideoTime(remaining);
+    triedUsingExactSeekForCurrentFile = false;
+
+    if (const auto& url = info_.currentURL()) {
+        shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
+    }
+    NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
+    events_.emit(EventController::Name::fileLoaded(),
+                 {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
+}
+
+void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
+    if (info_.state() != PlayerState::loaded) return;
+    bool plays = !playback_->getFlag("pause");
+    if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
+        log("Resuming playback now that file has been loaded", Level::debug);
+        playback_->setFlag("pause", false, Level::debug);
+        plays = true;
+    }
+    if (plays) {
+        info_.setState(PlayerState::playing);
+        playback_->engine().ensurePlaybackIfNeeded();
+    } else {
+        info_.setState(PlayerState::paused);
+    }
+}
+
+void PlayerCore::playbackRestarted() {
+    log("Playback restarted", Level::debug);
+    info_.justOpenedFile = false;
+    info_.justStartedFile = false;
+    shell().updateNowPlayingInfo(false);
+    MainQueue::postAfter(std::chrono::milliseconds(200), [number = playerNumber_] {
+        for (const auto& player : registry().players) {
+            if (player->playerNumber_ == number) player->info_.disableOSDForFileLoading = false;
+        }
+    });
+}
+
+void PlayerCore::fileEnded(bool dueToStop) {
+    const auto state = info_.state();
+    if (state == PlayerState::loading || state == PlayerState::starting) {
+        if (!dueToStop) receivedEndFileWhileLoading = true;
+    } else {
+        info_.shouldAutoLoadFiles = false;
+    }
+}
+
+void PlayerCore::idleActiveChanged() {
+    if (receivedEndFileWhileLoading) {
+        const auto state = info_.state();
+        if (state == PlayerState::loading || state == PlayerState::starting) {
+            postToSelf([](PlayerCore& player) { player.handleFailedOpen(); });
+            info_.setCurrentURL(std::nullopt);
+            info_.isNetworkResource = false;
+        }
+        receivedEndFileWhileLoading = false;
+    }
+    if (shouldClosePlayerWindowOnIdle()) {
+        postToSelf([](PlayerCore& player) { player.mainWindow_->close(); });
+    }
+    if (info_.state() == PlayerState::loading) return;
+    log("Playback has stopped", Level::debug);
+    info_.setState(PlayerState::idle);
+    NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerStopped(), this);
+    if (pendingUrl) {
+        const MediaURL next = *pendingUrl;
+        pendingUrl.reset();
+        log("Processing pending open", Level::debug);
+        open(next, pendingAutoLoad);
+    }
+}
+
+void PlayerCore::handleFailedOpen() {
+    mainWindow_->setPendingShow(false);
+    const bool browserHandoff = shell().hasPendingBrowserHandoff();
+    if (shell().isOpenURLPanelVisible()) {
+        shell().openURLPanelFailedToLoad();
+    } else if (browserHandoff) {
+        shell().reportPlaybackHandoffFailed();
+    } else {
+        shell().showAlert("error_open");
+    }
+    const bool keepOpen =
+        browserHandoff || shell().liveCaptionsEnabled() || info_.isNetworkResource;
+    if (!keepOpen && mainWindow_->isVisible()) mainWindow_->close();
+}
+
+bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
+    if (pendingUrl) return false;
+    const auto state = info_.state();
+    if (state == PlayerState::stopping && mainWindow_->isVisible()) return true;
+    if (!isActive(state) || state == PlayerState::loading || state == PlayerState::starting) {
+        return false;
+    }
+    if (Preference::boolValue(Preference::Key::keepOpenOnFileEnd)) return false;
+    return !(info_.isNetworkResource || shell().liveCaptionsEnabled());
+}
+
+// MARK: Open flows
+
+bool PlayerCore::deferredForPrivacy(const std::vector<MediaURL>& urls) {
+    auto& gate = shell().privacyGate();
+    if (!gate.shouldDeferMediaOpen()) return false;
+    std::vector<std::string> texts;
+    for (const auto& url : urls) texts.push_back(url.absoluteString);
+    gate.enqueue(texts);
+    shell().presentWelcomeForPrivacyIfNeeded();
+    return true;
+}
+
+std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls) {
+    if (deferredForPrivacy(urls)) return std::nullopt;
+    if (urls.empty()) return 0;
+    const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
+    std::optional<int> total;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        if (!Preference::boolValue(Preference::Key::allowDuplicatePlayers)) {
+            PlayerCore* showing = nullptr;
+            for (const auto& player : registry().players) {
+                if (player->info_.state() != PlayerState::idle &&
+                    player->info_.currentURL() == urls[i]) {
+                    showing = player.get();
+                    break;
+                }
+            }
+            if (showing) {
+                showing->mainWindow_->makeKeyAndOrderFront();
+                continue;
+            }
+        }
+        PlayerCore& player = (i > 0 || newWindow) ? newPlayerCore() : activeOrNew();
+        addCount(total, player.openURLs({urls[i]}, true));
+    }
+    return total;
+}
+
+std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad) {
+    if (urls.size() < 2) return openURLs(urls, shouldAutoLoad, false);
+    std::optional<int> total;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        PlayerCore& player = i == 0 ? *this : newPlayerCore();
+        addCount(total, player.openURLs({urls[i]}, shouldAutoLoad));
+    }
+    return total;
+}
+
+void PlayerCore::openURL(const MediaURL& url, bool shouldAutoLoad) {
+    openURLs({url}, shouldAutoLoad);
+}
+
+std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
+                                        bool allowPreparedEncryptedMedia) {
+    if (deferredForPrivacy(urls)) return std::nullopt;
+    if (urls.empty()) return 0;
+    if (!allowPreparedEncryptedMedia) playback_->engine().clearPreparedEncryptedMediaReaders();
+    if (urls.size() == 1 && shell().isBDFolder(urls[0])) {
+        info_.shouldAutoLoadFiles = false;
+        open(urls[0], false);
+        return std::nullopt;
+    }
+    const auto files = shell().getPlayableFiles(urls);
+    if (files.size() >= 2) {
+        std::optional<int> total;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            PlayerCore& player = i == 0 ? *this : newPlayerCore();
+            addCount(total, player.openURLs({files[i]}, shouldAutoLoad));
+        }
+        return total;
+    }
+    if (files.empty()) return 0;
+    info_.shouldAutoLoadFiles = shouldAutoLoad;
+    open(files[0], false);
+    return 1;
+}
+
+void PlayerCore::open(const std::optional<MediaURL>& url, bool shouldAutoLoad) {
+    if (!url) {
+        log("empty file path or url", Level::error);
+        return;
+    }
+    const std::string safe = Logger::privacySafeURL(url->absoluteString);
+    if (info_.state() == PlayerState::stopping) {
+        log("Waiting for stop command to finish before opening: " + safe, Level::debug);
+        pendingAutoLoad = shouldAutoLoad;
+        pendingUrl = url;
+        return;
+    }
+    const bool isFile = isFileURL(*url);
+    // Only the lower-case extension: playlists named ".M3U" open as files.
+    const bool isNetwork = !isFile || pathExtension(media_url::path(url->absoluteString)) == "m3u";
+    if (isNetwork && info_.state() != PlayerState::idle) {
+        log("Stopping active playback before opening network URL: " + safe, Level::debug);
+        pendingAutoLoad = shouldAutoLoad;
+        pendingUrl = url;
+        stop();
+        return;
+    }
+    log("Open URL: " + safe, Level::debug);
+    if (shouldAutoLoad) info_.shouldAutoLoadFiles = true;
+    info_.hdrEnabled = Preference::boolValue(Preference::Key::enableHdrSupport);
+    openMainWindow(isFile ? media_url::path(url->absoluteString) : url->absoluteString, *url,
+                   isNetwork);
+}
+
+void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork) {
+    log("Opening " + Logger::privacySafeURL(url.absoluteString) + " in main window", Level::debug);
+    info_.setCurrentURL(url);
+    info_.isNetworkResource = isNetwork;
+    info_.audioTracks.clear();
+    info_.subTracks.set({});
+    info_.thumbnails.set({});
+    info_.videoTracks.clear();
+    info_.thumbnailsReady.set(false);
+    info_.videoDuration.reset();
+    info_.videoHeight.reset();
+    info_.videoPosition.reset();
+    info_.videoRemaining.reset();
+    info_.videoWidth.reset();
+
+    const bool browserHandoff = shell().hasPendingBrowserHandoff();
+    if (isNetwork && !browserHandoff) {
+        postToSelf([](PlayerCore& player) { shell().showLoadingScreen(player); });
+    }
+    mainWindow_->loadWindow();
+    mainWindow_->setPendingShow(true);
+    if (!shell().privacyGate().shouldKeepWelcomeWindowOpen()) initialWindow_->close();
+    if (browserHandoff) mainWindow_->showWindow();
+
+    applyHandoffContext(isNetwork);
+
+    if (browserHandoff) {
+        playback_->setFlag("pause", false, Level::debug);
+    } else if (!playback_->getFlag("pause")) {
+        log("Pausing playback before running load command", Level::debug);
+        playback_->setFlag("pause", true, Level::debug);
+    }
+    playback_->setFlag("icc-profile-auto", false, Level::debug);
+    info_.justOpenedFile = true;
+    info_.setState(PlayerState::loading);
+
+    // After the state and window are ready, on the next main-queue turn.
+    postToSelf([path](PlayerCore& player) {
+        player.playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
+        if (Preference::boolValue(Preference::Key::autoRepeat)) {
+            player.playback_->setString("loop-file", "inf", Level::debug);
+        }
+    });
+}
+
+void PlayerCore::applyHandoffContext(bool isNetwork) {
+    auto& engine = playback_->engine();
+    if (pendingHandoffReferer) {
+        engine.applyWebHandoff(pendingHandoffReferer, pendingHandoffUserAgent);
+        playback_->setString("referrer", *pendingHandoffReferer, Level::debug);
+        if (const auto origin = originOf(*pendingHandoffReferer)) {
+            playback_->setString("http-header-fields", "Origin: " + *origin, Level::debug);
+            log("Computed and set Origin header", Level::debug);
+        }
+    } else {
+        engine.clearWebHandoffContext();
+        if (isNetwork) {
+            playback_->setString("referrer", "", Level::debug);
+            playback_->setString("http-header-fields", "", Level::debug);
+        }
+    }
+    if (pendingHandoffUserAgent) {
+        playback_->setString("user-agent", *pendingHandoffUserAgent, Level::debug);
+    }
+    pendingHandoffReferer.reset();
+    pendingHandoffUserAgent.reset();
+    playback_->setString("force-media-title", pendingHandoffTitle.value_or(""), Level::debug);
+    pendingHandoffTitle.reset();
+}
+
+void PlayerCore::openURLString(const std::string& text) {
+    const auto parsed = url(text);
+    if (!parsed) {
+        log("Cannot parse URL input characters=" + std::to_string(text.size()), Level::error);
+        return;
+    }
+    if (deferredForPrivacy({*parsed})) return;
+    if (parsed->absoluteString.starts_with("stdin:")) {
+        openMainWindow("-", *parsed, false);
+        return;
+    }
+    openURL(*parsed, true);
+}
+
+std::optional<MediaURL> PlayerCore::url(const std::string& fromOpenString) {
+    const std::string text = trimmed(PlatformFiles::stripInvisibleURLJunk(fromOpenString));
+    if (text == "-") return MediaURL{"stdin:-"};
+    if (text.starts_with("/")) return MediaURL{media_url::fileURL(text)};
+    if (!hasScheme(text)) return std::nullopt;
+    return MediaURL{percentEncodedBlanks(text)};
+}
+
+void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std::string>& audioURL,
+                                  const std::optional<std::string>& referer,
+                                  const std::optional<std::string>& userAgent,
+                                  const std::optional<std::string>& subtitlePath,
+                                  const std::optional<std::string>& title) {
+    auto& gate = shell().privacyGate();
+    const std::string safe = Logger::privacySafeURL(video.absoluteString);
+    log("openNetworkMedia begin video=" + safe + " audio=" + Logger::privacySafeURL(audioURL) +
+            " referer=" + Logger::privacySafeURL(referer) +
+            " deferPrivacy=" + (gate.shouldDeferMediaOpen() ? "true" : "false") +
+            " state=" + std::string(name(info_.state())),
+        Level::debug);
+    if (gate.shouldDeferMediaOpen()) {
+        Logger::log("[web] openNetworkMedia deferred for privacy onboarding: " + safe,
+                    Level::warning);
+        gate.enqueueNetworkHandoff(video.absoluteString, audioURL, referer, userAgent, subtitlePath,
+                                   title);
+        shell().presentWelcomeForPrivacyIfNeeded();
+        return;
+    }
+    const auto keep = [](const std::optional<std::string>& text) {
+        return text && !text->empty() ? text : std::nullopt;
+    };
+    pendingHandoffReferer = keep(referer);
+    pendingHandoffUserAgent = keep(userAgent);
+    playback_->engine().applyWebHandoff(pendingHandoffReferer, pendingHandoffUserAgent);
+    pendingHandoffAudioURL = keep(audioURL);
+    pendingHandoffSubtitlePath = keep(subtitlePath);
+    pendingHandoffTitle = keep(title);
+    info_.shouldAutoLoadFiles = false;
+    switch (info_.state()) {
+        case PlayerState::stopping:
+            pendingUrl = video;
+            pendingAutoLoad = false;
+            return;
+        case PlayerState::idle:
+            openMainWindow(video.absoluteString, video, true);
+            return;
+        default:
+            log("Web handoff: stopping before opening " + safe, Level::debug);
+            pendingUrl = video;
+            pendingAutoLoad = false;
+            stop();
+    }
+}
+
+}  // namespace mirl

@@ -1,0 +1,175 @@
+#pragma once
+// One player: the object behind one player window. It owns the playback
+// state, the playback controller with its engine, the player window and the
+// welcome window. Players are never freed; one whose media ended is reused
+// for the next open request. Everything here runs on the main thread.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/playback_engine.h"
+#include "foundation/event_controller.h"
+#include "foundation/lock.h"
+#include "foundation/logger.h"
+#include "platform/dispatch/serial_queue.h"
+#include "player/background_file_task.h"
+#include "player/playback_info.h"
+#include "player/player_playback.h"
+#include "player/player_shell.h"
+#include "player/player_window.h"
+
+namespace mirl {
+
+class PlayerCore final : public PlaybackInfo::Owner {
+  public:
+    using Level = Logger::Level;
+
+    enum class CurrentMediaIsAudioStatus { unknown, isAudio, notAudio };
+
+    // The background file task's ticket is no longer the current one.
+    class TicketExpiredError : public std::exception {
+      public:
+        enum class Kind { ticketExpired };
+        Kind kind = Kind::ticketExpired;
+        bool operator==(const TicketExpiredError&) const = default;
+        std::string description() const { return "ticketExpired"; }
+        const char* what() const noexcept override { return "ticketExpired"; }
+    };
+
+    // The application around the players; set once at launch before the
+    // first player is asked for.
+    static void setShell(std::shared_ptr<PlayerShell> shell);
+    static PlayerShell& shell();
+
+    // The registry.
+    static PlayerCore& active();
+    static PlayerCore& lastActive();
+    static void setLastActive(PlayerCore& player);
+    static PlayerCore& activeOrNew();
+    static PlayerCore& activeOrNewForMenuAction(bool isAlternative);
+    static PlayerCore& newPlayerCore();
+    static PlayerCore& firstPlayer();
+    static std::vector<PlayerCore*> nonIdle();
+    static std::vector<PlayerCore*> playerCores();
+    // Forgets every player and the shell; for tests, each starting afresh.
+    static void resetForTesting();
+
+    // Sets "http_proxy" from the preference, or clears it when the
+    // preference is empty. Called once at launch, before any other thread
+    // runs: the environment must not change under running threads.
+    static void configureHTTPProxy();
+
+    // Open flows. The counts: none when deferred behind the privacy gate or
+    // nothing countable opened, 0 when nothing playable was found, else the
+    // number of files handed to players.
+    static std::optional<int> openURLs(const std::vector<MediaURL>& urls);
+    std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad);
+    void openURL(const MediaURL& url, bool shouldAutoLoad);
+    void openURLString(const std::string& text);
+    void openNetworkMedia(const MediaURL& video, const std::optional<std::string>& audioURL,
+                          const std::optional<std::string>& referer,
+                          const std::optional<std::string>& userAgent,
+                          const std::optional<std::string>& subtitlePath,
+                          const std::optional<std::string>& title);
+    // Typed or pasted text as a URL: "-" is standard input, a leading "/" a
+    // file; only white space around the text is dropped.
+    static std::optional<MediaURL> url(const std::string& fromOpenString);
+
+    // Engine lifecycle.
+    void startPlaybackEngine();
+    void stop();
+    void shutdown();
+
+    // File lifecycle, as the controller reports it: started, loaded, any
+    // number of restarts, then ended and idle.
+    void fileStarted(const std::string& path);
+    void fileLoaded();
+    void playbackRestarted();
+    void fileEnded(bool dueToStop);
+    void idleActiveChanged();
+    // Throws TicketExpiredError when a newer file has started.
+    void checkTicket(std::int64_t ticket) const;
+
+    int playerNumber() const { return playerNumber_; }
+    const std::optional<std::string>& label() const { return label_; }
+    const Logger::Subsystem& subsystem();
+    PlaybackInfo& info() { return info_; }
+    const PlaybackInfo& info() const { return info_; }
+    PlayerPlayback& playback() { return *playback_; }
+    PlayerWindow& mainWindow() { return *mainWindow_; }
+    EventController& events() { return events_; }
+    bool backgroundTaskInUse() const { return backgroundFileTaskTracker.activeTicket.has_value(); }
+
+    // A-B loop points over the controller's properties.
+    double abLoopA() const;
+    double abLoopB() const;
+    void setAbLoopA(double seconds);
+    void setAbLoopB(double seconds);
+    bool isABLoopActive() const;
+
+    void log(const std::string& message, Level level) const override;
+    bool isLastActive() const override;
+    void refreshNowPlaying() override;
+
+    BackgroundFileTaskGate backgroundFileTaskGate;
+    BackgroundFileTaskTracker backgroundFileTaskTracker;
+    Atomic<std::int64_t> thumbnailGeneration{0};
+    bool receivedEndFileWhileLoading = false;
+    CurrentMediaIsAudioStatus currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
+    bool triedUsingExactSeekForCurrentFile = false;
+    bool useExactSeekForCurrentFile = true;
+
+    // The open request that waits for a stop to finish.
+    std::optional<MediaURL> pendingUrl;
+    bool pendingAutoLoad = false;
+    // A web hand-off's context, consumed when the player window opens.
+    std::optional<std::string> pendingHandoffReferer;
+    std::optional<std::string> pendingHandoffUserAgent;
+    std::optional<std::string> pendingHandoffAudioURL;
+    std::optional<std::string> pendingHandoffSubtitlePath;
+    std::optional<std::string> pendingHandoffTitle;
+
+    const platform::dispatch::SerialQueue& cacheWriteQueue() const { return cacheWriteQueue_; }
+    const platform::dispatch::SerialQueue& thumbnailQueue() const { return thumbnailQueue_; }
+
+    PlayerCore(const PlayerCore&) = delete;
+    PlayerCore& operator=(const PlayerCore&) = delete;
+
+  private:
+    explicit PlayerCore(int number);
+    static PlayerCore& createPlayerCore();
+    static PlayerCore* findIdlePlayerCore();
+
+    std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
+                                bool allowPreparedEncryptedMedia);
+    void open(const std::optional<MediaURL>& url, bool shouldAutoLoad);
+    void openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork);
+    void applyHandoffContext(bool isNetwork);
+    void finishBackgroundFileStart(const std::string& path, std::int64_t ticket);
+    void resumePlaybackAfterLoadIfNeeded();
+    bool shouldClosePlayerWindowOnIdle() const;
+    void handleFailedOpen();
+    void writeLastUsedDate(const std::string& filePath);
+    // Runs the block on a later main-queue turn while the player is still
+    // registered.
+    void postToSelf(std::function<void(PlayerCore&)> block);
+    static bool deferredForPrivacy(const std::vector<MediaURL>& urls);
+
+    const int playerNumber_;
+    std::optional<std::string> label_;
+    std::optional<Logger::Subsystem> subsystem_;
+    EventController events_;
+    PlaybackInfo info_;
+    platform::dispatch::SerialQueue cacheWriteQueue_;
+    platform::dispatch::SerialQueue thumbnailQueue_;
+    std::unique_ptr<PlayerPlayback> playback_;
+    std::unique_ptr<PlayerWindow> mainWindow_;
+    std::unique_ptr<PlayerWelcomeWindow> initialWindow_;
+};
+
+}  // namespace mirl

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "player/testing/player_core_test_support.h"
+
+namespace mirl::testing {
+namespace {
+
+using OpenTest = PlayerCoreTest;
+using Lines = std::vector<std::string>;
+
+// What a player sends for a local file before and after the next turn.
+const Lines localOpenBeforeLoad = {
+    "window load",        "window pendingShow true",
+    "welcome close",      "setString force-media-title \"\"",
+    "setFlag pause true", "setFlag icc-profile-auto false",
+};
+
+TEST_F(OpenTest, ALocalFileIsPreparedThenLoadedOnTheNextTurn) {
+    setPreference(Preference::Key::alwaysOpenInNewWindow, false);
+    const auto count = PlayerCore::openURLs({file("/videos/a.mp4")});
+    EXPECT_EQ(count, 1);
+    Lines expected = {"playbackInit"};
+    expected.insert(expected.end(), localOpenBeforeLoad.begin(), localOpenBeforeLoad.end());
+    EXPECT_EQ(shell->linesOf(0), expected);
+    PlayerCore& player = PlayerCore::firstPlayer();
+    EXPECT_EQ(player.info().state(), PlayerState::loading);
+    EXPECT_TRUE(player.info().justOpenedFile);
+    EXPECT_TRUE(player.info().shouldAutoLoadFiles);
+    EXPECT_EQ(player.info().currentURL(), file("/videos/a.mp4"));
+    EXPECT_EQ(shell->playbacks[0]->fakeEngine.calls,
+              (Lines{"clearPreparedEncryptedMediaReaders", "clearWebHandoffContext"}));
+
+    nextTurn();
+    expected.push_back("command loadfile /videos/a.mp4");
+    EXPECT_EQ(shell->linesOf(0), expected);
+}
+
+TEST_F(OpenTest, CountsAreAbsentZeroOrTheNumberOpened) {
+    shell->blurayFolders.insert("file:///discs/movie");
+    shell->folders["file:///empty"] = {};
+    shell->folders["file:///two"] = {file("/two/1.mkv"), file("/two/2.mkv")};
+    struct Case {
+        std::vector<MediaURL> urls;
+        std::optional<int> count;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{file("/discs/movie")}, std::nullopt},
+        {{file("/empty")}, 0},
+        {{file("/two")}, 2},
+        {{file("/a.mp4"), file("/b.mp4"), file("/c.mp4")}, 3},
+    };
+    for (const auto& c : cases) {
+        PlayerCore::resetForTesting();
+        PlayerCore::setShell(shell);
+        EXPECT_EQ(PlayerCore::firstPlayer().openURLs(c.urls, true), c.count)
+            << c.urls.size() << " urls";
+    }
+}
+
+TEST_F(OpenTest, AFolderOfFiveOpensOnePlayerAndQueuesFour) {
+    std::vector<MediaURL> videos;
+    for (int i = 1; i <= 5; ++i) videos.push_back(file("/show/" + std::to_string(i) + ".mkv"));
+    shell->folders["file:///show"] = videos;
+    PlayerCore& player = PlayerCore::firstPlayer();
+    EXPECT_EQ(player.openURLs({file("/show")}, true), 5);
+    nextTurn();
+    ASSERT_EQ(PlayerCore::playerCores().size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const auto lines = shell->linesOf(i);
+        EXPECT_EQ(lines.back(), "command loadfile /show/" + std::to_string(i + 1) + ".mkv");
+        EXPECT_EQ(PlayerCore::playerCores()[i]->info().state(), PlayerState::loading);
+    }
+}
+
+TEST_F(OpenTest, ThePrivacyGateQueuesEveryPathAndOpensNothing) {
+    shell->onboardingDone = false;
+    shell->gate = PrivacyLaunchCoordinator({[] { return false; }, [] {}});
+    const std::vector<MediaURL> urls = {file("/a b/1.mp4"), MediaURL{"https://host/x.m3u8"}};
+    EXPECT_EQ(PlayerCore::openURLs(urls), std::nullopt);
+    nextTurn();
+    ASSERT_EQ(shell->gate.pendingOpens().size(), 1u);
+    EXPECT_EQ(*shell->gate.pendingOpens()[0].filesValue(),
+              (Lines{"file:///a b/1.mp4", "https://host/x.m3u8"}));
+    EXPECT_EQ(shell->transcript, (Lines{"shell: present welcome"}));
+
+    PlayerCore::firstPlayer().openNetworkMedia(MediaURL{"https://cdn/v.mp4"}, std::nullopt,
+                                               "https://page/", std::nullopt, std::nullopt,
+                                               "Title");
+    ASSERT_EQ(shell->gate.pendingOpens().size(), 2u);
+    EXPECT_EQ(shell->gate.pendingOpens()[1].handoffValue()->referer, "https://page/");
+    EXPECT_EQ(PlayerCore::firstPlayer().info().state(), PlayerState::idle);
+    EXPECT_FALSE(PlayerCore::firstPlayer().pendingHandoffReferer.has_value());
+}
+
+TEST_F(OpenTest, LowerCaseM3UStopsFirstWhileUpperCaseReplacesAtOnce) {
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openURLs({file("/v/a.mp4")}, false);
+    nextTurn();
+    player.info().setState(PlayerState::playing);
+    shell->transcript.clear();
+
+    player.openURLs({file("/v/list.m3u")}, true);
+    EXPECT_EQ(player.pendingUrl, file("/v/list.m3u"));
+    // One file from a list is opened on its own, without auto-loading.
+    EXPECT_FALSE(player.pendingAutoLoad);
+    EXPECT_EQ(player.info().state(), PlayerState::stopping);
+    // Paused already since the load: the stop sends no second pause.
+    EXPECT_EQ(shell->linesOf(0), (Lines{"setString force-media-title \"\"", "command stop"}));
+
+    // A stop in progress only remembers the next request.
+    player.openURLs({MediaURL{"https://host/live.m3u8"}}, true);
+    EXPECT_EQ(player.pendingUrl, MediaURL{"https://host/live.m3u8"});
+    EXPECT_EQ(shell->linesOf(0).size(), 2u);
+
+    player.info().setState(PlayerState::idle);
+    player.info().setState(PlayerState::playing);
+    shell->transcript.clear();
+    player.openURLs({file("/v/LIST.M3U")}, true);
+    nextTurn();
+    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile /v/LIST.M3U");
+    EXPECT_FALSE(player.info().isNetworkResource);
+}
+
+TEST_F(OpenTest, ANetworkURLInAnIdlePlayerClearsTheHeadersAndShowsTheLoadingScreen) {
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openURLs({MediaURL{"https://host/live.m3u8"}}, true);
+    nextTurn();
+    EXPECT_TRUE(player.info().isNetworkResource);
+    EXPECT_EQ(
+        shell->transcript,
+        (Lines{"player 0: playbackInit", "player 0: window load",
+               "player 0: window pendingShow true", "player 0: welcome close",
+               "player 0: setString referrer \"\"", "player 0: setString http-header-fields \"\"",
+               "player 0: setString force-media-title \"\"", "player 0: setFlag pause true",
+               "player 0: setFlag icc-profile-auto false", "shell: loading screen for player 0",
+               "player 0: command loadfile https://host/live.m3u8"}));
+}
+
+TEST_F(OpenTest, AWebHandoffSetsRefererOriginAgentAndTitle) {
+    shell->browserHandoff = true;
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openNetworkMedia(MediaURL{"https://cdn.example/v.mp4"}, "",
+                            "https://www.example.org:8443/watch?v=1", "Agent/1", std::nullopt,
+                            "A title");
+    nextTurn();
+    EXPECT_EQ(shell->linesOf(0),
+              (Lines{"playbackInit", "window load", "window pendingShow true", "welcome close",
+                     "window show", "setString referrer \"https://www.example.org:8443/watch?v=1\"",
+                     "setString http-header-fields \"Origin: https://www.example.org\"",
+                     "setString user-agent \"Agent/1\"", "setString force-media-title \"A title\"",
+                     "setFlag pause false", "setFlag icc-profile-auto false",
+                     "command loadfile https://cdn.example/v.mp4"}));
+    EXPECT_FALSE(player.pendingHandoffAudioURL.has_value());  // empty texts are not kept
+    EXPECT_FALSE(player.pendingHandoffReferer.has_value());
+    EXPECT_FALSE(player.pendingHandoffTitle.has_value());
+    EXPECT_TRUE(logged("[d] Computed and set Origin header"));
+}
+
+TEST_F(OpenTest, AnotherFileAlreadyShowingIsBroughtToTheFront) {
+    PlayerCore& first = PlayerCore::firstPlayer();
+    first.openURLs({file("/v/a.mp4")}, true);
+    EXPECT_EQ(PlayerCore::openURLs({file("/v/a.mp4")}), std::nullopt);
+    EXPECT_EQ(shell->transcript.back(), "player 0: window front");
+    setPreference(Preference::Key::allowDuplicatePlayers, true);
+    EXPECT_EQ(PlayerCore::openURLs({file("/v/a.mp4")}), 1);
+    EXPECT_EQ(PlayerCore::playerCores().size(), 2u);
+}
+
+TEST_F(OpenTest, TypedTextKeepsItsInnerSpaces) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"  /Movies/My Film.mkv \n", "file:///Movies/My%20Film.mkv"},
+        {"-", "stdin:-"},
+        {"\u200Bhttps://host/a b.mp4", "https://host/a%20b.mp4"},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"not a url", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const auto url = PlayerCore::url(text);
+        EXPECT_EQ(url ? std::optional(url->absoluteString) : std::nullopt, expected);
+    }
+}
+
+TEST_F(OpenTest, OpenStringHandlesStandardInputAndParseErrors) {
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openURLString("");
+    EXPECT_TRUE(logged("[e] Cannot parse URL input characters=0"));
+    player.openURLString("-");
+    nextTurn();
+    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile -");
+}
+
+}  // namespace
+}  // namespace mirl::testing

@@ -1,0 +1,62 @@
+#pragma once
+// What players need of the application around them: the makers of each
+// player's controller and windows, the main window, the welcome and
+// loading screens, Now Playing, the browser hand-off, the privacy gate and
+// the expansion of folders into playable files. The application implements
+// it at launch; tests use a recording fake. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/playback_engine.h"
+#include "player/player_playback.h"
+#include "player/player_window.h"
+
+namespace mirl {
+
+class PlayerCore;
+class PrivacyLaunchCoordinator;
+
+class PlayerShell {
+  public:
+    virtual ~PlayerShell() = default;
+
+    virtual std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) = 0;
+    virtual std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) = 0;
+    virtual std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) = 0;
+
+    // The player of the application's main window, when that is a player
+    // window.
+    virtual PlayerCore* mainWindowPlayer() = 0;
+
+    virtual PrivacyLaunchCoordinator& privacyGate() = 0;
+    // Shows the welcome window with the onboarding while the gate defers.
+    virtual void presentWelcomeForPrivacyIfNeeded() = 0;
+    // The Open URL panel's loading overlay while a URL opens in the player.
+    virtual void showLoadingScreen(PlayerCore& player) = 0;
+    virtual void updateNowPlayingInfo(bool withTitle) = 0;
+    // A browser window waits for the outcome of a media hand-off.
+    virtual bool hasPendingBrowserHandoff() const = 0;
+
+    // Records a played URL; the store itself skips privacy mode and a
+    // switched-off history.
+    virtual void addPlaybackHistory(const MediaURL& url, double duration) = 0;
+    virtual bool liveCaptionsEnabled() const = 0;
+
+    // Where a file that failed to open is reported: the Open URL panel
+    // while its window is visible, else the browser that handed the media
+    // over (which is then forgotten), else an alert.
+    virtual bool isOpenURLPanelVisible() const = 0;
+    virtual void openURLPanelFailedToLoad() = 0;
+    virtual void reportPlaybackHandoffFailed() = 0;
+    // A critical alert of the "alert." key.
+    virtual void showAlert(const std::string& key) = 0;
+
+    // Folders become the playable files inside them; Blu-ray folders stay
+    // whole; other URLs pass unchanged.
+    virtual std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) = 0;
+    virtual bool isBDFolder(const MediaURL& url) = 0;
+};
+
+}  // namespace mirl

@@ -1,0 +1,30 @@
+#pragma once
+// The windows a player drives: its player window and its welcome window.
+// The window layer implements them; tests record the calls. Main thread.
+
+namespace mirl {
+
+class PlayerWindow {
+  public:
+    virtual ~PlayerWindow() = default;
+    // True once the window has been loaded.
+    virtual bool loaded() const = 0;
+    // Loads the window (creating it) without showing it.
+    virtual void loadWindow() = 0;
+    // True asks the window to show itself once the first video size is known.
+    virtual bool pendingShow() const = 0;
+    virtual void setPendingShow(bool pendingShow) = 0;
+    virtual bool isVisible() const = 0;
+    virtual void showWindow() = 0;
+    // Brings the window to the front as the key window.
+    virtual void makeKeyAndOrderFront() = 0;
+    virtual void close() = 0;
+};
+
+class PlayerWelcomeWindow {
+  public:
+    virtual ~PlayerWelcomeWindow() = default;
+    virtual void close() = 0;
+};
+
+}  // namespace mirl

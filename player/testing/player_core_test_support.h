@@ -1,0 +1,84 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/logger.h"
+#include "foundation/sleep_preventer.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/clock.h"
+#include "platform/dispatch/main_queue.h"
+#include "player/player_core.h"
+#include "player/testing/recording_player_shell.h"
+#include "preferences/preference.h"
+
+namespace mirl::testing {
+
+// Each case gets an empty registry over a recording shell, a fresh
+// in-memory preference store with the defaults registered, a manual clock
+// and the players' log lines ("[l] message").
+class PlayerCoreTest : public ::testing::Test {
+  protected:
+    using Level = Logger::Level;
+
+    struct QuietSleepBackend : SleepPreventer::Backend {
+        void inhibit(bool, std::string_view) override {}
+        void release() override {}
+    };
+
+    void SetUp() override {
+        store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+        platform::defaults::UserDefaults::replaceStandardForTesting(store);
+        Preference::registerDefaults();
+        SleepPreventer::setBackendForTesting(std::make_unique<QuietSleepBackend>());
+
+        platform::dispatch::MainQueue::discardPending();
+        clock = std::make_shared<platform::dispatch::ManualClock>();
+        platform::dispatch::MainQueue::setClock(clock);
+
+        Logger::TestConfiguration configuration;
+        configuration.level = Level::verbose;
+        configuration.standardOutput = [this](std::string_view text) {
+            std::string line(text);
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            const auto bracket = line.find("][");
+            lines.push_back(bracket == std::string::npos ? line : line.substr(bracket + 1));
+        };
+        Logger::configureForTesting(std::move(configuration));
+
+        PlayerCore::resetForTesting();
+        shell = std::make_shared<RecordingPlayerShell>();
+        PlayerCore::setShell(shell);
+    }
+
+    void TearDown() override {
+        PlayerCore::resetForTesting();
+        platform::dispatch::MainQueue::discardPending();
+        platform::dispatch::MainQueue::setClock(nullptr);
+        Logger::resetForTesting();
+        platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    }
+
+    void setPreference(const Preference::Key& key, bool value) {
+        Preference::set(platform::defaults::Value(value), key);
+    }
+
+    static MediaURL file(const std::string& path) { return MediaURL{"file://" + path}; }
+
+    // Runs what the players queued on the main queue.
+    static void nextTurn() { platform::dispatch::MainQueue::runReady(); }
+
+    bool logged(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::shared_ptr<platform::defaults::UserDefaults> store;
+    std::shared_ptr<platform::dispatch::ManualClock> clock;
+    std::shared_ptr<RecordingPlayerShell> shell;
+    std::vector<std::string> lines;
+};
+
+}  // namespace mirl::testing

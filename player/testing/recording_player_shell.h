@@ -1,0 +1,200 @@
+#pragma once
+// A shell, windows and playback controllers that write one shared
+// transcript of what the players send them, as "player N: call args".
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "player/player_core.h"
+#include "player/player_shell.h"
+#include "player/testing/fake_playback_engine.h"
+#include "welcome-privacy-history/privacy_launch_coordinator.h"
+
+namespace mirl::testing {
+
+using Transcript = std::vector<std::string>;
+
+class RecordingPlayback : public PlayerPlayback {
+  public:
+    RecordingPlayback(Transcript& transcript, int number)
+        : transcript_(transcript), prefix_("player " + std::to_string(number) + ": ") {}
+
+    FakePlaybackEngine fakeEngine;
+    std::map<std::string, bool> flags;
+    std::map<std::string, double> doubles;
+    std::map<std::string, std::string> strings;
+    std::map<std::string, std::int64_t> ints;
+
+    PlaybackEngine& engine() override { return fakeEngine; }
+    void playbackInit() override { record("playbackInit"); }
+    void playbackQuit() override { record("playbackQuit"); }
+    std::int32_t command(const PlaybackCommand& command, const Args& args, bool, Level) override {
+        std::string line = "command " + command.rawValue;
+        for (const auto& arg : args) line += " " + arg.value_or("<none>");
+        record(line);
+        return 0;
+    }
+    void setFlag(const std::string& name, bool value, Level) override {
+        flags[name] = value;
+        record("setFlag " + name + " " + (value ? "true" : "false"));
+    }
+    void setDouble(const std::string& name, double value, Level) override {
+        doubles[name] = value;
+        record("setDouble " + name + " " + std::to_string(value));
+    }
+    std::int32_t setString(const std::string& name, const std::string& value, Level) override {
+        strings[name] = value;
+        record("setString " + name + " \"" + value + "\"");
+        return 0;
+    }
+    bool getFlag(const std::string& name) const override {
+        const auto found = flags.find(name);
+        return found != flags.end() && found->second;
+    }
+    std::int64_t getInt(const std::string& name) const override {
+        const auto found = ints.find(name);
+        return found == ints.end() ? 0 : found->second;
+    }
+    double getDouble(const std::string& name) const override {
+        const auto found = doubles.find(name);
+        return found == doubles.end() ? 0 : found->second;
+    }
+    std::optional<std::string> getString(const std::string& name) const override {
+        const auto found = strings.find(name);
+        if (found == strings.end()) return std::nullopt;
+        return found->second;
+    }
+
+  private:
+    void record(const std::string& line) { transcript_.push_back(prefix_ + line); }
+    Transcript& transcript_;
+    std::string prefix_;
+};
+
+class RecordingWindow : public PlayerWindow {
+  public:
+    RecordingWindow(Transcript& transcript, int number)
+        : transcript_(transcript), prefix_("player " + std::to_string(number) + ": window ") {}
+    bool isLoaded = false;
+    bool pending = false;
+    bool visible = false;
+    bool loaded() const override { return isLoaded; }
+    bool pendingShow() const override { return pending; }
+    bool isVisible() const override { return visible; }
+    void close() override {
+        visible = false;
+        transcript_.push_back(prefix_ + "close");
+    }
+    void loadWindow() override {
+        isLoaded = true;
+        transcript_.push_back(prefix_ + "load");
+    }
+    void setPendingShow(bool pendingShow) override {
+        pending = pendingShow;
+        transcript_.push_back(prefix_ + "pendingShow " + (pendingShow ? "true" : "false"));
+    }
+    void showWindow() override { transcript_.push_back(prefix_ + "show"); }
+    void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
+
+  private:
+    Transcript& transcript_;
+    std::string prefix_;
+};
+
+class RecordingWelcomeWindow : public PlayerWelcomeWindow {
+  public:
+    RecordingWelcomeWindow(Transcript& transcript, int number)
+        : transcript_(transcript), prefix_("player " + std::to_string(number) + ": ") {}
+    void close() override { transcript_.push_back(prefix_ + "welcome close"); }
+
+  private:
+    Transcript& transcript_;
+    std::string prefix_;
+};
+
+class RecordingPlayerShell : public PlayerShell {
+  public:
+    Transcript transcript;
+    std::map<int, RecordingPlayback*> playbacks;
+    std::map<int, RecordingWindow*> windows;
+    PlayerCore* mainPlayer = nullptr;
+    bool browserHandoff = false;
+    bool onboardingDone = true;
+    PrivacyLaunchCoordinator gate{{[this] { return onboardingDone; }, [] {}}};
+    // Folder URL -> the playable files inside it.
+    std::map<std::string, std::vector<MediaURL>> folders;
+    std::set<std::string> blurayFolders;
+
+    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
+        auto playback = std::make_unique<RecordingPlayback>(transcript, player.playerNumber());
+        playbacks[player.playerNumber()] = playback.get();
+        return playback;
+    }
+    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
+        auto window = std::make_unique<RecordingWindow>(transcript, player.playerNumber());
+        windows[player.playerNumber()] = window.get();
+        return window;
+    }
+    std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) override {
+        return std::make_unique<RecordingWelcomeWindow>(transcript, player.playerNumber());
+    }
+    PlayerCore* mainWindowPlayer() override { return mainPlayer; }
+    PrivacyLaunchCoordinator& privacyGate() override { return gate; }
+    void presentWelcomeForPrivacyIfNeeded() override {
+        transcript.push_back("shell: present welcome");
+    }
+    void showLoadingScreen(PlayerCore& player) override {
+        transcript.push_back("shell: loading screen for player " +
+                             std::to_string(player.playerNumber()));
+    }
+    void updateNowPlayingInfo(bool withTitle) override {
+        transcript.push_back(std::string("shell: now playing ") + (withTitle ? "true" : "false"));
+    }
+    bool hasPendingBrowserHandoff() const override { return browserHandoff; }
+    void addPlaybackHistory(const MediaURL& url, double duration) override {
+        transcript.push_back("shell: history " + url.absoluteString + " " +
+                             std::to_string(duration));
+    }
+    bool liveCaptions = false;
+    bool liveCaptionsEnabled() const override { return liveCaptions; }
+    bool openURLPanelVisible = false;
+    bool isOpenURLPanelVisible() const override { return openURLPanelVisible; }
+    void openURLPanelFailedToLoad() override {
+        transcript.push_back("shell: panel failed to load");
+    }
+    void reportPlaybackHandoffFailed() override {
+        browserHandoff = false;
+        transcript.push_back("shell: browser handoff failed");
+    }
+    void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
+        std::vector<MediaURL> files;
+        for (const auto& url : urls) {
+            const auto folder = folders.find(url.absoluteString);
+            if (folder == folders.end()) {
+                files.push_back(url);
+            } else {
+                files.insert(files.end(), folder->second.begin(), folder->second.end());
+            }
+        }
+        return files;
+    }
+    bool isBDFolder(const MediaURL& url) override {
+        return blurayFolders.contains(url.absoluteString);
+    }
+
+    // The lines of one player, without the prefix.
+    std::vector<std::string> linesOf(int number) const {
+        const std::string prefix = "player " + std::to_string(number) + ": ";
+        std::vector<std::string> lines;
+        for (const auto& line : transcript) {
+            if (line.starts_with(prefix)) lines.push_back(line.substr(prefix.size()));
+        }
+        return lines;
+    }
+};
+
+}  // namespace mirl::testing
