@@ -7,14 +7,19 @@
 
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
+#include "engine/thumbnail_cache.h"
+#include "foundation/localization.h"
 #include "foundation/ui/utility_alerts.h"
+#include "foundation/utility_input_configs.h"
 #include "foundation/utility_resume_positions.h"
+#include "key-bindings/input_config_registry.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
+#include "welcome-privacy-history/privacy_data_cleaner.h"
 
 namespace {
 
@@ -43,6 +48,19 @@ void wireFoundation() {
     mirl::Utility::installFatalAlertHandler();
     mirl::Utility::installAlertPresenter();
     mirl::Utility::setResumeStartParser(mirl::SubtitleSupport::parseResumeStartSeconds);
+    mirl::Utility::setDefaultInputConfigs(mirl::InputConfigRegistry::standard().defaultConfigs());
+    mirl::Localization::registerStrings(
+        {{"alert.config.cannot_write_binding",
+          "This key binding cannot be saved in a configuration file: %@"}});
+}
+
+// The privacy cleaner sits below the engine, so the engine's thumbnail cache
+// is handed to it here.
+void wirePrivacyCleaner() {
+    mirl::PrivacyDataCleaner::shared().setClearThumbnails([](std::function<void()> done) {
+        mirl::ThumbnailCache::clearThumbnailCache();
+        done();
+    });
 }
 
 }  // namespace
@@ -53,6 +71,7 @@ int main(int argc, char* argv[]) {
 
     wireFoundation();
     bringUpPreferences();
+    wirePrivacyCleaner();
     const auto [version, build] = mirl::InfoDictionary::shared().version();
     mirl::Logger::log("MirlPlay " + version + " (" + build + ") started on the \"" +
                       QApplication::platformName().toStdString() + "\" platform");

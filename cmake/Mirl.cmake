@@ -48,9 +48,14 @@ function(mirl_test name)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
       TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   else()
+    # Discovered tests get their properties through a generated script that
+    # splits a list value apart, so the environment is set by running each
+    # test (and its discovery) through `cmake -E env` instead.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
   endif()
 endfunction()
 

@@ -24,6 +24,9 @@ class BackgroundFileTaskGate {
 struct BackgroundFileTaskTracker {
     std::optional<std::int64_t> activeTicket;
 
+    void start(std::int64_t ticket) { activeTicket = ticket; }
+    bool isCurrent(std::int64_t ticket) const { return activeTicket == ticket; }
+
     // Clears the active ticket when it is this one.
     bool finish(std::int64_t ticket) {
         if (activeTicket != ticket) return false;

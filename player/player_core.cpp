@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/double_extensions.h"
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
 #include "foundation/platform_files.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/files/extended_attributes.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -247,12 +252,439 @@ void PlayerCore::stop() {
         }
     }
     // The background task finishes the stop when it ends.
-    if (backgroundTaskInUse()) return;
+    if (backgroundTaskInUse()) {
+        stopBackgroundTask();
+        return;
+    }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
     info_.matchedSubs.withLock(
         [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
+}
+
+void PlayerCore::shutdown() {
+    info_.setState(PlayerState::shuttingDown);
+    // The background task shuts down again when it finishes.
+    if (backgroundTaskInUse()) return;
+    log("Shutting down", Level::debug);
+    playback_->playbackQuit();
+}
+
+void PlayerCore::playbackHasShutdown() {
+    if (info_.state() == PlayerState::shutDown) return;
+    const bool askedFor = info_.state() == PlayerState::shuttingDown;
+    log(std::string("Player has shutdown") + (askedFor ? "" : " (initiated by playback)"),
+        Level::debug);
+    info_.setState(PlayerState::shutDown);
+    if (!askedFor) {
+        if (backgroundTaskInUse()) stopBackgroundTask();
+        playback_->removeOptionObservers();
+    }
+    NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
+    if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
+}
+
+bool PlayerCore::hasPendingBrowserHandoff() const { return shell().hasPendingBrowserHandoff(); }
+
+bool PlayerCore::isFileLoopMode() const { return getLoopMode() == LoopMode::file; }
+
+void PlayerCore::stopBackgroundTask() {
+    log("Stopping background task", Level::debug);
+    backgroundFileTaskGate.advance();
+}
+
+// MARK: Transport
+
+void PlayerCore::togglePause(std::optional<bool> set) {
+    if (!set) {
+        info_.state() == PlayerState::playing ? pause() : resume();
+    } else {
+        *set ? pause() : resume();
+    }
+}
+
+void PlayerCore::pause() {
+    if (!isActive(info_.state())) return;
+    log("Pausing playback", Level::debug);
+    playback_->setFlag("pause", true, Level::verbose);
+}
+
+void PlayerCore::resume() {
+    log("Resuming playback", Level::debug);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
+    // From the end of the file, playing again starts at the beginning.
+    if (playback_->getFlag("eof-reached")) seekAbsolute(0);
+    playback_->setFlag("pause", false, Level::verbose);
+}
+
+void PlayerCore::toggleMute(std::optional<bool> set) {
+    playback_->setFlag("mute", set.value_or(!playback_->getFlag("mute")), Level::debug);
+}
+
+void PlayerCore::seek(double percent, bool forceExact) {
+    const double clamped = std::clamp(percent, 0.0, 100.0);
+    const bool exact =
+        forceExact || Preference::enumValue<Preference::SeekOption>(
+                          Preference::Key::useExactSeek) != Preference::SeekOption::relative;
+    const auto& duration = info_.videoDuration;
+    if (!duration || !(duration->second > 0)) {
+        playback_->command(
+            PlaybackCommand::seek(),
+            {doubleDescription(clamped), exact ? "absolute-percent+exact" : "absolute-percent"},
+            false, Level::verbose);
+        return;
+    }
+    playback_->command(PlaybackCommand::seek(),
+                       {doubleDescription(clamped * duration->second / 100),
+                        exact ? "absolute+exact" : "absolute"},
+                       false, Level::verbose);
+}
+
+void PlayerCore::seekRelative(double seconds, Preference::SeekOption option) {
+    const std::string value = doubleDescription(seconds);
+    switch (option) {
+        case Preference::SeekOption::relative:
+            playback_->command(PlaybackCommand::seek(), {value, "relative"}, false, Level::verbose);
+            return;
+        case Preference::SeekOption::exact:
+            playback_->command(PlaybackCommand::seek(), {value, "relative+exact"}, false,
+                               Level::debug);
+            return;
+        case Preference::SeekOption::automatic:
+            break;
+    }
+    if (!triedUsingExactSeekForCurrentFile) {
+        // The first seek of a file measures whether exact seeks are quick.
+        playback_->recordSeekTime([number = playerNumber_](double elapsed) {
+            for (const auto& player : registry().players) {
+                if (player->playerNumber_ == number) {
+                    player->useExactSeekForCurrentFile = elapsed < 0.05;
+                }
+            }
+        });
+        triedUsingExactSeekForCurrentFile = true;
+    }
+    playback_->command(PlaybackCommand::seek(),
+                       {value, useExactSeekForCurrentFile ? "relative+exact" : "relative"}, false,
+                       Level::debug);
+}
+
+void PlayerCore::seekAbsolute(double seconds) {
+    playback_->command(PlaybackCommand::seek(), {doubleDescription(seconds), "absolute+exact"},
+                       true, Level::debug);
+}
+
+void PlayerCore::frameStep(bool backwards) {
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
+    playback_->command(backwards ? PlaybackCommand::frameBackStep() : PlaybackCommand::frameStep(),
+                       {}, true, Level::debug);
+}
+
+void PlayerCore::abLoop() {
+    playback_->command(PlaybackCommand::abLoop(), {}, true, Level::debug);
+    syncAbLoop();
+}
+
+void PlayerCore::syncAbLoop() {
+    const double a = abLoopA();
+    const double b = abLoopB();
+    using Status = PlaybackInfo::LoopStatus;
+    Status status = Status::bSet;
+    if (a == 0 && b == 0) {
+        status = Status::cleared;
+    } else if (a == 0) {
+        log("Unexpected A-B loop state, ab-loop-a is " + doubleDescription(a) + " ab-loop-b is " +
+                doubleDescription(b),
+            Level::error);
+        status = Status::aSet;
+    } else if (b == 0) {
+        status = Status::aSet;
+    }
+    info_.abLoopStatus = status;
+    static constexpr const char* names[] = {"cleared", "aSet", "bSet"};
+    log(std::string("Synchronized info.abLoopStatus ") + names[static_cast<int>(status)],
+        Level::debug);
+}
+
+PlayerCore::LoopMode PlayerCore::getLoopMode() const {
+    const auto text = playback_->getString("loop-file");
+    if (!text) return LoopMode::off;
+    if (*text == "inf") return LoopMode::file;
+    // A repeat count: an optional sign, then digits only.
+    std::size_t start = (!text->empty() && ((*text)[0] == '+' || (*text)[0] == '-')) ? 1 : 0;
+    if (start == text->size()) return LoopMode::off;
+    bool nonZero = false;
+    for (std::size_t i = start; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c < '0' || c > '9') return LoopMode::off;
+        nonZero = nonZero || c != '0';
+    }
+    // Overflowing counts do not parse.
+    if (text->size() - start > 18) {
+        try {
+            (void)std::stoll(*text);
+        } catch (const std::exception&) {
+            return LoopMode::off;
+        }
+    }
+    return nonZero ? LoopMode::file : LoopMode::off;
+}
+
+void PlayerCore::setLoopMode(LoopMode mode) {
+    playback_->setString("loop-file", mode == LoopMode::file ? "inf" : "no", Level::debug);
+}
+
+void PlayerCore::nextLoopMode() {
+    setLoopMode(getLoopMode() == LoopMode::file ? LoopMode::off : LoopMode::file);
+}
+
+void PlayerCore::toggleFileLoop() { nextLoopMode(); }
+
+void PlayerCore::setVolume(double volume, bool constrain) {
+    const double maximum = static_cast<double>(
+        std::max<std::int64_t>(Preference::integer(Preference::Key::maxVolume), 0));
+    const double clamped = std::clamp(volume, 0.0, maximum);
+    const double applied = constrain ? clamped : volume;
+    if (applied > 0 && playback_->getFlag("mute")) toggleMute(false);
+    info_.volume = applied;
+    playback_->setDouble("volume", applied, Level::verbose);
+    Preference::set(platform::defaults::Value(clamped), Preference::Key::softVolume);
+}
+
+void PlayerCore::setSpeed(double rate) {
+    playback_->setDouble("speed", std::max(rate, 0.01), Level::debug);
+}
+
+void PlayerCore::pauseChanged(bool paused) {
+    if (!mainWindow_->loaded() || !isLoaded(info_.state())) return;
+    if (paused == (info_.state() == PlayerState::paused)) return;
+    info_.setState(paused ? PlayerState::paused : PlayerState::playing);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) {
+        paused ? view->displayIdle() : view->displayActive();
+    }
+}
+
+void PlayerCore::notifyWindowVideoSizeChanged() {
+    if (mainWindow_->pendingShow()) {
+        mainWindow_->setPendingShow(false);
+        mainWindow_->showWindow();
+    }
+    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
+}
+
+void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
+    MainQueue::post([number = playerNumber_, block = std::move(block)] {
+        for (const auto& player : registry().players) {
+            if (player->playerNumber_ == number) block(*player);
+        }
+    });
+}
+
+// MARK: File lifecycle
+
+void PlayerCore::checkTicket(std::int64_t ticket) const {
+    if (!backgroundFileTaskGate.isCurrent(ticket)) throw TicketExpiredError();
+}
+
+void PlayerCore::writeLastUsedDate(const std::string& filePath) {
+    // Privacy mode leaves no trace of what was played on the file either.
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
+    const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since1970);
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since1970 - seconds);
+    std::string bytes(16, '\0');
+    const auto put = [&](std::size_t offset, std::uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(0, static_cast<std::uint64_t>(seconds.count()));
+    put(8, static_cast<std::uint64_t>(nanoseconds.count()));
+    try {
+        platform::files::ExtendedAttributes::set(filePath, "com.apple.lastuseddate#PS", bytes);
+    } catch (const std::exception&) {
+        // A file system without user attributes simply keeps no date.
+    }
+}
+
+void PlayerCore::fileStarted(const std::string& path) {
+    if (!isActive(info_.state())) return;
+    log("File started", Level::debug);
+    info_.justStartedFile = true;
+    info_.disableOSDForFileLoading = true;
+    currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
+    const MediaURL url{path.find("://") != std::string::npos ? percentEncodedBlanks(path)
+                                                             : media_url::fileURL(path)};
+    info_.setCurrentURL(url);
+    info_.isNetworkResource = !isFileURL(url);
+    if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
+    shell().updateNowPlayingInfo(true);
+
+    const std::int64_t ticket = backgroundFileTaskGate.advance();
+    backgroundFileTaskTracker.start(ticket);
+    // With no folder matching to run, the task only reports back.
+    postToSelf(
+        [path, ticket](PlayerCore& player) { player.finishBackgroundFileStart(path, ticket); });
+    events_.emit(EventController::Name::fileStarted());
+}
+
+void PlayerCore::finishBackgroundFileStart(const std::string& path, std::int64_t ticket) {
+    (void)path;
+    if (!backgroundFileTaskTracker.isCurrent(ticket)) {
+        log("Ignoring stale background task completion for ticket " + std::to_string(ticket),
+            Level::verbose);
+        return;
+    }
+    try {
+        checkTicket(ticket);
+    } catch (const TicketExpiredError&) {
+        log("Background task stopping due to ticket expiration", Level::debug);
+    }
+    backgroundFileTaskTracker.finish(ticket);
+    info_.isMatchingSubtitles = false;
+    log("Background task has stopped", Level::debug);
+    if (info_.state() == PlayerState::stopping || info_.state() == PlayerState::idle) {
+        stop();
+    } else if (info_.state() == PlayerState::shuttingDown) {
+        shutdown();
+    }
+}
+
+void PlayerCore::fileLoaded() {
+    if (!isActive(info_.state())) return;
+    log("File loaded", Level::debug);
+    info_.setState(PlayerState::loaded);
+
+    if (pendingHandoffAudioURL_) {
+        const std::string audio = *pendingHandoffAudioURL_;
+        pendingHandoffAudioURL_.reset();
+        if (playback_->engine().attachedAudioURL() == audio) {
+            log("Handoff audio stream already attached", Level::debug);
+        } else {
+            log("Attaching handoff audio stream (late)", Level::debug);
+            playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
+        }
+    }
+
+    const auto width = playback_->getInt("width");
+    const auto height = playback_->getInt("height");
+    const double duration = playback_->getDouble("duration");
+    const double position = playback_->getDouble("time-pos");
+    const double remaining = playback_->getDouble(
+        Preference::boolValue(Preference::Key::scaleRemainingTime) ? "playtime-remaining/full"
+                                                                   : "time-remaining/full");
+    info_.videoHeight = height;
+    info_.videoWidth = width;
+    info_.displayWidth = 0;
+    info_.displayHeight = 0;
+    if (duration > 0) {
+        info_.videoDuration = VideoTime(duration);
+        if (const auto currentPath = playback_->getString("path")) {
+            info_.setCachedVideoDuration(*currentPath, duration);
+        }
+    } else {
+        info_.videoDuration.reset();
+    }
+    info_.videoPosition = VideoTime(position);
+    info_.videoRemaining = VideoTime(remaining);
+    triedUsingExactSeekForCurrentFile = false;
+
+    if (const auto& url = info_.currentURL()) {
+        shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
+    }
+    NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
+    events_.emit(EventController::Name::fileLoaded(),
+                 {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
+}
+
+void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
+    if (info_.state() != PlayerState::loaded) return;
+    bool plays = !playback_->getFlag("pause");
+    if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
+        log("Resuming playback now that file has been loaded", Level::debug);
+        playback_->setFlag("pause", false, Level::debug);
+        plays = true;
+    }
+    if (plays) {
+        info_.setState(PlayerState::playing);
+        playback_->engine().ensurePlaybackIfNeeded();
+    } else {
+        info_.setState(PlayerState::paused);
+    }
+}
+
+void PlayerCore::playbackRestarted() {
+    log("Playback restarted", Level::debug);
+    info_.justOpenedFile = false;
+    info_.justStartedFile = false;
+    shell().updateNowPlayingInfo(false);
+    MainQueue::postAfter(std::chrono::milliseconds(200), [number = playerNumber_] {
+        for (const auto& player : registry().players) {
+            if (player->playerNumber_ == number) player->info_.disableOSDForFileLoading = false;
+        }
+    });
+}
+
+void PlayerCore::fileEnded(bool dueToStop) {
+    const auto state = info_.state();
+    if (state == PlayerState::loading || state == PlayerState::starting) {
+        if (!dueToStop) receivedEndFileWhileLoading = true;
+    } else {
+        info_.shouldAutoLoadFiles = false;
+    }
+}
+
+void PlayerCore::idleActiveChanged() {
+    if (receivedEndFileWhileLoading) {
+        const auto state = info_.state();
+        if (state == PlayerState::loading || state == PlayerState::starting) {
+            postToSelf([](PlayerCore& player) { player.handleFailedOpen(); });
+            info_.setCurrentURL(std::nullopt);
+            info_.isNetworkResource = false;
+        }
+        receivedEndFileWhileLoading = false;
+    }
+    if (shouldClosePlayerWindowOnIdle()) {
+        postToSelf([](PlayerCore& player) { player.mainWindow_->close(); });
+    }
+    if (info_.state() == PlayerState::loading) return;
+    log("Playback has stopped", Level::debug);
+    info_.setState(PlayerState::idle);
+    NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerStopped(), this);
+    if (pendingUrl) {
+        const MediaURL next = *pendingUrl;
+        pendingUrl.reset();
+        log("Processing pending open", Level::debug);
+        open(next, pendingAutoLoad);
+    }
+}
+
+void PlayerCore::handleFailedOpen() {
+    mainWindow_->setPendingShow(false);
+    const bool browserHandoff = shell().hasPendingBrowserHandoff();
+    if (shell().isOpenURLPanelVisible()) {
+        shell().openURLPanelFailedToLoad();
+    } else if (browserHandoff) {
+        shell().reportPlaybackHandoffFailed();
+    } else {
+        shell().showAlert("error_open");
+    }
+    const bool keepOpen =
+        browserHandoff || shell().liveCaptionsEnabled() || info_.isNetworkResource;
+    if (!keepOpen && mainWindow_->isVisible()) mainWindow_->close();
+}
+
+bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
+    if (pendingUrl) return false;
+    const auto state = info_.state();
+    if (state == PlayerState::stopping && mainWindow_->isVisible()) return true;
+    if (!isActive(state) || state == PlayerState::loading || state == PlayerState::starting) {
+        return false;
+    }
+    if (Preference::boolValue(Preference::Key::keepOpenOnFileEnd)) return false;
+    return !(info_.isNetworkResource || shell().liveCaptionsEnabled());
 }
 
 // MARK: Open flows
@@ -378,11 +810,7 @@ void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bo
 
     const bool browserHandoff = shell().hasPendingBrowserHandoff();
     if (isNetwork && !browserHandoff) {
-        MainQueue::post([number = playerNumber_] {
-            for (const auto& player : registry().players) {
-                if (player->playerNumber_ == number) shell().showLoadingScreen(*player);
-            }
-        });
+        postToSelf([](PlayerCore& player) { shell().showLoadingScreen(player); });
     }
     mainWindow_->loadWindow();
     mainWindow_->setPendingShow(true);
@@ -402,11 +830,9 @@ void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bo
     info_.setState(PlayerState::loading);
 
     // After the state and window are ready, on the next main-queue turn.
-    MainQueue::post([number = playerNumber_, path] {
-        for (const auto& player : registry().players) {
-            if (player->playerNumber_ != number) continue;
-            player->playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
-        }
+    postToSelf([path](PlayerCore& player) {
+        player.playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
+        if (Preference::boolValue(Preference::Key::autoRepeat)) player.setLoopMode(LoopMode::file);
     });
 }
 
@@ -483,7 +909,7 @@ void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std
     pendingHandoffReferer = keep(referer);
     pendingHandoffUserAgent = keep(userAgent);
     playback_->engine().applyWebHandoff(pendingHandoffReferer, pendingHandoffUserAgent);
-    pendingHandoffAudioURL = keep(audioURL);
+    pendingHandoffAudioURL_ = keep(audioURL);
     pendingHandoffSubtitlePath = keep(subtitlePath);
     pendingHandoffTitle = keep(title);
     info_.shouldAutoLoadFiles = false;

@@ -39,6 +39,22 @@ class PlayerShell {
     // A browser window waits for the outcome of a media hand-off.
     virtual bool hasPendingBrowserHandoff() const = 0;
 
+    // Records a played URL; the store itself skips privacy mode and a
+    // switched-off history.
+    virtual void addPlaybackHistory(const MediaURL& url, double duration) = 0;
+    virtual bool liveCaptionsEnabled() const = 0;
+
+    // Where a file that failed to open is reported: the Open URL panel
+    // while its window is visible, else the browser that handed the media
+    // over (which is then forgotten), else an alert.
+    virtual bool isOpenURLPanelVisible() const = 0;
+    virtual void openURLPanelFailedToLoad() = 0;
+    virtual void reportPlaybackHandoffFailed() = 0;
+    // A critical alert of the "alert." key.
+    virtual void showAlert(const std::string& key) = 0;
+    // The engine went away on its own: the application quits.
+    virtual void terminateApplication() = 0;
+
     // Folders become the playable files inside them; Blu-ray folders stay
     // whole; other URLs pass unchanged.
     virtual std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) = 0;

@@ -111,12 +111,18 @@ TEST_F(MainQueueTest, TheSystemClockRunsDelayedWorkInRealTime) {
 }
 
 TEST_F(MainQueueTest, StopEndsRunFromAnotherThread) {
-    std::thread stopper([] {
-        std::this_thread::sleep_for(10ms);
+    // run() starts by clearing any earlier stop, so the stop is sent only
+    // once run() is turning the queue; a fixed pause could lose it to a
+    // busy machine and leave run() waiting for ever.
+    std::atomic<bool> running{false};
+    MainQueue::post([&] { running = true; });
+    std::thread stopper([&] {
+        while (!running) std::this_thread::sleep_for(1ms);
         RunLoop::stop();
     });
     RunLoop::run();
     stopper.join();
+    EXPECT_TRUE(running);
 }
 
 TEST_F(MainQueueTest, DiscardPendingDropsEverything) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/double_extensions.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -26,9 +27,12 @@ class RecordingPlayback : public PlayerPlayback {
     std::map<std::string, bool> flags;
     std::map<std::string, double> doubles;
     std::map<std::string, std::string> strings;
+    std::map<std::string, std::int64_t> ints;
 
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
+    void playbackQuit() override { record("playbackQuit"); }
+    void removeOptionObservers() override { record("removeOptionObservers"); }
     std::int32_t command(const PlaybackCommand& command, const Args& args, bool, Level) override {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
@@ -41,16 +45,25 @@ class RecordingPlayback : public PlayerPlayback {
     }
     void setDouble(const std::string& name, double value, Level) override {
         doubles[name] = value;
-        record("setDouble " + name + " " + std::to_string(value));
+        record("setDouble " + name + " " + doubleDescription(value));
     }
     std::int32_t setString(const std::string& name, const std::string& value, Level) override {
         strings[name] = value;
         record("setString " + name + " \"" + value + "\"");
         return 0;
     }
+    std::function<void(double)> seekTimeListener;
+    void recordSeekTime(std::function<void(double)> listener) override {
+        seekTimeListener = std::move(listener);
+        record("recordSeekTime");
+    }
     bool getFlag(const std::string& name) const override {
         const auto found = flags.find(name);
         return found != flags.end() && found->second;
+    }
+    std::int64_t getInt(const std::string& name) const override {
+        const auto found = ints.find(name);
+        return found == ints.end() ? 0 : found->second;
     }
     double getDouble(const std::string& name) const override {
         const auto found = doubles.find(name);
@@ -73,16 +86,27 @@ class RecordingWindow : public PlayerWindow {
     RecordingWindow(Transcript& transcript, int number)
         : transcript_(transcript), prefix_("player " + std::to_string(number) + ": window ") {}
     bool isLoaded = false;
+    bool pending = false;
+    bool visible = false;
     bool loaded() const override { return isLoaded; }
+    bool pendingShow() const override { return pending; }
+    bool isVisible() const override { return visible; }
+    void close() override {
+        visible = false;
+        transcript_.push_back(prefix_ + "close");
+    }
     void loadWindow() override {
         isLoaded = true;
         transcript_.push_back(prefix_ + "load");
     }
     void setPendingShow(bool pendingShow) override {
+        pending = pendingShow;
         transcript_.push_back(prefix_ + "pendingShow " + (pendingShow ? "true" : "false"));
     }
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
+    PlaybackVideoView* videoView() override { return nullptr; }
+    bool isFullScreen() const override { return false; }
 
   private:
     Transcript& transcript_;
@@ -139,6 +163,23 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back(std::string("shell: now playing ") + (withTitle ? "true" : "false"));
     }
     bool hasPendingBrowserHandoff() const override { return browserHandoff; }
+    void addPlaybackHistory(const MediaURL& url, double duration) override {
+        transcript.push_back("shell: history " + url.absoluteString + " " +
+                             std::to_string(duration));
+    }
+    bool liveCaptions = false;
+    bool liveCaptionsEnabled() const override { return liveCaptions; }
+    bool openURLPanelVisible = false;
+    bool isOpenURLPanelVisible() const override { return openURLPanelVisible; }
+    void openURLPanelFailedToLoad() override {
+        transcript.push_back("shell: panel failed to load");
+    }
+    void reportPlaybackHandoffFailed() override {
+        browserHandoff = false;
+        transcript.push_back("shell: browser handoff failed");
+    }
+    void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    void terminateApplication() override { transcript.push_back("shell: terminate"); }
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
         std::vector<MediaURL> files;
         for (const auto& url : urls) {

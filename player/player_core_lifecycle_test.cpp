@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files/extended_attributes.h"
+#include "player/testing/player_core_test_support.h"
+
+namespace mirl::testing {
+namespace {
+
+using LifecycleTest = PlayerCoreTest;
+using Lines = std::vector<std::string>;
+
+class OpenedFileTest : public LifecycleTest {
+  protected:
+    void SetUp() override {
+        LifecycleTest::SetUp();
+        player = &PlayerCore::firstPlayer();
+        playback = shell->playbacks[0];
+        player->openURLs({file("/v/a.mp4")}, false);
+        nextTurn();
+        shell->transcript.clear();
+        lines.clear();
+    }
+
+    Lines linesContaining(const std::string& text) const {
+        Lines found;
+        for (const auto& line : lines) {
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        }
+        return found;
+    }
+
+    PlayerCore* player = nullptr;
+    RecordingPlayback* playback = nullptr;
+};
+
+TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
+    playback->ints = {{"width", 640}, {"height", 360}};
+    playback->doubles["duration"] = 12;
+    playback->doubles["time-pos"] = 0.5;
+    playback->doubles["time-remaining/full"] = 11.5;
+    player->info().setState(PlayerState::starting);
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    EXPECT_EQ(player->info().state(), PlayerState::loaded);
+    EXPECT_EQ(player->info().videoWidth, 640);
+    EXPECT_EQ(player->info().videoDuration->second, 12);
+    EXPECT_EQ(player->info().videoRemaining->second, 11.5);
+    nextTurn();
+    EXPECT_EQ(player->info().state(), PlayerState::playing);
+    EXPECT_EQ(shell->transcript,
+              (Lines{"shell: now playing true", "shell: history file:///v/a.mp4 12.000000",
+                     "player 0: setFlag pause false", "shell: now playing false"}));
+    EXPECT_EQ(linesContaining("State changed"),
+              (Lines{"[d] State changed from loading to starting",
+                     "[d] State changed from starting to loaded",
+                     "[d] State changed from loaded to playing"}));
+    EXPECT_EQ(lines.front(), "[d] State changed from loading to starting");
+    EXPECT_TRUE(logged("[d] Background task has stopped"));
+}
+
+TEST_F(OpenedFileTest, ResumeAfterLoadActsOnlyOnce) {
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    player->fileLoaded();  // a late repeat queues a second decision
+    nextTurn();
+    EXPECT_EQ(linesContaining("Resuming playback now").size(), 1u);
+    EXPECT_EQ(player->info().state(), PlayerState::playing);
+}
+
+TEST_F(OpenedFileTest, PauseWhenOpenKeepsTheFilePaused) {
+    setPreference(Preference::Key::pauseWhenOpen, true);
+    player->fileLoaded();
+    nextTurn();
+    EXPECT_EQ(player->info().state(), PlayerState::paused);
+    EXPECT_TRUE(playback->flags["pause"]);
+}
+
+TEST_F(OpenedFileTest, ASecondFileStartedMakesTheFirstTaskStale) {
+    player->fileStarted("/v/a.mp4");
+    player->fileStarted("/v/b.mp4");
+    EXPECT_TRUE(player->backgroundTaskInUse());
+    nextTurn();
+    EXPECT_EQ(linesContaining("ticket"),
+              (Lines{"[v] Ignoring stale background task completion for ticket 1"}));
+    EXPECT_EQ(linesContaining("Background task has stopped").size(), 1u);
+    EXPECT_FALSE(player->backgroundTaskInUse());
+    EXPECT_THROW(player->checkTicket(1), PlayerCore::TicketExpiredError);
+    EXPECT_NO_THROW(player->checkTicket(2));
+}
+
+TEST_F(OpenedFileTest, AStopDuringTheBackgroundTaskIsCarriedOutWhenItEnds) {
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    player->stop();
+    EXPECT_EQ(player->info().state(), PlayerState::stopping);
+    EXPECT_EQ(shell->linesOf(0), (Lines{"setString force-media-title \"\""}));
+    nextTurn();
+    EXPECT_EQ(shell->linesOf(0).back(), "command stop");
+}
+
+TEST_F(OpenedFileTest, AFailedOpenIsReportedExactlyOnce) {
+    struct Case {
+        bool panel, browser;
+        std::string report;
+    };
+    for (const auto& c : {Case{true, true, "shell: panel failed to load"},
+                          Case{false, true, "shell: browser handoff failed"},
+                          Case{false, false, "shell: alert error_open"}}) {
+        SCOPED_TRACE(c.report);
+        shell->openURLPanelVisible = c.panel;
+        shell->browserHandoff = c.browser;
+        shell->windows[0]->visible = true;
+        if (player->info().state() != PlayerState::loading) {
+            player->openURLs({file("/v/broken.mp4")}, false);
+            nextTurn();
+        }
+        shell->transcript.clear();
+        player->fileEnded(false);
+        player->idleActiveChanged();
+        EXPECT_FALSE(player->info().currentURL().has_value());
+        nextTurn();
+        Lines expected = {"player 0: window pendingShow false", c.report};
+        if (!c.browser) expected.push_back("player 0: window close");
+        EXPECT_EQ(shell->transcript, expected);
+        // The open never reached idle: the engine's next report is needed.
+        EXPECT_EQ(player->info().state(), PlayerState::loading);
+        player->info().setState(PlayerState::starting);
+        player->idleActiveChanged();
+        EXPECT_EQ(player->info().state(), PlayerState::idle);
+    }
+}
+
+TEST_F(OpenedFileTest, AUserStopWhileLoadingReportsNothing) {
+    player->fileEnded(true);
+    player->idleActiveChanged();
+    nextTurn();
+    EXPECT_TRUE(shell->transcript.empty());
+    EXPECT_TRUE(player->info().currentURL().has_value());
+}
+
+TEST_F(OpenedFileTest, APendingOpenFollowsTheIdleReport) {
+    player->fileLoaded();
+    nextTurn();
+    player->openURLs({MediaURL{"https://host/live.m3u8"}}, true);
+    ASSERT_EQ(player->info().state(), PlayerState::stopping);
+    shell->transcript.clear();
+    player->fileEnded(true);
+    player->idleActiveChanged();
+    EXPECT_TRUE(logged("[d] Processing pending open"));
+    EXPECT_EQ(player->info().state(), PlayerState::loading);
+    nextTurn();
+    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile https://host/live.m3u8");
+}
+
+TEST_F(OpenedFileTest, TheWindowClosesAtTheEndOnlyWhenAskedTo) {
+    player->fileLoaded();
+    nextTurn();
+    shell->transcript.clear();
+    player->fileEnded(false);
+    player->idleActiveChanged();
+    nextTurn();
+    EXPECT_EQ(shell->transcript, (Lines{"shell: now playing false"}));
+
+    setPreference(Preference::Key::keepOpenOnFileEnd, false);
+    player->openURLs({file("/v/b.mp4")}, false);
+    player->fileLoaded();
+    nextTurn();
+    shell->transcript.clear();
+    player->fileEnded(false);
+    player->idleActiveChanged();
+    nextTurn();
+    EXPECT_EQ(shell->transcript, (Lines{"shell: now playing false", "player 0: window close"}));
+}
+
+class LastUsedDateTest : public LifecycleTest {
+  protected:
+    void SetUp() override {
+        LifecycleTest::SetUp();
+        folder = std::filesystem::temp_directory_path() /
+                 ("mirl-core-xattr-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        clip = folder / "clip one.mp4";
+        std::ofstream(clip) << "x";
+        try {
+            platform::files::ExtendedAttributes::set(clip, "probe", "1");
+        } catch (const std::exception&) {
+            GTEST_SKIP() << "no user attributes on this file system";
+        }
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        LifecycleTest::TearDown();
+    }
+    std::optional<std::string> startAndReadDate() {
+        PlayerCore& player = PlayerCore::firstPlayer();
+        player.openURLs({file(clip.string())}, false);
+        player.fileStarted(clip.string());
+        return platform::files::ExtendedAttributes::get(clip, "com.apple.lastuseddate#PS");
+    }
+    std::filesystem::path folder, clip;
+};
+
+TEST_F(LastUsedDateTest, AStartedFileGetsItsLastUseDate) {
+    setPreference(Preference::Key::incognitoMode, false);
+    const auto date = startAndReadDate();
+    ASSERT_TRUE(date.has_value());
+    EXPECT_EQ(date->size(), 16u);
+    std::uint64_t seconds = 0;
+    for (int i = 7; i >= 0; --i) seconds = (seconds << 8) | static_cast<unsigned char>((*date)[i]);
+    EXPECT_GT(seconds, 1'600'000'000u);
+}
+
+TEST_F(LastUsedDateTest, PrivacyModeWritesNoDate) {
+    setPreference(Preference::Key::incognitoMode, true);
+    EXPECT_FALSE(startAndReadDate().has_value());
+}
+
+}  // namespace
+}  // namespace mirl::testing
