@@ -52,6 +52,8 @@ class PlayerShell {
     virtual void reportPlaybackHandoffFailed() = 0;
     // A critical alert of the "alert." key.
     virtual void showAlert(const std::string& key) = 0;
+    // The engine went away on its own: the application quits.
+    virtual void terminateApplication() = 0;
 
     // Folders become the playable files inside them; Blu-ray folders stay
     // whole; other URLs pass unchanged.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/double_extensions.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -31,6 +32,7 @@ class RecordingPlayback : public PlayerPlayback {
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
     void playbackQuit() override { record("playbackQuit"); }
+    void removeOptionObservers() override { record("removeOptionObservers"); }
     std::int32_t command(const PlaybackCommand& command, const Args& args, bool, Level) override {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
@@ -43,12 +45,17 @@ class RecordingPlayback : public PlayerPlayback {
     }
     void setDouble(const std::string& name, double value, Level) override {
         doubles[name] = value;
-        record("setDouble " + name + " " + std::to_string(value));
+        record("setDouble " + name + " " + doubleDescription(value));
     }
     std::int32_t setString(const std::string& name, const std::string& value, Level) override {
         strings[name] = value;
         record("setString " + name + " \"" + value + "\"");
         return 0;
+    }
+    std::function<void(double)> seekTimeListener;
+    void recordSeekTime(std::function<void(double)> listener) override {
+        seekTimeListener = std::move(listener);
+        record("recordSeekTime");
     }
     bool getFlag(const std::string& name) const override {
         const auto found = flags.find(name);
@@ -98,6 +105,8 @@ class RecordingWindow : public PlayerWindow {
     }
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
+    PlaybackVideoView* videoView() override { return nullptr; }
+    bool isFullScreen() const override { return false; }
 
   private:
     Transcript& transcript_;
@@ -170,6 +179,7 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    void terminateApplication() override { transcript.push_back("shell: terminate"); }
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
         std::vector<MediaURL> files;
         for (const auto& url : urls) {
