@@ -331,7 +331,9 @@ TEST_F(EncryptedLoaderTest, WithdrawnCancelledAndOrphanedRequestsStayUnanswered)
         SCOPED_TRACE(static_cast<int>(stop));
         auto loader = loaderFor(reader);
         std::weak_ptr<EncryptedMediaResourceLoader> weakLoader = loader;
-        auto request = dataRequest(0, 0, true);
+        // Beyond the chunk the sniff decrypted, so any serving would show.
+        auto request = dataRequest(2 * chunk, 0, true);
+        const auto decryptionsBefore = reader->cacheMissCount();
         {
             testing::WorkerBlocker blocker;
             if (stop == Stop::withdrawnBeforeArrival) request->cancel();
@@ -359,7 +361,8 @@ TEST_F(EncryptedLoaderTest, WithdrawnCancelledAndOrphanedRequestsStayUnanswered)
         }
         // The work item has run (or been dropped): nothing reached the request.
         std::uint8_t byte = 0;
-        EXPECT_EQ(request->take(0, &byte, 1, std::chrono::milliseconds(50)), 0u);
+        EXPECT_EQ(request->take(2 * chunk, &byte, 1, std::chrono::milliseconds(50)), 0u);
+        EXPECT_EQ(reader->cacheMissCount(), decryptionsBefore);
         EXPECT_FALSE(request->isFinished());
         EXPECT_FALSE(request->error());
     }
