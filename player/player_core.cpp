@@ -250,8 +250,32 @@ void PlayerCore::startPlaybackEngine() {
     events_.emit(EventController::Name::playbackInitialized());
 }
 
+void PlayerCore::savePlaybackPosition() {
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
+    if (!playback_->getFlag("save-position-on-quit")) return;
+    if (isActive(info_.state())) {
+        log("Write watch later config", Level::debug);
+        playback_->command(PlaybackCommand::writeWatchLaterConfig(), {}, true, Level::verbose);
+    }
+    const auto& position = info_.videoPosition;
+    if (const auto& url = info_.currentURL()) {
+        Preference::set(platform::defaults::Value(url->absoluteString),
+                        Preference::Key::mirlLastPlayedFilePath);
+        const auto seconds = [](const std::optional<VideoTime>& time) {
+            return time ? std::optional(time->second) : std::nullopt;
+        };
+        info_.setCachedVideoDurationAndProgress(media_url::path(url->absoluteString),
+                                                {seconds(info_.videoDuration), seconds(position)});
+    }
+    if (position) {
+        Preference::set(platform::defaults::Value(position->second),
+                        Preference::Key::mirlLastPlayedFilePosition);
+    }
+}
+
 void PlayerCore::stop() {
     if (info_.state() == PlayerState::shutDown) return;
+    savePlaybackPosition();
     playback_->setString("force-media-title", "", Level::debug);
     if (info_.state() != PlayerState::idle) {
         info_.setState(PlayerState::stopping);
@@ -277,6 +301,7 @@ void PlayerCore::shutdown() {
     // The background task shuts down again when it finishes.
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
+    savePlaybackPosition();
     playback_->playbackQuit();
 }
 
@@ -289,6 +314,7 @@ void PlayerCore::playbackHasShutdown() {
     if (!askedFor) {
         if (backgroundTaskInUse()) stopBackgroundTask();
         playback_->removeOptionObservers();
+        savePlaybackPosition();
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
     if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });

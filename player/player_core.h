@@ -89,6 +89,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void startPlaybackEngine();
     void stop();
     void shutdown();
+    // Writes the resume position of the open file and remembers the last
+    // played file and position; nothing in privacy mode.
+    void savePlaybackPosition();
 
     // Transport, through the controller's commands and properties.
     void togglePause(std::optional<bool> set = std::nullopt);
