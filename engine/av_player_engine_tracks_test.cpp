@@ -236,5 +236,127 @@ TEST_F(EngineTracksTest, ANewerLoadWinsOverAnOlderPass) {
     EXPECT_TRUE(engine->trackList().empty());
 }
 
+// ---- track selection
+
+std::optional<std::int32_t> selectedOptionTrack(const AVPlayerEngine& engine,
+                                                platform::media::MediaCharacteristic c) {
+    const auto option = engine.currentItem()->selectedMediaOption(c);
+    if (!option) return std::nullopt;
+    return option->trackId;
+}
+
+TEST_F(EngineTracksTest, CyclingAudioWalksTheAudioEntriesAndSwitchesTheRendition) {
+    open(testMediaPath("multi.mp4"));
+    ASSERT_EQ(ids("audio"), (std::vector<std::int64_t>{2, 3}));
+    using platform::media::MediaCharacteristic;
+    // The stream each audio id stands for: the entries follow the group's
+    // option order, so the first audio id is the first audio stream.
+    struct Step {
+        int direction;
+        std::int64_t aid;
+    };
+    // The initial audio id 1 is no audio entry: it counts as the first
+    // position, so forward goes to the second entry. Cycling wraps.
+    const std::vector<Step> steps = {{+1, 3}, {+1, 2}, {+1, 3}, {-1, 2}, {-1, 3}};
+    std::int32_t firstStream = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.aid);
+        const auto mark = delegate->events.size();
+        engine->cycleTrack("audio", step.direction);
+        EXPECT_EQ(engine->selectedAid(), step.aid);
+        EXPECT_THAT(eventsSince(mark), ElementsAre("aid", "track-list"));
+        EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, step.aid}));
+        const auto stream = selectedOptionTrack(*engine, MediaCharacteristic::audible);
+        ASSERT_TRUE(stream);
+        if (step.aid == 2) firstStream = *stream;
+        if (step.aid == 3 && firstStream != 0) {
+            EXPECT_GT(*stream, firstStream);
+        }
+    }
+    EXPECT_NE(firstStream, 0);
+}
+
+TEST_F(EngineTracksTest, CyclingSubtitlesAndTypesWithoutEntries) {
+    open(testMediaPath("multi.mp4"));
+    // A single subtitle entry: either direction selects it.
+    for (int direction : {+1, -1, +1}) {
+        engine->cycleTrack("sub", direction);
+        EXPECT_EQ(engine->selectedSid(), 4);
+    }
+    EXPECT_TRUE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::legible));
+
+    open(testMediaPath("audio.m4a"));
+    const auto mark = delegate->events.size();
+    const auto sid = engine->selectedSid();
+    // No subtitle entries at all, and a type that does not cycle: nothing
+    // changes and nothing is announced.
+    engine->cycleTrack("sub", +1);
+    engine->cycleTrack("video", +1);
+    EXPECT_EQ(engine->selectedSid(), sid);
+    EXPECT_TRUE(eventsSince(mark).empty());
+}
+
+TEST_F(EngineTracksTest, SelectingByTypeSetsTheFieldAnnouncesAndActs) {
+    open(testMediaPath("multi.mp4"));
+    using platform::media::MediaCharacteristic;
+    struct Case {
+        std::string type;
+        std::int64_t id;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"vid", 1, {"vid", "track-list"}},
+        {"aid", 3, {"aid", "track-list"}},
+        {"sid", 4, {"sid", "track-list"}},
+        {"secondSub", 4, {"secondary-sid", "track-list"}},
+        {"Sid", 9, {"track-list"}},  // types compare exactly
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto mark = delegate->events.size();
+        engine->selectTrack(c.id, c.type);
+        EXPECT_EQ(eventsSince(mark), c.events);
+    }
+    EXPECT_EQ(engine->selectedVid(), 1);
+    EXPECT_EQ(engine->selectedAid(), 3);
+    EXPECT_EQ(engine->selectedSid(), 4);
+    EXPECT_EQ(engine->selectedSecondSid(), 4);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3, 4}));
+    EXPECT_TRUE(selectedOptionTrack(*engine, MediaCharacteristic::legible));
+
+    // Subtitles off: the embedded rendition is switched off.
+    engine->selectTrack(0, "sid");
+    EXPECT_FALSE(selectedOptionTrack(*engine, MediaCharacteristic::legible));
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
+
+    // No audio is a muted player; choosing audio again does not unmute.
+    ASSERT_FALSE(engine->isMuted());
+    engine->selectTrack(0, "aid");
+    EXPECT_TRUE(engine->isMuted());
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1}));
+    engine->selectTrack(2, "aid");
+    EXPECT_TRUE(engine->isMuted());
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST_F(EngineTracksTest, SelectionsWithoutAnItemAreIgnoredAndSurviveALoad) {
+    open(testMediaPath("multi.mp4"));
+    engine->selectTrack(3, "aid");
+    engine->stop();
+    const auto mark = delegate->events.size();
+    engine->selectTrack(2, "aid");
+    engine->cycleTrack("audio", +1);
+    EXPECT_EQ(engine->selectedAid(), 3);
+    EXPECT_TRUE(eventsSince(mark).empty());
+
+    // The next media starts with the remembered choice, in effect.
+    open(testMediaPath("multi.mp4"));
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
+    const auto stream =
+        selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
+    engine->selectTrack(2, "aid");
+    EXPECT_NE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible), stream);
+}
+
 }  // namespace
 }  // namespace mirl
