@@ -73,7 +73,12 @@ std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(media::PlayerAudio audio)
 }
 
 AVPlayerEngine::AVPlayerEngine(media::PlayerAudio audio)
-    : avPlayer_(std::make_unique<media::Player>(audio)) {}
+    : avPlayer_(std::make_unique<media::Player>(audio)),
+      externalSubtitleOverlay_(std::make_shared<SubtitleOverlay>()) {}
+
+void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {
+    externalSubtitleOverlay_ = overlay ? std::move(overlay) : std::make_shared<SubtitleOverlay>();
+}
 
 AVPlayerEngine::~AVPlayerEngine() {
     if (!MainQueue::isMainThread()) {
@@ -102,6 +107,7 @@ std::optional<std::string> AVPlayerEngine::currentPath() const {
 void AVPlayerEngine::load(const std::string& path, bool autoPlay, std::optional<bool> wantsPlayback,
                           std::optional<std::string> handoffAudioURL) {
     currentMedia_ = AVMediaSource{path, std::nullopt};
+    externalSubtitlePaths_.clear();
     attachedAudioURL_ = std::move(handoffAudioURL);
     loadCurrentMedia(autoPlay, wantsPlayback.value_or(autoPlay));
 }
@@ -109,6 +115,7 @@ void AVPlayerEngine::load(const std::string& path, bool autoPlay, std::optional<
 void AVPlayerEngine::load(const MediaURL& url, bool autoPlay, std::optional<bool> wantsPlayback,
                           std::optional<std::string> handoffAudioURL) {
     currentMedia_ = AVMediaSource{pathOf(url), url};
+    externalSubtitlePaths_.clear();
     attachedAudioURL_ = std::move(handoffAudioURL);
     loadCurrentMedia(autoPlay, wantsPlayback.value_or(autoPlay));
 }
@@ -235,23 +242,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
     avPlayer_->setAutomaticallyWaitsToMinimizeStalling(!currentAssetURL_ ||
                                                        isFileURL(*currentAssetURL_));
     startPlaybackOrPreroll(autoPlay);
-    loadVideoFrameRate(item, generation);
-}
-
-void AVPlayerEngine::loadVideoFrameRate(const ItemPtr& item, Ticket generation) {
-    auto asset = item->asset();
-    if (!asset) return;
-    asset->loadTracks(
-        media::MediaType::video,
-        [weak = weak_from_this(), generation](std::optional<std::vector<media::AssetTrack>> tracks,
-                                              std::optional<media::MediaError>) {
-            const double rate = tracks && !tracks->empty() ? tracks->front().nominalFrameRate : 0;
-            MainQueue::post([weak, generation, rate] {
-                auto self = weak.lock();
-                if (!self || !self->loadGeneration_.isCurrent(generation)) return;
-                self->videoFrameRate_ = rate > 0 ? rate : 30.0;
-            });
-        });
+    loadAssetMetadata(item->asset(), item, generation);
 }
 
 void AVPlayerEngine::tearDownItemObservers() {
@@ -299,6 +290,8 @@ void AVPlayerEngine::stop() {
     loadFileNotified_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
+    activeExternalSubtitlePath_.reset();
+    externalSubtitleOverlay_->clear();
     avPlayer_->pause();
     avPlayer_->replaceCurrentItem(nullptr);
     tearDownItemObservers();
@@ -313,6 +306,9 @@ void AVPlayerEngine::stop() {
     eofReached_ = false;
     videoWidth_ = videoHeight_ = 0;
     trackList_.clear();
+    selectionByTrackId_.clear();
+    audibleGroup_.reset();
+    legibleGroup_.reset();
     cacheForwardBytes_ = cacheTimeSeconds_ = cacheBufferingState_ = 0;
     pausedForCache_ = false;
     announce("idle-active");
@@ -322,9 +318,321 @@ void AVPlayerEngine::shutdown() {
     stop();
     currentMedia_.reset();
     preparedEncryptedMediaReaders_.clear();
+    externalSubtitlePaths_.clear();
     attachedAudioURL_.reset();
     removePeriodicObserver();
     if (auto d = delegate()) d->engineDidShutdown();
+}
+
+// ---- asset metadata and track list
+
+TrackEntry AVPlayerEngine::trackDict(std::int64_t id, const std::string& type,
+                                     const std::string& title, const std::string& lang,
+                                     bool selected, bool external) {
+    return {{"id", id},
+            {"type", type},
+            {"default", false},
+            {"forced", false},
+            {"image", false},
+            {"selected", selected},
+            {"external", external},
+            {"title", title},
+            {"lang", lang}};
+}
+
+TrackEntry AVPlayerEngine::externalSubtitleEntry(const std::string& path, std::int64_t id,
+                                                 bool selected) const {
+    const std::filesystem::path file(path);
+    std::string ext = file.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto entry = trackDict(id, "sub", file.stem().string(), "und", selected, true);
+    entry["external-filename"] = path;
+    entry["codec"] = std::string(ext == "vtt" || ext == "webvtt" ? "webvtt" : "subrip");
+    return entry;
+}
+
+void AVPlayerEngine::loadAssetMetadata(const std::shared_ptr<media::Asset>& asset,
+                                       const ItemPtr& item, Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    trackList_.clear();
+    selectionByTrackId_.clear();
+    audibleGroup_.reset();
+    legibleGroup_.reset();
+    if (!asset) {
+        applyAssetMetadata(nullptr, item, generation);
+        return;
+    }
+    // The layer learns every property in one pass over the container, so
+    // one query stands for the duration, track and group loads; a failed
+    // pass counts as every property absent.
+    asset->loadInfo([weak = weak_from_this(), weakItem = std::weak_ptr(item), generation](
+                        const media::AssetInfo& info, const std::optional<media::MediaError>& error) {
+        std::optional<media::AssetInfo> loaded;
+        if (!error) loaded = info;
+        MainQueue::post([weak, weakItem, generation, loaded = std::move(loaded)] {
+            auto self = weak.lock();
+            auto strong = weakItem.lock();
+            if (!self || !strong) return;
+            self->applyAssetMetadata(loaded ? &*loaded : nullptr, strong, generation);
+        });
+    });
+}
+
+void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const ItemPtr& item,
+                                        Ticket generation) {
+    if (!loadGeneration_.isCurrent(generation)) return;
+    if (info && info->duration.isNumeric()) {
+        cacheDuration(info->duration);
+        publishDurationIfNeeded();
+        announce("time-pos");
+    }
+
+    std::int64_t id = 1;
+    const auto videoTracks =
+        info ? info->tracksOfType(media::MediaType::video) : std::vector<media::AssetTrack>{};
+    std::vector<double> videoRates;
+    for (const auto& track : videoTracks) {
+        const double rate = std::isfinite(track.nominalFrameRate) ? track.nominalFrameRate : 0;
+        if (rate > 0) videoFrameRate_ = rate;
+        const auto size = track.preferredTransform.apply(track.naturalSize);
+        const double absW = std::abs(size.width), absH = std::abs(size.height);
+        const auto w = std::isfinite(absW) && absW < 1e9 ? static_cast<std::int64_t>(absW) : 0;
+        const auto h = std::isfinite(absH) && absH < 1e9 ? static_cast<std::int64_t>(absH) : 0;
+        if (videoWidth_ == 0 && videoHeight_ == 0 && w >= 1 && h >= 1) {
+            videoSizeLoadTask_.invalidate();
+            applyVideoSize(size.width, size.height);
+        }
+        videoRates.push_back(rate);
+        const auto& language = track.languageCode;
+        auto entry = trackDict(id, "video", language, language.empty() ? "und" : language,
+                               id == selectedVid_, false);
+        entry["demux-w"] = w;
+        entry["demux-h"] = h;
+        entry["codec"] = media::fourCCString(track.codecFourCC);
+        if (rate > 0) entry["demux-fps"] = rate;
+        entry["switchable"] = videoTracks.size() < 2;
+        trackList_.push_back(std::move(entry));
+        ++id;
+    }
+
+    if (info && info->audibleGroup) {
+        audibleGroup_ = info->audibleGroup;
+        for (const auto& option : audibleGroup_->options) {
+            trackList_.push_back(trackDict(id, "audio", option.displayName,
+                                           option.localeIdentifier.value_or("und"),
+                                           id == selectedAid_, false));
+            selectionByTrackId_[id] = {media::MediaCharacteristic::audible, option};
+            ++id;
+        }
+    } else if (info) {
+        // No choice of audio renditions: the tracks are listed, but such
+        // audio cannot be switched.
+        for (const auto& track : info->tracksOfType(media::MediaType::audio)) {
+            const auto& language = track.languageCode;
+            auto entry = trackDict(id, "audio", language, language.empty() ? "und" : language,
+                                   id == selectedAid_, false);
+            entry["codec"] = media::fourCCString(track.codecFourCC);
+            trackList_.push_back(std::move(entry));
+            ++id;
+        }
+    }
+
+    if (info && info->legibleGroup) {
+        legibleGroup_ = info->legibleGroup;
+        for (const auto& option : legibleGroup_->options) {
+            auto entry = trackDict(id, "sub", option.displayName,
+                                   option.localeIdentifier.value_or("und"),
+                                   id == selectedSid_ && !activeExternalSubtitlePath_, false);
+            entry["codec"] = std::string("subrip");
+            trackList_.push_back(std::move(entry));
+            selectionByTrackId_[id] = {media::MediaCharacteristic::legible, option};
+            ++id;
+        }
+    }
+
+    for (const auto& path : externalSubtitlePaths_) {
+        const bool selected =
+            activeExternalSubtitlePath_ ? path == *activeExternalSubtitlePath_ : id == selectedSid_;
+        trackList_.push_back(externalSubtitleEntry(path, id, selected));
+        ++id;
+    }
+
+    // Album art: a still picture beside audio.
+    const bool hasAudio = std::any_of(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
+        const auto* type = std::any_cast<std::string>(&e.at("type"));
+        return type && *type == "audio";
+    });
+    if (hasAudio && !videoRates.empty()) {
+        std::size_t k = 0;
+        for (auto& entry : trackList_) {
+            const auto* type = std::any_cast<std::string>(&entry.at("type"));
+            if (!type || *type != "video") continue;
+            if (k >= videoRates.size()) break;
+            const bool still = videoRates[k++] <= 0.1;
+            entry["albumart"] = still;
+            if (still) entry["image"] = true;
+        }
+    }
+
+    if (!loadGeneration_.isCurrent(generation)) return;
+
+    // Put the remembered subtitle choice back into effect on the new item.
+    if (activeExternalSubtitlePath_) {
+        for (const auto& entry : trackList_) {
+            const auto found = entry.find("external-filename");
+            if (found == entry.end()) continue;
+            const auto* name = std::any_cast<std::string>(&found->second);
+            if (!name || *name != *activeExternalSubtitlePath_) continue;
+            const auto entryId = nodeValueAsInt(entry.at("id"));
+            if (entryId != 0) {
+                selectedSid_ = entryId;
+                markSelectedTrack("sub", entryId);
+            }
+            break;
+        }
+    }
+    const auto path =
+        activeExternalSubtitlePath_ ? activeExternalSubtitlePath_ : externalSubtitlePath(selectedSid_);
+    if (path) {
+        activeExternalSubtitlePath_ = path;
+        loadActiveSubtitleIntoOverlay(*path);
+        deselectLegible(item);
+    } else if (selectedSid_ != 0) {
+        applySubtitleSelection(item, selectedSid_);
+    }
+
+    if (selectedAid_ != 0 && audibleGroup_) {
+        const auto record = selectionByTrackId_.find(selectedAid_);
+        if (record != selectionByTrackId_.end()) {
+            item->selectMediaOption(record->second.second, media::MediaCharacteristic::audible);
+        }
+    }
+
+    if (!loadGeneration_.isCurrent(generation)) return;
+    announce("track-list");
+    if (activeExternalSubtitlePath_) announce("sid");
+    publishDurationIfNeeded();
+    notifyLoadFileIfNeeded(item);
+}
+
+void AVPlayerEngine::loadActiveSubtitleIntoOverlay(const std::string& path) {
+    externalSubtitleOverlay_->delay = subDelay_;
+    externalSubtitleOverlay_->verticalPosition = subPos_;
+    externalSubtitleOverlay_->load(path, std::nullopt, false);
+}
+
+void AVPlayerEngine::deselectLegible(const ItemPtr& item) {
+    if (item && legibleGroup_) item->selectMediaOption(std::nullopt, media::MediaCharacteristic::legible);
+}
+
+std::optional<std::string> AVPlayerEngine::externalSubtitlePath(std::int64_t trackId) const {
+    if (trackId == 0) return std::nullopt;
+    for (const auto& entry : trackList_) {
+        const auto found = entry.find("external-filename");
+        if (found == entry.end() || nodeValueAsInt(entry.at("id")) != trackId) continue;
+        if (const auto* name = std::any_cast<std::string>(&found->second)) return *name;
+    }
+    return std::nullopt;
+}
+
+// ---- track selection
+
+void AVPlayerEngine::markSelectedTrack(const std::string& type, std::int64_t id) {
+    for (auto& entry : trackList_) {
+        const auto found = entry.find("type");
+        if (found == entry.end()) continue;
+        const auto* entryType = std::any_cast<std::string>(&found->second);
+        if (!entryType || *entryType != type) continue;
+        entry["selected"] = nodeValueAsInt(entry["id"]) == id;
+    }
+}
+
+void AVPlayerEngine::applySubtitleSelection(const ItemPtr& item, std::int64_t id) {
+    if (!item) return;
+    if (subVisible_ && id != 0) {
+        const auto record = selectionByTrackId_.find(id);
+        if (legibleGroup_ && record != selectionByTrackId_.end()) {
+            item->selectMediaOption(record->second.second, media::MediaCharacteristic::legible);
+        }
+    } else {
+        deselectLegible(item);
+    }
+}
+
+void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
+    if (!currentItem_) return;
+    if (type == "video" || type == "vid") {
+        const auto videos = std::count_if(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
+            const auto found = e.find("type");
+            const auto* t = found == e.end() ? nullptr : std::any_cast<std::string>(&found->second);
+            return t && *t == "video";
+        });
+        if (videos >= 2 && id != 0 && id != selectedVid_) {
+            engineLog("video track switching is not supported", Logger::Level::verbose);
+        }
+        selectedVid_ = id;
+        markSelectedTrack("video", id);
+        announce("vid");
+    } else if (type == "audio" || type == "aid") {
+        selectedAid_ = id;
+        if (id != 0) {
+            const auto record = selectionByTrackId_.find(id);
+            if (audibleGroup_ && record != selectionByTrackId_.end()) {
+                currentItem_->selectMediaOption(record->second.second,
+                                                media::MediaCharacteristic::audible);
+            }
+        } else {
+            // A rendition group always keeps one audio option: no audio is
+            // a muted player.
+            avPlayer_->setMuted(true);
+        }
+        markSelectedTrack("audio", id);
+        announce("aid");
+    } else if (type == "sub" || type == "sid") {
+        selectedSid_ = id;
+        if (const auto path = externalSubtitlePath(id)) {
+            activeExternalSubtitlePath_ = path;
+            deselectLegible(currentItem_);
+            if (subVisible_) {
+                loadActiveSubtitleIntoOverlay(*path);
+            } else {
+                externalSubtitleOverlay_->clear();
+            }
+        } else {
+            activeExternalSubtitlePath_.reset();
+            externalSubtitleOverlay_->clear();
+            applySubtitleSelection(currentItem_, id);
+        }
+        markSelectedTrack("sub", id);
+        announce("sid");
+    } else if (type == "secondSub") {
+        selectedSecondSid_ = id;
+        announce("secondary-sid");
+    }
+    announce("track-list");
+}
+
+void AVPlayerEngine::cycleTrack(const std::string& type, int direction) {
+    if (type != "sub" && type != "audio") return;
+    std::vector<std::int64_t> ids;
+    for (const auto& entry : trackList_) {
+        const auto found = entry.find("type");
+        const auto* t = found == entry.end() ? nullptr : std::any_cast<std::string>(&found->second);
+        if (t && *t == type) ids.push_back(nodeValueAsInt(entry.at("id")));
+    }
+    // Nothing to cycle through: no choice is made (and no division by an
+    // empty count).
+    if (ids.empty()) return;
+    const std::int64_t current = type == "sub" ? selectedSid_ : selectedAid_;
+    const auto at = std::find(ids.begin(), ids.end(), current);
+    const auto n = static_cast<std::int64_t>(ids.size());
+    const std::int64_t i = at == ids.end() ? 0 : at - ids.begin();
+    // Only the sign counts: one call moves by one track.
+    const std::int64_t step = direction < 0 ? -1 : 1;
+    const std::int64_t j = ((i + step) % n + n) % n;
+    selectTrack(ids[static_cast<std::size_t>(j)], type == "sub" ? "sid" : "aid");
 }
 
 // ---- item observation
@@ -712,8 +1020,6 @@ void AVPlayerEngine::setABLoopB(double seconds) {
     abLoopB_ = seconds;
     announce("ab-loop-b");
 }
-void AVPlayerEngine::selectTrack(std::int64_t, const std::string&) {}
-void AVPlayerEngine::cycleTrack(const std::string&, int) {}
 std::int32_t AVPlayerEngine::addExternalSubtitle(const std::string& path) {
     engineLog("external subtitles unavailable: " + Logger::privacySafeURL(path),
               Logger::Level::warning);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/playback_engine.h"
+#include "engine/subtitle_overlay.h"
 #include "platform/dispatch/generation.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
@@ -41,6 +42,22 @@ class AVPlayerEngine final : public PlaybackEngine,
     // Starts the given item (none: the current one) when the user wants
     // playback and it is ready.
     void ensurePlaybackIfNeeded(const std::shared_ptr<platform::media::PlayerItem>& item);
+
+    // The overlay external subtitles are drawn on. The engine starts with
+    // one that draws nothing; the host with a video view puts its own in.
+    void setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay);
+    SubtitleOverlay& externalSubtitleOverlay() { return *externalSubtitleOverlay_; }
+    const std::optional<std::string>& activeExternalSubtitlePath() const {
+        return activeExternalSubtitlePath_;
+    }
+    const std::vector<std::string>& externalSubtitlePaths() const {
+        return externalSubtitlePaths_;
+    }
+    double videoFrameRate() const { return videoFrameRate_; }
+
+    // A track-list entry with the nine keys every entry has, in their order.
+    static TrackEntry trackDict(std::int64_t id, const std::string& type, const std::string& title,
+                                const std::string& lang, bool selected, bool external);
 
     // PlaybackEngine.
     void setDelegate(std::weak_ptr<AVPlayerEngineDelegate> delegate) override;
@@ -177,8 +194,20 @@ class AVPlayerEngine final : public PlaybackEngine,
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
     void tearDownItemObservers();
     void reloadCurrentItemKeepingPosition();
-    // The frame rate frame steps move by (30 when the media names none).
-    void loadVideoFrameRate(const ItemPtr& item, Ticket generation);
+
+    // Track list and selection.
+    void loadAssetMetadata(const std::shared_ptr<platform::media::Asset>& asset,
+                           const ItemPtr& item, Ticket generation);
+    void applyAssetMetadata(const platform::media::AssetInfo* info, const ItemPtr& item,
+                            Ticket generation);
+    TrackEntry externalSubtitleEntry(const std::string& path, std::int64_t id,
+                                     bool selected) const;
+    void markSelectedTrack(const std::string& type, std::int64_t id);
+    void applySubtitleSelection(const ItemPtr& item, std::int64_t id);
+    void deselectLegible(const ItemPtr& item);
+    void loadActiveSubtitleIntoOverlay(const std::string& path);
+    std::optional<std::string> externalSubtitlePath(std::int64_t trackId) const;
+    void syncExternalSubtitleTracks(const std::optional<std::string>& selectPath);
 
     // Item observation.
     void observe(const ItemPtr& item, Ticket generation);
@@ -226,6 +255,14 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t videoHeight_ = 0;
     double cachedDuration_ = 0;
     std::vector<TrackEntry> trackList_;
+    std::map<std::int64_t,
+             std::pair<platform::media::MediaCharacteristic, platform::media::MediaSelectionOption>>
+        selectionByTrackId_;
+    std::optional<platform::media::MediaSelectionGroup> audibleGroup_;
+    std::optional<platform::media::MediaSelectionGroup> legibleGroup_;
+    std::vector<std::string> externalSubtitlePaths_;
+    std::optional<std::string> activeExternalSubtitlePath_;
+    std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay_;
     std::vector<std::map<std::string, std::any>> audioDevices_{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::int64_t selectedVid_ = 1;

@@ -1,8 +1,6 @@
 #include "player/playback_track.h"
 
 #include <any>
-#include <charconv>
-#include <cmath>
 #include <vector>
 
 #include "foundation/double_extensions.h"
@@ -38,16 +36,6 @@ std::int64_t intValue(const TrackEntry& node, const std::string& key) {
 }
 
 std::string caseName(PlaybackTrack::TrackType type) { return PlaybackTrack::rawValue(type); }
-
-// The text form a debugger shows: shortest round-trip digits, whole values
-// with ".0".
-std::string doubleText(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -213,7 +201,7 @@ std::string PlaybackTrack::description() const {
     text("codec", f_.codec);
     text("demuxChannels", f_.demuxChannels);
     text("decoderDesc", f_.decoderDesc);
-    if (f_.demuxFps) lines["demuxFps"] = doubleText(*f_.demuxFps);
+    if (f_.demuxFps) lines["demuxFps"] = doubleDescription(*f_.demuxFps);
 
     std::string result = "Track " + idString() + "\n  type: " + caseName(f_.type);
     for (const auto& [name, value] : lines) result += "\n  " + name + ": " + value;

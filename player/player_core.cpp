@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/double_extensions.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/platform_files.h"
@@ -32,6 +33,14 @@ struct Registry {
 Registry& registry() {
     static Registry instance;
     return instance;
+}
+
+// Queued work finds its player again by number, and does nothing when the
+// registry no longer holds it.
+void withPlayer(int number, const std::function<void(PlayerCore&)>& block) {
+    for (const auto& player : registry().players) {
+        if (player->playerNumber() == number) block(*player);
+    }
 }
 
 bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file://"); }
@@ -119,6 +128,7 @@ PlayerCore::PlayerCore(int number)
     playback_ = shell().makePlayback(*this);
     mainWindow_ = shell().makeMainWindow(*this);
     initialWindow_ = shell().makeInitialWindow(*this);
+    thumbnails_ = shell().makeThumbnails(*this);
 }
 
 PlayerCore& PlayerCore::createPlayerCore() {
@@ -251,7 +261,10 @@ void PlayerCore::stop() {
         }
     }
     // The background task finishes the stop when it ends.
-    if (backgroundTaskInUse()) return;
+    if (backgroundTaskInUse()) {
+        stopBackgroundTask();
+        return;
+    }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
     info_.matchedSubs.withLock(
         [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
@@ -267,12 +280,209 @@ void PlayerCore::shutdown() {
     playback_->playbackQuit();
 }
 
-void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
-    MainQueue::post([number = playerNumber_, block = std::move(block)] {
-        for (const auto& player : registry().players) {
-            if (player->playerNumber_ == number) block(*player);
+void PlayerCore::playbackHasShutdown() {
+    if (info_.state() == PlayerState::shutDown) return;
+    const bool askedFor = info_.state() == PlayerState::shuttingDown;
+    log(std::string("Player has shutdown") + (askedFor ? "" : " (initiated by playback)"),
+        Level::debug);
+    info_.setState(PlayerState::shutDown);
+    if (!askedFor) {
+        if (backgroundTaskInUse()) stopBackgroundTask();
+        playback_->removeOptionObservers();
+    }
+    NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
+    if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
+}
+
+bool PlayerCore::hasPendingBrowserHandoff() const { return shell().hasPendingBrowserHandoff(); }
+
+bool PlayerCore::isFileLoopMode() const { return getLoopMode() == LoopMode::file; }
+
+void PlayerCore::stopBackgroundTask() {
+    log("Stopping background task", Level::debug);
+    backgroundFileTaskGate.advance();
+}
+
+// MARK: Transport
+
+void PlayerCore::togglePause(std::optional<bool> set) {
+    if (!set) {
+        info_.state() == PlayerState::playing ? pause() : resume();
+    } else {
+        *set ? pause() : resume();
+    }
+}
+
+void PlayerCore::pause() {
+    if (!isActive(info_.state())) return;
+    log("Pausing playback", Level::debug);
+    playback_->setFlag("pause", true, Level::verbose);
+}
+
+void PlayerCore::resume() {
+    log("Resuming playback", Level::debug);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
+    // From the end of the file, playing again starts at the beginning.
+    if (playback_->getFlag("eof-reached")) seekAbsolute(0);
+    playback_->setFlag("pause", false, Level::verbose);
+}
+
+void PlayerCore::toggleMute(std::optional<bool> set) {
+    playback_->setFlag("mute", set.value_or(!playback_->getFlag("mute")), Level::debug);
+}
+
+void PlayerCore::seek(double percent, bool forceExact) {
+    const double clamped = std::clamp(percent, 0.0, 100.0);
+    const bool exact =
+        forceExact || Preference::enumValue<Preference::SeekOption>(
+                          Preference::Key::useExactSeek) != Preference::SeekOption::relative;
+    const auto& duration = info_.videoDuration;
+    if (!duration || !(duration->second > 0)) {
+        playback_->command(
+            PlaybackCommand::seek(),
+            {doubleDescription(clamped), exact ? "absolute-percent+exact" : "absolute-percent"},
+            false, Level::verbose);
+        return;
+    }
+    playback_->command(PlaybackCommand::seek(),
+                       {doubleDescription(clamped * duration->second / 100),
+                        exact ? "absolute+exact" : "absolute"},
+                       false, Level::verbose);
+}
+
+void PlayerCore::seekRelative(double seconds, Preference::SeekOption option) {
+    const std::string value = doubleDescription(seconds);
+    switch (option) {
+        case Preference::SeekOption::relative:
+            playback_->command(PlaybackCommand::seek(), {value, "relative"}, false, Level::verbose);
+            return;
+        case Preference::SeekOption::exact:
+            playback_->command(PlaybackCommand::seek(), {value, "relative+exact"}, false,
+                               Level::debug);
+            return;
+        case Preference::SeekOption::automatic:
+            break;
+    }
+    if (!triedUsingExactSeekForCurrentFile) {
+        // The first seek of a file measures whether exact seeks are quick.
+        playback_->recordSeekTime([number = playerNumber_](double elapsed) {
+            withPlayer(number, [&](PlayerCore& player) {
+                player.useExactSeekForCurrentFile = elapsed < 0.05;
+            });
+        });
+        triedUsingExactSeekForCurrentFile = true;
+    }
+    playback_->command(PlaybackCommand::seek(),
+                       {value, useExactSeekForCurrentFile ? "relative+exact" : "relative"}, false,
+                       Level::debug);
+}
+
+void PlayerCore::seekAbsolute(double seconds) {
+    playback_->command(PlaybackCommand::seek(), {doubleDescription(seconds), "absolute+exact"},
+                       true, Level::debug);
+}
+
+void PlayerCore::frameStep(bool backwards) {
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
+    playback_->command(backwards ? PlaybackCommand::frameBackStep() : PlaybackCommand::frameStep(),
+                       {}, true, Level::debug);
+}
+
+void PlayerCore::abLoop() {
+    playback_->command(PlaybackCommand::abLoop(), {}, true, Level::debug);
+    syncAbLoop();
+}
+
+void PlayerCore::syncAbLoop() {
+    const double a = abLoopA();
+    const double b = abLoopB();
+    using Status = PlaybackInfo::LoopStatus;
+    Status status = Status::bSet;
+    if (a == 0 && b == 0) {
+        status = Status::cleared;
+    } else if (a == 0) {
+        log("Unexpected A-B loop state, ab-loop-a is " + doubleDescription(a) + " ab-loop-b is " +
+                doubleDescription(b),
+            Level::error);
+        status = Status::aSet;
+    } else if (b == 0) {
+        status = Status::aSet;
+    }
+    info_.abLoopStatus = status;
+    static constexpr const char* names[] = {"cleared", "aSet", "bSet"};
+    log(std::string("Synchronized info.abLoopStatus ") + names[static_cast<int>(status)],
+        Level::debug);
+}
+
+PlayerCore::LoopMode PlayerCore::getLoopMode() const {
+    const auto text = playback_->getString("loop-file");
+    if (!text) return LoopMode::off;
+    if (*text == "inf") return LoopMode::file;
+    // A repeat count: an optional sign, then digits only.
+    std::size_t start = (!text->empty() && ((*text)[0] == '+' || (*text)[0] == '-')) ? 1 : 0;
+    if (start == text->size()) return LoopMode::off;
+    bool nonZero = false;
+    for (std::size_t i = start; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c < '0' || c > '9') return LoopMode::off;
+        nonZero = nonZero || c != '0';
+    }
+    // Overflowing counts do not parse.
+    if (text->size() - start > 18) {
+        try {
+            (void)std::stoll(*text);
+        } catch (const std::exception&) {
+            return LoopMode::off;
         }
-    });
+    }
+    return nonZero ? LoopMode::file : LoopMode::off;
+}
+
+void PlayerCore::setLoopMode(LoopMode mode) {
+    playback_->setString("loop-file", mode == LoopMode::file ? "inf" : "no", Level::debug);
+}
+
+void PlayerCore::nextLoopMode() {
+    setLoopMode(getLoopMode() == LoopMode::file ? LoopMode::off : LoopMode::file);
+}
+
+void PlayerCore::toggleFileLoop() { nextLoopMode(); }
+
+void PlayerCore::setVolume(double volume, bool constrain) {
+    const double maximum = static_cast<double>(
+        std::max<std::int64_t>(Preference::integer(Preference::Key::maxVolume), 0));
+    const double clamped = std::clamp(volume, 0.0, maximum);
+    const double applied = constrain ? clamped : volume;
+    if (applied > 0 && playback_->getFlag("mute")) toggleMute(false);
+    info_.volume = applied;
+    playback_->setDouble("volume", applied, Level::verbose);
+    Preference::set(platform::defaults::Value(clamped), Preference::Key::softVolume);
+}
+
+void PlayerCore::setSpeed(double rate) {
+    playback_->setDouble("speed", std::max(rate, 0.01), Level::debug);
+}
+
+void PlayerCore::pauseChanged(bool paused) {
+    if (!mainWindow_->loaded() || !isLoaded(info_.state())) return;
+    if (paused == (info_.state() == PlayerState::paused)) return;
+    info_.setState(paused ? PlayerState::paused : PlayerState::playing);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) {
+        paused ? view->displayIdle() : view->displayActive();
+    }
+}
+
+void PlayerCore::notifyWindowVideoSizeChanged() {
+    if (mainWindow_->pendingShow()) {
+        mainWindow_->setPendingShow(false);
+        mainWindow_->showWindow();
+    }
+    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
+}
+
+void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
+    MainQueue::post(
+        [number = playerNumber_, block = std::move(block)] { withPlayer(number, block); });
 }
 
 // MARK: File lifecycle
@@ -350,9 +560,9 @@ void PlayerCore::fileLoaded() {
     log("File loaded", Level::debug);
     info_.setState(PlayerState::loaded);
 
-    if (pendingHandoffAudioURL) {
-        const std::string audio = *pendingHandoffAudioURL;
-        pendingHandoffAudioURL.reset();
+    if (pendingHandoffAudioURL_) {
+        const std::string audio = *pendingHandoffAudioURL_;
+        pendingHandoffAudioURL_.reset();
         if (playback_->engine().attachedAudioURL() == audio) {
             log("Handoff audio stream already attached", Level::debug);
         } else {
@@ -383,6 +593,8 @@ void PlayerCore::fileLoaded() {
     info_.videoPosition = VideoTime(position);
     info_.videoRemaining = VideoTime(remaining);
     triedUsingExactSeekForCurrentFile = false;
+    // The first file of a window is left to the window's first video size.
+    if (mainWindow_->isVideoLoaded()) generateThumbnails();
 
     if (const auto& url = info_.currentURL()) {
         shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
@@ -415,9 +627,8 @@ void PlayerCore::playbackRestarted() {
     info_.justStartedFile = false;
     shell().updateNowPlayingInfo(false);
     MainQueue::postAfter(std::chrono::milliseconds(200), [number = playerNumber_] {
-        for (const auto& player : registry().players) {
-            if (player->playerNumber_ == number) player->info_.disableOSDForFileLoading = false;
-        }
+        withPlayer(number,
+                   [](PlayerCore& player) { player.info_.disableOSDForFileLoading = false; });
     });
 }
 
@@ -479,6 +690,109 @@ bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
     }
     if (Preference::boolValue(Preference::Key::keepOpenOnFileEnd)) return false;
     return !(info_.isNetworkResource || shell().liveCaptionsEnabled());
+}
+
+// MARK: Thumbnails
+
+void PlayerCore::generateThumbnails() {
+    log("Getting thumbnails", Level::debug);
+    if (thumbnailTask_) thumbnailTask_->request_stop();
+    thumbnailTask_.reset();
+    const std::int64_t generation =
+        thumbnailGeneration.withLock([](std::int64_t& value) { return ++value; });
+    info_.thumbnailsReady.set(false);
+    info_.thumbnails.withLock([](auto& strip) { strip.clear(); });
+    info_.thumbnailsProgress.set(0);
+
+    const auto& url = info_.currentURL();
+    if (info_.isNetworkResource || !url) {
+        log("...stopped because cannot get file path", Level::warning);
+        return;
+    }
+    const std::string path = media_url::path(url->absoluteString);
+    if (isFileURL(*url) && pathExtension(path) == "mirl") {
+        log("...stopped because encrypted media thumbnails are disabled", Level::verbose);
+        return;
+    }
+    if (!Preference::boolValue(Preference::Key::enableThumbnailForRemoteFiles) &&
+        thumbnails_->volumeIsLocal(path) == false) {
+        log("...stopped because file is on a mounted remote drive", Level::warning);
+        return;
+    }
+    if (!Preference::boolValue(Preference::Key::enableThumbnailPreview)) return;
+
+    const auto& cacheName = info_.resumeStateMd5();
+    if (cacheName && thumbnails_->fileIsCached(*cacheName, path)) {
+        log("Found thumbnail cache", Level::debug);
+        thumbnails_->read(*cacheName, [number = playerNumber_, generation, path,
+                                       url = *url](std::optional<PlayerThumbnails::Strip> strip) {
+            withPlayer(number, [&](PlayerCore& player) {
+                if (!player.isCurrentThumbnailRun(generation, path)) return;
+                if (!strip) {
+                    player.log("Thumbnail cache was invalid; regenerating", Level::warning);
+                    player.requestNewThumbnails(url, generation, path);
+                    return;
+                }
+                // A cache hit announces nothing: the strip was there all along.
+                player.info_.thumbnails.set(std::move(*strip));
+                player.info_.thumbnailsReady.set(true);
+                player.info_.thumbnailsProgress.set(1);
+                shell().updateNowPlayingInfo(false);
+            });
+        });
+        return;
+    }
+    requestNewThumbnails(*url, generation, path);
+}
+
+bool PlayerCore::isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const {
+    if (thumbnailGeneration.get() != generation) return false;
+    const auto& url = info_.currentURL();
+    return url && media_url::path(url->absoluteString) == filePath;
+}
+
+void PlayerCore::requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+                                      const std::string& filePath) {
+    log("Request new thumbnails", Level::debug);
+    const int width = static_cast<int>(Preference::integer(Preference::Key::thumbnailWidth)) * 2;
+    std::stop_source task;
+    thumbnailTask_ = task;
+    const int number = playerNumber_;
+    thumbnails_->generate(
+        isFileURL(url) ? filePath : url.absoluteString, width,
+        [number, generation](double fraction) {
+            withPlayer(number, [&](PlayerCore& player) {
+                if (player.thumbnailGeneration.get() != generation) return;
+                // Reports may overtake each other; progress never goes back.
+                player.info_.thumbnailsProgress.withLock(
+                    [&](double& progress) { progress = std::max(progress, fraction); });
+            });
+        },
+        [number, generation, filePath, url, task](std::optional<PlayerThumbnails::Strip> strip) {
+            if (task.stop_requested()) return;
+            withPlayer(number, [&](PlayerCore& player) {
+                if (player.thumbnailGeneration.get() != generation) return;
+                player.thumbnailTask_.reset();
+                if (!player.isCurrentThumbnailRun(generation, filePath)) return;
+                if (!strip) {
+                    player.log("Cannot get video duration for thumbnails", Level::warning);
+                    return;
+                }
+                player.applyGeneratedThumbnails(*strip, player.info_.resumeStateMd5(), url);
+            });
+        },
+        task.get_token());
+}
+
+void PlayerCore::applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
+                                          const std::optional<std::string>& cacheName,
+                                          const MediaURL& videoURL) {
+    info_.thumbnails.set(strip);
+    info_.thumbnailsReady.set(true);
+    info_.thumbnailsProgress.set(1);
+    shell().updateNowPlayingInfo(false);
+    if (cacheName) thumbnails_->write(strip, *cacheName, media_url::path(videoURL.absoluteString));
+    events_.emit(EventController::Name::thumbnailsReady());
 }
 
 // MARK: Open flows
@@ -626,9 +940,7 @@ void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bo
     // After the state and window are ready, on the next main-queue turn.
     postToSelf([path](PlayerCore& player) {
         player.playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
-        if (Preference::boolValue(Preference::Key::autoRepeat)) {
-            player.playback_->setString("loop-file", "inf", Level::debug);
-        }
+        if (Preference::boolValue(Preference::Key::autoRepeat)) player.setLoopMode(LoopMode::file);
     });
 }
 
@@ -705,7 +1017,7 @@ void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std
     pendingHandoffReferer = keep(referer);
     pendingHandoffUserAgent = keep(userAgent);
     playback_->engine().applyWebHandoff(pendingHandoffReferer, pendingHandoffUserAgent);
-    pendingHandoffAudioURL = keep(audioURL);
+    pendingHandoffAudioURL_ = keep(audioURL);
     pendingHandoffSubtitlePath = keep(subtitlePath);
     pendingHandoffTitle = keep(title);
     info_.shouldAutoLoadFiles = false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,21 @@
 #include "platform/dispatch/serial_queue.h"
 #include "player/background_file_task.h"
 #include "player/playback_info.h"
+#include "player/playback_player_core.h"
 #include "player/player_playback.h"
 #include "player/player_shell.h"
 #include "player/player_window.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 
-class PlayerCore final : public PlaybackInfo::Owner {
+class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
   public:
     using Level = Logger::Level;
 
     enum class CurrentMediaIsAudioStatus { unknown, isAudio, notAudio };
+    // The file loop mode.
+    enum class LoopMode { off, file };
 
     // The background file task's ticket is no longer the current one.
     class TicketExpiredError : public std::exception {
@@ -85,24 +90,86 @@ class PlayerCore final : public PlaybackInfo::Owner {
     void stop();
     void shutdown();
 
+    // Transport, through the controller's commands and properties.
+    void togglePause(std::optional<bool> set = std::nullopt);
+    void pause();
+    void resume();
+    void toggleMute(std::optional<bool> set = std::nullopt);
+    void seek(double percent, bool forceExact);
+    void seekRelative(double seconds, Preference::SeekOption option);
+    void seekAbsolute(double seconds);
+    void frameStep(bool backwards);
+    void abLoop();
+    LoopMode getLoopMode() const;
+    void setLoopMode(LoopMode mode);
+    void nextLoopMode();
+    void toggleFileLoop();
+    void setVolume(double volume, bool constrain);
+    void setSpeed(double rate);
+
     // File lifecycle, as the controller reports it: started, loaded, any
     // number of restarts, then ended and idle.
-    void fileStarted(const std::string& path);
-    void fileLoaded();
-    void playbackRestarted();
-    void fileEnded(bool dueToStop);
-    void idleActiveChanged();
+    void fileStarted(const std::string& path) override;
+    void fileLoaded() override;
+    void playbackRestarted() override;
+    void fileEnded(bool dueToStop) override;
+    void idleActiveChanged() override;
+    void playbackHasShutdown() override;
     // Throws TicketExpiredError when a newer file has started.
     void checkTicket(std::int64_t ticket) const;
 
-    int playerNumber() const { return playerNumber_; }
+    int playerNumber() const override { return playerNumber_; }
     const std::optional<std::string>& label() const { return label_; }
     const Logger::Subsystem& subsystem();
     PlaybackInfo& info() { return info_; }
     const PlaybackInfo& info() const { return info_; }
     PlayerPlayback& playback() { return *playback_; }
     PlayerWindow& mainWindow() { return *mainWindow_; }
-    EventController& events() { return events_; }
+    EventController& events() override { return events_; }
+
+    // What the controller reads and writes of the player.
+    PlayerState state() const override { return info_.state(); }
+    void setState(PlayerState state) override { info_.setState(state); }
+    void setSeeking(bool seeking) override { info_.isSeeking = seeking; }
+    std::optional<MediaURL> currentURL() const override { return info_.currentURL(); }
+    bool isNetworkResource() const override { return info_.isNetworkResource; }
+    void setMuted(bool muted) override { info_.isMuted = muted; }
+    void setVolume(double percent) override { info_.volume = percent; }
+    void setVideoDuration(double seconds) override { info_.videoDuration = VideoTime(seconds); }
+    std::optional<std::string> pendingHandoffAudioURL() const override {
+        return pendingHandoffAudioURL_;
+    }
+    void clearPendingHandoffAudioURL() override { pendingHandoffAudioURL_.reset(); }
+    bool hasPendingBrowserHandoff() const override;
+    PlaybackVideoView* videoView() override { return mainWindow_->videoView(); }
+    bool isWindowFullScreen() const override { return mainWindow_->isFullScreen(); }
+    bool windowPendingShow() const override { return mainWindow_->pendingShow(); }
+    bool isFileLoopMode() const override;
+
+    // The window follows these once it shows playback state; until then
+    // the state model is all there is to update.
+    void audioDeviceListChanged() override {}
+    void vidChanged() override {}
+    void aidChanged() override {}
+    void sidChanged() override {}
+    void secondarySidChanged() override {}
+    void trackListChanged() override {}
+    void vfChanged() override {}
+    void afChanged() override {}
+    void mediaTitleChanged() override {}
+    void syncAbLoop() override;
+    void fullscreenChanged() override {}
+    void pauseChanged(bool paused) override;
+    void speedChanged(double speed) override { info_.playSpeed = speed; }
+    void subDelayChanged(double delay) override { info_.subDelay = delay; }
+    void secondarySubDelayChanged(double) override {}
+    void subPosChanged(double) override {}
+    void secondarySubPosChanged(double) override {}
+    void onVideoReconfig() override {}
+    void notifyWindowVideoSizeChanged() override;
+    void needReloadQuickSettingsView() override {}
+    void syncUI(PlaybackSyncUIOption) override {}
+    void sendOSD(const PlaybackOSDMessage&) override {}
     bool backgroundTaskInUse() const { return backgroundFileTaskTracker.activeTicket.has_value(); }
 
     // A-B loop points over the controller's properties.
@@ -130,12 +197,16 @@ class PlayerCore final : public PlaybackInfo::Owner {
     // A web hand-off's context, consumed when the player window opens.
     std::optional<std::string> pendingHandoffReferer;
     std::optional<std::string> pendingHandoffUserAgent;
-    std::optional<std::string> pendingHandoffAudioURL;
+    std::optional<std::string> pendingHandoffAudioURL_;
     std::optional<std::string> pendingHandoffSubtitlePath;
     std::optional<std::string> pendingHandoffTitle;
 
-    const platform::dispatch::SerialQueue& cacheWriteQueue() const { return cacheWriteQueue_; }
-    const platform::dispatch::SerialQueue& thumbnailQueue() const { return thumbnailQueue_; }
+    platform::dispatch::SerialQueue& cacheWriteQueue() { return cacheWriteQueue_; }
+    platform::dispatch::SerialQueue& thumbnailQueue() { return thumbnailQueue_; }
+
+    // Seek-bar thumbnails, once per file: from the cache when it holds a
+    // valid strip, else generated and then cached.
+    void generateThumbnails();
 
     PlayerCore(const PlayerCore&) = delete;
     PlayerCore& operator=(const PlayerCore&) = delete;
@@ -155,6 +226,13 @@ class PlayerCore final : public PlaybackInfo::Owner {
     bool shouldClosePlayerWindowOnIdle() const;
     void handleFailedOpen();
     void writeLastUsedDate(const std::string& filePath);
+    void stopBackgroundTask();
+    void requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+                              const std::string& filePath);
+    void applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
+                                  const std::optional<std::string>& cacheName,
+                                  const MediaURL& videoURL);
+    bool isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const;
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);
@@ -170,6 +248,9 @@ class PlayerCore final : public PlaybackInfo::Owner {
     std::unique_ptr<PlayerPlayback> playback_;
     std::unique_ptr<PlayerWindow> mainWindow_;
     std::unique_ptr<PlayerWelcomeWindow> initialWindow_;
+    std::unique_ptr<PlayerThumbnails> thumbnails_;
+    // Stops the running strip generation.
+    std::optional<std::stop_source> thumbnailTask_;
 };
 
 }  // namespace mirl

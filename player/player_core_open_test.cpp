@@ -152,7 +152,7 @@ TEST_F(OpenTest, AWebHandoffSetsRefererOriginAgentAndTitle) {
                      "setString user-agent \"Agent/1\"", "setString force-media-title \"A title\"",
                      "setFlag pause false", "setFlag icc-profile-auto false",
                      "command loadfile https://cdn.example/v.mp4"}));
-    EXPECT_FALSE(player.pendingHandoffAudioURL.has_value());  // empty texts are not kept
+    EXPECT_FALSE(player.pendingHandoffAudioURL().has_value());  // empty texts are not kept
     EXPECT_FALSE(player.pendingHandoffReferer.has_value());
     EXPECT_FALSE(player.pendingHandoffTitle.has_value());
     EXPECT_TRUE(logged("[d] Computed and set Origin header"));

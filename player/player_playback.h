@@ -4,6 +4,7 @@
 // tests record what the player sends. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class PlayerPlayback {
     virtual void playbackInit() = 0;
     // Stops observing preferences; the engine shuts down on a later turn.
     virtual void playbackQuit() = 0;
+    virtual void removeOptionObservers() = 0;
 
     // 0 or more on success, negative on failure; checkError logs failures.
     virtual std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
@@ -35,6 +37,10 @@ class PlayerPlayback {
     virtual void setDouble(const std::string& name, double value, Level level) = 0;
     virtual std::int32_t setString(const std::string& name, const std::string& value,
                                    Level level) = 0;
+    // Measures the next seek: the listener gets the seconds from the seek's
+    // start to the restart of playback. A later listener replaces it.
+    virtual void recordSeekTime(std::function<void(double elapsedSeconds)> listener) = 0;
+
     virtual bool getFlag(const std::string& name) const = 0;
     virtual std::int64_t getInt(const std::string& name) const = 0;
     virtual double getDouble(const std::string& name) const = 0;

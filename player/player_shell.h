@@ -11,6 +11,7 @@
 
 #include "engine/playback_engine.h"
 #include "player/player_playback.h"
+#include "player/player_thumbnails.h"
 #include "player/player_window.h"
 
 namespace mirl {
@@ -25,6 +26,7 @@ class PlayerShell {
     virtual std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) = 0;
     virtual std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) = 0;
     virtual std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) = 0;
+    virtual std::unique_ptr<PlayerThumbnails> makeThumbnails(PlayerCore& player) = 0;
 
     // The player of the application's main window, when that is a player
     // window.
@@ -52,6 +54,8 @@ class PlayerShell {
     virtual void reportPlaybackHandoffFailed() = 0;
     // A critical alert of the "alert." key.
     virtual void showAlert(const std::string& key) = 0;
+    // The engine went away on its own: the application quits.
+    virtual void terminateApplication() = 0;
 
     // Folders become the playable files inside them; Blu-ray folders stay
     // whole; other URLs pass unchanged.

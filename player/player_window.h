@@ -2,6 +2,8 @@
 // The windows a player drives: its player window and its welcome window.
 // The window layer implements them; tests record the calls. Main thread.
 
+#include "player/playback_player_core.h"
+
 namespace mirl {
 
 class PlayerWindow {
@@ -19,6 +21,13 @@ class PlayerWindow {
     // Brings the window to the front as the key window.
     virtual void makeKeyAndOrderFront() = 0;
     virtual void close() = 0;
+    // The window's video view; none before the window has one.
+    virtual PlaybackVideoView* videoView() = 0;
+    // In full screen, or animating towards it.
+    virtual bool isFullScreen() const = 0;
+    // The window has handled its first video size (and then asked for the
+    // thumbnails itself).
+    virtual bool isVideoLoaded() const = 0;
 };
 
 class PlayerWelcomeWindow {

@@ -126,9 +126,9 @@ class PlaybackPipeline::Impl {
             completion = std::move(request_.completion);
             request_.completion = nullptr;
         }
+        // Every source was opened with this flag, so it also reaches one that
+        // is still opening (inputs_ may be growing on the demuxing thread).
         cancelled_ = true;
-        for (auto& input : inputs_)
-            if (input.source) input.source->interrupt();
         audioAbort_ = true;
         wakeAll();
         if (demuxThread_.joinable()) demuxThread_.join();
@@ -228,7 +228,7 @@ class PlaybackPipeline::Impl {
     std::unique_ptr<FfmpegSource> openSource(const std::shared_ptr<Asset>& asset) {
         // The cancel flag reaches a source that is still opening, so the
         // pipeline can be torn down while a server stalls.
-        return FfmpegSource::open(asset->sourceSpec(), true, &cancelled_);
+        return FfmpegSource::open(asset->sourceOrigin(), true, &cancelled_);
     }
 
     bool open() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/double_extensions.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -31,6 +32,7 @@ class RecordingPlayback : public PlayerPlayback {
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
     void playbackQuit() override { record("playbackQuit"); }
+    void removeOptionObservers() override { record("removeOptionObservers"); }
     std::int32_t command(const PlaybackCommand& command, const Args& args, bool, Level) override {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
@@ -43,12 +45,17 @@ class RecordingPlayback : public PlayerPlayback {
     }
     void setDouble(const std::string& name, double value, Level) override {
         doubles[name] = value;
-        record("setDouble " + name + " " + std::to_string(value));
+        record("setDouble " + name + " " + doubleDescription(value));
     }
     std::int32_t setString(const std::string& name, const std::string& value, Level) override {
         strings[name] = value;
         record("setString " + name + " \"" + value + "\"");
         return 0;
+    }
+    std::function<void(double)> seekTimeListener;
+    void recordSeekTime(std::function<void(double)> listener) override {
+        seekTimeListener = std::move(listener);
+        record("recordSeekTime");
     }
     bool getFlag(const std::string& name) const override {
         const auto found = flags.find(name);
@@ -98,6 +105,10 @@ class RecordingWindow : public PlayerWindow {
     }
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
+    PlaybackVideoView* videoView() override { return nullptr; }
+    bool videoLoaded = false;
+    bool isVideoLoaded() const override { return videoLoaded; }
+    bool isFullScreen() const override { return false; }
 
   private:
     Transcript& transcript_;
@@ -113,6 +124,39 @@ class RecordingWelcomeWindow : public PlayerWelcomeWindow {
   private:
     Transcript& transcript_;
     std::string prefix_;
+};
+
+// Thumbnail work that waits until the test answers it.
+class ManualThumbnails : public PlayerThumbnails {
+  public:
+    struct Generation {
+        std::string url;
+        int width = 0;
+        std::function<void(double)> onProgress;
+        std::function<void(std::optional<Strip>)> completion;
+        std::stop_token stop;
+    };
+    std::set<std::string> cachedNames;
+    std::vector<std::function<void(std::optional<Strip>)>> reads;
+    std::vector<Generation> generations;
+    std::vector<std::string> writes;
+    std::optional<bool> localVolume = true;
+
+    std::optional<bool> volumeIsLocal(const std::string&) override { return localVolume; }
+    bool fileIsCached(const std::string& name, const std::string&) override {
+        return cachedNames.contains(name);
+    }
+    void read(const std::string&, std::function<void(std::optional<Strip>)> completion) override {
+        reads.push_back(std::move(completion));
+    }
+    void generate(const std::string& url, int width, std::function<void(double)> onProgress,
+                  std::function<void(std::optional<Strip>)> completion,
+                  std::stop_token stop) override {
+        generations.push_back({url, width, std::move(onProgress), std::move(completion), stop});
+    }
+    void write(const Strip& strip, const std::string& name, const std::string& videoPath) override {
+        writes.push_back(name + " " + videoPath + " " + std::to_string(strip.size()));
+    }
 };
 
 class RecordingPlayerShell : public PlayerShell {
@@ -137,6 +181,12 @@ class RecordingPlayerShell : public PlayerShell {
         auto window = std::make_unique<RecordingWindow>(transcript, player.playerNumber());
         windows[player.playerNumber()] = window.get();
         return window;
+    }
+    std::map<int, ManualThumbnails*> thumbnailSources;
+    std::unique_ptr<PlayerThumbnails> makeThumbnails(PlayerCore& player) override {
+        auto source = std::make_unique<ManualThumbnails>();
+        thumbnailSources[player.playerNumber()] = source.get();
+        return source;
     }
     std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) override {
         return std::make_unique<RecordingWelcomeWindow>(transcript, player.playerNumber());
@@ -170,6 +220,7 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    void terminateApplication() override { transcript.push_back("shell: terminate"); }
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
         std::vector<MediaURL> files;
         for (const auto& url : urls) {

@@ -1,0 +1,362 @@
+// The engine's track list, track selection and external subtitles, on
+// generated clips played with the null audio output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/av_player_engine.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/dispatch/run_loop.h"
+#include "platform/media/testing/test_media.h"
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::MainQueue;
+using platform::dispatch::RunLoop;
+using platform::media::testing::testMediaPath;
+using ::testing::ElementsAre;
+
+class RecordingDelegate final : public AVPlayerEngineDelegate {
+  public:
+    void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
+    void engineDidLoadFile() override { events.push_back("loaded"); }
+    void engineReadyToPlayAfterLoad() override {}
+    void engineHandoffAudioComposeFailed() override {}
+    void engineDidSeek() override {}
+    void engineSubtitleStatus(const std::string& status) override {
+        events.push_back("status " + status);
+    }
+    void engineDidPlaybackRestart() override {}
+    void engineDidShutdown() override {}
+    void engineDidEndFile(bool) override { events.push_back("end"); }
+    void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
+
+    std::vector<std::string> events;
+};
+
+// Records what the engine asks of the overlay, with the settings in force.
+class RecordingOverlay final : public SubtitleOverlay {
+  public:
+    void load(const std::string& path, std::optional<double>, bool preserve) override {
+        calls.push_back("load " + path + (preserve ? " keep" : "") +
+                        " delay=" + std::to_string(delay));
+    }
+    void clear() override { calls.push_back("clear"); }
+    void setVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+    void resetUserPosition() override { calls.push_back("reset"); }
+    void update(double, const CGRect&) override { ++updates; }
+    std::optional<CGRect> hostBounds() const override { return CGRect(0, 0, 640, 360); }
+
+    std::vector<std::string> calls;
+    int updates = 0;
+};
+
+std::string text(const TrackEntry& entry, const std::string& key) {
+    const auto found = entry.find(key);
+    if (found == entry.end()) return "<none>";
+    if (const auto* s = std::any_cast<std::string>(&found->second)) return *s;
+    return "<not text>";
+}
+std::optional<bool> flag(const TrackEntry& entry, const std::string& key) {
+    const auto found = entry.find(key);
+    if (found == entry.end()) return std::nullopt;
+    if (const auto* b = std::any_cast<bool>(&found->second)) return *b;
+    return std::nullopt;
+}
+std::optional<double> number(const TrackEntry& entry, const std::string& key) {
+    const auto found = entry.find(key);
+    if (found == entry.end()) return std::nullopt;
+    if (const auto* d = std::any_cast<double>(&found->second)) return *d;
+    if (const auto* i = std::any_cast<std::int64_t>(&found->second)) return double(*i);
+    return std::nullopt;
+}
+
+class EngineTracksTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MainQueue::discardPending();
+        MainQueue::setClock(nullptr);
+        scratch = fs::temp_directory_path() /
+                  ("mirl-engine-tracks-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        delegate = std::make_shared<RecordingDelegate>();
+        engine->setDelegate(delegate);
+        overlay = std::make_shared<RecordingOverlay>();
+        engine->setExternalSubtitleOverlay(overlay);
+    }
+    void TearDown() override {
+        engine->stop();
+        engine.reset();
+        MainQueue::discardPending();
+        fs::remove_all(scratch);
+    }
+
+    void drain() { RunLoop::runUntilIdle(); }
+    std::size_t count(const std::string& event) const {
+        return static_cast<std::size_t>(
+            std::count(delegate->events.begin(), delegate->events.end(), event));
+    }
+    bool waitFor(const std::string& event, std::size_t times = 1) {
+        return RunLoop::runUntil([&] { return count(event) >= times; }, std::chrono::seconds(20));
+    }
+    // Loads a clip paused and waits for its complete track list.
+    void open(const std::string& path) {
+        const auto before = count("track-list");
+        engine->load(path, false, false, std::nullopt);
+        ASSERT_TRUE(waitFor("track-list", before + 1)) << path;
+    }
+    // The events from the last one named `from` on.
+    std::vector<std::string> eventsSince(std::size_t mark) const {
+        return {delegate->events.begin() + static_cast<std::ptrdiff_t>(mark),
+                delegate->events.end()};
+    }
+    std::vector<std::int64_t> ids(const std::string& type) const {
+        std::vector<std::int64_t> result;
+        for (const auto& e : engine->trackList())
+            if (text(e, "type") == type) result.push_back(nodeValueAsInt(e.at("id")));
+        return result;
+    }
+    std::vector<std::int64_t> selectedIds() const {
+        std::vector<std::int64_t> result;
+        for (const auto& e : engine->trackList())
+            if (flag(e, "selected").value_or(false)) result.push_back(nodeValueAsInt(e.at("id")));
+        return result;
+    }
+    std::string writeFile(const std::string& name, const std::string& content) {
+        const auto path = (scratch / name).string();
+        std::ofstream(path) << content;
+        return path;
+    }
+
+    fs::path scratch;
+    std::shared_ptr<AVPlayerEngine> engine;
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<RecordingOverlay> overlay;
+};
+
+// ---- track list
+
+struct ExpectedEntry {
+    std::int64_t id;
+    std::string type, title, lang, codec;
+    std::optional<double> fps;
+    bool selected;
+};
+
+TEST_F(EngineTracksTest, AMultiTrackClipListsEveryTrackWithOneIdCounter) {
+    open(testMediaPath("multi.mp4"));
+    const auto list = engine->trackList();
+    // Initial selections: video 1, audio 1 (no audio entry has that id),
+    // subtitles none. Ids run across all types.
+    const std::vector<ExpectedEntry> expected = {
+        {1, "video", "", "und", "avc1", 25.0, true},
+        {2, "audio", "English", "en", "<none>", std::nullopt, false},
+        {3, "audio", "German", "de", "<none>", std::nullopt, false},
+        {4, "sub", "English", "en", "subrip", std::nullopt, false},
+    };
+    ASSERT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& e = list[i];
+        const auto& x = expected[i];
+        EXPECT_EQ(nodeValueAsInt(e.at("id")), x.id);
+        EXPECT_EQ(text(e, "type"), x.type);
+        EXPECT_EQ(text(e, "title"), x.title);
+        EXPECT_EQ(text(e, "lang"), x.lang);
+        EXPECT_EQ(text(e, "codec"), x.codec);
+        EXPECT_EQ(number(e, "demux-fps"), x.fps);
+        EXPECT_EQ(flag(e, "selected"), x.selected);
+        EXPECT_EQ(flag(e, "external"), false);
+        EXPECT_EQ(flag(e, "default"), false);
+        EXPECT_EQ(flag(e, "forced"), false);
+        EXPECT_EQ(flag(e, "image"), false);
+    }
+    EXPECT_EQ(number(list[0], "demux-w"), 320);
+    EXPECT_EQ(number(list[0], "demux-h"), 240);
+    EXPECT_EQ(flag(list[0], "switchable"), true);
+    EXPECT_EQ(flag(list[0], "albumart"), false);
+    EXPECT_DOUBLE_EQ(engine->videoFrameRate(), 25.0);
+    // The loaded file is reported once, whether by the pass or the item.
+    ASSERT_TRUE(waitFor("loaded"));
+    drain();
+    EXPECT_EQ(count("loaded"), 1u);
+}
+
+TEST_F(EngineTracksTest, ClipsOfOtherShapesGiveTheirOwnEntries) {
+    struct Case {
+        std::string clip;
+        std::vector<std::string> types;
+        std::vector<std::string> codecs;
+        std::optional<bool> videoAlbumArt;
+        std::optional<std::int64_t> videoWidth;
+    };
+    const std::vector<Case> cases = {
+        // One audio stream is no rendition choice: it is listed from its
+        // track, with the track's codec.
+        {"basic.mp4", {"video", "audio"}, {"avc1", "mp4a"}, false, 320},
+        // Rotated by its display matrix: the size as shown.
+        {"rotated.mp4", {"video", "audio"}, {"avc1", "mp4a"}, false, 240},
+        {"audio.m4a", {"audio"}, {"mp4a"}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        open(testMediaPath(c.clip));
+        const auto list = engine->trackList();
+        std::vector<std::string> types, codecs;
+        for (const auto& e : list) {
+            types.push_back(text(e, "type"));
+            codecs.push_back(text(e, "codec"));
+        }
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(codecs, c.codecs);
+        if (c.videoWidth) {
+            EXPECT_EQ(number(list[0], "demux-w"), double(*c.videoWidth));
+            EXPECT_EQ(flag(list[0], "albumart"), c.videoAlbumArt);
+        }
+        for (std::size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(nodeValueAsInt(list[i].at("id")), std::int64_t(i + 1));
+    }
+}
+
+TEST_F(EngineTracksTest, ANewerLoadWinsOverAnOlderPass) {
+    engine->load(testMediaPath("multi.mp4"), false, false, std::nullopt);
+    open(testMediaPath("basic.mp4"));
+    drain();
+    EXPECT_EQ(count("track-list"), 1u);
+    EXPECT_EQ(engine->trackList().size(), 2u);
+    engine->stop();
+    EXPECT_TRUE(engine->trackList().empty());
+}
+
+// ---- track selection
+
+std::optional<std::int32_t> selectedOptionTrack(const AVPlayerEngine& engine,
+                                                platform::media::MediaCharacteristic c) {
+    const auto option = engine.currentItem()->selectedMediaOption(c);
+    if (!option) return std::nullopt;
+    return option->trackId;
+}
+
+TEST_F(EngineTracksTest, CyclingAudioWalksTheAudioEntriesAndSwitchesTheRendition) {
+    open(testMediaPath("multi.mp4"));
+    ASSERT_EQ(ids("audio"), (std::vector<std::int64_t>{2, 3}));
+    using platform::media::MediaCharacteristic;
+    // The stream each audio id stands for: the entries follow the group's
+    // option order, so the first audio id is the first audio stream.
+    struct Step {
+        int direction;
+        std::int64_t aid;
+    };
+    // The initial audio id 1 is no audio entry: it counts as the first
+    // position, so forward goes to the second entry. Cycling wraps.
+    const std::vector<Step> steps = {{+1, 3}, {+1, 2}, {+1, 3}, {-1, 2}, {-1, 3}};
+    std::int32_t firstStream = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.aid);
+        const auto mark = delegate->events.size();
+        engine->cycleTrack("audio", step.direction);
+        EXPECT_EQ(engine->selectedAid(), step.aid);
+        EXPECT_THAT(eventsSince(mark), ElementsAre("aid", "track-list"));
+        EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, step.aid}));
+        const auto stream = selectedOptionTrack(*engine, MediaCharacteristic::audible);
+        ASSERT_TRUE(stream);
+        if (step.aid == 2) firstStream = *stream;
+        if (step.aid == 3 && firstStream != 0) {
+            EXPECT_GT(*stream, firstStream);
+        }
+    }
+    EXPECT_NE(firstStream, 0);
+}
+
+TEST_F(EngineTracksTest, CyclingSubtitlesAndTypesWithoutEntries) {
+    open(testMediaPath("multi.mp4"));
+    // A single subtitle entry: either direction selects it.
+    for (int direction : {+1, -1, +1}) {
+        engine->cycleTrack("sub", direction);
+        EXPECT_EQ(engine->selectedSid(), 4);
+    }
+    EXPECT_TRUE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::legible));
+
+    open(testMediaPath("audio.m4a"));
+    const auto mark = delegate->events.size();
+    const auto sid = engine->selectedSid();
+    // No subtitle entries at all, and a type that does not cycle: nothing
+    // changes and nothing is announced.
+    engine->cycleTrack("sub", +1);
+    engine->cycleTrack("video", +1);
+    EXPECT_EQ(engine->selectedSid(), sid);
+    EXPECT_TRUE(eventsSince(mark).empty());
+}
+
+TEST_F(EngineTracksTest, SelectingByTypeSetsTheFieldAnnouncesAndActs) {
+    open(testMediaPath("multi.mp4"));
+    using platform::media::MediaCharacteristic;
+    struct Case {
+        std::string type;
+        std::int64_t id;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"vid", 1, {"vid", "track-list"}},
+        {"aid", 3, {"aid", "track-list"}},
+        {"sid", 4, {"sid", "track-list"}},
+        {"secondSub", 4, {"secondary-sid", "track-list"}},
+        {"Sid", 9, {"track-list"}},  // types compare exactly
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto mark = delegate->events.size();
+        engine->selectTrack(c.id, c.type);
+        EXPECT_EQ(eventsSince(mark), c.events);
+    }
+    EXPECT_EQ(engine->selectedVid(), 1);
+    EXPECT_EQ(engine->selectedAid(), 3);
+    EXPECT_EQ(engine->selectedSid(), 4);
+    EXPECT_EQ(engine->selectedSecondSid(), 4);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3, 4}));
+    EXPECT_TRUE(selectedOptionTrack(*engine, MediaCharacteristic::legible));
+
+    // Subtitles off: the embedded rendition is switched off.
+    engine->selectTrack(0, "sid");
+    EXPECT_FALSE(selectedOptionTrack(*engine, MediaCharacteristic::legible));
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
+
+    // No audio is a muted player; choosing audio again does not unmute.
+    ASSERT_FALSE(engine->isMuted());
+    engine->selectTrack(0, "aid");
+    EXPECT_TRUE(engine->isMuted());
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1}));
+    engine->selectTrack(2, "aid");
+    EXPECT_TRUE(engine->isMuted());
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST_F(EngineTracksTest, SelectionsWithoutAnItemAreIgnoredAndSurviveALoad) {
+    open(testMediaPath("multi.mp4"));
+    engine->selectTrack(3, "aid");
+    engine->stop();
+    const auto mark = delegate->events.size();
+    engine->selectTrack(2, "aid");
+    engine->cycleTrack("audio", +1);
+    EXPECT_EQ(engine->selectedAid(), 3);
+    EXPECT_TRUE(eventsSince(mark).empty());
+
+    // The next media starts with the remembered choice, in effect.
+    open(testMediaPath("multi.mp4"));
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
+    const auto stream =
+        selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
+    engine->selectTrack(2, "aid");
+    EXPECT_NE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible), stream);
+}
+
+}  // namespace
+}  // namespace mirl

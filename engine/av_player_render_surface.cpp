@@ -1,0 +1,125 @@
+#include "engine/av_player_render_surface.h"
+
+#include <QMetaObject>
+#include <atomic>
+#include <mutex>
+
+#include "engine/av_player_engine.h"
+
+namespace mirl {
+
+using platform::media::Size;
+using platform::media::VideoImage;
+
+// Called from the player's presentation thread. The view pointer is only
+// used under the lock, and the surface clears it before the view is gone.
+class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
+                                          public std::enable_shared_from_this<Sink> {
+  public:
+    Size pixelSize() const override {
+        std::lock_guard lock(mutex_);
+        return pixelSize_;
+    }
+
+    void present(std::shared_ptr<const VideoImage> image) override {
+        std::lock_guard lock(mutex_);
+        image_ = std::move(image);
+        requestRepaint();
+    }
+
+    void clear() override {
+        std::lock_guard lock(mutex_);
+        image_.reset();
+        requestRepaint();
+    }
+
+    void setPixelSize(Size size) {
+        std::lock_guard lock(mutex_);
+        pixelSize_ = size;
+    }
+    void setView(QWidget* view) {
+        std::lock_guard lock(mutex_);
+        view_ = view;
+    }
+    std::shared_ptr<const VideoImage> image() const {
+        std::lock_guard lock(mutex_);
+        return image_;
+    }
+
+  private:
+    // With the lock held. The queued call is dropped by Qt when the view is
+    // destroyed before it runs.
+    void requestRepaint() {
+        if (!view_ || repaintPending_.exchange(true)) return;
+        QWidget* view = view_;
+        QMetaObject::invokeMethod(
+            view,
+            [weak = weak_from_this(), view] {
+                if (const auto self = weak.lock()) self->repaintPending_ = false;
+                view->update();
+            },
+            Qt::QueuedConnection);
+    }
+
+    mutable std::mutex mutex_;
+    Size pixelSize_;
+    std::shared_ptr<const VideoImage> image_;
+    QWidget* view_ = nullptr;
+    std::atomic<bool> repaintPending_{false};
+};
+
+AVPlayerRenderSurface::AVPlayerRenderSurface(VideoView& view,
+                                             const std::shared_ptr<AVPlayerEngine>& engine)
+    : videoView_(&view), engine_(engine), sink_(std::make_shared<Sink>()) {
+    sink_->setView(&view);
+}
+
+AVPlayerRenderSurface::~AVPlayerRenderSurface() {
+    detach();
+    sink_->setView(nullptr);
+}
+
+void AVPlayerRenderSurface::attach(VideoView& view) {
+    if (&view != videoView_) return;
+    updatePixelSize();
+    if (attached_) return;
+    if (const auto engine = engine_.lock()) {
+        engine->avPlayer().addVideoSink(sink_);
+        attached_ = true;
+    }
+}
+
+void AVPlayerRenderSurface::detach() {
+    if (!attached_) return;
+    attached_ = false;
+    if (const auto engine = engine_.lock()) engine->avPlayer().removeVideoSink(sink_);
+}
+
+void AVPlayerRenderSurface::requestFrameUpdate(bool force) {
+    if (!force || !videoView_) return;
+    updatePixelSize();
+    videoView_->update();
+}
+
+void AVPlayerRenderSurface::setContentsScale(double scale) {
+    if (scale <= 0) return;
+    contentsScale_ = scale;
+    updatePixelSize();
+}
+
+std::shared_ptr<const VideoImage> AVPlayerRenderSurface::currentImage() const {
+    return sink_->image();
+}
+
+void AVPlayerRenderSurface::videoViewGone() {
+    sink_->setView(nullptr);
+    detach();
+}
+
+void AVPlayerRenderSurface::updatePixelSize() {
+    if (!videoView_) return;
+    sink_->setPixelSize(
+        {videoView_->width() * contentsScale_, videoView_->height() * contentsScale_});
+}
+
+}  // namespace mirl

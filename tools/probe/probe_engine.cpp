@@ -1,0 +1,381 @@
+// mirl-probe engine SRC [--cmd "TEXT"]… [--set NAME=VALUE]… [--dump track-list] [--seconds S]
+// Drives a real playback controller over a real engine (null audio, no
+// video view) and prints, as JSON lines in the order they happen, every call
+// of the engine to its delegate and every property event of the player's
+// bus, then the results of the given commands and settings. Log lines go to
+// standard error so that standard output stays JSON. Privacy mode is on and
+// the settings live in memory: probing a file leaves no resume position and
+// no changed setting behind.
+#include <unistd.h>
+
+#include <any>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/av_player_engine.h"
+#include "foundation/event_controller.h"
+#include "foundation/logger.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/dispatch/run_loop.h"
+#include "player/playback_controller.h"
+#include "player/playback_player_core.h"
+#include "preferences/preference.h"
+#include "tools/probe/probe_command.h"
+#include "tools/probe/probe_json.h"
+
+namespace {
+
+using mirl::platform::dispatch::RunLoop;
+using mirl::probe::jsonNumber;
+using mirl::probe::jsonString;
+using Level = mirl::Logger::Level;
+
+int sequence = 0;
+
+// One output line: {"seq":N,"kind":KIND,"name":NAME[,FIELDS]}.
+void emitLine(const std::string& kind, const std::string& name, const std::string& fields = {}) {
+    std::printf("{\"seq\":%d,\"kind\":%s,\"name\":%s%s%s}\n", ++sequence, jsonString(kind).c_str(),
+                jsonString(name).c_str(), fields.empty() ? "" : ",", fields.c_str());
+    std::fflush(stdout);
+}
+
+std::string jsonBool(bool value) { return value ? "true" : "false"; }
+
+std::string jsonValue(const std::any& value) {
+    if (const auto* text = std::any_cast<std::string>(&value)) return jsonString(*text);
+    if (const auto* flag = std::any_cast<bool>(&value)) return jsonBool(*flag);
+    if (const auto* wide = std::any_cast<std::int64_t>(&value)) return std::to_string(*wide);
+    if (const auto* narrow = std::any_cast<int>(&value)) return std::to_string(*narrow);
+    if (const auto* number = std::any_cast<double>(&value)) return jsonNumber(*number);
+    if (const auto* single = std::any_cast<float>(&value)) return jsonNumber(*single);
+    return "null";
+}
+
+// Every property the controller or the engine announces.
+const char* const announcedProperties[] = {"audio-device-list",
+                                           "video-params",
+                                           "width",
+                                           "dwidth",
+                                           "vid",
+                                           "aid",
+                                           "sid",
+                                           "secondary-sid",
+                                           "pause",
+                                           "speed",
+                                           "loop-file",
+                                           "mute",
+                                           "volume",
+                                           "track-list",
+                                           "vf",
+                                           "af",
+                                           "media-title",
+                                           "idle-active",
+                                           "duration",
+                                           "duration/full",
+                                           "time-pos",
+                                           "sub-delay",
+                                           "secondary-sub-delay",
+                                           "sub-pos",
+                                           "secondary-sub-pos",
+                                           "ab-loop-a",
+                                           "ab-loop-b",
+                                           "paused-for-cache",
+                                           "cache-buffering-state",
+                                           "demuxer-cache-time",
+                                           "demuxer-cache-state"};
+
+// Prints one property event of the bus.
+class PropertyEventPrinter final : public mirl::EventCallable {
+  public:
+    explicit PropertyEventPrinter(std::string property) : property_(std::move(property)) {}
+    void call(const std::vector<std::any>&) override { emitLine("property", property_); }
+
+  private:
+    std::string property_;
+};
+
+// Sits between the engine and the controller: prints each delegate call,
+// then hands it on.
+class PrintingDelegate final : public mirl::AVPlayerEngineDelegate {
+  public:
+    explicit PrintingDelegate(std::shared_ptr<mirl::PlaybackController> controller)
+        : controller_(std::move(controller)) {}
+
+    int loads = 0;
+    bool ended = false;
+
+    void engineDidStartFile(const std::string& path) override {
+        emitLine("delegate", "engineDidStartFile", "\"path\":" + jsonString(path));
+        controller_->engineDidStartFile(path);
+    }
+    void engineDidLoadFile() override {
+        ++loads;
+        emitLine("delegate", "engineDidLoadFile");
+        controller_->engineDidLoadFile();
+    }
+    void engineReadyToPlayAfterLoad() override {
+        emitLine("delegate", "engineReadyToPlayAfterLoad");
+        controller_->engineReadyToPlayAfterLoad();
+    }
+    void engineHandoffAudioComposeFailed() override {
+        emitLine("delegate", "engineHandoffAudioComposeFailed");
+        controller_->engineHandoffAudioComposeFailed();
+    }
+    void engineDidSeek() override {
+        emitLine("delegate", "engineDidSeek");
+        controller_->engineDidSeek();
+    }
+    void engineSubtitleStatus(const std::string& status) override {
+        emitLine("delegate", "engineSubtitleStatus", "\"status\":" + jsonString(status));
+        controller_->engineSubtitleStatus(status);
+    }
+    void engineDidPlaybackRestart() override {
+        emitLine("delegate", "engineDidPlaybackRestart");
+        controller_->engineDidPlaybackRestart();
+    }
+    void engineDidShutdown() override {
+        emitLine("delegate", "engineDidShutdown");
+        controller_->engineDidShutdown();
+    }
+    void engineDidEndFile(bool dueToStop) override {
+        ended = true;
+        emitLine("delegate", "engineDidEndFile", "\"dueToStop\":" + jsonBool(dueToStop));
+        controller_->engineDidEndFile(dueToStop);
+    }
+    void enginePropertyChanged(const std::string& name) override {
+        emitLine("delegate", "enginePropertyChanged", "\"property\":" + jsonString(name));
+        controller_->enginePropertyChanged(name);
+    }
+
+  private:
+    std::shared_ptr<mirl::PlaybackController> controller_;
+};
+
+// A player without a window: it keeps the state the controller sets and
+// otherwise only listens.
+class ProbePlayerCore final : public mirl::PlaybackPlayerCore {
+  public:
+    int playerNumber() const override { return 0; }
+    mirl::EventController& events() override { return bus_; }
+    mirl::PlayerState state() const override { return state_; }
+    void setState(mirl::PlayerState state) override { state_ = state; }
+    void setSeeking(bool) override {}
+    std::optional<mirl::MediaURL> currentURL() const override { return std::nullopt; }
+    bool isNetworkResource() const override { return false; }
+    void setMuted(bool) override {}
+    void setVolume(double) override {}
+    void setVideoDuration(double) override {}
+    std::optional<std::string> pendingHandoffAudioURL() const override { return std::nullopt; }
+    void clearPendingHandoffAudioURL() override {}
+    bool hasPendingBrowserHandoff() const override { return false; }
+    mirl::PlaybackVideoView* videoView() override { return nullptr; }
+    bool isWindowFullScreen() const override { return false; }
+    bool windowPendingShow() const override { return false; }
+    void fileStarted(const std::string&) override {}
+    void fileLoaded() override {}
+    void fileEnded(bool) override {}
+    void playbackRestarted() override {}
+    void playbackHasShutdown() override {}
+    void audioDeviceListChanged() override {}
+    void vidChanged() override {}
+    void aidChanged() override {}
+    void sidChanged() override {}
+    void secondarySidChanged() override {}
+    void trackListChanged() override {}
+    void vfChanged() override {}
+    void afChanged() override {}
+    void mediaTitleChanged() override {}
+    void idleActiveChanged() override {}
+    void syncAbLoop() override {}
+    void fullscreenChanged() override {}
+    void pauseChanged(bool) override {}
+    void speedChanged(double) override {}
+    void subDelayChanged(double) override {}
+    void secondarySubDelayChanged(double) override {}
+    void subPosChanged(double) override {}
+    void secondarySubPosChanged(double) override {}
+    void onVideoReconfig() override {}
+    void notifyWindowVideoSizeChanged() override {}
+    void needReloadQuickSettingsView() override {}
+    bool isFileLoopMode() const override { return false; }
+    void syncUI(mirl::PlaybackSyncUIOption) override {}
+    void sendOSD(const mirl::PlaybackOSDMessage& message) override {
+        if (message.kind == mirl::PlaybackOSDMessage::Kind::custom) {
+            emitLine("osd", "custom", "\"text\":" + jsonString(message.text));
+        }
+    }
+
+  private:
+    mirl::EventController bus_;
+    mirl::PlayerState state_ = mirl::PlayerState::idle;
+};
+
+struct Options {
+    std::string source;
+    std::vector<std::string> commands;
+    std::vector<std::pair<std::string, std::string>> settings;
+    bool dumpTrackList = false;
+    double seconds = 0;
+};
+
+bool parse(const std::vector<std::string>& args, Options& options) {
+    if (args.empty()) return false;
+    options.source = args[0];
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) return false;
+        const std::string& v = args[++i];
+        if (a == "--cmd") {
+            options.commands.push_back(v);
+        } else if (a == "--set") {
+            const auto equals = v.find('=');
+            if (equals == std::string::npos || equals == 0) return false;
+            options.settings.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+        } else if (a == "--dump" && v == "track-list") {
+            options.dumpTrackList = true;
+        } else if (a == "--seconds") {
+            char* end = nullptr;
+            options.seconds = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || options.seconds < 0) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<double> number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0') return std::nullopt;
+    return value;
+}
+
+// Sets a property with the type its text reads as: yes/no a flag, a whole
+// number for a track id an integer, any other number a double, else text.
+std::int32_t applySetting(mirl::PlaybackController& controller, const std::string& name,
+                          const std::string& value) {
+    if (value == "yes" || value == "no") {
+        controller.setFlag(name, value == "yes", Level::debug);
+        return 0;
+    }
+    const bool trackId = name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
+    if (const auto parsed = number(value)) {
+        if (trackId) {
+            controller.setInt(name, static_cast<std::int64_t>(*parsed), Level::debug);
+        } else {
+            controller.setDouble(name, *parsed, Level::debug);
+        }
+        return 0;
+    }
+    return controller.setString(name, value, Level::debug);
+}
+
+void dumpTrackList(const mirl::PlaybackEngine& engine) {
+    std::string tracks = "[";
+    for (const auto& entry : engine.trackList()) {
+        if (tracks.size() > 1) tracks += ",";
+        std::string fields;
+        for (const auto& [key, value] : entry) {
+            if (!fields.empty()) fields += ",";
+            fields += jsonString(key) + ":" + jsonValue(value);
+        }
+        tracks += "{" + fields + "}";
+    }
+    emitLine("dump", "track-list", "\"tracks\":" + tracks + "]");
+}
+
+int runEngine(const std::vector<std::string>& args) {
+    Options options;
+    if (!parse(args, options)) {
+        std::fprintf(stderr,
+                     "usage: mirl-probe engine SRC [--cmd \"TEXT\"]… [--set NAME=VALUE]… "
+                     "[--dump track-list] [--seconds S]\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path scratch =
+        fs::temp_directory_path() / ("mirl-probe-engine-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+
+    mirl::Logger::TestConfiguration logging;
+    logging.level = Level::debug;
+    logging.logsFolder = scratch / "logs";
+    logging.standardOutput = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    };
+    mirl::Logger::configureForTesting(std::move(logging));
+    mirl::platform::defaults::UserDefaults::replaceStandardForTesting(
+        std::make_shared<mirl::platform::defaults::UserDefaults>(std::nullopt));
+    mirl::Preference::registerDefaults();
+
+    int status = 0;
+    {
+        ProbePlayerCore player;
+        for (const char* property : announcedProperties) {
+            player.events().addListener(mirl::EventController::Name::propertyChanged(property),
+                                        "probe", std::make_shared<PropertyEventPrinter>(property));
+        }
+        auto engine = mirl::AVPlayerEngine::create(mirl::platform::media::PlayerAudio::null);
+        auto controller = mirl::PlaybackController::create(player, engine);
+        auto delegate = std::make_shared<PrintingDelegate>(controller);
+        controller->playbackInit();
+        controller->setPrivacyModeEnabled(true);
+        engine->setDelegate(delegate);
+
+        const auto load = controller->command(mirl::PlaybackCommand("loadfile"), {options.source},
+                                              false, Level::debug, nullptr);
+        emitLine("command", "loadfile", "\"result\":" + std::to_string(load));
+        const bool settled = RunLoop::runUntil(
+            [&] { return delegate->loads > 0 || delegate->ended; }, std::chrono::seconds(30));
+        if (!settled) emitLine("timeout", "load");
+        if (delegate->loads == 0) status = 1;
+
+        for (const auto& [name, value] : options.settings) {
+            const auto result = applySetting(*controller, name, value);
+            emitLine("set", name,
+                     "\"value\":" + jsonString(value) + ",\"result\":" + std::to_string(result));
+            RunLoop::runUntilIdle();
+        }
+        for (const auto& text : options.commands) {
+            const auto result = controller->command(text, Level::debug);
+            emitLine("command", text, "\"result\":" + std::to_string(result));
+            RunLoop::runUntilIdle();
+        }
+        if (options.seconds > 0) {
+            RunLoop::runFor(std::chrono::duration_cast<RunLoop::Duration>(
+                std::chrono::duration<double>(options.seconds)));
+        }
+        RunLoop::runUntilIdle();
+        if (options.dumpTrackList) dumpTrackList(*engine);
+
+        emitLine("summary", "engine",
+                 "\"time\":" + jsonNumber(engine->currentTime()) +
+                     ",\"duration\":" + jsonNumber(engine->duration()) + ",\"loads\":" +
+                     std::to_string(delegate->loads) + ",\"idle\":" + jsonBool(engine->isIdle()));
+        engine->stop();
+        RunLoop::runUntilIdle();
+        controller->playbackQuit();
+        RunLoop::runUntilIdle();
+        mirl::platform::dispatch::MainQueue::discardPending();
+    }
+    mirl::Logger::resetForTesting();
+    mirl::platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return status;
+}
+
+const mirl::probe::Registration registration{
+    "engine", "engine SRC [--cmd \"TEXT\"]… [--set NAME=VALUE]… [--dump track-list] [--seconds S]",
+    runEngine};
+
+}  // namespace
