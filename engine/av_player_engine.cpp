@@ -849,6 +849,31 @@ bool AVPlayerEngine::seekToCurrentSubtitle() {
     return true;
 }
 
+SubtitleMediaContext AVPlayerEngine::subtitleMediaContext() const {
+    SubtitleMediaContext context;
+    if (forcedTitle_) {
+        context.title = *forcedTitle_;
+    } else if (currentAssetURL_) {
+        context.title = std::filesystem::path(pathOf(*currentAssetURL_)).stem().string();
+    }
+    if (currentAssetURL_) context.url = currentAssetURL_->absoluteString;
+    return context;
+}
+
+void AVPlayerEngine::subtitleAutoLoadAttach(const std::string& fileURL) {
+    const std::string path = isFileURL(MediaURL{fileURL}) ? media_url::path(fileURL) : fileURL;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        static const auto subsystem = Logger::makeSubsystem("subtitle");
+        Logger::log("Subtitle attach skipped; file missing: " + Logger::privacySafeURL(fileURL),
+                    Logger::Level::warning, subsystem);
+        return;
+    }
+    if (addExternalSubtitle(path) < 0) return;
+    subVisible_ = true;
+    refreshExternalSubtitleOverlay(std::nullopt);
+}
+
 // ---- item observation
 
 void AVPlayerEngine::onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction)(const ItemPtr&)) {
