@@ -3,12 +3,15 @@
 // the loop has turned; the application shell grows here subsystem by
 // subsystem.
 #include <QApplication>
+#include <QStringList>
 #include <cstdio>
+#include <memory>
 
-#include "foundation/info_dictionary.h"
-#include "foundation/logger.h"
+#include "app/stand_in_window.h"
 #include "engine/thumbnail_cache.h"
+#include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/ui/utility_alerts.h"
 #include "foundation/utility_input_configs.h"
 #include "foundation/utility_resume_positions.h"
@@ -85,9 +88,20 @@ int main(int argc, char* argv[]) {
         });
 
     mirl::platform::qt::QtMainQueueDriver mainQueue;
-    // Nothing opens a window yet, so leave as soon as the queue has run.
-    mirl::platform::dispatch::MainQueue::post([] { QApplication::quit(); });
+    // A file to play opens in the plain window that hosts playback for now;
+    // without a display it plays to its end and leaves. With nothing to open
+    // the application leaves as soon as the queue has run.
+    std::unique_ptr<mirl::StandInWindow> window;
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        window = std::make_unique<mirl::StandInWindow>(QApplication::platformName() == "offscreen");
+        window->show();
+        window->open(arguments.at(1).toStdString());
+    } else {
+        mirl::platform::dispatch::MainQueue::post([] { QApplication::quit(); });
+    }
     const int status = QApplication::exec();
+    window.reset();
 
     mirl::Logger::log("MirlPlay quits");
     mirl::Preference::store().flush();

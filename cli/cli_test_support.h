@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,7 +54,20 @@ inline ProcessResult runProcess(const std::string& program,
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (input && !input->empty()) {
-        [[maybe_unused]] ssize_t written = ::write(inPipe[1], input->data(), input->size());
+        // The child may end without reading its input (help, an early
+        // error): the write then fails with EPIPE rather than killing the
+        // test with SIGPIPE. The signal is held for this thread only and a
+        // pending one is taken back before the mask is restored.
+        sigset_t pipeSignal, previous;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        const ssize_t written = ::write(inPipe[1], input->data(), input->size());
+        if (written < 0 && errno == EPIPE) {
+            const timespec now{0, 0};
+            ::sigtimedwait(&pipeSignal, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
     ::close(inPipe[1]);
     ProcessResult result;

@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include "foundation/cache_manager.h"
 #include "foundation/lock.h"
 #include "foundation/utility_directories.h"
 #include "platform/dispatch/background_tasks.h"
+#include "platform/files/file_operations.h"
 #include "platform/media/image_codec.h"
 #include "preferences/preference.h"
 
@@ -429,11 +431,18 @@ bool ThumbnailCache::writeCacheLocked(const std::vector<Thumbnail>& thumbnails,
 
     // An existing file is replaced in one step; a new one is moved in only
     // while the name is still free, so a concurrent writer is never clobbered.
+    // The exclusive move falls back to link and unlink where the file system
+    // refuses renameat2's flag (some network and FUSE homes).
     const bool exists = fs::exists(url, error);
-    const int moved =
-        exists ? ::rename(temporary.c_str(), url.c_str())
-               : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, url.c_str(), RENAME_NOREPLACE);
-    if (moved != 0) return failCommit(errno);
+    try {
+        if (exists) {
+            platform::files::renameReplacing(temporary, url);
+        } else {
+            platform::files::renameExclusive(temporary, url);
+        }
+    } catch (const std::system_error& failure) {
+        return failCommit(failure.code().value());
+    }
     return true;
 }
 

@@ -33,8 +33,17 @@ class FakeRequests final : public ThumbnailStripGenerator::ImageRequests {
         int maxSide = 0;
     };
     explicit FakeRequests(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    // Like the real generator, the last reference may go with a handler on
+    // one of the workers: that one cannot wait for itself and is let go, as
+    // it touches nothing of this object after its last answer.
     ~FakeRequests() override {
-        for (auto& worker : workers_) worker.join();
+        for (auto& worker : workers_) {
+            if (worker.get_id() == std::this_thread::get_id()) {
+                worker.detach();
+            } else {
+                worker.join();
+            }
+        }
     }
 
     void generate(std::vector<MediaTime> times, ImageGenerator::Handler handler) override {
@@ -48,16 +57,16 @@ class FakeRequests final : public ThumbnailStripGenerator::ImageRequests {
         for (size_t w = 0; w < workers; ++w) {
             std::vector<MediaTime> mine;
             for (size_t i = w; i < times.size(); i += workers) mine.push_back(times[i]);
-            workers_.emplace_back([this, mine, handler] {
+            workers_.emplace_back([shared = shared_, mine, handler] {
                 for (const MediaTime& time : mine) {
-                    while (shared_->holdUntilCancelled && !shared_->cancelled)
+                    while (shared->holdUntilCancelled && !shared->cancelled)
                         std::this_thread::yield();
                     ImageGenerator::Generated generated;
                     generated.requestedTime = time;
                     generated.actualTime = time;
-                    if (shared_->cancelled) {
+                    if (shared->cancelled) {
                         generated.result = ImageGenerator::Result::cancelled;
-                    } else if (shared_->decodable) {
+                    } else if (shared->decodable) {
                         generated.result = ImageGenerator::Result::succeeded;
                         generated.image = Image(2, 1, std::vector<std::uint8_t>(8, 1));
                     } else {

@@ -60,7 +60,9 @@ TEST_F(VideoViewTest, PaintsTheClipAspectFitOnBlack) {
     auto surface = std::static_pointer_cast<AVPlayerRenderSurface>(view.renderSurface());
     surface->attach(view);
     EXPECT_TRUE(surface->isAttached());
-    engine->load(platform::media::testing::testMediaPath("basic.mp4"), true, true, std::nullopt);
+    // The 10-second clip: it is still playing when the view is resized, even
+    // on a slow machine.
+    engine->load(platform::media::testing::testMediaPath("long.mp4"), true, true, std::nullopt);
     ASSERT_TRUE(runUntil([&] { return surface->currentImage() != nullptr; }));
 
     // 320x240 fitted into 200x100 device pixels.

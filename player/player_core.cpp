@@ -35,6 +35,14 @@ Registry& registry() {
     return instance;
 }
 
+// Queued work finds its player again by number, and does nothing when the
+// registry no longer holds it.
+void withPlayer(int number, const std::function<void(PlayerCore&)>& block) {
+    for (const auto& player : registry().players) {
+        if (player->playerNumber() == number) block(*player);
+    }
+}
+
 bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file://"); }
 
 std::string pathExtension(const std::string& path) {
@@ -120,6 +128,7 @@ PlayerCore::PlayerCore(int number)
     playback_ = shell().makePlayback(*this);
     mainWindow_ = shell().makeMainWindow(*this);
     initialWindow_ = shell().makeInitialWindow(*this);
+    thumbnails_ = shell().makeThumbnails(*this);
 }
 
 PlayerCore& PlayerCore::createPlayerCore() {
@@ -241,8 +250,32 @@ void PlayerCore::startPlaybackEngine() {
     events_.emit(EventController::Name::playbackInitialized());
 }
 
+void PlayerCore::savePlaybackPosition() {
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
+    if (!playback_->getFlag("save-position-on-quit")) return;
+    if (isActive(info_.state())) {
+        log("Write watch later config", Level::debug);
+        playback_->command(PlaybackCommand::writeWatchLaterConfig(), {}, true, Level::verbose);
+    }
+    const auto& position = info_.videoPosition;
+    if (const auto& url = info_.currentURL()) {
+        Preference::set(platform::defaults::Value(url->absoluteString),
+                        Preference::Key::mirlLastPlayedFilePath);
+        const auto seconds = [](const std::optional<VideoTime>& time) {
+            return time ? std::optional(time->second) : std::nullopt;
+        };
+        info_.setCachedVideoDurationAndProgress(media_url::path(url->absoluteString),
+                                                {seconds(info_.videoDuration), seconds(position)});
+    }
+    if (position) {
+        Preference::set(platform::defaults::Value(position->second),
+                        Preference::Key::mirlLastPlayedFilePosition);
+    }
+}
+
 void PlayerCore::stop() {
     if (info_.state() == PlayerState::shutDown) return;
+    savePlaybackPosition();
     playback_->setString("force-media-title", "", Level::debug);
     if (info_.state() != PlayerState::idle) {
         info_.setState(PlayerState::stopping);
@@ -268,6 +301,7 @@ void PlayerCore::shutdown() {
     // The background task shuts down again when it finishes.
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
+    savePlaybackPosition();
     playback_->playbackQuit();
 }
 
@@ -280,6 +314,7 @@ void PlayerCore::playbackHasShutdown() {
     if (!askedFor) {
         if (backgroundTaskInUse()) stopBackgroundTask();
         playback_->removeOptionObservers();
+        savePlaybackPosition();
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
     if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
@@ -357,11 +392,9 @@ void PlayerCore::seekRelative(double seconds, Preference::SeekOption option) {
     if (!triedUsingExactSeekForCurrentFile) {
         // The first seek of a file measures whether exact seeks are quick.
         playback_->recordSeekTime([number = playerNumber_](double elapsed) {
-            for (const auto& player : registry().players) {
-                if (player->playerNumber_ == number) {
-                    player->useExactSeekForCurrentFile = elapsed < 0.05;
-                }
-            }
+            withPlayer(number, [&](PlayerCore& player) {
+                player.useExactSeekForCurrentFile = elapsed < 0.05;
+            });
         });
         triedUsingExactSeekForCurrentFile = true;
     }
@@ -474,11 +507,8 @@ void PlayerCore::notifyWindowVideoSizeChanged() {
 }
 
 void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
-    MainQueue::post([number = playerNumber_, block = std::move(block)] {
-        for (const auto& player : registry().players) {
-            if (player->playerNumber_ == number) block(*player);
-        }
-    });
+    MainQueue::post(
+        [number = playerNumber_, block = std::move(block)] { withPlayer(number, block); });
 }
 
 // MARK: File lifecycle
@@ -589,6 +619,8 @@ void PlayerCore::fileLoaded() {
     info_.videoPosition = VideoTime(position);
     info_.videoRemaining = VideoTime(remaining);
     triedUsingExactSeekForCurrentFile = false;
+    // The first file of a window is left to the window's first video size.
+    if (mainWindow_->isVideoLoaded()) generateThumbnails();
 
     if (const auto& url = info_.currentURL()) {
         shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
@@ -621,9 +653,8 @@ void PlayerCore::playbackRestarted() {
     info_.justStartedFile = false;
     shell().updateNowPlayingInfo(false);
     MainQueue::postAfter(std::chrono::milliseconds(200), [number = playerNumber_] {
-        for (const auto& player : registry().players) {
-            if (player->playerNumber_ == number) player->info_.disableOSDForFileLoading = false;
-        }
+        withPlayer(number,
+                   [](PlayerCore& player) { player.info_.disableOSDForFileLoading = false; });
     });
 }
 
@@ -685,6 +716,109 @@ bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
     }
     if (Preference::boolValue(Preference::Key::keepOpenOnFileEnd)) return false;
     return !(info_.isNetworkResource || shell().liveCaptionsEnabled());
+}
+
+// MARK: Thumbnails
+
+void PlayerCore::generateThumbnails() {
+    log("Getting thumbnails", Level::debug);
+    if (thumbnailTask_) thumbnailTask_->request_stop();
+    thumbnailTask_.reset();
+    const std::int64_t generation =
+        thumbnailGeneration.withLock([](std::int64_t& value) { return ++value; });
+    info_.thumbnailsReady.set(false);
+    info_.thumbnails.withLock([](auto& strip) { strip.clear(); });
+    info_.thumbnailsProgress.set(0);
+
+    const auto& url = info_.currentURL();
+    if (info_.isNetworkResource || !url) {
+        log("...stopped because cannot get file path", Level::warning);
+        return;
+    }
+    const std::string path = media_url::path(url->absoluteString);
+    if (isFileURL(*url) && pathExtension(path) == "mirl") {
+        log("...stopped because encrypted media thumbnails are disabled", Level::verbose);
+        return;
+    }
+    if (!Preference::boolValue(Preference::Key::enableThumbnailForRemoteFiles) &&
+        thumbnails_->volumeIsLocal(path) == false) {
+        log("...stopped because file is on a mounted remote drive", Level::warning);
+        return;
+    }
+    if (!Preference::boolValue(Preference::Key::enableThumbnailPreview)) return;
+
+    const auto& cacheName = info_.resumeStateMd5();
+    if (cacheName && thumbnails_->fileIsCached(*cacheName, path)) {
+        log("Found thumbnail cache", Level::debug);
+        thumbnails_->read(*cacheName, [number = playerNumber_, generation, path,
+                                       url = *url](std::optional<PlayerThumbnails::Strip> strip) {
+            withPlayer(number, [&](PlayerCore& player) {
+                if (!player.isCurrentThumbnailRun(generation, path)) return;
+                if (!strip) {
+                    player.log("Thumbnail cache was invalid; regenerating", Level::warning);
+                    player.requestNewThumbnails(url, generation, path);
+                    return;
+                }
+                // A cache hit announces nothing: the strip was there all along.
+                player.info_.thumbnails.set(std::move(*strip));
+                player.info_.thumbnailsReady.set(true);
+                player.info_.thumbnailsProgress.set(1);
+                shell().updateNowPlayingInfo(false);
+            });
+        });
+        return;
+    }
+    requestNewThumbnails(*url, generation, path);
+}
+
+bool PlayerCore::isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const {
+    if (thumbnailGeneration.get() != generation) return false;
+    const auto& url = info_.currentURL();
+    return url && media_url::path(url->absoluteString) == filePath;
+}
+
+void PlayerCore::requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+                                      const std::string& filePath) {
+    log("Request new thumbnails", Level::debug);
+    const int width = static_cast<int>(Preference::integer(Preference::Key::thumbnailWidth)) * 2;
+    std::stop_source task;
+    thumbnailTask_ = task;
+    const int number = playerNumber_;
+    thumbnails_->generate(
+        isFileURL(url) ? filePath : url.absoluteString, width,
+        [number, generation](double fraction) {
+            withPlayer(number, [&](PlayerCore& player) {
+                if (player.thumbnailGeneration.get() != generation) return;
+                // Reports may overtake each other; progress never goes back.
+                player.info_.thumbnailsProgress.withLock(
+                    [&](double& progress) { progress = std::max(progress, fraction); });
+            });
+        },
+        [number, generation, filePath, url, task](std::optional<PlayerThumbnails::Strip> strip) {
+            if (task.stop_requested()) return;
+            withPlayer(number, [&](PlayerCore& player) {
+                if (player.thumbnailGeneration.get() != generation) return;
+                player.thumbnailTask_.reset();
+                if (!player.isCurrentThumbnailRun(generation, filePath)) return;
+                if (!strip) {
+                    player.log("Cannot get video duration for thumbnails", Level::warning);
+                    return;
+                }
+                player.applyGeneratedThumbnails(*strip, player.info_.resumeStateMd5(), url);
+            });
+        },
+        task.get_token());
+}
+
+void PlayerCore::applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
+                                          const std::optional<std::string>& cacheName,
+                                          const MediaURL& videoURL) {
+    info_.thumbnails.set(strip);
+    info_.thumbnailsReady.set(true);
+    info_.thumbnailsProgress.set(1);
+    shell().updateNowPlayingInfo(false);
+    if (cacheName) thumbnails_->write(strip, *cacheName, media_url::path(videoURL.absoluteString));
+    events_.emit(EventController::Name::thumbnailsReady());
 }
 
 // MARK: Open flows

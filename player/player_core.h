@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void startPlaybackEngine();
     void stop();
     void shutdown();
+    // Writes the resume position of the open file and remembers the last
+    // played file and position; nothing in privacy mode.
+    void savePlaybackPosition();
 
     // Transport, through the controller's commands and properties.
     void togglePause(std::optional<bool> set = std::nullopt);
@@ -200,8 +204,12 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     std::optional<std::string> pendingHandoffSubtitlePath;
     std::optional<std::string> pendingHandoffTitle;
 
-    const platform::dispatch::SerialQueue& cacheWriteQueue() const { return cacheWriteQueue_; }
-    const platform::dispatch::SerialQueue& thumbnailQueue() const { return thumbnailQueue_; }
+    platform::dispatch::SerialQueue& cacheWriteQueue() { return cacheWriteQueue_; }
+    platform::dispatch::SerialQueue& thumbnailQueue() { return thumbnailQueue_; }
+
+    // Seek-bar thumbnails, once per file: from the cache when it holds a
+    // valid strip, else generated and then cached.
+    void generateThumbnails();
 
     PlayerCore(const PlayerCore&) = delete;
     PlayerCore& operator=(const PlayerCore&) = delete;
@@ -222,6 +230,12 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void handleFailedOpen();
     void writeLastUsedDate(const std::string& filePath);
     void stopBackgroundTask();
+    void requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+                              const std::string& filePath);
+    void applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
+                                  const std::optional<std::string>& cacheName,
+                                  const MediaURL& videoURL);
+    bool isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const;
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);
@@ -237,6 +251,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     std::unique_ptr<PlayerPlayback> playback_;
     std::unique_ptr<PlayerWindow> mainWindow_;
     std::unique_ptr<PlayerWelcomeWindow> initialWindow_;
+    std::unique_ptr<PlayerThumbnails> thumbnails_;
+    // Stops the running strip generation.
+    std::optional<std::stop_source> thumbnailTask_;
 };
 
 }  // namespace mirl

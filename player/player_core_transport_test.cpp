@@ -173,3 +173,38 @@ TEST_F(TransportTest, ShutdownWaitsForTheBackgroundTask) {
 
 }  // namespace
 }  // namespace mirl::testing
+
+namespace mirl::testing {
+namespace {
+
+TEST_F(TransportTest, SavingThePositionWritesNothingInPrivacyMode) {
+    player->openURLs({file("/v/a.mp4")}, false);
+    nextTurn();
+    player->info().videoPosition = VideoTime(42);
+    playback->flags["save-position-on-quit"] = true;
+    shell->transcript.clear();
+    player->savePlaybackPosition();  // privacy mode is on by default
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(Preference::value(Preference::Key::mirlLastPlayedFilePath).has_value());
+
+    setPreference(Preference::Key::incognitoMode, false);
+    player->savePlaybackPosition();
+    EXPECT_EQ(sent(), (Lines{"command write-watch-later-config"}));
+    EXPECT_EQ(Preference::string(Preference::Key::mirlLastPlayedFilePath), "file:///v/a.mp4");
+    EXPECT_EQ(Preference::doubleValue(Preference::Key::mirlLastPlayedFilePosition), 42);
+    EXPECT_EQ(player->info().getCachedVideoDurationAndProgress("/v/a.mp4"),
+              (PlaybackInfo::DurationAndProgress{std::nullopt, 42}));
+}
+
+TEST_F(TransportTest, AnIdlePlayerRemembersThePositionButWritesNoResumeFile) {
+    setPreference(Preference::Key::incognitoMode, false);
+    playback->flags["save-position-on-quit"] = true;
+    player->info().setCurrentURL(file("/v/a.mp4"));
+    player->info().videoPosition = VideoTime(7);
+    player->stop();
+    EXPECT_EQ(sent(), (Lines{"setString force-media-title \"\""}));
+    EXPECT_EQ(Preference::doubleValue(Preference::Key::mirlLastPlayedFilePosition), 7);
+}
+
+}  // namespace
+}  // namespace mirl::testing

@@ -11,6 +11,7 @@
 
 #include "engine/playback_engine.h"
 #include "player/player_playback.h"
+#include "player/player_thumbnails.h"
 #include "player/player_window.h"
 
 namespace mirl {
@@ -25,6 +26,7 @@ class PlayerShell {
     virtual std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) = 0;
     virtual std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) = 0;
     virtual std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) = 0;
+    virtual std::unique_ptr<PlayerThumbnails> makeThumbnails(PlayerCore& player) = 0;
 
     // The player of the application's main window, when that is a player
     // window.

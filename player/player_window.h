@@ -25,6 +25,9 @@ class PlayerWindow {
     virtual PlaybackVideoView* videoView() = 0;
     // In full screen, or animating towards it.
     virtual bool isFullScreen() const = 0;
+    // The window has handled its first video size (and then asked for the
+    // thumbnails itself).
+    virtual bool isVideoLoaded() const = 0;
 };
 
 class PlayerWelcomeWindow {

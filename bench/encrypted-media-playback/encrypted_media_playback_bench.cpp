@@ -45,7 +45,7 @@ struct Decoded {
 Decoded decodeAll(const std::shared_ptr<Asset>& asset) {
     Decoded result;
     const auto start = Clock::now();
-    auto source = FfmpegSource::open(asset->sourceSpec());
+    auto source = FfmpegSource::open(asset->sourceOrigin());
     AVFormatContext* format = source->context();
     const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (stream < 0) return result;

@@ -178,42 +178,43 @@ const AssetTrack* AssetInfo::track(int32_t trackId) const {
     return nullptr;
 }
 
-Asset::Asset(std::shared_ptr<const SourceSpec> spec) : spec_(std::move(spec)) {}
+Asset::Asset(std::shared_ptr<const SourceOrigin> origin) : origin_(std::move(origin)) {}
 
 std::shared_ptr<Asset> Asset::make(const std::string& url, AssetOptions options) {
-    return std::shared_ptr<Asset>(new Asset(SourceSpec::make(url, std::move(options))));
+    return std::shared_ptr<Asset>(new Asset(SourceOrigin::make(url, std::move(options))));
 }
 
 std::shared_ptr<Asset> Asset::makeWithResourceLoader(const std::string& url, AssetOptions options,
                                                      std::weak_ptr<ResourceLoaderDelegate> delegate,
                                                      Executor delegateExecutor) {
-    return std::shared_ptr<Asset>(new Asset(SourceSpec::make(
+    return std::shared_ptr<Asset>(new Asset(SourceOrigin::make(
         url, std::move(options), std::move(delegate), std::move(delegateExecutor))));
 }
 
 std::shared_ptr<Asset> Asset::makeDescribed(const std::string& url, AssetInfo info,
                                             std::optional<MediaError> error) {
-    // No descriptor is opened: the spec only names the URL.
-    auto spec = std::make_shared<SourceSpec>();
-    spec->url = url;
-    spec->kind = SourceKind::customScheme;
-    spec->refusal = MediaError(MediaError::Kind::unsupportedURL, "The asset has no bytes to read.");
-    std::shared_ptr<Asset> asset(new Asset(std::move(spec)));
+    // No descriptor is opened: the source only names the URL.
+    auto origin = std::make_shared<SourceOrigin>();
+    origin->url = url;
+    origin->kind = SourceKind::customScheme;
+    origin->refusal =
+        MediaError(MediaError::Kind::unsupportedURL, "The asset has no bytes to read.");
+    std::shared_ptr<Asset> asset(new Asset(std::move(origin)));
     asset->info_ = std::move(info);
     asset->error_ = std::move(error);
     asset->probed_ = true;
     return asset;
 }
 
-const std::string& Asset::url() const { return spec_->url; }
+const std::string& Asset::url() const { return origin_->url; }
 
-const AssetOptions& Asset::options() const { return spec_->options; }
+const AssetOptions& Asset::options() const { return origin_->options; }
 
 void Asset::runProbe() {
     AssetInfo info;
     std::optional<MediaError> error;
     try {
-        auto source = FfmpegSource::open(spec_, true, &cancelled_);
+        auto source = FfmpegSource::open(origin_, true, &cancelled_);
         info = describe(source->context());
         if (info.tracksOfType(MediaType::video).empty() &&
             info.tracksOfType(MediaType::audio).empty())

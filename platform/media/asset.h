@@ -21,7 +21,7 @@
 
 namespace mirl::platform::media {
 
-struct SourceSpec;
+struct SourceOrigin;
 
 // Everything one pass over the container learns.
 struct AssetInfo {
@@ -86,13 +86,13 @@ class Asset : public std::enable_shared_from_this<Asset> {
     void peekInfo(const std::function<void(const AssetInfo&)>& handler);
 
     // Internal to the layer: how readers open their own demuxer.
-    std::shared_ptr<const SourceSpec> sourceSpec() const { return spec_; }
+    std::shared_ptr<const SourceOrigin> sourceOrigin() const { return origin_; }
 
   private:
-    explicit Asset(std::shared_ptr<const SourceSpec> spec);
+    explicit Asset(std::shared_ptr<const SourceOrigin> origin);
     void runProbe();
 
-    std::shared_ptr<const SourceSpec> spec_;
+    std::shared_ptr<const SourceOrigin> origin_;
     std::mutex mutex_;
     bool probing_ = false;
     bool probed_ = false;

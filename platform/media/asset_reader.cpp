@@ -70,7 +70,7 @@ bool AssetReader::startReading() {
     }
     auto decoder = std::make_unique<Decoder>();
     try {
-        decoder->source = FfmpegSource::open(asset_->sourceSpec());
+        decoder->source = FfmpegSource::open(asset_->sourceOrigin());
     } catch (const MediaError& error) {
         return fail(error);
     }

@@ -158,16 +158,16 @@ TEST(AssetTest, MIMEOverrideForcesTheDemuxer) {
 }
 
 TEST(SourceSpecTest, ProtocolWhitelistPerSource) {
-    EXPECT_EQ(SourceSpec::make("/x.mp4", {})->protocolWhitelist(), "file");
-    auto remote = SourceSpec::make("https://example.org/a.m3u8", {});
+    EXPECT_EQ(SourceOrigin::make("/x.mp4", {})->protocolWhitelist(), "file");
+    auto remote = SourceOrigin::make("https://example.org/a.m3u8", {});
     EXPECT_EQ(remote->kind, SourceKind::network);
     EXPECT_EQ(remote->protocolWhitelist().find("file"), std::string::npos);
     auto loader = std::make_shared<FileResourceLoader>("/dev/null", FileResourceLoader::Options{});
-    auto custom = SourceSpec::make("mirl-encrypted://asset/x/media.mp4", {}, loader);
+    auto custom = SourceOrigin::make("mirl-encrypted://asset/x/media.mp4", {}, loader);
     EXPECT_EQ(custom->kind, SourceKind::customScheme);
     EXPECT_FALSE(custom->refusal);
     EXPECT_EQ(custom->protocolWhitelist().find("file"), std::string::npos);
-    EXPECT_TRUE(SourceSpec::make("mirl-encrypted://asset/x/media.mp4", {})->refusal);
+    EXPECT_TRUE(SourceOrigin::make("mirl-encrypted://asset/x/media.mp4", {})->refusal);
 }
 
 TEST(ResourceLoaderAssetTest, CustomSchemeBytesComeFromTheDelegate) {

@@ -38,20 +38,20 @@ bool FileByteSource::seek(int64_t position) {
     return true;
 }
 
-LoaderByteSource::LoaderByteSource(const SourceSpec& spec, std::function<bool()> interrupted)
-    : spec_(spec),
+LoaderByteSource::LoaderByteSource(const SourceOrigin& origin, std::function<bool()> interrupted)
+    : origin_(origin),
       interrupted_(std::move(interrupted)),
       stallTimeout_(std::chrono::milliseconds(
-          static_cast<int64_t>(spec.options.stallTimeoutSeconds * 1000))) {}
+          static_cast<int64_t>(origin.options.stallTimeoutSeconds * 1000))) {}
 
 LoaderByteSource::~LoaderByteSource() { withdrawRequests(); }
 
 bool LoaderByteSource::deliver(const std::shared_ptr<ResourceLoadingRequest>& request) {
     auto accepted = std::make_shared<std::promise<bool>>();
     auto answer = accepted->get_future();
-    std::weak_ptr<ResourceLoaderDelegate> loader = spec_.loader;
-    auto ask = [loader, request, accepted, lock = spec_.loaderLock,
-                inlineCall = !spec_.loaderExecutor] {
+    std::weak_ptr<ResourceLoaderDelegate> loader = origin_.loader;
+    auto ask = [loader, request, accepted, lock = origin_.loaderLock,
+                inlineCall = !origin_.loaderExecutor] {
         bool ok = false;
         if (auto delegate = loader.lock()) {
             if (inlineCall) {
@@ -63,8 +63,8 @@ bool LoaderByteSource::deliver(const std::shared_ptr<ResourceLoadingRequest>& re
         }
         accepted->set_value(ok);
     };
-    if (spec_.loaderExecutor) {
-        spec_.loaderExecutor(ask);
+    if (origin_.loaderExecutor) {
+        origin_.loaderExecutor(ask);
     } else {
         ask();
     }
@@ -81,8 +81,8 @@ bool LoaderByteSource::deliver(const std::shared_ptr<ResourceLoadingRequest>& re
 void LoaderByteSource::withdraw(const std::shared_ptr<ResourceLoadingRequest>& request) {
     if (!request || request->isFinished() || request->isCancelled()) return;
     request->cancel();
-    std::weak_ptr<ResourceLoaderDelegate> loader = spec_.loader;
-    auto tell = [loader, request, lock = spec_.loaderLock, inlineCall = !spec_.loaderExecutor] {
+    std::weak_ptr<ResourceLoaderDelegate> loader = origin_.loader;
+    auto tell = [loader, request, lock = origin_.loaderLock, inlineCall = !origin_.loaderExecutor] {
         auto delegate = loader.lock();
         if (!delegate) return;
         if (inlineCall) {
@@ -92,8 +92,8 @@ void LoaderByteSource::withdraw(const std::shared_ptr<ResourceLoadingRequest>& r
             delegate->didCancelLoadingRequest(request);
         }
     };
-    if (spec_.loaderExecutor) {
-        spec_.loaderExecutor(tell);
+    if (origin_.loaderExecutor) {
+        origin_.loaderExecutor(tell);
     } else {
         tell();
     }

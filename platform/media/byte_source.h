@@ -56,7 +56,7 @@ class FileByteSource final : public ByteSource {
 // outstanding request.
 class LoaderByteSource final : public ByteSource {
   public:
-    LoaderByteSource(const SourceSpec& spec, std::function<bool()> interrupted);
+    LoaderByteSource(const SourceOrigin& origin, std::function<bool()> interrupted);
     ~LoaderByteSource() override;
     // Fetches the content information; throws MediaError.
     void start();
@@ -76,7 +76,7 @@ class LoaderByteSource final : public ByteSource {
     void withdraw(const std::shared_ptr<ResourceLoadingRequest>& request);
     int fail(MediaError error, int averror);
 
-    const SourceSpec& spec_;
+    const SourceOrigin& origin_;
     std::function<bool()> interrupted_;
     std::chrono::milliseconds stallTimeout_;
     std::shared_ptr<ResourceLoadingRequest> current_;

@@ -110,7 +110,7 @@ int64_t FileHandle::size() const {
     return st.st_size;
 }
 
-std::string SourceSpec::protocolWhitelist() const {
+std::string SourceOrigin::protocolWhitelist() const {
     switch (kind) {
         case SourceKind::localFile:
             return "file";
@@ -123,46 +123,46 @@ std::string SourceSpec::protocolWhitelist() const {
     return "mirl-none";
 }
 
-std::shared_ptr<const SourceSpec> SourceSpec::make(const std::string& url, AssetOptions options,
-                                                   std::weak_ptr<ResourceLoaderDelegate> loader,
-                                                   Executor loaderExecutor) {
-    auto spec = std::make_shared<SourceSpec>();
-    spec->url = url;
-    spec->options = std::move(options);
+std::shared_ptr<const SourceOrigin> SourceOrigin::make(const std::string& url, AssetOptions options,
+                                                       std::weak_ptr<ResourceLoaderDelegate> loader,
+                                                       Executor loaderExecutor) {
+    auto origin = std::make_shared<SourceOrigin>();
+    origin->url = url;
+    origin->options = std::move(options);
     const std::string scheme = lowerScheme(url);
     const bool hasLoader = !loader.expired();
     if (scheme.empty() || scheme == "file") {
-        spec->kind = SourceKind::localFile;
-        spec->path = scheme.empty() ? url : filePath(url);
-        const int fd = ::open(spec->path.c_str(), O_RDONLY | O_CLOEXEC);
+        origin->kind = SourceKind::localFile;
+        origin->path = scheme.empty() ? url : filePath(url);
+        const int fd = ::open(origin->path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             const int err = errno;
             MediaError error(
                 err == ENOENT ? MediaError::Kind::fileNotFound : MediaError::Kind::corruptData,
                 "The file could not be opened: " + std::string(std::strerror(err)), err);
             error.withDomain("NSPOSIXErrorDomain");
-            spec->refusal = error;
+            origin->refusal = error;
         } else {
-            spec->file = std::make_shared<FileHandle>(fd);
+            origin->file = std::make_shared<FileHandle>(fd);
             struct stat st {};
             if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-                spec->refusal = MediaError(MediaError::Kind::unrecognizedFormat,
-                                           "A folder is not a media file.", EISDIR);
-                spec->refusal->withDomain("NSPOSIXErrorDomain");
+                origin->refusal = MediaError(MediaError::Kind::unrecognizedFormat,
+                                             "A folder is not a media file.", EISDIR);
+                origin->refusal->withDomain("NSPOSIXErrorDomain");
             }
         }
     } else if ((scheme == "http" || scheme == "https") && !hasLoader) {
-        spec->kind = SourceKind::network;
+        origin->kind = SourceKind::network;
     } else if (hasLoader && validScheme(scheme)) {
-        spec->kind = SourceKind::customScheme;
-        spec->loader = std::move(loader);
-        spec->loaderExecutor = std::move(loaderExecutor);
+        origin->kind = SourceKind::customScheme;
+        origin->loader = std::move(loader);
+        origin->loaderExecutor = std::move(loaderExecutor);
     } else {
-        spec->kind = SourceKind::customScheme;
-        spec->refusal = MediaError(MediaError::Kind::unsupportedURL,
-                                   "The URL scheme \"" + scheme + "\" is not supported.");
+        origin->kind = SourceKind::customScheme;
+        origin->refusal = MediaError(MediaError::Kind::unsupportedURL,
+                                     "The URL scheme \"" + scheme + "\" is not supported.");
     }
-    return spec;
+    return origin;
 }
 
 const AVInputFormat* inputFormatForMIMEType(const std::string& mime) {
@@ -192,13 +192,13 @@ int FfmpegSource::interruptCallback(void* opaque) {
     return static_cast<FfmpegSource*>(opaque)->isInterrupted() ? 1 : 0;
 }
 
-std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpec> spec,
+std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOrigin> origin,
                                                  bool findStreamInfo,
                                                  const std::atomic<bool>* cancel) {
     routeFFmpegLog();
-    if (spec->refusal) throw *spec->refusal;
+    if (origin->refusal) throw *origin->refusal;
     std::unique_ptr<FfmpegSource> source(new FfmpegSource());
-    source->spec_ = spec;
+    source->origin_ = origin;
     source->cancel_ = cancel;
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
@@ -207,18 +207,18 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpe
     format->interrupt_callback.opaque = source.get();
 
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", spec->protocolWhitelist().c_str(), 0);
+    av_dict_set(&options, "protocol_whitelist", origin->protocolWhitelist().c_str(), 0);
     const AVInputFormat* forced = nullptr;
-    std::string url = spec->url;
+    std::string url = origin->url;
     std::string loaderType;
 
-    if (spec->kind == SourceKind::localFile || spec->kind == SourceKind::customScheme) {
-        if (spec->kind == SourceKind::localFile) {
-            source->bytes_ = std::make_unique<FileByteSource>(spec->file);
-            url = spec->path;
+    if (origin->kind == SourceKind::localFile || origin->kind == SourceKind::customScheme) {
+        if (origin->kind == SourceKind::localFile) {
+            source->bytes_ = std::make_unique<FileByteSource>(origin->file);
+            url = origin->path;
         } else {
             auto loader = std::make_unique<LoaderByteSource>(
-                *spec, [raw = source.get()] { return raw->isInterrupted(); });
+                *origin, [raw = source.get()] { return raw->isInterrupted(); });
             try {
                 loader->start();
             } catch (...) {
@@ -237,16 +237,16 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceSpe
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
     } else {
         const auto timeout =
-            std::to_string(static_cast<int64_t>(spec->options.stallTimeoutSeconds * 1e6));
+            std::to_string(static_cast<int64_t>(origin->options.stallTimeoutSeconds * 1e6));
         av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
         av_dict_set(&options, "reconnect", "1", 0);
-        if (spec->options.userAgent)
-            av_dict_set(&options, "user_agent", spec->options.userAgent->c_str(), 0);
-        const std::string headers = headerBlock(spec->options.httpHeaders);
+        if (origin->options.userAgent)
+            av_dict_set(&options, "user_agent", origin->options.userAgent->c_str(), 0);
+        const std::string headers = headerBlock(origin->options.httpHeaders);
         if (!headers.empty()) av_dict_set(&options, "headers", headers.c_str(), 0);
     }
-    if (spec->options.overrideMIMEType)
-        forced = inputFormatForMIMEType(*spec->options.overrideMIMEType);
+    if (origin->options.overrideMIMEType)
+        forced = inputFormatForMIMEType(*origin->options.overrideMIMEType);
     if (!forced && !loaderType.empty()) forced = inputFormatForMIMEType(loaderType);
 
     source->format_ = format;

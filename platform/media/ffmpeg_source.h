@@ -38,7 +38,7 @@ class FileHandle {
     int fd_;
 };
 
-struct SourceSpec {
+struct SourceOrigin {
     std::string url;
     SourceKind kind = SourceKind::localFile;
     AssetOptions options;
@@ -62,9 +62,9 @@ struct SourceSpec {
 
     // Classifies the URL and, for a local file, opens it. Never throws: a
     // refused URL is recorded in `refusal`.
-    static std::shared_ptr<const SourceSpec> make(const std::string& url, AssetOptions options,
-                                                  std::weak_ptr<ResourceLoaderDelegate> loader = {},
-                                                  Executor loaderExecutor = {});
+    static std::shared_ptr<const SourceOrigin> make(
+        const std::string& url, AssetOptions options,
+        std::weak_ptr<ResourceLoaderDelegate> loader = {}, Executor loaderExecutor = {});
 };
 
 class ByteSource;
@@ -75,7 +75,7 @@ class FfmpegSource {
     // parameters. Throws MediaError (kind cancelled when interrupted).
     // `cancel`, when given, interrupts the open and every later read once it
     // becomes true (it must outlive the source).
-    static std::unique_ptr<FfmpegSource> open(std::shared_ptr<const SourceSpec> spec,
+    static std::unique_ptr<FfmpegSource> open(std::shared_ptr<const SourceOrigin> origin,
                                               bool findStreamInfo = true,
                                               const std::atomic<bool>* cancel = nullptr);
     ~FfmpegSource();
@@ -83,7 +83,7 @@ class FfmpegSource {
     FfmpegSource& operator=(const FfmpegSource&) = delete;
 
     AVFormatContext* context() const { return format_; }
-    const SourceSpec& spec() const { return *spec_; }
+    const SourceOrigin& origin() const { return *origin_; }
 
     // From any thread: every blocking read returns AVERROR_EXIT until
     // clearInterrupt().
@@ -104,7 +104,7 @@ class FfmpegSource {
     FfmpegSource() = default;
     static int interruptCallback(void* opaque);
 
-    std::shared_ptr<const SourceSpec> spec_;
+    std::shared_ptr<const SourceOrigin> origin_;
     AVFormatContext* format_ = nullptr;
     AVIOContext* io_ = nullptr;
     std::unique_ptr<ByteSource> bytes_;

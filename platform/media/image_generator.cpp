@@ -97,8 +97,8 @@ int videoStream(AVFormatContext* format, const AVCodec** decoder) {
 // thread at a time.
 class FrameGrabber {
   public:
-    FrameGrabber(const std::shared_ptr<const SourceSpec>& spec, int decoderThreads)
-        : source_(FfmpegSource::open(spec)), format_(source_->context()) {
+    FrameGrabber(const std::shared_ptr<const SourceOrigin>& origin, int decoderThreads)
+        : source_(FfmpegSource::open(origin)), format_(source_->context()) {
         const AVCodec* decoder = nullptr;
         streamIndex_ = videoStream(format_, &decoder);
         if (streamIndex_ < 0 || !decoder) {
@@ -416,7 +416,7 @@ struct ImageGenerator::Shared {
             } else {
                 try {
                     if (!grabber && !openError)
-                        grabber = std::make_unique<FrameGrabber>(shared->asset->sourceSpec(),
+                        grabber = std::make_unique<FrameGrabber>(shared->asset->sourceOrigin(),
                                                                  decoderThreads);
                 } catch (const MediaError& error) {
                     openError = error;
@@ -516,7 +516,7 @@ Image ImageGenerator::copyImage(MediaTime time, MediaTime* actualTime) {
         std::lock_guard guard(shared_->mutex);
         settings = shared_->settings;
     }
-    FrameGrabber grabber(shared_->asset->sourceSpec(), 0);
+    FrameGrabber grabber(shared_->asset->sourceOrigin(), 0);
     auto grabbed = grabber.grab(secondsOf(time), settings, [] { return false; });
     if (actualTime) *actualTime = grabbed->actualTime;
     return std::move(grabbed->image);

@@ -228,7 +228,7 @@ class PlaybackPipeline::Impl {
     std::unique_ptr<FfmpegSource> openSource(const std::shared_ptr<Asset>& asset) {
         // The cancel flag reaches a source that is still opening, so the
         // pipeline can be torn down while a server stalls.
-        return FfmpegSource::open(asset->sourceSpec(), true, &cancelled_);
+        return FfmpegSource::open(asset->sourceOrigin(), true, &cancelled_);
     }
 
     bool open() {

@@ -23,11 +23,11 @@ class PulseAudioOutput final : public AudioOutput {
     bool open(int sampleRate, int channels) override {
         if (stream_) pa_simple_free(stream_);
         stream_ = nullptr;
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_FLOAT32LE;
-        spec.rate = static_cast<uint32_t>(sampleRate);
-        spec.channels = static_cast<uint8_t>(channels);
-        if (!pa_sample_spec_valid(&spec)) return false;
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+        sampleFormat.rate = static_cast<uint32_t>(sampleRate);
+        sampleFormat.channels = static_cast<uint8_t>(channels);
+        if (!pa_sample_spec_valid(&sampleFormat)) return false;
         pa_buffer_attr attr{};
         const uint32_t frameBytes = static_cast<uint32_t>(channels) * sizeof(float);
         attr.maxlength = static_cast<uint32_t>(-1);
@@ -36,8 +36,8 @@ class PulseAudioOutput final : public AudioOutput {
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
         int error = 0;
-        stream_ = pa_simple_new(nullptr, "MirlPlay", PA_STREAM_PLAYBACK, nullptr, "Playback", &spec,
-                                nullptr, &attr, &error);
+        stream_ = pa_simple_new(nullptr, "MirlPlay", PA_STREAM_PLAYBACK, nullptr, "Playback",
+                                &sampleFormat, nullptr, &attr, &error);
         rate_ = sampleRate;
         channels_ = channels;
         return stream_ != nullptr;

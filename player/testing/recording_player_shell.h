@@ -106,6 +106,8 @@ class RecordingWindow : public PlayerWindow {
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
     PlaybackVideoView* videoView() override { return nullptr; }
+    bool videoLoaded = false;
+    bool isVideoLoaded() const override { return videoLoaded; }
     bool isFullScreen() const override { return false; }
 
   private:
@@ -122,6 +124,39 @@ class RecordingWelcomeWindow : public PlayerWelcomeWindow {
   private:
     Transcript& transcript_;
     std::string prefix_;
+};
+
+// Thumbnail work that waits until the test answers it.
+class ManualThumbnails : public PlayerThumbnails {
+  public:
+    struct Generation {
+        std::string url;
+        int width = 0;
+        std::function<void(double)> onProgress;
+        std::function<void(std::optional<Strip>)> completion;
+        std::stop_token stop;
+    };
+    std::set<std::string> cachedNames;
+    std::vector<std::function<void(std::optional<Strip>)>> reads;
+    std::vector<Generation> generations;
+    std::vector<std::string> writes;
+    std::optional<bool> localVolume = true;
+
+    std::optional<bool> volumeIsLocal(const std::string&) override { return localVolume; }
+    bool fileIsCached(const std::string& name, const std::string&) override {
+        return cachedNames.contains(name);
+    }
+    void read(const std::string&, std::function<void(std::optional<Strip>)> completion) override {
+        reads.push_back(std::move(completion));
+    }
+    void generate(const std::string& url, int width, std::function<void(double)> onProgress,
+                  std::function<void(std::optional<Strip>)> completion,
+                  std::stop_token stop) override {
+        generations.push_back({url, width, std::move(onProgress), std::move(completion), stop});
+    }
+    void write(const Strip& strip, const std::string& name, const std::string& videoPath) override {
+        writes.push_back(name + " " + videoPath + " " + std::to_string(strip.size()));
+    }
 };
 
 class RecordingPlayerShell : public PlayerShell {
@@ -146,6 +181,12 @@ class RecordingPlayerShell : public PlayerShell {
         auto window = std::make_unique<RecordingWindow>(transcript, player.playerNumber());
         windows[player.playerNumber()] = window.get();
         return window;
+    }
+    std::map<int, ManualThumbnails*> thumbnailSources;
+    std::unique_ptr<PlayerThumbnails> makeThumbnails(PlayerCore& player) override {
+        auto source = std::make_unique<ManualThumbnails>();
+        thumbnailSources[player.playerNumber()] = source.get();
+        return source;
     }
     std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) override {
         return std::make_unique<RecordingWelcomeWindow>(transcript, player.playerNumber());
