@@ -301,6 +301,7 @@ void AVPlayerEngine::stop() {
     loadFileNotified_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
+    subtitleCuesCache_.clear();
     activeExternalSubtitlePath_.reset();
     externalSubtitleOverlay_->clear();
     avPlayer_->pause();
