@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -62,6 +63,15 @@ bool isHLSURL(const MediaURL& url) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text.find(".m3u8") != std::string::npos ||
            text.find("application/vnd.apple.mpegurl") != std::string::npos;
+}
+
+// A URL text stays as given; a path gets a leading "~" expanded.
+std::string normalizedSubtitlePath(const std::string& path) {
+    if (path.find("://") != std::string::npos) return path;
+    if (const char* home = std::getenv("HOME"); home && (path == "~" || path.starts_with("~/"))) {
+        return std::string(home) + path.substr(1);
+    }
+    return path;
 }
 
 }  // namespace
@@ -242,6 +252,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
     avPlayer_->setAutomaticallyWaitsToMinimizeStalling(!currentAssetURL_ ||
                                                        isFileURL(*currentAssetURL_));
     startPlaybackOrPreroll(autoPlay);
+    refreshExternalSubtitleOverlay(std::nullopt);
     loadAssetMetadata(item->asset(), item, generation);
 }
 
@@ -290,6 +301,7 @@ void AVPlayerEngine::stop() {
     loadFileNotified_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
+    subtitleCuesCache_.clear();
     activeExternalSubtitlePath_.reset();
     externalSubtitleOverlay_->clear();
     avPlayer_->pause();
@@ -635,6 +647,234 @@ void AVPlayerEngine::cycleTrack(const std::string& type, int direction) {
     selectTrack(ids[static_cast<std::size_t>(j)], type == "sub" ? "sid" : "aid");
 }
 
+// ---- external subtitles
+
+std::int32_t AVPlayerEngine::addExternalSubtitle(const std::string& path) {
+    const std::string p = normalizedSubtitlePath(path);
+    if (SubtitleSupport::isRejectedAssFormat(p)) {
+        engineLog("ASS/SSA subtitles are not supported; use SRT or VTT", Logger::Level::warning);
+        return -1;
+    }
+    if (!SubtitleSupport::isSupportedExternalSubtitle(p)) {
+        engineLog("unsupported external subtitle format: " + Logger::privacySafeURL(p),
+                  Logger::Level::warning);
+        return -1;
+    }
+    if (std::find(externalSubtitlePaths_.begin(), externalSubtitlePaths_.end(), p) ==
+        externalSubtitlePaths_.end()) {
+        externalSubtitlePaths_.push_back(p);
+    }
+    activeExternalSubtitlePath_ = p;
+    subtitleCuesCache_.clear();
+    // A subtitle file the user chose replaces running live captions.
+    stopLiveCaptions();
+    syncExternalSubtitleTracks(p);
+    return 0;
+}
+
+void AVPlayerEngine::syncExternalSubtitleTracks(const std::optional<std::string>& selectPath) {
+    std::erase_if(trackList_, [](const TrackEntry& e) {
+        const auto type = e.find("type");
+        const auto external = e.find("external");
+        const auto* t = type == e.end() ? nullptr : std::any_cast<std::string>(&type->second);
+        const auto* x = external == e.end() ? nullptr : std::any_cast<bool>(&external->second);
+        return t && *t == "sub" && x && *x;
+    });
+    // External entries are renumbered after every other entry, so their ids
+    // never collide with those of the media's own tracks.
+    std::int64_t m = 0;
+    for (const auto& entry : trackList_) m = std::max(m, nodeValueAsInt(entry.at("id")));
+    for (const auto& path : externalSubtitlePaths_) {
+        trackList_.push_back(externalSubtitleEntry(path, ++m, selectPath && path == *selectPath));
+    }
+    const auto target = selectPath ? selectPath : activeExternalSubtitlePath_;
+    if (!target) {
+        announce("track-list");
+        return;
+    }
+    activeExternalSubtitlePath_ = target;
+    std::int64_t id = 0;
+    for (const auto& entry : trackList_) {
+        const auto found = entry.find("external-filename");
+        if (found == entry.end()) continue;
+        const auto* name = std::any_cast<std::string>(&found->second);
+        if (!name || *name != *target) continue;
+        id = nodeValueAsInt(entry.at("id"));
+        break;
+    }
+    if (id == 0) {
+        announce("track-list");
+        return;
+    }
+    selectedSid_ = id;
+    markSelectedTrack("sub", id);
+    if (subVisible_) {
+        externalSubtitleOverlay_->setVisible(true);
+        loadActiveSubtitleIntoOverlay(*target);
+        refreshExternalSubtitleOverlay(std::nullopt);
+    } else {
+        externalSubtitleOverlay_->clear();
+    }
+    deselectLegible(currentItem_);
+    announce("track-list");
+    announce("sid");
+}
+
+void AVPlayerEngine::removeExternalSubtitle(const std::string& path) {
+    const std::string p = normalizedSubtitlePath(path);
+    std::erase(externalSubtitlePaths_, p);
+    if (activeExternalSubtitlePath_ == p) {
+        activeExternalSubtitlePath_.reset();
+        externalSubtitleOverlay_->clear();
+        // Live captions may start again now that no file blocks them.
+        (void)syncLiveCaptionsAfterLoad();
+    }
+    // The reload's metadata pass announces the list without the file.
+    reloadCurrentItemKeepingPosition();
+}
+
+bool AVPlayerEngine::hasSupportedExternalSubtitle() const {
+    if (activeExternalSubtitlePath_ &&
+        SubtitleSupport::isSupportedExternalSubtitle(*activeExternalSubtitlePath_)) {
+        return true;
+    }
+    return std::any_of(externalSubtitlePaths_.begin(), externalSubtitlePaths_.end(),
+                       [](const std::string& p) {
+                           return SubtitleSupport::isSupportedExternalSubtitle(p);
+                       });
+}
+
+void AVPlayerEngine::setSubVisibility(bool visible) {
+    subVisible_ = visible;
+    if (!currentItem_) return;
+    externalSubtitleOverlay_->setVisible(visible);
+    if (!visible) {
+        deselectLegible(currentItem_);
+        externalSubtitleOverlay_->clear();
+    } else if (activeExternalSubtitlePath_) {
+        loadActiveSubtitleIntoOverlay(*activeExternalSubtitlePath_);
+        deselectLegible(currentItem_);
+    } else if (selectedSid_ != 0) {
+        applySubtitleSelection(currentItem_, selectedSid_);
+    }
+}
+
+void AVPlayerEngine::setSubDelay(double seconds, bool forPrimary) {
+    (forPrimary ? subDelay_ : secondarySubDelay_) = seconds;
+    subtitleCuesCache_.clear();
+    // The one overlay takes whichever delay was set last.
+    externalSubtitleOverlay_->delay = seconds;
+    if (activeExternalSubtitlePath_) {
+        externalSubtitleOverlay_->load(*activeExternalSubtitlePath_, std::nullopt, true);
+    }
+    announce(forPrimary ? "sub-delay" : "secondary-sub-delay");
+}
+
+void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
+    if (forPrimary) {
+        subPos_ = position;
+        externalSubtitleOverlay_->verticalPosition = position;
+        // A new position replaces the one the user dragged the text to.
+        externalSubtitleOverlay_->resetUserPosition();
+    } else {
+        secondarySubPos_ = position;
+    }
+    announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
+}
+
+void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) {
+    // No live captions run on this engine, so only an active file keeps the
+    // overlay showing.
+    if (!subVisible_ || !activeExternalSubtitlePath_) {
+        externalSubtitleOverlay_->clear();
+        return;
+    }
+    auto& overlay = *externalSubtitleOverlay_;
+    overlay.setVisible(true);
+    overlay.delay = subDelay_;
+    overlay.verticalPosition = subPos_;
+    overlay.scale = subScale_;
+    const auto area = bounds ? bounds : overlay.hostBounds();
+    if (area && area->size.width > 0 && area->size.height > 0) overlay.update(currentTime(), *area);
+}
+
+std::optional<std::vector<SubtitleSupport::Cue>> AVPlayerEngine::activeSubtitleCues() {
+    const auto path =
+        activeExternalSubtitlePath_ ? activeExternalSubtitlePath_ : externalSubtitlePath(selectedSid_);
+    if (!path) return std::nullopt;
+    std::ostringstream key;
+    key << *path << "|" << subDelay_;
+    if (const auto cached = subtitleCuesCache_.find(key.str()); cached != subtitleCuesCache_.end()) {
+        return cached->second;
+    }
+    // The reader takes paths and file URLs alike; a path has its "~" expanded.
+    auto cues = SubtitleSupport::parseSubtitleFile(normalizedSubtitlePath(*path), subDelay_);
+    if (cues.empty()) return std::nullopt;
+    subtitleCuesCache_[key.str()] = cues;
+    return cues;
+}
+
+bool AVPlayerEngine::stepSubtitle(std::int64_t by) {
+    if (by == 0) return false;
+    const auto cues = activeSubtitleCues();
+    if (!cues || cues->empty()) return false;
+    // The margin keeps a step from landing on the cue that starts now.
+    const double t = currentTime();
+    const SubtitleSupport::Cue* target = nullptr;
+    if (by < 0) {
+        for (auto it = cues->rbegin(); it != cues->rend(); ++it) {
+            if (it->start < t - 0.03) {
+                target = &*it;
+                break;
+            }
+        }
+    } else {
+        for (const auto& cue : *cues) {
+            if (cue.start > t + 0.03) {
+                target = &cue;
+                break;
+            }
+        }
+    }
+    if (!target) return false;
+    seek(target->start, true, nullptr);
+    return true;
+}
+
+bool AVPlayerEngine::seekToCurrentSubtitle() {
+    const auto cues = activeSubtitleCues();
+    if (!cues) return false;
+    const auto* cue = SubtitleSupport::activeCue(*cues, currentTime());
+    if (!cue) return false;
+    seek(cue->start, true, nullptr);
+    return true;
+}
+
+SubtitleMediaContext AVPlayerEngine::subtitleMediaContext() const {
+    SubtitleMediaContext context;
+    if (forcedTitle_) {
+        context.title = *forcedTitle_;
+    } else if (currentAssetURL_) {
+        context.title = std::filesystem::path(pathOf(*currentAssetURL_)).stem().string();
+    }
+    if (currentAssetURL_) context.url = currentAssetURL_->absoluteString;
+    return context;
+}
+
+void AVPlayerEngine::subtitleAutoLoadAttach(const std::string& fileURL) {
+    const std::string path = isFileURL(MediaURL{fileURL}) ? media_url::path(fileURL) : fileURL;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        static const auto subsystem = Logger::makeSubsystem("subtitle");
+        Logger::log("Subtitle attach skipped; file missing: " + Logger::privacySafeURL(fileURL),
+                    Logger::Level::warning, subsystem);
+        return;
+    }
+    if (addExternalSubtitle(path) < 0) return;
+    subVisible_ = true;
+    refreshExternalSubtitleOverlay(std::nullopt);
+}
+
 // ---- item observation
 
 void AVPlayerEngine::onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction)(const ItemPtr&)) {
@@ -818,6 +1058,7 @@ void AVPlayerEngine::heartbeat() {
     if (isIdle_) return;
     if (currentItem_) updateCacheState(currentItem_);
     publishDurationIfNeeded();
+    refreshExternalSubtitleOverlay(std::nullopt);
     announce("time-pos");
 }
 
@@ -1019,22 +1260,6 @@ void AVPlayerEngine::setABLoopA(double seconds) {
 void AVPlayerEngine::setABLoopB(double seconds) {
     abLoopB_ = seconds;
     announce("ab-loop-b");
-}
-std::int32_t AVPlayerEngine::addExternalSubtitle(const std::string& path) {
-    engineLog("external subtitles unavailable: " + Logger::privacySafeURL(path),
-              Logger::Level::warning);
-    return -1;
-}
-void AVPlayerEngine::removeExternalSubtitle(const std::string&) {}
-bool AVPlayerEngine::stepSubtitle(std::int64_t) { return false; }
-bool AVPlayerEngine::seekToCurrentSubtitle() { return false; }
-void AVPlayerEngine::setSubDelay(double seconds, bool forPrimary) {
-    (forPrimary ? subDelay_ : secondarySubDelay_) = seconds;
-    announce(forPrimary ? "sub-delay" : "secondary-sub-delay");
-}
-void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
-    (forPrimary ? subPos_ : secondarySubPos_) = position;
-    announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
 }
 void AVPlayerEngine::applyWebHandoff(std::optional<std::string> referer,
                                      std::optional<std::string> agent) {

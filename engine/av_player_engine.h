@@ -8,6 +8,8 @@
 
 #include "engine/playback_engine.h"
 #include "engine/subtitle_overlay.h"
+#include "subtitles/subtitle_auto_loader.h"
+#include "subtitles/subtitle_support.h"
 #include "platform/dispatch/generation.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
@@ -54,6 +56,13 @@ class AVPlayerEngine final : public PlaybackEngine,
         return externalSubtitlePaths_;
     }
     double videoFrameRate() const { return videoFrameRate_; }
+
+    // The engine as a client of the automatic subtitle loader: active while
+    // there is an item; the media's title and URL; attaching a found file
+    // adds it and shows subtitles.
+    bool subtitleAutoLoadIsActive() const { return currentItem_ != nullptr; }
+    SubtitleMediaContext subtitleMediaContext() const;
+    void subtitleAutoLoadAttach(const std::string& fileURL);
 
     // A track-list entry with the nine keys every entry has, in their order.
     static TrackEntry trackDict(std::int64_t id, const std::string& type, const std::string& title,
@@ -117,7 +126,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void removeExternalSubtitle(const std::string& path) override;
     bool stepSubtitle(std::int64_t by) override;
     bool seekToCurrentSubtitle() override;
-    void setSubVisibility(bool visible) override { subVisible_ = visible; }
+    void setSubVisibility(bool visible) override;
     bool subVisible() const override { return subVisible_; }
     bool secondSubVisible() const override { return secondSubVisible_; }
     void setSecondSubVisible(bool visible) override { secondSubVisible_ = visible; }
@@ -129,7 +138,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     double secondarySubPos() const override { return secondarySubPos_; }
     double subScale() const override { return subScale_; }
     void setSubScale(double scale) override { subScale_ = scale; }
-    void refreshExternalSubtitleOverlay(std::optional<CGRect>) override {}
+    void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
+    // Whether an external subtitle of a supported kind is active or known
+    // (live captions give way to it).
+    bool hasSupportedExternalSubtitle() const;
 
     std::int64_t cacheBufferingState() const override { return cacheBufferingState_; }
     std::int64_t cacheTimeSeconds() const override { return cacheTimeSeconds_; }
@@ -208,6 +220,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void loadActiveSubtitleIntoOverlay(const std::string& path);
     std::optional<std::string> externalSubtitlePath(std::int64_t trackId) const;
     void syncExternalSubtitleTracks(const std::optional<std::string>& selectPath);
+    std::optional<std::vector<SubtitleSupport::Cue>> activeSubtitleCues();
 
     // Item observation.
     void observe(const ItemPtr& item, Ticket generation);
@@ -263,6 +276,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::vector<std::string> externalSubtitlePaths_;
     std::optional<std::string> activeExternalSubtitlePath_;
     std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay_;
+    std::map<std::string, std::vector<SubtitleSupport::Cue>> subtitleCuesCache_;
     std::vector<std::map<std::string, std::any>> audioDevices_{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::int64_t selectedVid_ = 1;

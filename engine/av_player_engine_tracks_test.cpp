@@ -11,6 +11,7 @@
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
+#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {
@@ -356,6 +357,204 @@ TEST_F(EngineTracksTest, SelectionsWithoutAnItemAreIgnoredAndSurviveALoad) {
         selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
     engine->selectTrack(2, "aid");
     EXPECT_NE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible), stream);
+}
+
+// ---- external subtitles
+
+constexpr const char* kThreeCues =
+    "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n"
+    "2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
+    "3\n00:00:05,000 --> 00:00:06,000\nThree\n";
+
+TEST_F(EngineTracksTest, AnAddedFileGetsTheNextIdAndShows) {
+    open(testMediaPath("multi.mp4"));
+    engine->selectTrack(4, "sid");
+    const auto srt = writeFile("Movie.en.srt", kThreeCues);
+    const auto mark = delegate->events.size();
+    overlay->calls.clear();
+
+    ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
+    EXPECT_THAT(eventsSince(mark), ElementsAre("track-list", "sid"));
+    const auto list = engine->trackList();
+    ASSERT_EQ(list.size(), 5u);
+    const auto& entry = list.back();
+    EXPECT_EQ(nodeValueAsInt(entry.at("id")), 5);
+    EXPECT_EQ(text(entry, "type"), "sub");
+    EXPECT_EQ(text(entry, "title"), "Movie.en");
+    EXPECT_EQ(text(entry, "lang"), "und");
+    EXPECT_EQ(text(entry, "codec"), "subrip");
+    EXPECT_EQ(text(entry, "external-filename"), srt);
+    EXPECT_EQ(flag(entry, "external"), true);
+    EXPECT_EQ(engine->selectedSid(), 5);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 5}));
+    EXPECT_EQ(engine->activeExternalSubtitlePath(), srt);
+    EXPECT_TRUE(engine->hasSupportedExternalSubtitle());
+    // Shown, loaded, then laid out at once (the layout shows it again).
+    EXPECT_THAT(overlay->calls, ElementsAre("show", "load " + srt + " delay=0.000000", "show"));
+    EXPECT_GT(overlay->updates, 0);
+    // The embedded subtitle gives way to the file.
+    EXPECT_FALSE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::legible));
+
+    // The same file again: still one entry, active again. A WebVTT file
+    // comes after it.
+    ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
+    const auto vtt = writeFile("second.VTT", "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nHi\n");
+    ASSERT_EQ(engine->addExternalSubtitle(vtt), 0);
+    EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{4, 5, 6}));
+    EXPECT_EQ(text(engine->trackList().back(), "codec"), "webvtt");
+    EXPECT_EQ(text(engine->trackList().back(), "title"), "second");
+    EXPECT_EQ(engine->selectedSid(), 6);
+
+    // Choosing the embedded subtitle again leaves the files known but none
+    // active.
+    overlay->calls.clear();
+    engine->selectTrack(4, "sid");
+    EXPECT_FALSE(engine->activeExternalSubtitlePath());
+    EXPECT_THAT(overlay->calls, ElementsAre("clear"));
+    EXPECT_TRUE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::legible));
+    engine->selectTrack(5, "sid");
+    EXPECT_EQ(engine->activeExternalSubtitlePath(), srt);
+}
+
+TEST_F(EngineTracksTest, RefusedFilesChangeNothing) {
+    open(testMediaPath("basic.mp4"));
+    ::setenv("HOME", scratch.c_str(), 1);
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"/subs/a.ass", -1}, {"/subs/a.SSA", -1}, {"/subs/a.txt", -1}, {"/subs/noext", -1}};
+    for (const auto& [path, result] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(engine->addExternalSubtitle(path), result);
+    }
+    EXPECT_EQ(engine->trackList().size(), 2u);
+    EXPECT_FALSE(engine->hasSupportedExternalSubtitle());
+
+    // A home-relative path is stored expanded; a missing file is still
+    // listed (the overlay shows nothing for it).
+    ASSERT_EQ(engine->addExternalSubtitle("~/a.srt"), 0);
+    EXPECT_EQ(text(engine->trackList().back(), "external-filename"), (scratch / "a.srt").string());
+    EXPECT_EQ(nodeValueAsInt(engine->trackList().back().at("id")), 3);
+    EXPECT_FALSE(engine->stepSubtitle(1));
+}
+
+TEST_F(EngineTracksTest, RemovingReloadsAndTheListLosesTheFile) {
+    open(testMediaPath("basic.mp4"));
+    const auto a = writeFile("a.srt", kThreeCues);
+    const auto b = writeFile("b.srt", kThreeCues);
+    ASSERT_EQ(engine->addExternalSubtitle(a), 0);
+    ASSERT_EQ(engine->addExternalSubtitle(b), 0);
+    ASSERT_EQ(engine->selectedSid(), 4);
+
+    // A file that is not active: the list keeps it until the reload's pass;
+    // the active one is then found under its new id and shown again.
+    auto before = count("track-list");
+    engine->removeExternalSubtitle(a);
+    EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{3, 4}));
+    ASSERT_TRUE(waitFor("track-list", before + 1));
+    EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(engine->selectedSid(), 3);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
+    // "sid" follows the pass's "track-list".
+    const auto& events = delegate->events;
+    const auto last = std::find(events.rbegin(), events.rend(), "track-list");
+    ASSERT_NE(last, events.rbegin());
+    EXPECT_EQ(*std::prev(last), "sid");
+    EXPECT_EQ(overlay->calls.back(), "load " + b + " delay=0.000000");
+
+    // The active file: the overlay clears at once.
+    before = count("track-list");
+    engine->removeExternalSubtitle(b);
+    EXPECT_EQ(overlay->calls.back(), "clear");
+    EXPECT_FALSE(engine->activeExternalSubtitlePath());
+    ASSERT_TRUE(waitFor("track-list", before + 1));
+    EXPECT_TRUE(ids("sub").empty());
+    EXPECT_FALSE(engine->hasSupportedExternalSubtitle());
+}
+
+TEST_F(EngineTracksTest, VisibilityDelayAndPositionReachTheOverlay) {
+    open(testMediaPath("basic.mp4"));
+    const auto srt = writeFile("a.srt", kThreeCues);
+    engine->setSubVisibility(false);
+    overlay->calls.clear();
+    ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
+    // Hidden: active and selected, but nothing drawn.
+    EXPECT_EQ(engine->selectedSid(), 3);
+    EXPECT_THAT(overlay->calls, ElementsAre("clear"));
+    overlay->calls.clear();
+    engine->setSubVisibility(true);
+    EXPECT_THAT(overlay->calls, ElementsAre("show", "load " + srt + " delay=0.000000"));
+
+    overlay->calls.clear();
+    auto mark = delegate->events.size();
+    engine->setSubDelay(1.5, true);
+    EXPECT_THAT(overlay->calls, ElementsAre("load " + srt + " keep delay=1.500000"));
+    engine->setSubDelay(2, false);
+    EXPECT_DOUBLE_EQ(overlay->delay, 2);
+    EXPECT_DOUBLE_EQ(engine->subDelay(), 1.5);
+    EXPECT_THAT(eventsSince(mark), ElementsAre("sub-delay", "secondary-sub-delay"));
+
+    overlay->calls.clear();
+    mark = delegate->events.size();
+    engine->setSubPos(80, true);
+    engine->setSubPos(20, false);
+    EXPECT_DOUBLE_EQ(overlay->verticalPosition, 80);
+    EXPECT_THAT(overlay->calls, ElementsAre("reset"));
+    EXPECT_THAT(eventsSince(mark), ElementsAre("sub-pos", "secondary-sub-pos"));
+}
+
+TEST_F(EngineTracksTest, SteppingAndSeekingMoveToCueStarts) {
+    open(testMediaPath("long.mp4"));
+    const auto srt = writeFile("a.srt", kThreeCues);
+    ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
+    const auto seekTo = [&](double t) {
+        engine->seek(t, true, nullptr);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return !engine->isSeeking(); },
+                                      std::chrono::seconds(20)));
+        ASSERT_NEAR(engine->currentTime(), t, 0.05);
+    };
+    struct Case {
+        double from;
+        std::int64_t by;
+        std::optional<double> to;  // none: no cue that way
+    };
+    const std::vector<Case> cases = {
+        {0, +1, 1}, {0.98, +1, 3}, {3.5, +1, 5}, {5.5, +1, std::nullopt},
+        {3.5, -1, 1}, {1.02, -1, std::nullopt}, {5.5, -3, 3}, {2, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));
+        seekTo(c.from);
+        EXPECT_EQ(engine->stepSubtitle(c.by), c.to.has_value());
+        if (c.to) seekTo(*c.to);
+    }
+    // Seeking to the cue of the moment: inside one, its start; between
+    // two, nothing.
+    seekTo(3.5);
+    EXPECT_TRUE(engine->seekToCurrentSubtitle());
+    ASSERT_TRUE(RunLoop::runUntil([&] { return !engine->isSeeking(); }, std::chrono::seconds(20)));
+    EXPECT_NEAR(engine->currentTime(), 3, 0.05);
+    seekTo(2.5);
+    EXPECT_FALSE(engine->seekToCurrentSubtitle());
+}
+
+TEST_F(EngineTracksTest, TheAutomaticLoaderSeesTheMediaAndAttachesFoundFiles) {
+    EXPECT_FALSE(engine->subtitleAutoLoadIsActive());
+    open(testMediaPath("basic.mp4"));
+    EXPECT_TRUE(engine->subtitleAutoLoadIsActive());
+    EXPECT_EQ(engine->subtitleMediaContext().title, "basic");
+    EXPECT_EQ(engine->subtitleMediaContext().url, media_url::fileURL(testMediaPath("basic.mp4")));
+    engine->setForcedTitle("Shown Title");
+    EXPECT_EQ(engine->subtitleMediaContext().title, "Shown Title");
+
+    // A missing file changes nothing; a found one is added and shown even
+    // when subtitles were hidden.
+    engine->subtitleAutoLoadAttach(media_url::fileURL((scratch / "missing.srt").string()));
+    EXPECT_EQ(engine->trackList().size(), 2u);
+    engine->setSubVisibility(false);
+    const auto srt = writeFile("basic.srt", kThreeCues);
+    engine->subtitleAutoLoadAttach(media_url::fileURL(srt));
+    EXPECT_EQ(engine->activeExternalSubtitlePath(), srt);
+    EXPECT_TRUE(engine->subVisible());
+    EXPECT_EQ(engine->selectedSid(), 3);
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "engine/qt_subtitle_overlay.h"
+
+#include <QWidget>
+
+namespace mirl {
+
+QtSubtitleOverlay::QtSubtitleOverlay() : overlay_(std::make_unique<ExternalSubtitleOverlay>()) {}
+
+void QtSubtitleOverlay::copySettings() {
+    overlay_->delay = delay;
+    overlay_->verticalPosition = verticalPosition;
+    overlay_->scale = scale;
+}
+
+void QtSubtitleOverlay::load(const std::string& path, std::optional<double> delayOverride,
+                             bool preservePosition) {
+    copySettings();
+    overlay_->load(path, delayOverride, preservePosition);
+}
+
+void QtSubtitleOverlay::clear() { overlay_->clear(); }
+
+void QtSubtitleOverlay::setVisible(bool visible) { overlay_->setVisible(visible); }
+
+void QtSubtitleOverlay::resetUserPosition() {
+    copySettings();
+    overlay_->resetUserPosition();
+}
+
+void QtSubtitleOverlay::update(double t, const CGRect& bounds) {
+    copySettings();
+    overlay_->update(t, QRectF(bounds.origin.x, bounds.origin.y, bounds.size.width,
+                               bounds.size.height));
+}
+
+std::optional<CGRect> QtSubtitleOverlay::hostBounds() const {
+    const QWidget* host = overlay_->view();
+    if (!host) return std::nullopt;
+    const QWidget* area = host->parentWidget() ? host->parentWidget() : host;
+    return CGRect(0, 0, area->width(), area->height());
+}
+
+}  // namespace mirl

@@ -1,0 +1,298 @@
+#include "platform/http/http_client.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/dispatch/dispatch_test_support.h"
+#include "platform/dispatch/run_loop.h"
+#include "platform/http/http_test_server.h"
+
+namespace mirl::platform::http {
+namespace {
+
+using dispatch::CancelToken;
+using dispatch::MainQueue;
+using dispatch::Outcome;
+using dispatch::RunLoop;
+using Kind = HttpError::Kind;
+
+// Generous: the machine may be loaded; a passing test never waits this long.
+constexpr auto kBound = std::chrono::seconds(60);
+
+// A loopback port with nothing listening: bound, so no one else takes it, but
+// never listening, so connecting is refused.
+class ClosedPort {
+  public:
+    ClosedPort() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { ::close(socket_); }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+  private:
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+class HttpClientTest : public dispatch::DispatchTest {
+  protected:
+    // Fetches on the main queue and turns it until the completion ran.
+    Outcome<HttpResponse> fetch(HttpRequest request,
+                                HttpClient::FetchOptions options = HttpClient::FetchOptions()) {
+        std::shared_ptr<Outcome<HttpResponse>> result;
+        client.fetch(
+            std::move(request),
+            [&result](Outcome<HttpResponse> outcome) {
+                EXPECT_TRUE(MainQueue::isMainThread());
+                result = std::make_shared<Outcome<HttpResponse>>(std::move(outcome));
+            },
+            std::move(options));
+        EXPECT_TRUE(RunLoop::runUntil([&] { return result != nullptr; }, kBound));
+        if (!result) return Outcome<HttpResponse>::failure(nullptr);
+        return std::move(*result);
+    }
+
+    static std::optional<HttpError> errorOf(Outcome<HttpResponse>& outcome) {
+        try {
+            outcome.value();
+            return std::nullopt;
+        } catch (const HttpError& error) {
+            return error;
+        }
+    }
+
+    HttpTestServer server;
+    HttpClient client;
+};
+
+struct Case {
+    const char* name;
+    HttpRequest request;
+    long status;       // expected on success
+    const char* body;  // expected on success
+    std::optional<Kind> error;
+    long errorStatus = 0;
+};
+
+TEST_F(HttpClientTest, AnswersAndFailures) {
+    ClosedPort closed;
+    auto request = [&](const std::string& path) {
+        HttpRequest r;
+        r.url = server.url(path);
+        return r;
+    };
+    auto with = [](HttpRequest r, auto change) {
+        change(r);
+        return r;
+    };
+    const Case cases[] = {
+        {"200 with body", request("/hello"), 200, "hello world", std::nullopt},
+        {"404", request("/missing"), 0, "", Kind::httpStatus, 404},
+        {"range",
+         with(request("/bytes"),
+              [](HttpRequest& r) {
+                  r.range = ByteRange{2, 5};
+              }),
+         206, "2345", std::nullopt},
+        {"extra header",
+         with(request("/echo-header"),
+              [](HttpRequest& r) {
+                  r.headers = {{"X-Probe", "marker"}};
+              }),
+         200, "marker", std::nullopt},
+        {"HEAD", with(request("/hello"), [](HttpRequest& r) { r.method = HttpMethod::head; }), 200,
+         "", std::nullopt},
+        {"redirect followed", request("/redirect"), 200, "hello world", std::nullopt},
+        {"redirect not followed",
+         with(request("/redirect"), [](HttpRequest& r) { r.followRedirects = false; }), 302, "",
+         std::nullopt},
+        {"redirect to file refused", request("/redirect-file"), 0, "", Kind::refusedScheme},
+        {"file URL refused",
+         with(request("/"), [](HttpRequest& r) { r.url = "file:///etc/passwd"; }), 0, "",
+         Kind::refusedScheme},
+        {"redirect loop capped",
+         with(request("/redirect-loop"), [](HttpRequest& r) { r.maxRedirects = 3; }), 0, "",
+         Kind::tooManyRedirects},
+        {"sized body over cap",
+         with(request("/big"), [](HttpRequest& r) { r.maxBodyBytes = 1000; }), 0, "",
+         Kind::tooLarge},
+        {"unsized body over cap",
+         with(request("/big-unsized"), [](HttpRequest& r) { r.maxBodyBytes = 1000; }), 0, "",
+         Kind::tooLarge},
+        {"silent server times out",
+         with(request("/silent"),
+              [](HttpRequest& r) { r.timeout = std::chrono::milliseconds(300); }),
+         0, "", Kind::timedOut},
+        {"nothing listening",
+         with(request("/"), [&](HttpRequest& r) { r.url = closed.url("/hello"); }), 0, "",
+         Kind::unreachable},
+    };
+    for (const Case& c : cases) {
+        Outcome<HttpResponse> outcome = fetch(c.request);
+        const std::optional<HttpError> error = errorOf(outcome);
+        if (c.error) {
+            ASSERT_TRUE(error.has_value()) << c.name;
+            EXPECT_EQ(error->kind(), *c.error) << c.name << ": " << error->description();
+            EXPECT_EQ(error->status(), c.errorStatus) << c.name;
+            EXPECT_FALSE(error->description().empty());
+            continue;
+        }
+        ASSERT_FALSE(error.has_value()) << c.name << ": " << error->description();
+        EXPECT_EQ(outcome.value().status, c.status) << c.name;
+        EXPECT_EQ(outcome.value().body, c.body) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, ResponseCarriesHeadersOfTheLastResponse) {
+    HttpRequest request;
+    request.url = server.url("/redirect");
+    Outcome<HttpResponse> outcome = fetch(request);
+    const HttpResponse& response = outcome.value();
+    EXPECT_EQ(response.header("x-greeting"), "hi");
+    EXPECT_EQ(response.header("Location"), std::nullopt);
+    EXPECT_EQ(response.effectiveURL, server.url("/hello"));
+}
+
+TEST_F(HttpClientTest, ErrorTexts) {
+    EXPECT_EQ(HttpError(Kind::httpStatus, {}, 404).description(),
+              "The server answered with HTTP status 404.");
+    EXPECT_EQ(HttpError(Kind::tooLarge, {}, 0, 1000).description(),
+              "The response is larger than 1000 bytes.");
+    EXPECT_EQ(HttpError(Kind::cancelled).description(), "The request was cancelled.");
+    EXPECT_EQ(HttpError(Kind::timedOut).description(), "The server did not answer in time.");
+}
+
+TEST_F(HttpClientTest, CancellingEndsAWaitingFetch) {
+    CancelToken cancel;
+    HttpRequest request;
+    request.url = server.url("/silent");
+    std::shared_ptr<Outcome<HttpResponse>> result;
+    client.fetch(request,
+                 [&result](Outcome<HttpResponse> outcome) {
+                     result = std::make_shared<Outcome<HttpResponse>>(std::move(outcome));
+                 },
+                 {.queue = nullptr, .progress = {}, .cancel = cancel});
+    ASSERT_TRUE(server.waitForRequests("/silent"));
+    EXPECT_EQ(result, nullptr);
+    cancel.cancel();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return result != nullptr; }, kBound));
+    const std::optional<HttpError> error = errorOf(*result);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), Kind::cancelled);
+}
+
+TEST_F(HttpClientTest, CancelledBeforeStartNeverReachesTheServer) {
+    CancelToken cancel;
+    cancel.cancel();
+    HttpRequest request;
+    request.url = server.url("/hello");
+    Outcome<HttpResponse> outcome =
+        fetch(request, {.queue = nullptr, .progress = {}, .cancel = cancel});
+    ASSERT_TRUE(errorOf(outcome).has_value());
+    EXPECT_EQ(errorOf(outcome)->kind(), Kind::cancelled);
+    EXPECT_EQ(server.requestCount("/hello"), 0);
+}
+
+TEST_F(HttpClientTest, ProgressReachesTheTotalOnTheMainQueue) {
+    std::uint64_t lastReceived = 0;
+    std::optional<std::uint64_t> lastTotal;
+    bool offMain = false;
+    HttpClient::Progress progress = [&](std::uint64_t received,
+                                        std::optional<std::uint64_t> total) {
+        offMain = offMain || !MainQueue::isMainThread();
+        lastReceived = received;
+        lastTotal = total;
+    };
+    HttpRequest request;
+    request.url = server.url("/big");
+    Outcome<HttpResponse> outcome =
+        fetch(request, {.queue = nullptr, .progress = progress, .cancel = {}});
+    EXPECT_EQ(outcome.value().body.size(), 4096u);
+    // Progress posted before the completion has run by now: same queue, in order.
+    EXPECT_FALSE(offMain);
+    EXPECT_EQ(lastReceived, 4096u);
+    EXPECT_EQ(lastTotal, 4096u);
+}
+
+TEST_F(HttpClientTest, CompletesOnTheGivenSerialQueue) {
+    dispatch::SerialQueue queue("http-test");
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<bool> onQueue;
+    HttpRequest request;
+    request.url = server.url("/hello");
+    client.fetch(request,
+                 [&](Outcome<HttpResponse> outcome) {
+                     std::lock_guard lock(mutex);
+                     onQueue = queue.isCurrent() && outcome.value().body == "hello world";
+                     done.notify_all();
+                 },
+                 {.queue = &queue, .progress = {}, .cancel = {}});
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(done.wait_for(lock, kBound, [&] { return onQueue.has_value(); }));
+    EXPECT_TRUE(*onQueue);
+}
+
+TEST_F(HttpClientTest, ManyFetchesRunTogether) {
+    constexpr int kCount = 24;
+    int finished = 0;
+    int succeeded = 0;
+    for (int i = 0; i < kCount; ++i) {
+        HttpRequest request;
+        request.url = server.url("/hello");
+        client.fetch(request, [&](Outcome<HttpResponse> outcome) {
+            ++finished;
+            succeeded += outcome.succeeded() && outcome.value().body == "hello world";
+        });
+    }
+    ASSERT_TRUE(RunLoop::runUntil([&] { return finished == kCount; }, kBound));
+    EXPECT_EQ(succeeded, kCount);
+}
+
+TEST_F(HttpClientTest, FetchAndWaitOnAWorkerThread) {
+    std::optional<std::string> body;
+    std::optional<HttpError> missing;
+    std::thread worker([&] {
+        HttpRequest request;
+        request.url = server.url("/hello");
+        body = client.fetchAndWait(request).body;
+        request.url = server.url("/missing");
+        try {
+            client.fetchAndWait(request);
+        } catch (const HttpError& error) {
+            missing = error;
+        }
+    });
+    worker.join();
+    EXPECT_EQ(body, "hello world");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->kind(), Kind::httpStatus);
+    EXPECT_EQ(missing->status(), 404);
+}
+
+TEST(HttpClientDeathTest, FetchAndWaitOnTheMainThreadStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HttpRequest request;
+    request.url = "http://127.0.0.1:9/";
+    EXPECT_DEATH(HttpClient::shared().fetchAndWait(request), "main thread");
+}
+
+}  // namespace
+}  // namespace mirl::platform::http

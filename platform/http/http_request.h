@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirl::platform::http {
+
+enum class HttpMethod { get, head };
+
+// The bytes first..last of a resource, both included; no `last` means up to
+// the end.
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::optional<std::uint64_t> last;
+};
+
+// What to fetch and the limits of fetching it. Only http and https URLs are
+// loaded, also after a redirect.
+struct HttpRequest {
+    std::string url;
+    HttpMethod method = HttpMethod::get;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<ByteRange> range;
+    // For the whole exchange, connecting included.
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    bool followRedirects = true;
+    long maxRedirects = 10;
+    // A body longer than this fails the fetch instead of filling memory.
+    std::size_t maxBodyBytes = 64 * 1024 * 1024;
+};
+
+}  // namespace mirl::platform::http
