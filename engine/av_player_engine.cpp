@@ -301,6 +301,7 @@ void AVPlayerEngine::stop() {
     loadFileNotified_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
+    subtitleCuesCache_.clear();
     activeExternalSubtitlePath_.reset();
     externalSubtitleOverlay_->clear();
     avPlayer_->pause();
@@ -847,6 +848,31 @@ bool AVPlayerEngine::seekToCurrentSubtitle() {
     if (!cue) return false;
     seek(cue->start, true, nullptr);
     return true;
+}
+
+SubtitleMediaContext AVPlayerEngine::subtitleMediaContext() const {
+    SubtitleMediaContext context;
+    if (forcedTitle_) {
+        context.title = *forcedTitle_;
+    } else if (currentAssetURL_) {
+        context.title = std::filesystem::path(pathOf(*currentAssetURL_)).stem().string();
+    }
+    if (currentAssetURL_) context.url = currentAssetURL_->absoluteString;
+    return context;
+}
+
+void AVPlayerEngine::subtitleAutoLoadAttach(const std::string& fileURL) {
+    const std::string path = isFileURL(MediaURL{fileURL}) ? media_url::path(fileURL) : fileURL;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        static const auto subsystem = Logger::makeSubsystem("subtitle");
+        Logger::log("Subtitle attach skipped; file missing: " + Logger::privacySafeURL(fileURL),
+                    Logger::Level::warning, subsystem);
+        return;
+    }
+    if (addExternalSubtitle(path) < 0) return;
+    subVisible_ = true;
+    refreshExternalSubtitleOverlay(std::nullopt);
 }
 
 // ---- item observation

@@ -8,6 +8,7 @@
 
 #include "engine/playback_engine.h"
 #include "engine/subtitle_overlay.h"
+#include "subtitles/subtitle_auto_loader.h"
 #include "subtitles/subtitle_support.h"
 #include "platform/dispatch/generation.h"
 #include "platform/media/player.h"
@@ -55,6 +56,13 @@ class AVPlayerEngine final : public PlaybackEngine,
         return externalSubtitlePaths_;
     }
     double videoFrameRate() const { return videoFrameRate_; }
+
+    // The engine as a client of the automatic subtitle loader: active while
+    // there is an item; the media's title and URL; attaching a found file
+    // adds it and shows subtitles.
+    bool subtitleAutoLoadIsActive() const { return currentItem_ != nullptr; }
+    SubtitleMediaContext subtitleMediaContext() const;
+    void subtitleAutoLoadAttach(const std::string& fileURL);
 
     // A track-list entry with the nine keys every entry has, in their order.
     static TrackEntry trackDict(std::int64_t id, const std::string& type, const std::string& title,

@@ -11,6 +11,7 @@
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
+#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {
@@ -533,6 +534,27 @@ TEST_F(EngineTracksTest, SteppingAndSeekingMoveToCueStarts) {
     EXPECT_NEAR(engine->currentTime(), 3, 0.05);
     seekTo(2.5);
     EXPECT_FALSE(engine->seekToCurrentSubtitle());
+}
+
+TEST_F(EngineTracksTest, TheAutomaticLoaderSeesTheMediaAndAttachesFoundFiles) {
+    EXPECT_FALSE(engine->subtitleAutoLoadIsActive());
+    open(testMediaPath("basic.mp4"));
+    EXPECT_TRUE(engine->subtitleAutoLoadIsActive());
+    EXPECT_EQ(engine->subtitleMediaContext().title, "basic");
+    EXPECT_EQ(engine->subtitleMediaContext().url, media_url::fileURL(testMediaPath("basic.mp4")));
+    engine->setForcedTitle("Shown Title");
+    EXPECT_EQ(engine->subtitleMediaContext().title, "Shown Title");
+
+    // A missing file changes nothing; a found one is added and shown even
+    // when subtitles were hidden.
+    engine->subtitleAutoLoadAttach(media_url::fileURL((scratch / "missing.srt").string()));
+    EXPECT_EQ(engine->trackList().size(), 2u);
+    engine->setSubVisibility(false);
+    const auto srt = writeFile("basic.srt", kThreeCues);
+    engine->subtitleAutoLoadAttach(media_url::fileURL(srt));
+    EXPECT_EQ(engine->activeExternalSubtitlePath(), srt);
+    EXPECT_TRUE(engine->subVisible());
+    EXPECT_EQ(engine->selectedSid(), 3);
 }
 
 }  // namespace

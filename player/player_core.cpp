@@ -27,6 +27,7 @@ struct Registry {
     // Creation order; players are never removed.
     std::vector<std::unique_ptr<PlayerCore>> players;
     PlayerCore* lastActive = nullptr;
+    std::map<std::string, KeyMapping> keyBindings;
     int counter = 0;
 };
 
@@ -231,6 +232,65 @@ bool PlayerCore::isABLoopActive() const {
     if (abLoopA() == 0 || abLoopB() == 0) return false;
     const auto count = playback_->getString("ab-loop-count");
     return !count || *count != "0";
+}
+
+// MARK: Key bindings
+
+void PlayerCore::loadKeyBindings(const InputConfigRegistry& configs) {
+    Logger::log("Loading key bindings", Level::debug);
+    const std::string builtIn = configs.defaultConfigs().at(InputConfigRegistry::defaultConfigName);
+    std::string path = builtIn;
+    if (const auto name = Preference::string(Preference::Key::currentInputConfigName)) {
+        // Built-in names first, then the user's; no alert when neither has it.
+        path = configs.filePath(*name).value_or(builtIn);
+    }
+    auto bindings = KeyMapping::parseInputConf(path);
+    if (!bindings) bindings = KeyMapping::parseInputConf(builtIn);
+    setKeyBindings(bindings.value_or(std::vector<KeyMapping>{}));
+}
+
+std::optional<KeyMapping> PlayerCore::filterSectionBindings(const KeyMapping& binding) {
+    const auto section = binding.section();
+    if (!section) return binding;
+    if (*section == "default") {
+        std::string rawAction;
+        for (std::size_t i = 1; i < binding.action().size(); ++i) {
+            rawAction += (i > 1 ? " " : "") + binding.action()[i];
+        }
+        return KeyMapping(binding.rawKey(), rawAction, binding.isMirlCommand(), binding.comment());
+    }
+    Logger::log("Skipping binding from section \"" + *section + "\": " + binding.rawKey(),
+                Level::verbose);
+    return std::nullopt;
+}
+
+void PlayerCore::setKeyBindings(const std::vector<KeyMapping>& keyMappings) {
+    Logger::log("Set key bindings (" + std::to_string(keyMappings.size()) + " mappings)",
+                Level::debug);
+    std::map<std::string, KeyMapping> table;
+    std::vector<std::string> keys;
+    for (const auto& binding : keyMappings) {
+        if (binding.rawKey() == "default-bindings" &&
+            binding.action() == std::vector<std::string>{"start"}) {
+            Logger::log("Skipping line: \"default-bindings start\"", Level::verbose);
+            continue;
+        }
+        const auto installed = filterSectionBindings(binding);
+        if (!installed) continue;
+        const std::string& key = installed->normalizedPlaybackKey();
+        if (!table.contains(key)) keys.push_back(key);
+        table.insert_or_assign(key, *installed);
+    }
+    std::vector<KeyMapping> list;
+    for (const auto& key : keys) list.push_back(table.at(key));
+    registry().keyBindings = std::move(table);
+    shell().updateKeyEquivalentsFrom(list);
+    NotificationCenter::defaultCenter()->post(notification_names::mirlGlobalKeyBindingsChanged(),
+                                              list);
+}
+
+const std::map<std::string, KeyMapping>& PlayerCore::keyBindings() {
+    return registry().keyBindings;
 }
 
 // MARK: Engine lifecycle

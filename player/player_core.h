@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -17,6 +18,8 @@
 #include "foundation/event_controller.h"
 #include "foundation/lock.h"
 #include "foundation/logger.h"
+#include "key-bindings/input_config_registry.h"
+#include "key-bindings/key_mapping.h"
 #include "platform/dispatch/serial_queue.h"
 #include "player/background_file_task.h"
 #include "player/playback_info.h"
@@ -63,6 +66,15 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     static std::vector<PlayerCore*> playerCores();
     // Forgets every player and the shell; for tests, each starting afresh.
     static void resetForTesting();
+
+    // Reads the configured input configuration (the built-in one when it is
+    // not found or cannot be read) and installs its bindings.
+    static void loadKeyBindings(const InputConfigRegistry& configs);
+    // Installs bindings without a section and those of "default"; a later
+    // binding of a key replaces an earlier one in its place.
+    static void setKeyBindings(const std::vector<KeyMapping>& keyMappings);
+    // Normalized key -> installed binding.
+    static const std::map<std::string, KeyMapping>& keyBindings();
 
     // Sets "http_proxy" from the preference, or clears it when the
     // preference is empty. Called once at launch, before any other thread
@@ -218,6 +230,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     explicit PlayerCore(int number);
     static PlayerCore& createPlayerCore();
     static PlayerCore* findIdlePlayerCore();
+    static std::optional<KeyMapping> filterSectionBindings(const KeyMapping& binding);
 
     std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
                                 bool allowPreparedEncryptedMedia);

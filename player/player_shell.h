@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/playback_engine.h"
+#include "key-bindings/key_mapping.h"
 #include "player/player_playback.h"
 #include "player/player_thumbnails.h"
 #include "player/player_window.h"
@@ -54,6 +55,8 @@ class PlayerShell {
     virtual void reportPlaybackHandoffFailed() = 0;
     // A critical alert of the "alert." key.
     virtual void showAlert(const std::string& key) = 0;
+    // The main menu takes the key equivalents of the installed bindings.
+    virtual void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) = 0;
     // The engine went away on its own: the application quits.
     virtual void terminateApplication() = 0;
 

@@ -220,6 +220,10 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    std::vector<std::vector<KeyMapping>> menuKeyEquivalents;
+    void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override {
+        menuKeyEquivalents.push_back(bindings);
+    }
     void terminateApplication() override { transcript.push_back("shell: terminate"); }
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
         std::vector<MediaURL> files;
