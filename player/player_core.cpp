@@ -356,6 +356,13 @@ void PlayerCore::stop() {
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
 
+void PlayerCore::initVideo() {
+    postToSelf([](PlayerCore& player) {
+        player.playback_->playbackInitRendering();
+        player.log("Initialized rendering", Level::debug);
+    });
+}
+
 void PlayerCore::shutdown() {
     info_.setState(PlayerState::shuttingDown);
     // The background task shuts down again when it finishes.
