@@ -90,6 +90,13 @@ TEST_F(HttpClientTest, AnswersAndFailures) {
          200, "marker", std::nullopt},
         {"HEAD", with(request("/hello"), [](HttpRequest& r) { r.method = HttpMethod::head; }), 200,
          "", std::nullopt},
+        {"HEAD of a body over the cap",
+         with(request("/big"),
+              [](HttpRequest& r) {
+                  r.method = HttpMethod::head;
+                  r.maxBodyBytes = 1000;
+              }),
+         200, "", std::nullopt},
         {"redirect followed", request("/redirect"), 200, "hello world", std::nullopt},
         {"redirect not followed",
          with(request("/redirect"), [](HttpRequest& r) { r.followRedirects = false; }), 302, "",
