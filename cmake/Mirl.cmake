@@ -19,15 +19,18 @@ function(mirl_library target)
   endif()
 endfunction()
 
-# mirl_test(<name> LABEL <label> SOURCES ... LIBS ... [WRAPPER cmd...] [ENVIRONMENT k=v...])
+# mirl_test(<name> LABEL <label> SOURCES ... LIBS ... [WRAPPER cmd...] [ENVIRONMENT k=v...]
+#           [RUN_ALONE Suite.Case...])
 # One GoogleTest executable; each test case becomes a ctest test carrying
 # the subsystem label. WRAPPER runs the binary through another command
 # (for example dbus-run-session) and then registers it as a single test.
+# RUN_ALONE names cases that measure real-time behaviour: ctest runs each of
+# them with no other test beside it, so a loaded machine cannot starve them.
 function(mirl_test name)
   if(NOT MIRL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;WRAPPER;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;WRAPPER;ENVIRONMENT;RUN_ALONE" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "mirl_test(${name}) needs a LABEL naming its subsystem")
   endif()
@@ -53,9 +56,21 @@ function(mirl_test name)
     # test (and its discovery) through `cmake -E env` instead.
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+    set(filter)
+    if(ARG_RUN_ALONE)
+      list(JOIN ARG_RUN_ALONE ":" alone)
+      set(filter TEST_FILTER "-${alone}")
+    endif()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
+      ${filter}
       PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    foreach(case IN LISTS ARG_RUN_ALONE)
+      add_test(NAME ${case} COMMAND ${CMAKE_COMMAND} -E env ${env}
+        $<TARGET_FILE:${name}> --gtest_filter=${case})
+      set_tests_properties(${case} PROPERTIES
+        LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL TRUE)
+    endforeach()
   endif()
 endfunction()
 
