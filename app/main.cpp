@@ -19,6 +19,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/qt/qt_main_queue_driver.h"
+#include "player/player_core.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
@@ -74,6 +75,9 @@ int main(int argc, char* argv[]) {
 
     wireFoundation();
     bringUpPreferences();
+    // Network code reads the proxy from the environment, which must not
+    // change once players run their threads.
+    mirl::PlayerCore::configureHTTPProxy();
     wirePrivacyCleaner();
     const auto [version, build] = mirl::InfoDictionary::shared().version();
     mirl::Logger::log("MirlPlay " + version + " (" + build + ") started on the \"" +

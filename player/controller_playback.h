@@ -19,6 +19,7 @@ class ControllerPlayback final : public PlayerPlayback {
     PlaybackEngine& engine() override { return controller_->engine(); }
     void playbackInit() override { controller_->playbackInit(); }
     void playbackQuit() override { controller_->playbackQuit(); }
+    void playbackInitRendering() override { controller_->playbackInitRendering(); }
     void removeOptionObservers() override { controller_->removeObservers(); }
     std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
                          Level level) override {

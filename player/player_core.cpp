@@ -356,6 +356,13 @@ void PlayerCore::stop() {
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
 
+void PlayerCore::initVideo() {
+    postToSelf([](PlayerCore& player) {
+        player.playback_->playbackInitRendering();
+        player.log("Initialized rendering", Level::debug);
+    });
+}
+
 void PlayerCore::shutdown() {
     info_.setState(PlayerState::shuttingDown);
     // The background task shuts down again when it finishes.
@@ -608,6 +615,10 @@ void PlayerCore::fileStarted(const std::string& path) {
                                                              : media_url::fileURL(path)};
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
+    // Encrypted files get no folder matching.
+    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
+        info_.shouldAutoLoadFiles = false;
+    }
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
     shell().updateNowPlayingInfo(true);
 
@@ -681,6 +692,12 @@ void PlayerCore::fileLoaded() {
     triedUsingExactSeekForCurrentFile = false;
     // The first file of a window is left to the window's first video size.
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
+    syncAbLoop();
+    // Without a video size to wait for, the window shows itself now.
+    const auto vid = info_.vid.get();
+    if (mainWindow_->pendingShow() || info_.isNetworkResource || (vid && *vid == 0)) {
+        notifyWindowVideoSizeChanged();
+    }
 
     if (const auto& url = info_.currentURL()) {
         shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);

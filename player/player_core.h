@@ -101,6 +101,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void startPlaybackEngine();
     void stop();
     void shutdown();
+    // Called by the window once it has loaded: rendering is attached on the
+    // next main-queue turn.
+    void initVideo();
     // Writes the resume position of the open file and remembers the last
     // played file and position; nothing in privacy mode.
     void savePlaybackPosition();

@@ -51,7 +51,8 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
     nextTurn();
     EXPECT_EQ(player->info().state(), PlayerState::playing);
     EXPECT_EQ(shell->transcript,
-              (Lines{"shell: now playing true", "shell: history file:///v/a.mp4 12.000000",
+              (Lines{"shell: now playing true", "player 0: window pendingShow false",
+                     "player 0: window show", "shell: history file:///v/a.mp4 12.000000",
                      "player 0: setFlag pause false", "shell: now playing false"}));
     EXPECT_EQ(linesContaining("State changed"),
               (Lines{"[d] State changed from loading to starting",
@@ -96,7 +97,7 @@ TEST_F(OpenedFileTest, AStopDuringTheBackgroundTaskIsCarriedOutWhenItEnds) {
     player->fileLoaded();
     player->stop();
     EXPECT_EQ(player->info().state(), PlayerState::stopping);
-    EXPECT_EQ(shell->linesOf(0), (Lines{"setString force-media-title \"\""}));
+    EXPECT_EQ(shell->linesOf(0).back(), "setString force-media-title \"\"");
     nextTurn();
     EXPECT_EQ(shell->linesOf(0).back(), "command stop");
 }
@@ -217,6 +218,28 @@ TEST_F(LastUsedDateTest, AStartedFileGetsItsLastUseDate) {
 TEST_F(LastUsedDateTest, PrivacyModeWritesNoDate) {
     setPreference(Preference::Key::incognitoMode, true);
     EXPECT_FALSE(startAndReadDate().has_value());
+}
+
+}  // namespace
+}  // namespace mirl::testing
+
+namespace mirl::testing {
+namespace {
+
+TEST_F(OpenedFileTest, AWindowWaitingToBeShownAppearsOnceTheFileHasLoaded) {
+    player->fileLoaded();
+    EXPECT_EQ(shell->linesOf(0), (Lines{"window pendingShow false", "window show"}));
+    nextTurn();
+    EXPECT_EQ(player->info().state(), PlayerState::playing);
+}
+
+TEST_F(OpenedFileTest, EncryptedFilesGetNoFolderMatching) {
+    player->info().shouldAutoLoadFiles = true;
+    player->fileStarted("/v/secret.mirl");
+    EXPECT_FALSE(player->info().shouldAutoLoadFiles);
+    player->info().shouldAutoLoadFiles = true;
+    player->fileStarted("/v/plain.mkv");
+    EXPECT_TRUE(player->info().shouldAutoLoadFiles);
 }
 
 }  // namespace

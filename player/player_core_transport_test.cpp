@@ -208,3 +208,17 @@ TEST_F(TransportTest, AnIdlePlayerRemembersThePositionButWritesNoResumeFile) {
 
 }  // namespace
 }  // namespace mirl::testing
+
+namespace mirl::testing {
+namespace {
+
+TEST_F(TransportTest, RenderingIsAttachedOnTheTurnAfterTheWindowLoaded) {
+    player->initVideo();
+    EXPECT_TRUE(sent().empty());
+    nextTurn();
+    EXPECT_EQ(sent(), (Lines{"playbackInitRendering"}));
+    EXPECT_TRUE(logged("[d] Initialized rendering"));
+}
+
+}  // namespace
+}  // namespace mirl::testing

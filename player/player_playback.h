@@ -27,6 +27,8 @@ class PlayerPlayback {
     virtual void playbackInit() = 0;
     // Stops observing preferences; the engine shuts down on a later turn.
     virtual void playbackQuit() = 0;
+    // Attaches the window's video view as the engine's render surface.
+    virtual void playbackInitRendering() = 0;
     virtual void removeOptionObservers() = 0;
 
     // 0 or more on success, negative on failure; checkError logs failures.

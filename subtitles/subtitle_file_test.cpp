@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
+#include "platform/http/http_test_server.h"
 #include "subtitles/subtitle_support.h"
 
 namespace mirl {
@@ -189,6 +192,8 @@ TEST_F(SubtitleFileTest, FilesWrittenByFfmpegAgreeWithIndependentParsers) {
 }
 
 TEST_F(SubtitleFileTest, BadInputGivesAClearError) {
+    platform::http::HttpTestServer server;
+    server.setResponse("/a.srt", 200, "1\n00:00:01,000 --> 00:00:02,000\nx\n");
     const std::string garbage = [] {
         std::string bytes(4096, '\0');
         std::uint32_t state = 12345;
@@ -211,7 +216,8 @@ TEST_F(SubtitleFileTest, BadInputGivesAClearError) {
         {"missing path", path("missing.srt"), Kind::unreadable},
         {"a folder", dir_.string(), Kind::unreadable},
         {"advanced substation", write("styled.ass", "[Script Info]\n"), Kind::unsupportedFormat},
-        {"network url", "https://example.com/a.srt", Kind::unreadable},
+        // Never fetched: a blocking fetch on the main thread is refused.
+        {"network url on the main thread", server.url("/a.srt"), Kind::unreadable},
     };
     for (const Case& c : cases) {
         const SubtitleFileError error = loadError(c.path);
@@ -221,6 +227,7 @@ TEST_F(SubtitleFileTest, BadInputGivesAClearError) {
     }
     EXPECT_EQ(loadError(path("missing.srt")).description(),
               "The subtitle file cannot be read: No such file or directory.");
+    EXPECT_EQ(server.requestCount("/a.srt"), 0);
 }
 
 TEST_F(SubtitleFileTest, HugeFileIsRefusedWithoutReadingIt) {
@@ -250,6 +257,68 @@ TEST_F(SubtitleFileTest, UnreadableFileGivesNoCues) {
     fs::permissions(file, fs::perms::none);
     EXPECT_EQ(loadError(file).kind(), Kind::unreadable);
     fs::permissions(file, fs::perms::owner_all);
+}
+
+// Network subtitles are read on a worker, as the background reader does.
+TEST_F(SubtitleFileTest, NetworkURLs) {
+    platform::http::HttpTestServer server;
+    const std::string srt = "1\n00:00:01,000 --> 00:00:04,000\nover the wire\n";
+    server.setResponse("/subs/a.srt", 200, srt);
+    server.setResponse("/subs/b.vtt", 200, "WEBVTT\n\n00:00:02.000 --> 00:00:03.000\nweb\n");
+    server.setResponse("/subs/gone.srt", 404, srt);
+    server.setResponse("/subs/empty.srt", 200, "");
+    struct Case {
+        std::string name;
+        std::string url;
+        std::vector<S::Cue> cues;
+        std::optional<Kind> kind;
+        std::string descriptionPart;
+    };
+    const Case cases[] = {
+        {"srt", server.url("/subs/a.srt"), {{0, 3, "over the wire"}}, std::nullopt, ""},
+        {"srt with a query",
+         server.url("/subs/a.srt?lang=en"),
+         {{0, 3, "over the wire"}},
+         std::nullopt,
+         ""},
+        {"vtt", server.url("/subs/b.vtt"), {{1, 2, "web"}}, std::nullopt, ""},
+        {"HTTP error status",
+         server.url("/subs/gone.srt"),
+         {},
+         Kind::unreadable,
+         "HTTP status 404"},
+        {"empty body", server.url("/subs/empty.srt"), {}, Kind::empty, "empty"},
+        {"unreachable",
+         server.unreachableURL("/subs/a.srt"),
+         {},
+         Kind::unreadable,
+         "cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        std::vector<S::Cue> cues;
+        std::optional<SubtitleFileError> error;
+        std::vector<S::Cue> lenient;
+        std::thread worker([&] {
+            try {
+                cues = S::loadSubtitleFile(c.url, -1).cues;
+            } catch (const SubtitleFileError& e) {
+                error = e;
+            }
+            lenient = S::parseSubtitleFile(c.url, -1);
+        });
+        worker.join();
+        EXPECT_EQ(cues, c.cues) << c.name;
+        EXPECT_EQ(lenient, c.cues) << c.name;
+        if (!c.kind) {
+            EXPECT_FALSE(error.has_value()) << c.name << ": " << error->description();
+            continue;
+        }
+        ASSERT_TRUE(error.has_value()) << c.name;
+        EXPECT_EQ(error->kind(), *c.kind) << c.name << ": " << error->description();
+        EXPECT_NE(error->description().find(c.descriptionPart), std::string::npos)
+            << c.name << ": " << error->description();
+    }
+    EXPECT_EQ(server.requestCount("/subs/a.srt"), 4);
 }
 
 }  // namespace

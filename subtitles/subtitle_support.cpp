@@ -38,6 +38,8 @@ std::vector<std::string_view> splitAt(std::string_view text, std::string_view se
 }
 
 std::string lowerCasedExtension(std::string_view path) {
+    // A URL's query or fragment is not part of its file name.
+    if (contains(path, "://")) path = path.substr(0, path.find_first_of("?#"));
     const std::size_t slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.find_last_of('.');

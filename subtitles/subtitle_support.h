@@ -49,8 +49,10 @@ bool isRejectedAssFormat(std::string_view path);
 // SubtitleFileError (empty, notText) when no text can be had.
 DecodedText decodeSubtitleBytes(std::string_view bytes);
 
-// Reads and decodes the whole file at `path` (a file path or a file:// URL).
-// Throws SubtitleFileError for an unreadable, empty, oversized or binary file.
+// Reads and decodes the whole file at `path`: a file path, a file:// URL, or
+// an http(s) URL that is fetched in full (only off the main thread; on it
+// such a URL is unreadable). Throws SubtitleFileError for an unreadable,
+// empty, oversized or binary file, and for an HTTP error status.
 DecodedText readSubtitleFile(const std::string& path);
 
 // Like readSubtitleFile, but absent instead of an error.

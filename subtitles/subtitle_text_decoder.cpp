@@ -3,11 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "platform/dispatch/main_queue.h"
+#include "platform/http/http_client.h"
 #include "platform/text/text_encoding.h"
 #include "platform/text/unicode_text.h"
 #include "subtitles/directory_listing.h"
+#include "subtitles/subtitle_log.h"
 #include "subtitles/subtitle_support.h"
 
 namespace mirl::SubtitleSupport {
@@ -59,6 +63,56 @@ std::string readWholeFile(const std::string& path) {
     return bytes;
 }
 
+// As long as the background reader waits for any subtitle file, so a fetch
+// it gave up on does not keep a worker busy much longer.
+constexpr std::chrono::seconds kNetworkReadTimeout(10);
+
+bool isNetworkURL(std::string_view path) {
+    auto startsWithIgnoringCase = [path](std::string_view prefix) {
+        if (path.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const char c =
+                path[i] >= 'A' && path[i] <= 'Z' ? static_cast<char>(path[i] - 'A' + 'a') : path[i];
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    return startsWithIgnoringCase("http://") || startsWithIgnoringCase("https://");
+}
+
+std::string withoutFinalPeriod(std::string text) {
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+// Fetches the whole body of a subtitle URL. The wait blocks, so it is
+// refused on the main thread (the player would freeze on a slow server);
+// the background reader is where network subtitles are read.
+std::string fetchWholeBody(const std::string& url) {
+    using platform::http::HttpError;
+    if (platform::dispatch::MainQueue::isMainThread()) {
+        throw SubtitleFileError(Kind::unreadable,
+                                "network subtitles are only read in the background");
+    }
+    platform::http::HttpRequest request;
+    request.url = url;
+    request.timeout = kNetworkReadTimeout;
+    request.maxBodyBytes = kMaxSubtitleFileBytes;
+    try {
+        std::string body = platform::http::HttpClient::shared().fetchAndWait(request).body;
+        if (body.empty()) throw SubtitleFileError(Kind::empty);
+        return body;
+    } catch (const HttpError& error) {
+        static const SubtitleLog log("subtitle");
+        log.warning([&] {
+            return "Cannot fetch subtitles from " + SubtitleLog::safeURL(url) + ": " +
+                   error.description();
+        });
+        if (error.kind() == HttpError::Kind::timedOut) throw SubtitleFileError(Kind::timedOut);
+        throw SubtitleFileError(Kind::unreadable, withoutFinalPeriod(error.description()));
+    }
+}
+
 std::optional<DecodedText> decodeByteOrderMarked(std::string_view bytes) {
     struct Mark {
         std::string_view bytes;
@@ -102,6 +156,7 @@ const char* plausibleUTF16(std::string_view bytes) {
 }  // namespace
 
 DecodedText readSubtitleFile(const std::string& path) {
+    if (isNetworkURL(path)) return decodeSubtitleBytes(fetchWholeBody(path));
     const std::optional<std::string> local = DirectoryListing::localPath(path);
     if (!local) throw SubtitleFileError(Kind::unreadable, "only local subtitle files can be read");
     return decodeSubtitleBytes(readWholeFile(*local));

@@ -125,9 +125,15 @@ bool configure(Transfer& transfer) {
     set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count())));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L));
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.maxRedirects));
-    set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(request.maxBodyBytes)));
-    if (request.method == HttpMethod::head) set(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
+    if (request.method == HttpMethod::head) {
+        set(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
+    } else {
+        // Refuses at once a body whose announced length is over the cap;
+        // receiveBody catches one that announces none. A HEAD reads no
+        // body, so the length it announces is no reason to fail.
+        set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(request.maxBodyBytes)));
+    }
     const std::string range = request.range ? rangeText(*request.range) : std::string();
     if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
     for (const auto& [name, value] : request.headers) {

@@ -1,10 +1,6 @@
 #include "platform/http/http_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,30 +22,6 @@ using Kind = HttpError::Kind;
 
 // Generous: the machine may be loaded; a passing test never waits this long.
 constexpr auto kBound = std::chrono::seconds(60);
-
-// A loopback port with nothing listening: bound, so no one else takes it, but
-// never listening, so connecting is refused.
-class ClosedPort {
-  public:
-    ClosedPort() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~ClosedPort() { ::close(socket_); }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    int socket_ = -1;
-    std::uint16_t port_ = 0;
-};
 
 class HttpClientTest : public dispatch::DispatchTest {
   protected:
@@ -92,7 +64,6 @@ struct Case {
 };
 
 TEST_F(HttpClientTest, AnswersAndFailures) {
-    ClosedPort closed;
     auto request = [&](const std::string& path) {
         HttpRequest r;
         r.url = server.url(path);
@@ -119,6 +90,13 @@ TEST_F(HttpClientTest, AnswersAndFailures) {
          200, "marker", std::nullopt},
         {"HEAD", with(request("/hello"), [](HttpRequest& r) { r.method = HttpMethod::head; }), 200,
          "", std::nullopt},
+        {"HEAD of a body over the cap",
+         with(request("/big"),
+              [](HttpRequest& r) {
+                  r.method = HttpMethod::head;
+                  r.maxBodyBytes = 1000;
+              }),
+         200, "", std::nullopt},
         {"redirect followed", request("/redirect"), 200, "hello world", std::nullopt},
         {"redirect not followed",
          with(request("/redirect"), [](HttpRequest& r) { r.followRedirects = false; }), 302, "",
@@ -141,8 +119,8 @@ TEST_F(HttpClientTest, AnswersAndFailures) {
               [](HttpRequest& r) { r.timeout = std::chrono::milliseconds(300); }),
          0, "", Kind::timedOut},
         {"nothing listening",
-         with(request("/"), [&](HttpRequest& r) { r.url = closed.url("/hello"); }), 0, "",
-         Kind::unreachable},
+         with(request("/"), [&](HttpRequest& r) { r.url = server.unreachableURL("/hello"); }), 0,
+         "", Kind::unreachable},
     };
     for (const Case& c : cases) {
         Outcome<HttpResponse> outcome = fetch(c.request);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace mirl::platform::http {
@@ -37,21 +38,28 @@ std::string headerValue(const std::string& head, const std::string& name) {
     return head.substr(begin, head.find("\r\n", begin) - begin);
 }
 
-}  // namespace
-
-HttpTestServer::HttpTestServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A socket bound to a loopback port the system picks; returns its port.
+std::uint16_t bindLoopback(int socket) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("the test server cannot listen");
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("the test server cannot bind to 127.0.0.1");
     }
-    port_ = ntohs(address.sin_port);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+HttpTestServer::HttpTestServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    port_ = bindLoopback(listener_);
+    if (::listen(listener_, 16) != 0) throw std::runtime_error("the test server cannot listen");
+    unreachable_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    unreachablePort_ = bindLoopback(unreachable_);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -67,10 +75,20 @@ HttpTestServer::~HttpTestServer() {
     for (std::thread& handler : handlers_) handler.join();
     for (int client : clients_) ::close(client);
     ::close(listener_);
+    ::close(unreachable_);
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string HttpTestServer::unreachableURL(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(unreachablePort_) + path;
+}
+
+void HttpTestServer::setResponse(const std::string& path, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    extraResponses_[path] = {status, std::move(body)};
 }
 
 bool HttpTestServer::waitForRequests(const std::string& path, int count) {
@@ -107,9 +125,11 @@ void HttpTestServer::serve(int client) {
     }
     const std::size_t pathBegin = head.find(' ');
     const std::size_t pathEnd = head.find(' ', pathBegin + 1);
-    const std::string path = pathBegin == std::string::npos || pathEnd == std::string::npos
-                                 ? std::string()
-                                 : head.substr(pathBegin + 1, pathEnd - pathBegin - 1);
+    const std::string target = pathBegin == std::string::npos || pathEnd == std::string::npos
+                                   ? std::string()
+                                   : head.substr(pathBegin + 1, pathEnd - pathBegin - 1);
+    // Routes and counts go by path; a query does not change the resource.
+    const std::string path = target.substr(0, target.find('?'));
     {
         std::lock_guard lock(mutex_);
         ++requests_[path];
@@ -123,7 +143,16 @@ void HttpTestServer::serve(int client) {
 
 void HttpTestServer::respond(int client, const std::string& path, const std::string& head) {
     const std::string big(4096, 'x');
-    if (path == "/hello") {
+    std::optional<std::pair<int, std::string>> extra;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = extraResponses_.find(path); found != extraResponses_.end()) {
+            extra = found->second;
+        }
+    }
+    if (extra) {
+        sendAll(client, response(extra->first, "Response", extra->second));
+    } else if (path == "/hello") {
         sendAll(client, response(200, "OK", "hello world", "X-Greeting: hi\r\n"));
     } else if (path == "/missing") {
         sendAll(client, response(404, "Not Found", "no such thing"));

@@ -6,12 +6,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mirl::platform::http {
 
 // A tiny HTTP/1.1 server on 127.0.0.1 (a port the system picks) for tests.
-// Each connection serves one request and closes. Routes:
+// Each connection serves one request and closes. Routes, by path (a query
+// is ignored):
 //   /hello            200, body "hello world"
 //   /missing          404
 //   /bytes            200, body "0123456789", honouring "Range: bytes=a-b"
@@ -22,6 +24,7 @@ namespace mirl::platform::http {
 //   /big              200, 4096 bytes with a Content-Length
 //   /big-unsized      200, 4096 bytes ended by closing the connection
 //   /silent           reads the request and never answers
+// plus whatever setResponse() adds.
 class HttpTestServer {
   public:
     HttpTestServer();
@@ -31,6 +34,11 @@ class HttpTestServer {
 
     std::uint16_t port() const { return port_; }
     std::string url(const std::string& path) const;
+    // A URL on a loopback port where nothing listens, so connecting fails.
+    std::string unreachableURL(const std::string& path) const;
+
+    // Serves `body` with `status` at `path` from now on.
+    void setResponse(const std::string& path, int status, std::string body);
 
     // Waits until `count` requests for `path` arrived, or a generous bound.
     bool waitForRequests(const std::string& path, int count = 1);
@@ -43,6 +51,10 @@ class HttpTestServer {
 
     int listener_ = -1;
     std::uint16_t port_ = 0;
+    // Bound but never listening: holds unreachablePort_ so no one takes it.
+    int unreachable_ = -1;
+    std::uint16_t unreachablePort_ = 0;
+    std::map<std::string, std::pair<int, std::string>> extraResponses_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;

@@ -32,6 +32,7 @@ class RecordingPlayback : public PlayerPlayback {
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
     void playbackQuit() override { record("playbackQuit"); }
+    void playbackInitRendering() override { record("playbackInitRendering"); }
     void removeOptionObservers() override { record("removeOptionObservers"); }
     std::int32_t command(const PlaybackCommand& command, const Args& args, bool, Level) override {
         std::string line = "command " + command.rawValue;
