@@ -98,27 +98,26 @@ class ThumbnailGenerationState : public std::enable_shared_from_this<ThumbnailGe
         std::optional<double> progress;
         std::optional<std::promise<Strip>> continuation;
         Strip result;
-        {
-            std::lock_guard guard(mutex_);
-            if (!state_.isCancelled && thumbnail)
-                state_.thumbnails.push_back(std::move(*thumbnail));
-            ++state_.completedRequestCount;
-            --state_.remainingRequestCount;
+        // Queued under the lock, so the reports reach the caller in the order
+        // they were counted: progress never goes back, the last one is 1, and
+        // the strip is handed over only after every report.
+        std::lock_guard guard(mutex_);
+        if (!state_.isCancelled && thumbnail) state_.thumbnails.push_back(std::move(*thumbnail));
+        ++state_.completedRequestCount;
+        --state_.remainingRequestCount;
+        if (!state_.isCancelled) {
+            progress =
+                static_cast<double>(state_.completedRequestCount) /
+                static_cast<double>(state_.completedRequestCount + state_.remainingRequestCount);
+        }
+        if (state_.remainingRequestCount == 0 && state_.continuation) {
+            continuation = std::move(state_.continuation);
+            state_.continuation.reset();
             if (!state_.isCancelled) {
-                progress = static_cast<double>(state_.completedRequestCount) /
-                           static_cast<double>(state_.completedRequestCount +
-                                               state_.remainingRequestCount);
-            }
-            if (state_.remainingRequestCount == 0 && state_.continuation) {
-                continuation = std::move(state_.continuation);
-                state_.continuation.reset();
-                if (!state_.isCancelled) {
-                    std::stable_sort(state_.thumbnails.begin(), state_.thumbnails.end(),
-                                     [](const Thumbnail& a, const Thumbnail& b) {
-                                         return a.realTime < b.realTime;
-                                     });
-                    result = state_.thumbnails;
-                }
+                std::stable_sort(
+                    state_.thumbnails.begin(), state_.thumbnails.end(),
+                    [](const Thumbnail& a, const Thumbnail& b) { return a.realTime < b.realTime; });
+                result = state_.thumbnails;
             }
         }
         // The block owns what it delivers, not the state, so it may outlive it.
