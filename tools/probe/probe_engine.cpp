@@ -25,7 +25,7 @@
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "player/playback_controller.h"
-#include "player/playback_player_core.h"
+#include "player/windowless_player_core.h"
 #include "preferences/preference.h"
 #include "tools/probe/probe_command.h"
 #include "tools/probe/probe_json.h"
@@ -160,61 +160,13 @@ class PrintingDelegate final : public mirl::AVPlayerEngineDelegate {
 
 // A player without a window: it keeps the state the controller sets and
 // otherwise only listens.
-class ProbePlayerCore final : public mirl::PlaybackPlayerCore {
+class ProbePlayerCore final : public mirl::WindowlessPlayerCore {
   public:
-    int playerNumber() const override { return 0; }
-    mirl::EventController& events() override { return bus_; }
-    mirl::PlayerState state() const override { return state_; }
-    void setState(mirl::PlayerState state) override { state_ = state; }
-    void setSeeking(bool) override {}
-    std::optional<mirl::MediaURL> currentURL() const override { return std::nullopt; }
-    bool isNetworkResource() const override { return false; }
-    void setMuted(bool) override {}
-    void setVolume(double) override {}
-    void setVideoDuration(double) override {}
-    std::optional<std::string> pendingHandoffAudioURL() const override { return std::nullopt; }
-    void clearPendingHandoffAudioURL() override {}
-    bool hasPendingBrowserHandoff() const override { return false; }
-    mirl::PlaybackVideoView* videoView() override { return nullptr; }
-    bool isWindowFullScreen() const override { return false; }
-    bool windowPendingShow() const override { return false; }
-    void fileStarted(const std::string&) override {}
-    void fileLoaded() override {}
-    void fileEnded(bool) override {}
-    void playbackRestarted() override {}
-    void playbackHasShutdown() override {}
-    void audioDeviceListChanged() override {}
-    void vidChanged() override {}
-    void aidChanged() override {}
-    void sidChanged() override {}
-    void secondarySidChanged() override {}
-    void trackListChanged() override {}
-    void vfChanged() override {}
-    void afChanged() override {}
-    void mediaTitleChanged() override {}
-    void idleActiveChanged() override {}
-    void syncAbLoop() override {}
-    void fullscreenChanged() override {}
-    void pauseChanged(bool) override {}
-    void speedChanged(double) override {}
-    void subDelayChanged(double) override {}
-    void secondarySubDelayChanged(double) override {}
-    void subPosChanged(double) override {}
-    void secondarySubPosChanged(double) override {}
-    void onVideoReconfig() override {}
-    void notifyWindowVideoSizeChanged() override {}
-    void needReloadQuickSettingsView() override {}
-    bool isFileLoopMode() const override { return false; }
-    void syncUI(mirl::PlaybackSyncUIOption) override {}
     void sendOSD(const mirl::PlaybackOSDMessage& message) override {
         if (message.kind == mirl::PlaybackOSDMessage::Kind::custom) {
             emitLine("osd", "custom", "\"text\":" + jsonString(message.text));
         }
     }
-
-  private:
-    mirl::EventController bus_;
-    mirl::PlayerState state_ = mirl::PlayerState::idle;
 };
 
 struct Options {
