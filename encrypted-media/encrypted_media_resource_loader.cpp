@@ -95,17 +95,9 @@ void EncryptedMediaResourceLoader::cancel() {
 
 bool EncryptedMediaResourceLoader::shouldWaitForLoadingOfRequestedResource(
     std::shared_ptr<ResourceLoadingRequest> request) {
-    auto context = requests_.accept(request);
-    if (!context) return false;
-    std::weak_ptr<EncryptedMediaResourceLoader> weakSelf = weak_from_this();
-    BackgroundTasks::run([weakSelf, context] {
-        if (auto self = weakSelf.lock()) {
-            self->process(context);
-        } else {
-            context->cancel();
-        }
-    });
-    return true;
+    return requests_.acceptOnWorker(
+        request, weak_from_this(),
+        [](EncryptedMediaResourceLoader& self, const Context& context) { self.process(context); });
 }
 
 void EncryptedMediaResourceLoader::didCancelLoadingRequest(

@@ -10,6 +10,7 @@
 
 #include "encrypted-media/encrypted_media_loading_context.h"
 #include "foundation/lock.h"
+#include "platform/dispatch/background_tasks.h"
 #include "platform/media/media_error.h"
 #include "platform/media/resource_loading_request.h"
 
@@ -32,6 +33,23 @@ class LoadingRequestTable {
     // Files a context for the request (replacing one under the same
     // identity) and returns it; none once the loader is cancelled.
     Context accept(const Request& request);
+    // Accepts the request and serves it on a worker with serve(owner,
+    // context) while the owner lives; a context whose owner has gone is
+    // cancelled instead. Returns whether the request was accepted.
+    template <typename Owner, typename Serve>
+    bool acceptOnWorker(const Request& request, std::weak_ptr<Owner> owner, Serve serve) {
+        Context context = accept(request);
+        if (!context) return false;
+        platform::dispatch::BackgroundTasks::run(
+            [owner = std::move(owner), context, serve = std::move(serve)] {
+                if (auto self = owner.lock()) {
+                    serve(*self, context);
+                } else {
+                    context->cancel();
+                }
+            });
+        return true;
+    }
     // The layer withdrew the request: its context stops answering. The entry
     // stays until the work item serving it unregisters it.
     void withdraw(const Request& request);
@@ -52,8 +70,8 @@ class LoadingRequestTable {
                  const std::function<void(const DataRequest&)>& data);
 
     // The allowed type list decides over what the loader would say itself.
-    static std::string resolvedContentType(
-        const std::string& inferred, const std::optional<std::vector<std::string>>& allowed);
+    static std::string resolvedContentType(const std::string& inferred,
+                                           const std::optional<std::vector<std::string>>& allowed);
     // A fresh random version-4 UUID, lower-case canonical text.
     static std::string makeRouteID();
     // How a failure reaches the media layer.

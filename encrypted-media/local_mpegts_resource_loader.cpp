@@ -66,17 +66,9 @@ void LocalMPEGTSResourceLoader::cancel() { requests_.cancel(); }
 
 bool LocalMPEGTSResourceLoader::shouldWaitForLoadingOfRequestedResource(
     std::shared_ptr<ResourceLoadingRequest> request) {
-    auto context = requests_.accept(request);
-    if (!context) return false;
-    std::weak_ptr<LocalMPEGTSResourceLoader> weakSelf = weak_from_this();
-    BackgroundTasks::run([weakSelf, context] {
-        if (auto self = weakSelf.lock()) {
-            self->process(context);
-        } else {
-            context->cancel();
-        }
-    });
-    return true;
+    return requests_.acceptOnWorker(
+        request, weak_from_this(),
+        [](LocalMPEGTSResourceLoader& self, const Context& context) { self.process(context); });
 }
 
 void LocalMPEGTSResourceLoader::didCancelLoadingRequest(
@@ -97,7 +89,8 @@ void LocalMPEGTSResourceLoader::process(const Context& context) {
             information.contentLength = static_cast<std::int64_t>(fileLength_);
             information.byteRangeAccessSupported = true;
             information.entireLengthAvailableOnDemand = true;
-            information.contentType = resolvedContentType(context->request()->allowedContentTypes());
+            information.contentType =
+                resolvedContentType(context->request()->allowedContentTypes());
             return information;
         },
         [&](const LoadingRequestTable::DataRequest& data) { fillData(data, context); });
@@ -129,8 +122,7 @@ void LocalMPEGTSResourceLoader::fillData(const LoadingRequestTable::DataRequest&
 std::vector<std::uint8_t> LocalMPEGTSResourceLoader::readFileData(std::uint64_t offset,
                                                                   std::int64_t length) const {
     if (length < 0 || fileLength_ < offset) throw Error(Error::Case::invalidRange);
-    const std::uint64_t count =
-        std::min(fileLength_ - offset, static_cast<std::uint64_t>(length));
+    const std::uint64_t count = std::min(fileLength_ - offset, static_cast<std::uint64_t>(length));
     if (count == 0) return {};
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
         throw Error(Error::Case::invalidRange);
