@@ -28,6 +28,9 @@ class PlayerWindow {
     // The window has handled its first video size (and then asked for the
     // thumbnails itself).
     virtual bool isVideoLoaded() const = 0;
+    // Refreshes the quick settings panel from the player, when its view is
+    // loaded.
+    virtual void reloadQuickSettingsView() = 0;
 };
 
 class PlayerWelcomeWindow {

@@ -2,6 +2,8 @@
 // A shell, windows and playback controllers that write one shared
 // transcript of what the players send them, as "player N: call args".
 
+#include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +30,9 @@ class RecordingPlayback : public PlayerPlayback {
     std::map<std::string, double> doubles;
     std::map<std::string, std::string> strings;
     std::map<std::string, std::int64_t> ints;
+    std::map<std::string, std::any> nodes;
+    // Command text -> the result it answers (0 when not listed).
+    std::map<std::string, std::int32_t> commandResults;
 
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
@@ -38,7 +43,19 @@ class RecordingPlayback : public PlayerPlayback {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
         record(line);
-        return 0;
+        const auto result = commandResults.find(command.rawValue);
+        return result == commandResults.end() ? 0 : result->second;
+    }
+    std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
+                         Level level,
+                         const std::function<void(std::int32_t)>& returnValueCallback) override {
+        const std::int32_t result = this->command(command, args, checkError, level);
+        if (returnValueCallback) returnValueCallback(result);
+        return result;
+    }
+    void setInt(const std::string& name, std::int64_t value, Level) override {
+        ints[name] = value;
+        record("setInt " + name + " " + std::to_string(value));
     }
     void setFlag(const std::string& name, bool value, Level) override {
         flags[name] = value;
@@ -75,6 +92,10 @@ class RecordingPlayback : public PlayerPlayback {
         if (found == strings.end()) return std::nullopt;
         return found->second;
     }
+    std::any getNode(const std::string& name) const override {
+        const auto found = nodes.find(name);
+        return found == nodes.end() ? std::any() : found->second;
+    }
 
   private:
     void record(const std::string& line) { transcript_.push_back(prefix_ + line); }
@@ -110,6 +131,9 @@ class RecordingWindow : public PlayerWindow {
     bool videoLoaded = false;
     bool isVideoLoaded() const override { return videoLoaded; }
     bool isFullScreen() const override { return false; }
+    void reloadQuickSettingsView() override {
+        transcript_.push_back(prefix_ + "reload quick settings");
+    }
 
   private:
     Transcript& transcript_;
@@ -221,6 +245,12 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    std::function<void(std::optional<std::string>)> fontPickerCallback;
+    void quickFontPickerWindow(const std::optional<std::string>& selecting,
+                               std::function<void(std::optional<std::string>)> callback) override {
+        transcript.push_back("shell: font picker " + selecting.value_or("<none>"));
+        fontPickerCallback = std::move(callback);
+    }
     std::vector<std::vector<KeyMapping>> menuKeyEquivalents;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override {
         menuKeyEquivalents.push_back(bindings);
