@@ -59,11 +59,9 @@ bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("fil
 // the whole text of any other URL.
 std::string externalFileName(const MediaURL& url) {
     if (!isFileURL(url)) return url.absoluteString;
-    // A typed "file:~/x" keeps its tilde in the URL; the track holds the
-    // expanded path.
-    std::string path = url.absoluteString.starts_with("file:~")
-                           ? url.absoluteString.substr(5)
-                           : media_url::path(url.absoluteString);
+    // "file:~/x" keeps its tilde in the path; the track holds the expanded
+    // one.
+    const std::string path = media_url::path(url.absoluteString);
     return expandingTildeInPath(path);
 }
 

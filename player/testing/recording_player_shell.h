@@ -197,8 +197,13 @@ class RecordingPlayerShell : public PlayerShell {
     std::map<std::string, std::vector<MediaURL>> folders;
     std::set<std::string> blurayFolders;
 
+    // The "audio-device-list" of the next players' controllers, as an
+    // engine starts: "auto" alone.
+    std::any nextDevices = std::vector<std::map<std::string, std::any>>{
+        {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
         auto playback = std::make_unique<RecordingPlayback>(transcript, player.playerNumber());
+        if (nextDevices.has_value()) playback->nodes["audio-device-list"] = nextDevices;
         playbacks[player.playerNumber()] = playback.get();
         return playback;
     }
