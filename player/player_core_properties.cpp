@@ -41,7 +41,7 @@ void PlayerCore::mediaTitleChanged() {
 }
 
 void PlayerCore::needReloadQuickSettingsView() {
-    if (isActive(info_.state())) mainWindow_->reloadQuickSettings();
+    if (isActive(info_.state())) mainWindow_->reloadQuickSettingsView();
 }
 
 void PlayerCore::vidChanged() {

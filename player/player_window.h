@@ -30,6 +30,9 @@ class PlayerWindow {
     // The window has handled its first video size (and then asked for the
     // thumbnails itself).
     virtual bool isVideoLoaded() const = 0;
+    // Refreshes the quick settings panel from the player, when its view is
+    // loaded.
+    virtual void reloadQuickSettingsView() = 0;
 
     // Controls the player keeps in step with playback. A window without
     // one of them (the stand-in window) ignores the call.
@@ -38,8 +41,6 @@ class PlayerWindow {
     // names the reason in the log.
     virtual void refreshLiquidControlsFromPlayback(const std::string&) {}
     virtual void updateSpeedLabel(double) {}
-    // The quick-settings panel reloads its current tab.
-    virtual void reloadQuickSettings() {}
     // The video view re-evaluates extended dynamic range for its screen.
     virtual void refreshEdrMode() {}
     // Resizes and places the window for the new video size.
