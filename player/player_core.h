@@ -219,7 +219,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     // Property changes: the state model takes the value, windows and
     // panels are notified, a message shows it and the window follows.
-    void audioDeviceListChanged() override {}
+    void audioDeviceListChanged() override;
     void vidChanged() override;
     void aidChanged() override;
     void sidChanged() override;

@@ -2,19 +2,10 @@
 // reports them: the state model takes the new value, the windows and panels
 // hear of it, an on-screen message shows it and the window follows.
 
-#include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "player/player_core.h"
 
 namespace mirl {
-
-namespace {
-
-void post(const NotificationName& name, PlayerCore* player) {
-    NotificationCenter::defaultCenter()->post(name, player);
-}
-
-}  // namespace
 
 void PlayerCore::sendTrackOSD(PlaybackTrack::TrackType type) {
     const auto track = info_.currentTrack(type);
@@ -29,15 +20,15 @@ void PlayerCore::sendValueOSD(PlaybackOSDMessage::Kind kind, double value) {
 }
 
 void PlayerCore::afChanged() {
-    if (isActive(info_.state())) post(notification_names::mirlAfChanged(), this);
+    if (isActive(info_.state())) postNotification(notification_names::mirlAfChanged());
 }
 
 void PlayerCore::vfChanged() {
-    if (isActive(info_.state())) post(notification_names::mirlVfChanged(), this);
+    if (isActive(info_.state())) postNotification(notification_names::mirlVfChanged());
 }
 
 void PlayerCore::mediaTitleChanged() {
-    if (isActive(info_.state())) post(notification_names::mirlMediaTitleChanged(), this);
+    if (isActive(info_.state())) postNotification(notification_names::mirlMediaTitleChanged());
 }
 
 void PlayerCore::needReloadQuickSettingsView() {
@@ -47,14 +38,14 @@ void PlayerCore::needReloadQuickSettingsView() {
 void PlayerCore::vidChanged() {
     if (!isActive(info_.state())) return;
     info_.vid.set(playback_->getInt("vid"));
-    post(notification_names::mirlVIDChanged(), this);
+    postNotification(notification_names::mirlVIDChanged());
     sendTrackOSD(PlaybackTrack::TrackType::video);
 }
 
 void PlayerCore::sidChanged() {
     if (!isActive(info_.state())) return;
     info_.sid.set(playback_->getInt("sid"));
-    post(notification_names::mirlSIDChanged(), this);
+    postNotification(notification_names::mirlSIDChanged());
     sendTrackOSD(PlaybackTrack::TrackType::sub);
 }
 
@@ -62,7 +53,7 @@ void PlayerCore::secondarySidChanged() {
     if (!isActive(info_.state())) return;
     info_.secondSid.set(playback_->getInt("secondary-sid"));
     // The menus rebuild both subtitle lists on the one notification.
-    post(notification_names::mirlSIDChanged(), this);
+    postNotification(notification_names::mirlSIDChanged());
     sendTrackOSD(PlaybackTrack::TrackType::secondSub);
 }
 
@@ -74,7 +65,7 @@ void PlayerCore::aidChanged() {
     // Media without audio has nothing to mute.
     mainWindow_->setMuteButtonAndVolumeSliderHidden(aid == 0);
     mainWindow_->refreshLiquidControlsFromPlayback("audio-track-changed");
-    post(notification_names::mirlAIDChanged(), this);
+    postNotification(notification_names::mirlAIDChanged());
     sendTrackOSD(PlaybackTrack::TrackType::audio);
 }
 
@@ -111,7 +102,21 @@ void PlayerCore::secondarySubPosChanged(double position) {
 void PlayerCore::trackListChanged() {
     if (!isActive(info_.state())) return;
     log("Track list changed", Level::debug);
-    post(notification_names::mirlTracklistChanged(), this);
+    getTrackInfo();
+    getSelectedTracks();
+    currentMediaIsAudio = checkCurrentMediaIsAudio();
+    postNotification(notification_names::mirlTracklistChanged());
+}
+
+void PlayerCore::audioDeviceListChanged() {
+    if (!isActive(info_.state())) return;
+    const auto selected = playback_->getString("audio-device");
+    for (const auto& device : getAudioDevices()) {
+        if (selected && device.name() == *selected) return;
+    }
+    log("Selected audio device is no longer present, setting selected device to auto",
+        Level::debug);
+    setAudioDevice("auto");
 }
 
 void PlayerCore::refreshEdrMode() {

@@ -9,7 +9,6 @@
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "engine/media_url_text.h"
-#include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/utility_resume_positions.h"
 #include "player/player_core.h"
@@ -136,7 +135,7 @@ void PlayerCore::finalizeCurrentMediaPathReplacement(const MediaURL& from, const
         filePath(to), {duration > 0 ? std::optional(duration) : std::nullopt, position});
     if (oldMetadata) info_.setCachedMetadata(filePath(to), *oldMetadata);
 
-    NotificationCenter::defaultCenter()->post(notification_names::mirlMediaTitleChanged(), this);
+    postNotification(notification_names::mirlMediaTitleChanged());
     shell().updateNowPlayingInfo(true);
 
     const auto newResumeName = info_.resumeStateMd5();
