@@ -72,11 +72,15 @@ std::string normalizedSubtitlePath(const std::string& path) {
 // ---- creation
 
 std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(media::PlayerAudio audio) {
-    return std::shared_ptr<AVPlayerEngine>(new AVPlayerEngine(audio));
+    return create(std::make_unique<media::Player>(audio));
 }
 
-AVPlayerEngine::AVPlayerEngine(media::PlayerAudio audio)
-    : avPlayer_(std::make_unique<media::Player>(audio)),
+std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(std::unique_ptr<media::Player> player) {
+    return std::shared_ptr<AVPlayerEngine>(new AVPlayerEngine(std::move(player)));
+}
+
+AVPlayerEngine::AVPlayerEngine(std::unique_ptr<media::Player> player)
+    : avPlayer_(std::move(player)),
       externalSubtitleOverlay_(std::make_shared<SubtitleOverlay>()) {}
 
 void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {

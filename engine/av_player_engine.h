@@ -31,6 +31,8 @@ class AVPlayerEngine final : public PlaybackEngine,
   public:
     static std::shared_ptr<AVPlayerEngine> create(
         platform::media::PlayerAudio audio = platform::media::PlayerAudio::automatic);
+    // An engine around the given player (a test double, for instance).
+    static std::shared_ptr<AVPlayerEngine> create(std::unique_ptr<platform::media::Player> player);
     ~AVPlayerEngine() override;
     AVPlayerEngine(const AVPlayerEngine&) = delete;
     AVPlayerEngine& operator=(const AVPlayerEngine&) = delete;
@@ -227,7 +229,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     using Ticket = platform::dispatch::Generation::Ticket;
     using ItemPtr = std::shared_ptr<platform::media::PlayerItem>;
 
-    explicit AVPlayerEngine(platform::media::PlayerAudio audio);
+    explicit AVPlayerEngine(std::unique_ptr<platform::media::Player> player);
 
     std::shared_ptr<AVPlayerEngineDelegate> delegate() const { return delegate_.lock(); }
     void announce(const std::string& name);
