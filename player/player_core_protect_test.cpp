@@ -8,18 +8,13 @@
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "player/testing/player_core_test_support.h"
+#include "player/testing/recording_encrypted_media_coordinator.h"
 
 namespace mirl::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-std::shared_ptr<EncryptedMediaReader> opaqueReader() {
-    static int token;
-    return std::shared_ptr<EncryptedMediaReader>(std::shared_ptr<void>(),
-                                                 reinterpret_cast<EncryptedMediaReader*>(&token));
-}
 
 // A player playing a local file with a video track, over real files in a
 // scratch folder (links must resolve), with the resume files there too.
@@ -240,7 +235,8 @@ TEST_F(ProtectRestoreTest, AdoptingMovesToTheEncryptedCopyAndDropsTheStrip) {
 
     EXPECT_TRUE(player->adoptCurrentMediaAsEncrypted(at("movie.mp4"), at("movie.mp4.mirl"),
                                                      opaqueReader()));
-    EXPECT_EQ(shell->transcript.back(), "player 0: window refresh controls encrypted-media-adopted");
+    EXPECT_EQ(shell->transcript.back(),
+              "player 0: window refresh controls encrypted-media-adopted");
     EXPECT_TRUE(thumbnails->generations[0].stop.stop_requested());
     thumbnails->generations[0].completion(PlayerThumbnails::Strip{Thumbnail{}});
     EXPECT_FALSE(player->info().thumbnailsReady.get());
@@ -301,7 +297,8 @@ TEST_F(ProtectRestoreTest, AnUnknownDurationIsTakenFromTheEngineOrTheOldPathsCac
         engine->adoptResult = true;
         ASSERT_TRUE(player->adoptCurrentMediaAsEncrypted(at("movie.mp4"), at("movie.mp4.mirl"),
                                                          opaqueReader()));
-        const auto moved = player->info().getCachedVideoDurationAndProgress(pathOf("movie.mp4.mirl"));
+        const auto moved =
+            player->info().getCachedVideoDurationAndProgress(pathOf("movie.mp4.mirl"));
         ASSERT_TRUE(moved);
         EXPECT_EQ(moved->duration, c.moved) << c.engineDuration;
         EXPECT_EQ(moved->progress, 7) << "the old position goes along";
