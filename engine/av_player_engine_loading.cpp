@@ -17,6 +17,7 @@
 #include "encrypted-media/loading_request_table.h"
 #include "encrypted-media/local_mpegts_resource_loader.h"
 #include "engine/av_player_engine.h"
+#include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
 #include "foundation/url_character_set.h"
@@ -25,6 +26,8 @@
 namespace mirl {
 
 namespace media = platform::media;
+using engine_support::engineLog;
+using engine_support::pathOf;
 
 namespace {
 
@@ -33,10 +36,6 @@ constexpr std::uint8_t kSyncByte = 0x47;
 constexpr std::size_t kSniffLength = kPacketSize * 6;
 constexpr std::size_t kMinimumSniffLength = kPacketSize * 3;
 constexpr int kSyncRunNeeded = 3;
-
-void engineLog(const std::string& message, Logger::Level level) {
-    Logger::log("AVPlayerEngine: " + message, level);
-}
 
 std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -64,10 +63,6 @@ AVMediaSource fileMedia(const MediaURL& url) {
 }  // namespace
 
 // ---- URLs and media keys
-
-std::string AVPlayerEngine::pathOf(const MediaURL& url) {
-    return isFileURL(url) ? media_url::path(url.absoluteString) : url.absoluteString;
-}
 
 std::optional<MediaURL> AVPlayerEngine::makeURL(const std::string& path) {
     if (path.find("://") != std::string::npos) {
