@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@
 
 #include "engine/playback_engine.h"
 #include "engine/subtitle_overlay.h"
+#include "live-captions/live_caption_engine.h"
+#include "network-media/handoff_header_injection.h"
+#include "network-media/handoff_loopback_server.h"
 #include "subtitles/subtitle_auto_loader.h"
 #include "subtitles/subtitle_support.h"
 #include "platform/dispatch/generation.h"
@@ -16,6 +20,9 @@
 
 namespace mirl {
 
+class EncryptedMediaResourceLoader;
+class LocalMPEGTSResourceLoader;
+
 // The playback engine of one player window around one media-layer player:
 // the generation-counted load pipeline, the observation of the current item,
 // seeking, pausing and the rate. Main thread only; made with create() so
@@ -23,10 +30,13 @@ namespace mirl {
 // carries the load generation it started with and does nothing once a newer
 // load, reload or stop raised it.
 class AVPlayerEngine final : public PlaybackEngine,
+                             public LiveCaptionEngineDelegate,
                              public std::enable_shared_from_this<AVPlayerEngine> {
   public:
     static std::shared_ptr<AVPlayerEngine> create(
         platform::media::PlayerAudio audio = platform::media::PlayerAudio::automatic);
+    // An engine around the given player (a test double, for instance).
+    static std::shared_ptr<AVPlayerEngine> create(std::unique_ptr<platform::media::Player> player);
     ~AVPlayerEngine() override;
     AVPlayerEngine(const AVPlayerEngine&) = delete;
     AVPlayerEngine& operator=(const AVPlayerEngine&) = delete;
@@ -67,6 +77,22 @@ class AVPlayerEngine final : public PlaybackEngine,
     // A track-list entry with the nine keys every entry has, in their order.
     static TrackEntry trackDict(std::int64_t id, const std::string& type, const std::string& title,
                                 const std::string& lang, bool selected, bool external);
+
+    // Loader choice and encrypted media.
+    // A local file named .mp4, .m4v or .mov that holds an MPEG-2 transport
+    // stream (the media layer would not read it as one by its name).
+    static bool isMislabeledLocalMPEGTS(const MediaURL& url);
+    // A URL for a media string: a path becomes a file URL, a text with
+    // "://" is parsed (escaped once if it needs to be). None when no URL can
+    // be made of it.
+    static std::optional<MediaURL> makeURL(const std::string& path);
+    // Files are told apart only by their resolved, standardised path.
+    static std::string localMediaKey(const MediaURL& url);
+    static std::string encryptedMediaKey(const MediaURL& url) { return localMediaKey(url); }
+    const std::shared_ptr<EncryptedMediaResourceLoader>& encryptedMediaLoader() const {
+        return encryptedMediaLoader_;
+    }
+    std::size_t localMPEGTSLoaderCount() const { return localMPEGTSLoaders_.size(); }
 
     // PlaybackEngine.
     void setDelegate(std::weak_ptr<AVPlayerEngineDelegate> delegate) override;
@@ -181,17 +207,49 @@ class AVPlayerEngine final : public PlaybackEngine,
         const CurrentEncryptedMediaRestorationToken& token) override;
     bool commitCurrentEncryptedMediaRestoration(
         const CurrentEncryptedMediaRestorationToken& token) override;
-    bool isEncryptedMediaLoaded() const override { return currentEncryptedMediaReader_ != nullptr; }
+    bool isEncryptedMediaLoaded() const override;
 
     bool syncLiveCaptionsAfterLoad() override;
     void stopLiveCaptions() override;
     bool toggleLiveCaptions() override;
 
+
+    // Web hand-off: the page's referer and user agent kept for the media.
+    struct WebHandoffContext {
+        std::string referer;
+        std::string userAgent;
+        bool operator==(const WebHandoffContext&) const = default;
+    };
+    static constexpr const char* defaultHandoffUserAgent =
+        "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, like "
+        "Gecko) Version/18.0 Safari/605.1.15";
+    const std::optional<WebHandoffContext>& webHandoffContext() const {
+        return webHandoffContext_;
+    }
+    // The request headers hand-off media is fetched with.
+    std::map<std::string, std::string> handoffHTTPHeaders() const;
+    // Whether requests must go through the loopback proxy to carry them.
+    bool needsHandoffResourceLoader() const;
+    const std::optional<HandoffLoopbackServer::Session>& handoffLoopbackSession() const {
+        return handoffLoopbackSession_;
+    }
+    // The key this engine's live-caption requests find their headers under.
+    HandoffHeaderInjection::Owner handoffHeaderOwner() const { return handoffHeaderOwner_; }
+
+    // Live captions: the caption engine's results.
+    bool liveCaptionActive() const { return liveCaptionActive_; }
+    void liveCaptionEngine(LiveCaptionEngine& engine,
+                           const std::vector<SubtitleSupport::Cue>& cues) override;
+    void liveCaptionEngine(LiveCaptionEngine& engine,
+                           const std::optional<std::string>& status) override;
+
+    std::int64_t cacheForwardBytes() const { return cacheForwardBytes_; }
+
   private:
     using Ticket = platform::dispatch::Generation::Ticket;
     using ItemPtr = std::shared_ptr<platform::media::PlayerItem>;
 
-    explicit AVPlayerEngine(platform::media::PlayerAudio audio);
+    explicit AVPlayerEngine(std::unique_ptr<platform::media::Player> player);
 
     std::shared_ptr<AVPlayerEngineDelegate> delegate() const { return delegate_.lock(); }
     void announce(const std::string& name);
@@ -200,12 +258,24 @@ class AVPlayerEngine final : public PlaybackEngine,
     void loadCurrentMedia(bool autoPlay, bool wantsPlayback);
     void finishLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
     void startSimpleLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
-    ItemPtr buildSimplePlayerItem(const MediaURL& url, Ticket generation);
+    void buildSimplePlayerItem(const MediaURL& url, Ticket generation,
+                               std::function<void(ItemPtr)> done);
     std::shared_ptr<platform::media::Asset> makeURLAsset(const MediaURL& url, Ticket generation);
     void reportUnbuildableLoad(const MediaURL& url, Ticket generation);
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
     void tearDownItemObservers();
     void reloadCurrentItemKeepingPosition();
+
+    // Loader choice and encrypted media.
+    static bool fileLooksLikeMPEGTS(const std::filesystem::path& path);
+    std::shared_ptr<platform::media::Asset> makeEncryptedMediaAsset(const MediaURL& url,
+                                                                    Ticket generation);
+    std::shared_ptr<platform::media::Asset> makeLocalMPEGTSAsset(
+        const MediaURL& url, platform::media::AssetOptions& options);
+    void cancelMediaLoaders();
+    void keepEncryptedReaderForReload(const MediaURL& url, Ticket generation);
+    void dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url);
+    void reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
 
     // Track list and selection.
     void loadAssetMetadata(const std::shared_ptr<platform::media::Asset>& asset,
@@ -229,7 +299,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
-    void handleFailedToPlayToEnd(const ItemPtr& item);
+    void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);
     void notifyLoadFileIfNeeded(const ItemPtr& item);
@@ -243,6 +313,51 @@ class AVPlayerEngine final : public PlaybackEngine,
     void applyVideoSize(double width, double height);
     void updateCacheState(const ItemPtr& item);
 
+    // Separate-audio composition.
+    using AssetPtr = std::shared_ptr<platform::media::Asset>;
+    using CompositionPtr = std::shared_ptr<platform::media::Composition>;
+    void startComposedLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback,
+                           Ticket generation);
+    void buildComposedPlayerItem(const MediaURL& videoURL, Ticket generation,
+                                 std::function<void(ItemPtr)> done);
+    void buildComposition(const AssetPtr& videoAsset, Ticket generation,
+                          std::function<void(CompositionPtr)> done);
+    void addSeparateAudio(const CompositionPtr& composition, const MediaURL& audioURL,
+                          platform::media::MediaTime videoDuration, Ticket generation,
+                          std::function<void(CompositionPtr)> done);
+    // The asset the track list is read from: for a composition, its tracks.
+    AssetPtr metadataAsset(const ItemPtr& item) const;
+    // An asset for the URL, through the hand-off proxy when page headers
+    // must go with its requests. Runs `done` on the main thread.
+    void requestURLAsset(const MediaURL& url, Ticket generation,
+                         std::function<void(AssetPtr)> done);
+
+    // Web hand-off session. The callback gets a session, or an error, or
+    // neither when the load went stale meanwhile.
+    using SessionCallback = std::function<void(std::optional<HandoffLoopbackServer::Session>,
+                                               std::optional<HandoffLoopbackError>)>;
+    void makeHandoffAsset(const MediaURL& url, Ticket generation,
+                          std::function<void(AssetPtr)> done);
+    AssetPtr makeDirectHandoffAsset(const MediaURL& url, Ticket generation) const;
+    void ensureHandoffLoopbackSession(std::map<std::string, std::string> headers,
+                                      Ticket generation, SessionCallback callback);
+    void releaseHandoffLoopbackSession();
+
+    // A-B loop.
+    void reconcileABLoopState();
+    void refreshABLoopBoundaryObserver();
+    void removeABLoopBoundaryObserver();
+
+    // Live captions.
+    void scheduleLiveCaptionsAfterPlaybackReady(const ItemPtr& item);
+    void checkLiveCaptionReadiness(std::weak_ptr<platform::media::PlayerItem> item, int wakeUps);
+    AssetPtr liveCaptionReadableAsset();
+    void reportLiveCaptionsBlockedByExternalSubtitle();
+    void setLiveCaptionSwitch(bool enabled);
+    std::optional<LiveCaptionSeekToken> beginLiveCaptionSeek(double from, double to);
+    void finishLiveCaptionSeek(const std::optional<LiveCaptionSeekToken>& token, bool finished,
+                               double target, std::function<void()> then);
+
     std::weak_ptr<AVPlayerEngineDelegate> delegate_;
     std::unique_ptr<platform::media::Player> avPlayer_;
     ItemPtr currentItem_;
@@ -254,8 +369,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> referrer_;
     std::optional<std::string> userAgent_;
     std::optional<std::string> forcedTitle_;
-    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>>
-        webHandoffContext_;
+    std::optional<WebHandoffContext> webHandoffContext_;
     platform::media::ObservationToken timeObserver_;
     std::vector<platform::media::ObservationToken> itemObservers_;
     platform::media::ObservationToken endObserver_;
@@ -292,6 +406,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     double subScale_ = 1;
     std::optional<std::string> attachedAudioURL_;
     std::int64_t cacheForwardBytes_ = 0;
+    std::int64_t cacheBackwardBytes_ = 0;
     std::int64_t cacheTimeSeconds_ = 0;
     std::int64_t cacheBufferingState_ = 0;
     bool pausedForCache_ = false;
@@ -305,8 +420,20 @@ class AVPlayerEngine final : public PlaybackEngine,
     float playbackRate_ = 1.0f;
     std::shared_ptr<EncryptedMediaReader> currentEncryptedMediaReader_;
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
+    std::shared_ptr<EncryptedMediaResourceLoader> encryptedMediaLoader_;
+    std::map<std::string, std::shared_ptr<LocalMPEGTSResourceLoader>> localMPEGTSLoaders_;
+    // A copy of the current reader for the reload of that generation only.
+    std::optional<std::pair<Ticket, std::shared_ptr<EncryptedMediaReader>>> reloadEncryptedReader_;
     bool isPausedFlag_ = false;
     bool userWantsPlayback_ = true;
+
+    // Web hand-off session, A-B loop observer, live captions.
+    std::optional<HandoffLoopbackServer::Session> handoffLoopbackSession_;
+    std::shared_ptr<HandoffLoopbackServer> handoffLoopbackServer_;
+    const HandoffHeaderInjection::Owner handoffHeaderOwner_ = HandoffHeaderInjection::makeOwner();
+    platform::media::ObservationToken abLoopBoundaryObserver_;
+    std::unique_ptr<LiveCaptionEngine> liveCaptionEngine_ = LiveCaptionEngine::make();
+    bool liveCaptionActive_ = false;
 };
 
 }  // namespace mirl

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/av_player_engine.h"
+#include "engine/testing/recording_engine_delegate.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
@@ -22,23 +23,7 @@ using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using ::testing::ElementsAre;
 
-class RecordingDelegate final : public AVPlayerEngineDelegate {
-  public:
-    void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
-    void engineDidLoadFile() override { events.push_back("loaded"); }
-    void engineReadyToPlayAfterLoad() override {}
-    void engineHandoffAudioComposeFailed() override {}
-    void engineDidSeek() override {}
-    void engineSubtitleStatus(const std::string& status) override {
-        events.push_back("status " + status);
-    }
-    void engineDidPlaybackRestart() override {}
-    void engineDidShutdown() override {}
-    void engineDidEndFile(bool) override { events.push_back("end"); }
-    void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
-
-    std::vector<std::string> events;
-};
+using RecordingDelegate = testing::RecordingEngineDelegate;
 
 // Records what the engine asks of the overlay, with the settings in force.
 class RecordingOverlay final : public SubtitleOverlay {
@@ -306,10 +291,8 @@ TEST_F(EngineTracksTest, SelectingByTypeSetsTheFieldAnnouncesAndActs) {
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"vid", 1, {"vid", "track-list"}},
-        {"aid", 3, {"aid", "track-list"}},
-        {"sid", 4, {"sid", "track-list"}},
-        {"secondSub", 4, {"secondary-sid", "track-list"}},
+        {"vid", 1, {"vid", "track-list"}}, {"aid", 3, {"aid", "track-list"}},
+        {"sid", 4, {"sid", "track-list"}}, {"secondSub", 4, {"secondary-sid", "track-list"}},
         {"Sid", 9, {"track-list"}},  // types compare exactly
     };
     for (const auto& c : cases) {
@@ -353,8 +336,7 @@ TEST_F(EngineTracksTest, SelectionsWithoutAnItemAreIgnoredAndSurviveALoad) {
     // The next media starts with the remembered choice, in effect.
     open(testMediaPath("multi.mp4"));
     EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
-    const auto stream =
-        selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
+    const auto stream = selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
     engine->selectTrack(2, "aid");
     EXPECT_NE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible), stream);
 }
@@ -507,8 +489,8 @@ TEST_F(EngineTracksTest, SteppingAndSeekingMoveToCueStarts) {
     ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
     const auto seekTo = [&](double t) {
         engine->seek(t, true, nullptr);
-        ASSERT_TRUE(RunLoop::runUntil([&] { return !engine->isSeeking(); },
-                                      std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            RunLoop::runUntil([&] { return !engine->isSeeking(); }, std::chrono::seconds(20)));
         ASSERT_NEAR(engine->currentTime(), t, 0.05);
     };
     struct Case {
@@ -517,8 +499,10 @@ TEST_F(EngineTracksTest, SteppingAndSeekingMoveToCueStarts) {
         std::optional<double> to;  // none: no cue that way
     };
     const std::vector<Case> cases = {
-        {0, +1, 1}, {0.98, +1, 3}, {3.5, +1, 5}, {5.5, +1, std::nullopt},
-        {3.5, -1, 1}, {1.02, -1, std::nullopt}, {5.5, -3, 3}, {2, 0, std::nullopt},
+        {0, +1, 1},   {0.98, +1, 3},
+        {3.5, +1, 5}, {5.5, +1, std::nullopt},
+        {3.5, -1, 1}, {1.02, -1, std::nullopt},
+        {5.5, -3, 3}, {2, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));

@@ -2,13 +2,17 @@
 // A shell, windows and playback controllers that write one shared
 // transcript of what the players send them, as "player N: call args".
 
+#include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/double_extensions.h"
+#include "player/encrypted_media_playback_coordinator.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -28,6 +32,9 @@ class RecordingPlayback : public PlayerPlayback {
     std::map<std::string, double> doubles;
     std::map<std::string, std::string> strings;
     std::map<std::string, std::int64_t> ints;
+    std::map<std::string, std::any> nodes;
+    // Command text -> the result it answers (0 when not listed).
+    std::map<std::string, std::int32_t> commandResults;
 
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
@@ -38,7 +45,19 @@ class RecordingPlayback : public PlayerPlayback {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
         record(line);
-        return 0;
+        const auto result = commandResults.find(command.rawValue);
+        return result == commandResults.end() ? 0 : result->second;
+    }
+    std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
+                         Level level,
+                         const std::function<void(std::int32_t)>& returnValueCallback) override {
+        const std::int32_t result = this->command(command, args, checkError, level);
+        if (returnValueCallback) returnValueCallback(result);
+        return result;
+    }
+    void setInt(const std::string& name, std::int64_t value, Level) override {
+        ints[name] = value;
+        record("setInt " + name + " " + std::to_string(value));
     }
     void setFlag(const std::string& name, bool value, Level) override {
         flags[name] = value;
@@ -75,9 +94,27 @@ class RecordingPlayback : public PlayerPlayback {
         if (found == strings.end()) return std::nullopt;
         return found->second;
     }
+    std::any getNode(const std::string& name) const override {
+        const auto found = nodes.find(name);
+        return found == nodes.end() ? std::any() : found->second;
+    }
 
   private:
     void record(const std::string& line) { transcript_.push_back(prefix_ + line); }
+    Transcript& transcript_;
+    std::string prefix_;
+};
+
+class RecordingVideoView : public PlaybackVideoView {
+  public:
+    RecordingVideoView(Transcript& transcript, std::string prefix)
+        : transcript_(transcript), prefix_(std::move(prefix)) {}
+    std::shared_ptr<PlaybackRenderSurface> playerRenderSurface() override { return nullptr; }
+    void hostSubtitleOverlay() override { transcript_.push_back(prefix_ + "host overlay"); }
+    void displayActive() override { transcript_.push_back(prefix_ + "active"); }
+    void displayIdle() override { transcript_.push_back(prefix_ + "idle"); }
+
+  private:
     Transcript& transcript_;
     std::string prefix_;
 };
@@ -106,10 +143,42 @@ class RecordingWindow : public PlayerWindow {
     }
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
-    PlaybackVideoView* videoView() override { return nullptr; }
+    // None until a test gives the window one.
+    std::unique_ptr<RecordingVideoView> view;
+    void addVideoView() {
+        view = std::make_unique<RecordingVideoView>(transcript_, prefix_ + "video ");
+    }
+    PlaybackVideoView* videoView() override { return view.get(); }
     bool videoLoaded = false;
     bool isVideoLoaded() const override { return videoLoaded; }
-    bool isFullScreen() const override { return false; }
+    bool fullScreen = false;
+    bool isFullScreen() const override { return fullScreen; }
+    bool onTop = false, enhancedPinned = false;
+    bool isOntop() const override { return onTop; }
+    bool isEnhancedPinned() const override { return enhancedPinned; }
+    void setMuteButtonAndVolumeSliderHidden(bool hidden) override {
+        transcript_.push_back(prefix_ + "mute and volume hidden " + (hidden ? "true" : "false"));
+    }
+    void refreshLiquidControlsFromPlayback(const std::string& source) override {
+        transcript_.push_back(prefix_ + "refresh controls " + source);
+    }
+    void updateSpeedLabel(double speed) override {
+        transcript_.push_back(prefix_ + "speed label " + doubleDescription(speed));
+    }
+    void reloadQuickSettingsView() override {
+        transcript_.push_back(prefix_ + "reload quick settings");
+    }
+    void refreshEdrMode() override { transcript_.push_back(prefix_ + "refresh EDR"); }
+    void handleVideoSizeChange() override { transcript_.push_back(prefix_ + "video size change"); }
+    void toggleWindowFullScreen() override {
+        fullScreen = !fullScreen;
+        transcript_.push_back(prefix_ + "toggle full screen");
+    }
+    void setWindowFloatingOnTop(bool floating, bool updateOnTopStatus) override {
+        onTop = floating;
+        transcript_.push_back(prefix_ + "float on top " + (floating ? "true" : "false") +
+                              (updateOnTopStatus ? " update" : ""));
+    }
 
   private:
     Transcript& transcript_;
@@ -158,6 +227,8 @@ class ManualThumbnails : public PlayerThumbnails {
     void write(const Strip& strip, const std::string& name, const std::string& videoPath) override {
         writes.push_back(name + " " + videoPath + " " + std::to_string(strip.size()));
     }
+    std::vector<std::string> removals;
+    void remove(const std::string& name) override { removals.push_back(name); }
 };
 
 class RecordingPlayerShell : public PlayerShell {
@@ -173,8 +244,13 @@ class RecordingPlayerShell : public PlayerShell {
     std::map<std::string, std::vector<MediaURL>> folders;
     std::set<std::string> blurayFolders;
 
+    // The "audio-device-list" of the next players' controllers, as an
+    // engine starts: "auto" alone.
+    std::any nextDevices = std::vector<std::map<std::string, std::any>>{
+        {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
         auto playback = std::make_unique<RecordingPlayback>(transcript, player.playerNumber());
+        if (nextDevices.has_value()) playback->nodes["audio-device-list"] = nextDevices;
         playbacks[player.playerNumber()] = playback.get();
         return playback;
     }
@@ -221,6 +297,12 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    std::function<void(std::optional<std::string>)> fontPickerCallback;
+    void quickFontPickerWindow(const std::optional<std::string>& selecting,
+                               std::function<void(std::optional<std::string>)> callback) override {
+        transcript.push_back("shell: font picker " + selecting.value_or("<none>"));
+        fontPickerCallback = std::move(callback);
+    }
     std::vector<std::vector<KeyMapping>> menuKeyEquivalents;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override {
         menuKeyEquivalents.push_back(bindings);
@@ -241,6 +323,32 @@ class RecordingPlayerShell : public PlayerShell {
     bool isBDFolder(const MediaURL& url) override {
         return blurayFolders.contains(url.absoluteString);
     }
+
+    PlayerWebBrowser* browser = nullptr;
+    PlayerWebBrowser* webBrowser() override { return browser; }
+    EncryptedMediaPlaybackCoordinator* coordinator = nullptr;
+    EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() override {
+        return coordinator;
+    }
+    PlayerWindow* keyWindowValue = nullptr;
+    PlayerWindow* keyWindow() override { return keyWindowValue; }
+    // The alerts shown, each answered later by the test.
+    std::vector<std::pair<PopUpAlert, PopUpAlertCompletion>> popUpAlerts;
+    void presentPopUpAlert(const PopUpAlert& alert, PopUpAlertCompletion completion) override {
+        std::string line = "shell: pop-up " + alert.messageKey;
+        for (const auto& title : alert.itemTitles) line += " [" + title + "]";
+        transcript.push_back(line);
+        popUpAlerts.emplace_back(alert, std::move(completion));
+    }
+    void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                double duration) override {
+        transcript.push_back("shell: history replace " + oldURL.absoluteString + " -> " +
+                             newURL.absoluteString + " " + doubleDescription(duration));
+    }
+    void noteNewRecentDocumentURL(const MediaURL& url) override {
+        transcript.push_back("shell: recent " + url.absoluteString);
+    }
+    void closeOpenURLWindow() override { transcript.push_back("shell: close open URL window"); }
 
     // The lines of one player, without the prefix.
     std::vector<std::string> linesOf(int number) const {
