@@ -58,14 +58,21 @@ std::unique_ptr<PlayerThumbnails> AppPlayerShell::makeThumbnails(PlayerCore& pla
     return std::make_unique<EngineThumbnails>(player.thumbnailQueue(), player.cacheWriteQueue());
 }
 
-PlayerCore* AppPlayerShell::mainWindowPlayer() {
+StandInPlayerWindow* AppPlayerShell::activeWindow() const {
     const QWidget* active = QApplication::activeWindow();
     if (!active) return nullptr;
     for (StandInPlayerWindow* window : windows_) {
-        if (window->widget() == active) return &window->player();
+        if (window->widget() == active) return window;
     }
     return nullptr;
 }
+
+PlayerCore* AppPlayerShell::mainWindowPlayer() {
+    StandInPlayerWindow* window = activeWindow();
+    return window ? &window->player() : nullptr;
+}
+
+PlayerWindow* AppPlayerShell::keyWindow() { return activeWindow(); }
 
 PrivacyLaunchCoordinator& AppPlayerShell::privacyGate() {
     return options_.gate ? *options_.gate : PrivacyLaunchCoordinator::shared();
@@ -96,6 +103,23 @@ void AppPlayerShell::showAlert(const std::string& key) {
         return;
     }
     Utility::showAlert(key);
+}
+
+void AppPlayerShell::quickFontPickerWindow(
+    const std::optional<std::string>& selecting,
+    std::function<void(std::optional<std::string>)> callback) {
+    StandInPlayerWindow* window = activeWindow();
+    Utility::quickFontPickerWindow(
+        selecting, window ? window->widget() : nullptr,
+        [callback = std::move(callback)](const std::optional<std::string>& chosen) {
+            callback(chosen);
+        });
+}
+
+void AppPlayerShell::replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                            double duration) {
+    usedHistory_ = true;
+    HistoryController::shared().replace(oldURL.absoluteString, newURL.absoluteString, duration);
 }
 
 void AppPlayerShell::updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,13 +66,21 @@ class AppPlayerShell final : public PlayerShell {
     void openURLPanelFailedToLoad() override {}
     void reportPlaybackHandoffFailed() override {}
     void showAlert(const std::string& key) override;
+    void quickFontPickerWindow(const std::optional<std::string>& selecting,
+                               std::function<void(std::optional<std::string>)> callback) override;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
     void terminateApplication() override;
 
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override;
     bool isBDFolder(const MediaURL& url) override;
 
+    PlayerWindow* keyWindow() override;
+    void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                double duration) override;
+
   private:
+    StandInPlayerWindow* activeWindow() const;
+
     Options options_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;

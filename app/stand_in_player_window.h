@@ -42,6 +42,8 @@ class StandInPlayerWindow final : public PlayerWindow {
     PlaybackVideoView* videoView() override;
     bool isFullScreen() const override;
     bool isVideoLoaded() const override { return videoLoaded_; }
+    // There is no quick settings panel yet.
+    void reloadQuickSettingsView() override {}
 
     PlayerCore& player() { return player_; }
     QWidget* widget() const { return window_; }
