@@ -674,9 +674,15 @@ void PlayerCore::fileLoaded() {
     info_.videoPosition = VideoTime(position);
     info_.videoRemaining = VideoTime(remaining);
     triedUsingExactSeekForCurrentFile = false;
+    checkUnsyncedWindowOptions();
     // The first file of a window is left to the window's first video size.
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
+    trackListChanged();
     syncAbLoop();
+    if (const auto aid = info_.aid.get(); aid && *aid == 0) {
+        mainWindow_->setMuteButtonAndVolumeSliderHidden(true);
+    }
+    onVideoReconfig();
     // Without a video size to wait for, the window shows itself now.
     const auto vid = info_.vid.get();
     if (mainWindow_->pendingShow() || info_.isNetworkResource || (vid && *vid == 0)) {
