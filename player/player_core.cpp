@@ -351,17 +351,11 @@ void PlayerCore::stop() {
         return;
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->stopDisplayLink();
     info_.matchedSubs.withLock(
         [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
-}
-
-void PlayerCore::initVideo() {
-    postToSelf([](PlayerCore& player) {
-        player.playback_->playbackInitRendering();
-        player.log("Initialized rendering", Level::debug);
-    });
 }
 
 void PlayerCore::shutdown() {
@@ -384,6 +378,7 @@ void PlayerCore::playbackHasShutdown() {
         playback_->removeOptionObservers();
         savePlaybackPosition();
     }
+    uninitVideo();
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
     if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
 }
