@@ -597,7 +597,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
+    if (isEncryptedFile(url)) {
         info_.shouldAutoLoadFiles = false;
     }
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
@@ -671,9 +671,15 @@ void PlayerCore::fileLoaded() {
     info_.videoPosition = VideoTime(position);
     info_.videoRemaining = VideoTime(remaining);
     triedUsingExactSeekForCurrentFile = false;
+    checkUnsyncedWindowOptions();
     // The first file of a window is left to the window's first video size.
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
+    trackListChanged();
     syncAbLoop();
+    if (const auto aid = info_.aid.get(); aid && *aid == 0) {
+        mainWindow_->setMuteButtonAndVolumeSliderHidden(true);
+    }
+    onVideoReconfig();
     // Without a video size to wait for, the window shows itself now.
     const auto vid = info_.vid.get();
     if (mainWindow_->pendingShow() || info_.isNetworkResource || (vid && *vid == 0)) {
@@ -794,7 +800,7 @@ void PlayerCore::generateThumbnails() {
         return;
     }
     const std::string path = media_url::path(url->absoluteString);
-    if (isFileURL(*url) && pathExtension(path) == "mirl") {
+    if (isEncryptedFile(*url)) {
         log("...stopped because encrypted media thumbnails are disabled", Level::verbose);
         return;
     }
