@@ -16,6 +16,7 @@
 #include "platform/media/testing/loopback_http_server.h"
 #include "platform/media/testing/recording_video_sink.h"
 #include "platform/media/testing/test_media.h"
+#include "platform/media/testing/wait_until.h"
 
 namespace mirl::platform::media {
 namespace {
@@ -26,15 +27,7 @@ using testing::RecordingVideoSink;
 using testing::testMediaPath;
 using Clock = std::chrono::steady_clock;
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return predicate();
-}
+using testing::waitUntil;
 
 struct Playback {
     explicit Playback(std::shared_ptr<PlayerItem> item, Size sinkSize = {})

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "platform/media/audio_devices.h"
 #include "platform/media/player.h"
 #include "platform/media/testing/test_media.h"
+#include "platform/media/testing/wait_until.h"
 
 extern char** environ;
 
@@ -25,17 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return predicate();
-}
+using testing::waitUntil;
 
 std::string output(const std::string& command) {
     std::string text;
