@@ -51,8 +51,9 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
     nextTurn();
     EXPECT_EQ(player->info().state(), PlayerState::playing);
     EXPECT_EQ(shell->transcript,
-              (Lines{"shell: now playing true", "player 0: window pendingShow false",
-                     "player 0: window show", "shell: history file:///v/a.mp4 12.000000",
+              (Lines{"shell: now playing true", "player 0: window video size change",
+                     "player 0: window pendingShow false", "player 0: window show",
+                     "shell: history file:///v/a.mp4 12.000000", "shell: close open URL window",
                      "player 0: setFlag pause false", "shell: now playing false"}));
     EXPECT_EQ(linesContaining("State changed"),
               (Lines{"[d] State changed from loading to starting",
@@ -228,7 +229,8 @@ namespace {
 
 TEST_F(OpenedFileTest, AWindowWaitingToBeShownAppearsOnceTheFileHasLoaded) {
     player->fileLoaded();
-    EXPECT_EQ(shell->linesOf(0), (Lines{"window pendingShow false", "window show"}));
+    EXPECT_EQ(shell->linesOf(0),
+              (Lines{"window video size change", "window pendingShow false", "window show"}));
     nextTurn();
     EXPECT_EQ(player->info().state(), PlayerState::playing);
 }

@@ -2,6 +2,8 @@
 // The windows a player drives: its player window and its welcome window.
 // The window layer implements them; tests record the calls. Main thread.
 
+#include <string>
+
 #include "player/playback_player_core.h"
 
 namespace mirl {
@@ -31,6 +33,23 @@ class PlayerWindow {
     // Refreshes the quick settings panel from the player, when its view is
     // loaded.
     virtual void reloadQuickSettingsView() = 0;
+
+    // Controls the player keeps in step with playback. A window without
+    // one of them (the stand-in window) ignores the call.
+    virtual void setMuteButtonAndVolumeSliderHidden(bool) {}
+    // Pulls duration, position and speed into the control bar; the text
+    // names the reason in the log.
+    virtual void refreshLiquidControlsFromPlayback(const std::string&) {}
+    virtual void updateSpeedLabel(double) {}
+    // The video view re-evaluates extended dynamic range for its screen.
+    virtual void refreshEdrMode() {}
+    // Resizes and places the window for the new video size.
+    virtual void handleVideoSizeChange() {}
+    virtual void toggleWindowFullScreen() {}
+    virtual bool isOntop() const { return false; }
+    // Pinned on all desktops: the on-top state is left alone.
+    virtual bool isEnhancedPinned() const { return false; }
+    virtual void setWindowFloatingOnTop(bool, bool /*updateOnTopStatus*/) {}
 };
 
 class PlayerWelcomeWindow {

@@ -8,9 +8,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/double_extensions.h"
+#include "player/encrypted_media_playback_coordinator.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -130,9 +132,33 @@ class RecordingWindow : public PlayerWindow {
     PlaybackVideoView* videoView() override { return nullptr; }
     bool videoLoaded = false;
     bool isVideoLoaded() const override { return videoLoaded; }
-    bool isFullScreen() const override { return false; }
+    bool fullScreen = false;
+    bool isFullScreen() const override { return fullScreen; }
+    bool onTop = false, enhancedPinned = false;
+    bool isOntop() const override { return onTop; }
+    bool isEnhancedPinned() const override { return enhancedPinned; }
+    void setMuteButtonAndVolumeSliderHidden(bool hidden) override {
+        transcript_.push_back(prefix_ + "mute and volume hidden " + (hidden ? "true" : "false"));
+    }
+    void refreshLiquidControlsFromPlayback(const std::string& source) override {
+        transcript_.push_back(prefix_ + "refresh controls " + source);
+    }
+    void updateSpeedLabel(double speed) override {
+        transcript_.push_back(prefix_ + "speed label " + doubleDescription(speed));
+    }
     void reloadQuickSettingsView() override {
         transcript_.push_back(prefix_ + "reload quick settings");
+    }
+    void refreshEdrMode() override { transcript_.push_back(prefix_ + "refresh EDR"); }
+    void handleVideoSizeChange() override { transcript_.push_back(prefix_ + "video size change"); }
+    void toggleWindowFullScreen() override {
+        fullScreen = !fullScreen;
+        transcript_.push_back(prefix_ + "toggle full screen");
+    }
+    void setWindowFloatingOnTop(bool floating, bool updateOnTopStatus) override {
+        onTop = floating;
+        transcript_.push_back(prefix_ + "float on top " + (floating ? "true" : "false") +
+                              (updateOnTopStatus ? " update" : ""));
     }
 
   private:
@@ -182,6 +208,8 @@ class ManualThumbnails : public PlayerThumbnails {
     void write(const Strip& strip, const std::string& name, const std::string& videoPath) override {
         writes.push_back(name + " " + videoPath + " " + std::to_string(strip.size()));
     }
+    std::vector<std::string> removals;
+    void remove(const std::string& name) override { removals.push_back(name); }
 };
 
 class RecordingPlayerShell : public PlayerShell {
@@ -276,6 +304,32 @@ class RecordingPlayerShell : public PlayerShell {
     bool isBDFolder(const MediaURL& url) override {
         return blurayFolders.contains(url.absoluteString);
     }
+
+    PlayerWebBrowser* browser = nullptr;
+    PlayerWebBrowser* webBrowser() override { return browser; }
+    EncryptedMediaPlaybackCoordinator* coordinator = nullptr;
+    EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() override {
+        return coordinator;
+    }
+    PlayerWindow* keyWindowValue = nullptr;
+    PlayerWindow* keyWindow() override { return keyWindowValue; }
+    // The alerts shown, each answered later by the test.
+    std::vector<std::pair<PopUpAlert, PopUpAlertCompletion>> popUpAlerts;
+    void presentPopUpAlert(const PopUpAlert& alert, PopUpAlertCompletion completion) override {
+        std::string line = "shell: pop-up " + alert.messageKey;
+        for (const auto& title : alert.itemTitles) line += " [" + title + "]";
+        transcript.push_back(line);
+        popUpAlerts.emplace_back(alert, std::move(completion));
+    }
+    void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                double duration) override {
+        transcript.push_back("shell: history replace " + oldURL.absoluteString + " -> " +
+                             newURL.absoluteString + " " + doubleDescription(duration));
+    }
+    void noteNewRecentDocumentURL(const MediaURL& url) override {
+        transcript.push_back("shell: recent " + url.absoluteString);
+    }
+    void closeOpenURLWindow() override { transcript.push_back("shell: close open URL window"); }
 
     // The lines of one player, without the prefix.
     std::vector<std::string> linesOf(int number) const {
