@@ -48,7 +48,9 @@ std::string normalizedSubtitlePath(const std::string& path) {
 // ---- creation
 
 std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(media::PlayerAudio audio) {
-    return create(std::make_unique<media::Player>(audio));
+    auto engine = create(std::make_unique<media::Player>(audio));
+    engine->audioDevices_ = listAudioDevices(audio);
+    return engine;
 }
 
 std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(std::unique_ptr<media::Player> player) {
@@ -258,11 +260,7 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
                 self.dropEncryptedMediaOfNonEncryptedReload(url);
                 if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
             });
-            if (self.attachedAudioURL_) {
-                self.buildComposedPlayerItem(url, generation, std::move(reloaded));
-            } else {
-                self.buildSimplePlayerItem(url, generation, std::move(reloaded));
-            }
+            self.buildReloadedItem(url, generation, std::move(reloaded));
         }));
 }
 
@@ -1205,6 +1203,5 @@ void AVPlayerEngine::setRate(float rate) {
 void AVPlayerEngine::setMuted(bool muted) { avPlayer_->setMuted(muted); }
 
 void AVPlayerEngine::setVolume(float volume) { avPlayer_->setVolume(volume); }
-
 
 }  // namespace mirl

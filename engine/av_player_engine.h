@@ -147,6 +147,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::vector<std::map<std::string, std::any>> audioDevices() const override {
         return audioDevices_;
     }
+    void setAudioDevice(const std::string& name) override;
 
     std::int32_t addExternalSubtitle(const std::string& path) override;
     void removeExternalSubtitle(const std::string& path) override;
@@ -320,6 +321,9 @@ class AVPlayerEngine final : public PlaybackEngine,
                            Ticket generation);
     void buildComposedPlayerItem(const MediaURL& videoURL, Ticket generation,
                                  std::function<void(ItemPtr)> done);
+    // The item a reload puts in place: merged while separate audio is set.
+    void buildReloadedItem(const MediaURL& url, Ticket generation,
+                           std::function<void(ItemPtr)> done);
     void buildComposition(const AssetPtr& videoAsset, Ticket generation,
                           std::function<void(CompositionPtr)> done);
     void addSeparateAudio(const CompositionPtr& composition, const MediaURL& audioURL,
@@ -391,6 +395,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> activeExternalSubtitlePath_;
     std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay_;
     std::map<std::string, std::vector<SubtitleSupport::Cue>> subtitleCuesCache_;
+    // Read once, when the engine is made; an engine around a given player
+    // knows only "auto".
+    static std::vector<std::map<std::string, std::any>> listAudioDevices(
+        platform::media::PlayerAudio audio);
     std::vector<std::map<std::string, std::any>> audioDevices_{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::int64_t selectedVid_ = 1;

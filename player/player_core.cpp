@@ -308,7 +308,7 @@ void PlayerCore::configureHTTPProxy() {
 void PlayerCore::startPlaybackEngine() {
     playback_->playbackInit();
     events_.emit(EventController::Name::playbackInitialized());
-    useAutoAudioDeviceIfConfiguredIsMissing();
+    applyConfiguredAudioDevice();
 }
 
 void PlayerCore::savePlaybackPosition() {
@@ -351,17 +351,11 @@ void PlayerCore::stop() {
         return;
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->stopDisplayLink();
     info_.matchedSubs.withLock(
         [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
-}
-
-void PlayerCore::initVideo() {
-    postToSelf([](PlayerCore& player) {
-        player.playback_->playbackInitRendering();
-        player.log("Initialized rendering", Level::debug);
-    });
 }
 
 void PlayerCore::shutdown() {
@@ -384,6 +378,7 @@ void PlayerCore::playbackHasShutdown() {
         playback_->removeOptionObservers();
         savePlaybackPosition();
     }
+    uninitVideo();
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
     if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
 }
@@ -600,7 +595,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
+    if (isEncryptedFile(url)) {
         info_.shouldAutoLoadFiles = false;
     }
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
@@ -674,9 +669,15 @@ void PlayerCore::fileLoaded() {
     info_.videoPosition = VideoTime(position);
     info_.videoRemaining = VideoTime(remaining);
     triedUsingExactSeekForCurrentFile = false;
+    checkUnsyncedWindowOptions();
     // The first file of a window is left to the window's first video size.
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
+    trackListChanged();
     syncAbLoop();
+    if (const auto aid = info_.aid.get(); aid && *aid == 0) {
+        mainWindow_->setMuteButtonAndVolumeSliderHidden(true);
+    }
+    onVideoReconfig();
     // Without a video size to wait for, the window shows itself now.
     const auto vid = info_.vid.get();
     if (mainWindow_->pendingShow() || info_.isNetworkResource || (vid && *vid == 0)) {
@@ -797,7 +798,7 @@ void PlayerCore::generateThumbnails() {
         return;
     }
     const std::string path = media_url::path(url->absoluteString);
-    if (isFileURL(*url) && pathExtension(path) == "mirl") {
+    if (isEncryptedFile(*url)) {
         log("...stopped because encrypted media thumbnails are disabled", Level::verbose);
         return;
     }

@@ -37,7 +37,7 @@ class OpenedFileTest : public LifecycleTest {
 };
 
 TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
-    playback->ints = {{"width", 640}, {"height", 360}};
+    playback->ints = {{"width", 640}, {"height", 360}, {"aid", 1}};
     playback->doubles["duration"] = 12;
     playback->doubles["time-pos"] = 0.5;
     playback->doubles["time-remaining/full"] = 11.5;
@@ -228,6 +228,7 @@ namespace mirl::testing {
 namespace {
 
 TEST_F(OpenedFileTest, AWindowWaitingToBeShownAppearsOnceTheFileHasLoaded) {
+    playback->ints["aid"] = 1;
     player->fileLoaded();
     EXPECT_EQ(shell->linesOf(0),
               (Lines{"window video size change", "window pendingShow false", "window show"}));
