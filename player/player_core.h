@@ -346,9 +346,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void handleFailedOpen();
     void writeLastUsedDate(const std::string& filePath);
     void stopBackgroundTask();
-    // A configured output device the engine does not list leaves this
-    // player on "auto".
-    void useAutoAudioDeviceIfConfiguredIsMissing();
+    // Plays on the configured output device; one the engine does not list
+    // leaves this player on "auto".
+    void applyConfiguredAudioDevice();
     void requestNewThumbnails(const MediaURL& url, std::int64_t generation,
                               const std::string& filePath);
     void applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
