@@ -227,6 +227,11 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
 
+    // With a screen too: no window is left to close, so the run ends.
+    newSession(false).openArguments({damaged.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+
     // Held back by the privacy gate, a request of which nothing is playable
     // says so when it is let through.
     const fs::path notes = scratch_ / "notes.txt";
