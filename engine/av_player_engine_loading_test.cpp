@@ -338,6 +338,17 @@ TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) 
     const double start = engine->currentTime();
     ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > start + 0.3; }));
 
+    // A reload serves the new item through the same loader (same route).
+    const auto route = currentAssetURL();
+    const auto item = engine->currentItem();
+    const auto srt = scratch / "stream.srt";
+    std::ofstream(srt) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+    ASSERT_EQ(engine->addExternalSubtitle(srt.string()), 0);
+    engine->removeExternalSubtitle(srt.string());
+    ASSERT_TRUE(waitUntil([&] { return engine->currentItem() != item; }));
+    EXPECT_EQ(currentAssetURL(), route);
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
+
     engine->stop();
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);
 }
