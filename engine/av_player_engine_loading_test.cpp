@@ -153,6 +153,14 @@ TEST_F(EngineLoadingTest, AContainerWithoutItsReaderIsReportedAndNotPlayed) {
     };
     const std::vector<Case> cases = {
         {"no reader", [&] { return fileURL(container); }},
+        // A new load needs a new unlock, even of the file that just played.
+        {"played before",
+         [&] {
+             playContainer(container);
+             EXPECT_TRUE(waitFor("loaded"));
+             delegate->events.clear();
+             return fileURL(container);
+         }},
         {"reader of another container",
          [&] {
              engine->prepareEncryptedMedia(unlock(other), fileURL(container));
@@ -179,6 +187,16 @@ TEST_F(EngineLoadingTest, AContainerWithoutItsReaderIsReportedAndNotPlayed) {
         EXPECT_FALSE(engine->hasPreparedEncryptedMedia(url));
         EXPECT_FALSE(engine->isIdle());
     }
+}
+
+TEST_F(EngineLoadingTest, AFailedAudioMergeFallsBackToTheContainerAlone) {
+    const auto container = makeContainer();
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    engine->load(fileURL(container), true, std::nullopt, (scratch / "missing.m4a").string());
+    ASSERT_TRUE(waitFor("loaded"));
+    EXPECT_THAT(currentAssetURL(), ::testing::StartsWith("mirl-encrypted://"));
+    EXPECT_FALSE(engine->attachedAudioURL());
+    EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
 }
 
 TEST_F(EngineLoadingTest, TheLoaderIsCancelledBeforeItsAssetIsDropped) {
