@@ -189,6 +189,22 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     EXPECT_GE(resumedAt, *saved - 0.5);
 }
 
+TEST_F(AppSessionTest, ClosingTheLastWindowQuitsAndSavesThePosition) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+
+    newSession(false).openArguments({clip.string()});
+    ASSERT_TRUE(runSession([&] {
+        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        if (isPlaying() && window.isVisible() && player().playback().getDouble("time-pos") > 0.5) {
+            window.widget()->close();
+        }
+    }));
+    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(resumeFiles().size(), 1u);
+    EXPECT_EQ(player().info().state(), PlayerState::shutDown);
+}
+
 TEST_F(AppSessionTest, PlayingToTheEndInPrivacyModeLeavesNoResumeFile) {
     const fs::path clip = makeClip("clip.mp4", 1);
     // Privacy mode is what a fresh profile has.
