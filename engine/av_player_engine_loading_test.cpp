@@ -412,6 +412,37 @@ TEST_F(EngineLoadingTest, OnlyTransportStreamsUnderMP4NamesAreSniffedAsMislabele
     EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(testMediaPath("basic.mp4"))));
 }
 
+// ---- asset options
+
+TEST_F(EngineLoadingTest, OnlyAnEmptyUserAgentIsLeftForTheAssetToSend) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> userAgent, referrer;
+        std::optional<std::string> option;
+    };
+    const std::vector<Case> cases = {
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt},
+        {"an empty user agent", "", std::nullopt, ""},
+        // The hand-off path carries these.
+        {"a user agent", "Agent/1", std::nullopt, std::nullopt},
+        {"a referrer beside an empty user agent", "", "https://site.example/", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->setUserAgent(c.userAgent);
+        engine->setReferrer(c.referrer);
+        const auto options = engine->makeAssetOptions();
+        EXPECT_EQ(options.userAgent, c.option);
+        EXPECT_FALSE(options.overrideMIMEType);
+        EXPECT_TRUE(options.httpHeaders.empty());
+    }
+    // Other headers alone take neither road: they are not sent.
+    engine->setUserAgent(std::nullopt);
+    engine->setReferrer(std::nullopt);
+    engine->setHTTPHeader("X-Token", "t");
+    EXPECT_TRUE(engine->makeAssetOptions().httpHeaders.empty());
+}
+
 // ---- media strings and keys
 
 TEST_F(EngineLoadingTest, MediaStringsBecomeURLs) {
