@@ -1,5 +1,6 @@
 // The engine's loader choice and encrypted media, on generated clips and
 // containers made from them, played with the null audio output.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -368,6 +369,35 @@ TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) 
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
 
     engine->stop();
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);
+}
+
+TEST_F(EngineLoadingTest, ATransportStreamTheLoaderCannotServeIsReadDirectly) {
+    // A pipe under an MP4 name with transport packets waiting in it: the
+    // sniff sees a stream, the loader refuses anything but a regular file.
+    const auto fifo = scratch / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::vector<std::uint8_t> packets(1128, 0x11);
+    for (std::size_t at = 0; at < packets.size(); at += 188) packets[at] = 0x47;
+    ASSERT_EQ(::write(writer, packets.data(), packets.size()),
+              static_cast<ssize_t>(packets.size()));
+
+    engine->load(fifo.string(), false, std::nullopt, std::nullopt);
+    const std::string fallback =
+        "AVPlayerEngine: local MPEG-TS resource loader failed "
+        "domain=LocalMPEGTSResourceLoaderError code=0; falling back to direct file access";
+    const bool fellBack =
+        waitUntil([&] { return log.find(fallback) != std::string::npos || engine->currentItem(); });
+    // End of input, so that a read of the pipe cannot block.
+    ::close(writer);
+    ASSERT_TRUE(fellBack);
+    EXPECT_THAT(log, HasSubstr(fallback));
+    ASSERT_TRUE(waitUntil([&] { return engine->currentItem() != nullptr; }));
+    const auto asset = engine->currentItem()->asset();
+    EXPECT_EQ(asset->url(), fifo.string());
+    EXPECT_EQ(asset->options().overrideMIMEType, "video/mp2t");
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);
 }
 
