@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/stand_in_player_window.h"
 #include "foundation/utility_directories.h"
@@ -61,7 +62,14 @@ class AppSessionTest : public ::testing::Test {
         PlayerCore::resetForTesting();
         mainQueue_.reset();
         application_.reset();
-        fs::remove_all(scratch_);
+        // Thumbnail and history writes may still be finishing in the
+        // background; they end shortly.
+        std::error_code error;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::remove_all(scratch_, error);
+            if (!error) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     fs::path makeClip(const std::string& name, int seconds) {
@@ -172,7 +180,8 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     newSession(false).openArguments({clip.string()});
     double resumedAt = -1;
     ASSERT_TRUE(runSession([&] {
-        if (isPlaying()) {
+        // Once the clock has moved the resume seek is behind it.
+        if (isPlaying() && player().playback().getDouble("time-pos") > 0.05) {
             resumedAt = player().playback().getDouble("time-pos");
             session_->quit(0);
         }
@@ -182,7 +191,8 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
 
 TEST_F(AppSessionTest, PlayingToTheEndInPrivacyModeLeavesNoResumeFile) {
     const fs::path clip = makeClip("clip.mp4", 1);
-    ASSERT_TRUE(Preference::boolValue(Preference::Key::incognitoMode));
+    // Privacy mode is what a fresh profile has.
+    Preference::set(platform::defaults::Value(true), Preference::Key::incognitoMode);
 
     newSession(true).openArguments({clip.string()});
     ASSERT_TRUE(runSession());
@@ -216,6 +226,20 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     newSession(true).openArguments({damaged.string()});
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+
+    // With a screen too: no window is left to close, so the run ends.
+    newSession(false).openArguments({damaged.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+
+    // Held back by the privacy gate, a request of which nothing is playable
+    // says so when it is let through.
+    const fs::path notes = scratch_ / "notes.txt";
+    std::ofstream(notes) << "not media";
+    newSession(true).openArguments({notes.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {

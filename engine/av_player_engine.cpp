@@ -128,6 +128,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
         stop();
         return;
     }
+    assetLoadOptions_ = makeAssetOptions();
     currentAssetURL_ = url;
 
     const Ticket generation = loadGeneration_.next();
@@ -188,11 +189,9 @@ void AVPlayerEngine::buildSimplePlayerItem(const MediaURL& url, Ticket generatio
 std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return nullptr;
     if (isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(pathOf(url))) {
-        return makeEncryptedMediaAsset(url, generation);
+        return makeEncryptedMediaAsset(url);
     }
-    media::AssetOptions options;
-    options.httpHeaders = httpHeaders_;
-    if (userAgent_ && !userAgent_->empty()) options.userAgent = userAgent_;
+    auto options = assetLoadOptions_;
     if (isMislabeledLocalMPEGTS(url)) {
         if (auto asset = makeLocalMPEGTSAsset(url, options)) return asset;
     }
@@ -215,6 +214,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
                                      Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
     tearDownItemObservers();
+    cancelReplacedEncryptedMediaLoaders();
     currentItem_ = item;
     avPlayer_->replaceCurrentItem(item);
     if (!loadGeneration_.isCurrent(generation)) return;
@@ -249,7 +249,6 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
     const bool wasPlaying = !isPausedFlag_;
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
-    keepEncryptedReaderForReload(url, generation);
     MainQueue::post(
         whileAlive(weak_from_this(), [url, position, wasPlaying, generation](AVPlayerEngine& self) {
             if (!self.loadGeneration_.isCurrent(generation)) return;

@@ -113,6 +113,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void initVideo();
     // Tears the video view down, once the window has loaded.
     void uninitVideo();
+    // Drops the window's temporary fast-forward speed.
+    void endFastforwarding();
     // Writes the resume position of the open file and remembers the last
     // played file and position; nothing in privacy mode.
     void savePlaybackPosition();

@@ -156,6 +156,11 @@ class RecordingWindow : public PlayerWindow {
     bool onTop = false, enhancedPinned = false;
     bool isOntop() const override { return onTop; }
     bool isEnhancedPinned() const override { return enhancedPinned; }
+    bool fastforwarding = false;
+    bool isFastforwarding() const override { return fastforwarding; }
+    void setFastforwarding(bool value) override { fastforwarding = value; }
+    int syncSliderCalls = 0;
+    void syncSlider() override { ++syncSliderCalls; }
     void setMuteButtonAndVolumeSliderHidden(bool hidden) override {
         transcript_.push_back(prefix_ + "mute and volume hidden " + (hidden ? "true" : "false"));
     }
