@@ -180,7 +180,8 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     newSession(false).openArguments({clip.string()});
     double resumedAt = -1;
     ASSERT_TRUE(runSession([&] {
-        if (isPlaying()) {
+        // Once the clock has moved the resume seek is behind it.
+        if (isPlaying() && player().playback().getDouble("time-pos") > 0.05) {
             resumedAt = player().playback().getDouble("time-pos");
             session_->quit(0);
         }
@@ -225,6 +226,20 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     newSession(true).openArguments({damaged.string()});
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+
+    // With a screen too: no window is left to close, so the run ends.
+    newSession(false).openArguments({damaged.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+
+    // Held back by the privacy gate, a request of which nothing is playable
+    // says so when it is let through.
+    const fs::path notes = scratch_ / "notes.txt";
+    std::ofstream(notes) << "not media";
+    newSession(true).openArguments({notes.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
