@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/stand_in_player_window.h"
+#include "engine/video_view.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -279,6 +280,8 @@ TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
         if (window.subtitleView() && window.subtitleView()->isVisible()) {
             overlay = window.subtitleView();
             EXPECT_TRUE(window.widget()->isAncestorOf(overlay));
+            // It covers the video, so cues are laid out over the picture.
+            EXPECT_EQ(overlay->geometry(), window.videoWidget()->geometry());
             session_->quit(0);
         }
     }));
