@@ -49,6 +49,7 @@ class ControllerPlayback final : public PlayerPlayback {
     std::optional<std::string> getString(const std::string& name) const override {
         return controller_->getString(name);
     }
+    std::any getNode(const std::string& name) const override { return controller_->getNode(name); }
 
   private:
     std::shared_ptr<PlaybackController> controller_;

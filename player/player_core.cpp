@@ -350,8 +350,7 @@ void PlayerCore::stop() {
         return;
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
-    info_.matchedSubs.withLock(
-        [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
+    info_.matchedSubs.clear();
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
@@ -667,6 +666,7 @@ void PlayerCore::fileLoaded() {
             playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
         }
     }
+    mainWindow_->forceDraw("file loaded", true);
 
     const auto width = playback_->getInt("width");
     const auto height = playback_->getInt("height");
@@ -692,7 +692,13 @@ void PlayerCore::fileLoaded() {
     triedUsingExactSeekForCurrentFile = false;
     // The first file of a window is left to the window's first video size.
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
+    trackListChanged();
     syncAbLoop();
+    refreshSyncUITimer();
+    if (const auto aid = info_.aid.get(); aid && *aid == 0) {
+        mainWindow_->hideMuteButtonAndVolumeSlider();
+    }
+    onVideoReconfig();
     // Without a video size to wait for, the window shows itself now.
     const auto vid = info_.vid.get();
     if (mainWindow_->pendingShow() || info_.isNetworkResource || (vid && *vid == 0)) {
@@ -701,10 +707,19 @@ void PlayerCore::fileLoaded() {
 
     if (const auto& url = info_.currentURL()) {
         shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
+        if (Preference::boolValue(Preference::Key::recordRecentFiles) &&
+            Preference::boolValue(Preference::Key::trackAllFilesInRecentOpenMenu)) {
+            MainQueue::post([url = *url] { shell().noteNewRecentDocumentURL(url); });
+        }
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
     events_.emit(EventController::Name::fileLoaded(),
                  {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+    postToSelf([](PlayerCore& player) {
+        player.mainWindow_->refreshLiquidControlsFromPlayback("core-file-loaded");
+    });
+    // SCHEDULE_PLACEHOLDER
+    if (shell().hasPendingBrowserHandoff()) shell().pausePendingHandoffBrowser();
     postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
 }
 
@@ -722,10 +737,12 @@ void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     } else {
         info_.setState(PlayerState::paused);
     }
+    syncUI(SyncUIOption::playButton);
 }
 
 void PlayerCore::playbackRestarted() {
     log("Playback restarted", Level::debug);
+    syncUI(SyncUIOption::time);
     info_.justOpenedFile = false;
     info_.justStartedFile = false;
     shell().updateNowPlayingInfo(false);

@@ -53,7 +53,13 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
     EXPECT_EQ(shell->transcript,
               (Lines{"shell: now playing true", "player 0: window pendingShow false",
                      "player 0: window show", "shell: history file:///v/a.mp4 12.000000",
-                     "player 0: setFlag pause false", "shell: now playing false"}));
+                     "player 0: setFlag pause false", "shell: now playing false",
+                     "shell: recent file:///v/a.mp4"}));
+    nextTurn();  // the play button follows the decision one turn later
+    EXPECT_EQ(shell->windows[0]->ui,
+              (Lines{"forceDraw file loaded always", "updatePlayTime false true",
+                     "refreshLiquidControls core-sync-time",
+                     "refreshLiquidControls core-file-loaded", "updatePlayButtonState playing"}));
     EXPECT_EQ(linesContaining("State changed"),
               (Lines{"[d] State changed from loading to starting",
                      "[d] State changed from starting to loaded",

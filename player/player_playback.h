@@ -3,6 +3,7 @@
 // and writes, and the engine behind it. The controller is adapted to it;
 // tests record what the player sends. Main thread only.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,9 @@ class PlayerPlayback {
     virtual std::int64_t getInt(const std::string& name) const = 0;
     virtual double getDouble(const std::string& name) const = 0;
     virtual std::optional<std::string> getString(const std::string& name) const = 0;
+    // Structured values: "track-list", "audio-device-list", ...; empty when
+    // there is none.
+    virtual std::any getNode(const std::string& name) const = 0;
 };
 
 }  // namespace mirl

@@ -41,10 +41,15 @@ class PlayerShell {
     virtual void updateNowPlayingInfo(bool withTitle) = 0;
     // A browser window waits for the outcome of a media hand-off.
     virtual bool hasPendingBrowserHandoff() const = 0;
+    // Pauses the page media of the browser that handed the media over and
+    // forgets that browser.
+    virtual void pausePendingHandoffBrowser() = 0;
 
     // Records a played URL; the store itself skips privacy mode and a
     // switched-off history.
     virtual void addPlaybackHistory(const MediaURL& url, double duration) = 0;
+    // Adds the URL to the recent documents (the shell skips privacy mode).
+    virtual void noteNewRecentDocumentURL(const MediaURL& url) = 0;
     virtual bool liveCaptionsEnabled() const = 0;
 
     // Where a file that failed to open is reported: the Open URL panel

@@ -2,6 +2,7 @@
 // A shell, windows and playback controllers that write one shared
 // transcript of what the players send them, as "player N: call args".
 
+#include <any>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +29,7 @@ class RecordingPlayback : public PlayerPlayback {
     std::map<std::string, double> doubles;
     std::map<std::string, std::string> strings;
     std::map<std::string, std::int64_t> ints;
+    std::map<std::string, std::any> nodes;
 
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
@@ -75,6 +77,10 @@ class RecordingPlayback : public PlayerPlayback {
         if (found == strings.end()) return std::nullopt;
         return found->second;
     }
+    std::any getNode(const std::string& name) const override {
+        const auto found = nodes.find(name);
+        return found == nodes.end() ? std::any() : found->second;
+    }
 
   private:
     void record(const std::string& line) { transcript_.push_back(prefix_ + line); }
@@ -109,7 +115,40 @@ class RecordingWindow : public PlayerWindow {
     PlaybackVideoView* videoView() override { return nullptr; }
     bool videoLoaded = false;
     bool isVideoLoaded() const override { return videoLoaded; }
-    bool isFullScreen() const override { return false; }
+    bool isFullScreen() const override { return fullScreen; }
+
+    // The window's display updates and on-screen messages go to their own
+    // list, so transcripts of commands stay readable.
+    Transcript ui;
+    bool fullScreen = false;
+    bool uiTimerNeeded = false;
+    bool timeAndBattery = false;
+    bool additionalInfoVisible = false;
+    void displayOSD(const OSDMessage& message, bool autoHide, std::optional<float>, const std::any&,
+                    const std::any&) override {
+        ui.push_back("osd " + std::to_string(static_cast<int>(message.kind)) + " \"" +
+                     message.text + "\"" + (autoHide ? "" : " sticky"));
+    }
+    bool isUITimerNeeded() const override { return uiTimerNeeded; }
+    void updatePlayTime(bool withDuration, bool andProgressBar) override {
+        ui.push_back(std::string("updatePlayTime ") + (withDuration ? "true" : "false") + " " +
+                     (andProgressBar ? "true" : "false"));
+    }
+    void refreshLiquidControlsFromPlayback(const std::string& source) override {
+        ui.push_back("refreshLiquidControls " + source);
+    }
+    void updatePlayButtonState(bool paused) override {
+        ui.push_back(std::string("updatePlayButtonState ") + (paused ? "paused" : "playing"));
+    }
+    void updateVolume() override { ui.push_back("updateVolume"); }
+    void updateNetworkState() override { ui.push_back("updateNetworkState"); }
+    bool displayTimeAndBatteryInFullScreen() const override { return timeAndBattery; }
+    bool isAdditionalInfoVisible() const override { return additionalInfoVisible; }
+    void updateAdditionalInfo() override { ui.push_back("updateAdditionalInfo"); }
+    void forceDraw(const std::string& reason, bool always) override {
+        ui.push_back("forceDraw " + reason + (always ? " always" : ""));
+    }
+    void hideMuteButtonAndVolumeSlider() override { ui.push_back("hideMuteButtonAndVolumeSlider"); }
 
   private:
     Transcript& transcript_;
@@ -205,6 +244,13 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back(std::string("shell: now playing ") + (withTitle ? "true" : "false"));
     }
     bool hasPendingBrowserHandoff() const override { return browserHandoff; }
+    void pausePendingHandoffBrowser() override {
+        browserHandoff = false;
+        transcript.push_back("shell: pause handoff browser");
+    }
+    void noteNewRecentDocumentURL(const MediaURL& url) override {
+        transcript.push_back("shell: recent " + url.absoluteString);
+    }
     void addPlaybackHistory(const MediaURL& url, double duration) override {
         transcript.push_back("shell: history " + url.absoluteString + " " +
                              std::to_string(duration));
