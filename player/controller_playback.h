@@ -25,8 +25,16 @@ class ControllerPlayback final : public PlayerPlayback {
                          Level level) override {
         return controller_->command(command, args, checkError, level, {});
     }
+    std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
+                         Level level,
+                         const std::function<void(std::int32_t)>& returnValueCallback) override {
+        return controller_->command(command, args, checkError, level, returnValueCallback);
+    }
     void setFlag(const std::string& name, bool value, Level level) override {
         controller_->setFlag(name, value, level);
+    }
+    void setInt(const std::string& name, std::int64_t value, Level level) override {
+        controller_->setInt(name, value, level);
     }
     void setDouble(const std::string& name, double value, Level level) override {
         controller_->setDouble(name, value, level);

@@ -308,6 +308,7 @@ void PlayerCore::configureHTTPProxy() {
 void PlayerCore::startPlaybackEngine() {
     playback_->playbackInit();
     events_.emit(EventController::Name::playbackInitialized());
+    useAutoAudioDeviceIfConfiguredIsMissing();
 }
 
 void PlayerCore::savePlaybackPosition() {

@@ -13,18 +13,22 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/playback_engine.h"
 #include "foundation/event_controller.h"
+#include "foundation/geometry_def.h"
 #include "foundation/lock.h"
 #include "foundation/logger.h"
+#include "foundation/notification_center.h"
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_mapping.h"
 #include "platform/dispatch/serial_queue.h"
 #include "platform/dispatch/timer.h"
 #include "player/background_file_task.h"
 #include "player/osd_message.h"
+#include "player/playback_audio_device.h"
 #include "player/playback_info.h"
 #include "player/playback_player_core.h"
 #include "player/player_playback.h"
@@ -123,6 +127,52 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void toggleFileLoop();
     void setVolume(double volume, bool constrain);
     void setSpeed(double rate);
+
+    // Audio, subtitle and video operations, through the controller's
+    // commands and properties; none changes the player state.
+    void setTrack(std::int64_t index, PlaybackTrack::TrackType forType);
+    void loadExternalAudioFile(const MediaURL& url);
+    // A refused file is reported by an alert, half a second late with delay.
+    void loadExternalSubFile(const MediaURL& url, bool delay);
+    void reloadAllSubs();
+    void setAudioDelay(double seconds);
+    void setSubDelay(double seconds, bool forPrimary);
+    void setSubScale(double scale);
+    void setSubPos(std::int64_t position, bool forPrimary);
+    void setSubTextColor(const std::string& color);
+    void setSubTextBorderColor(const std::string& color);
+    void setSubTextBgColor(const std::string& color);
+    void setSubTextSize(double size);
+    void setSubTextBorderSize(double size);
+    void setSubFont(const std::string& name);
+    void chooseSubFont();
+    void setSubEncoding(const std::string& code);
+    void toggleSubVisibility(std::optional<bool> set = std::nullopt);
+    void toggleSecondSubVisibility(std::optional<bool> set = std::nullopt);
+    void toggleLiveCaptions();
+    void setVideoAspect(const std::string& aspect);
+    std::optional<GeometryDef> getGeometry() const;
+
+    // Track information and media metadata.
+    struct MusicMetadata {
+        std::string title;
+        std::string album;
+        std::string artist;
+        bool operator==(const MusicMetadata&) const = default;
+    };
+    // Rebuilds the audio, video and subtitle lists from the engine's tracks.
+    void getTrackInfo();
+    void getSelectedTracks();
+    // (width, height) as shown on screen, rotation applied.
+    std::pair<std::int64_t, std::int64_t> videoSizeForDisplay() const;
+    std::string getMediaTitle(bool withExtension) const;
+    MusicMetadata getMusicMetadata() const;
+    CurrentMediaIsAudioStatus checkCurrentMediaIsAudio() const;
+    void postNotification(const NotificationName& name);
+
+    // Audio devices: the engine's list without the switched-off driver's.
+    std::vector<PlaybackAudioDevice> getAudioDevices() const;
+    void setAudioDevice(const std::string& name);
 
     // File lifecycle, as the controller reports it: started, loaded, any
     // number of restarts, then ended and idle.
@@ -269,6 +319,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void handleFailedOpen();
     void writeLastUsedDate(const std::string& filePath);
     void stopBackgroundTask();
+    // A configured output device the engine does not list leaves this
+    // player on "auto".
+    void useAutoAudioDeviceIfConfiguredIsMissing();
     void requestNewThumbnails(const MediaURL& url, std::int64_t generation,
                               const std::string& filePath);
     void applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,

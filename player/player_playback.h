@@ -35,8 +35,13 @@ class PlayerPlayback {
     // 0 or more on success, negative on failure; checkError logs failures.
     virtual std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
                                  Level level) = 0;
+    // The same, handing the result to the callback before returning.
+    virtual std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
+                                 Level level,
+                                 const std::function<void(std::int32_t)>& returnValueCallback) = 0;
 
     virtual void setFlag(const std::string& name, bool value, Level level) = 0;
+    virtual void setInt(const std::string& name, std::int64_t value, Level level) = 0;
     virtual void setDouble(const std::string& name, double value, Level level) = 0;
     virtual std::int32_t setString(const std::string& name, const std::string& value,
                                    Level level) = 0;

@@ -5,7 +5,9 @@
 // the expansion of folders into playable files. The application implements
 // it at launch; tests use a recording fake. Main thread only.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,11 @@ class PlayerShell {
     virtual void reportPlaybackHandoffFailed() = 0;
     // A critical alert of the "alert." key.
     virtual void showAlert(const std::string& key) = 0;
+    // The font picker with the font selected; the callback gets the chosen
+    // name once the user confirms.
+    virtual void quickFontPickerWindow(
+        const std::optional<std::string>& selecting,
+        std::function<void(std::optional<std::string>)> callback) = 0;
     // The main menu takes the key equivalents of the installed bindings.
     virtual void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) = 0;
     // The engine went away on its own: the application quits.

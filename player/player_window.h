@@ -58,6 +58,9 @@ class PlayerWindow {
     virtual void forceDraw(const std::string& /*reason*/, bool /*always*/) {}
     // Media without audio shows no mute button and volume slider.
     virtual void hideMuteButtonAndVolumeSlider() {}
+    // Refreshes the quick settings panel from the player, when its view is
+    // loaded.
+    virtual void reloadQuickSettingsView() = 0;
 };
 
 class PlayerWelcomeWindow {

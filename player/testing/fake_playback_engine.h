@@ -4,6 +4,7 @@
 // the test through delegate() (the engine's own timing is not simulated).
 
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -281,9 +282,11 @@ class FakePlaybackEngine : public PlaybackEngine {
         return false;
     }
     void stopLiveCaptions() override { calls.push_back("stopLiveCaptions"); }
+    // Answers whether the captions were toggled; refuses when unset.
+    std::function<bool()> toggleLiveCaptionsAnswer;
     bool toggleLiveCaptions() override {
         calls.push_back("toggleLiveCaptions");
-        return false;
+        return toggleLiveCaptionsAnswer && toggleLiveCaptionsAnswer();
     }
 
   private:

@@ -3,6 +3,7 @@
 // transcript of what the players send them, as "player N: call args".
 
 #include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,8 @@ class RecordingPlayback : public PlayerPlayback {
     std::map<std::string, std::string> strings;
     std::map<std::string, std::int64_t> ints;
     std::map<std::string, std::any> nodes;
+    // Command text -> the result it answers (0 when not listed).
+    std::map<std::string, std::int32_t> commandResults;
 
     PlaybackEngine& engine() override { return fakeEngine; }
     void playbackInit() override { record("playbackInit"); }
@@ -40,7 +43,19 @@ class RecordingPlayback : public PlayerPlayback {
         std::string line = "command " + command.rawValue;
         for (const auto& arg : args) line += " " + arg.value_or("<none>");
         record(line);
-        return 0;
+        const auto result = commandResults.find(command.rawValue);
+        return result == commandResults.end() ? 0 : result->second;
+    }
+    std::int32_t command(const PlaybackCommand& command, const Args& args, bool checkError,
+                         Level level,
+                         const std::function<void(std::int32_t)>& returnValueCallback) override {
+        const std::int32_t result = this->command(command, args, checkError, level);
+        if (returnValueCallback) returnValueCallback(result);
+        return result;
+    }
+    void setInt(const std::string& name, std::int64_t value, Level) override {
+        ints[name] = value;
+        record("setInt " + name + " " + std::to_string(value));
     }
     void setFlag(const std::string& name, bool value, Level) override {
         flags[name] = value;
@@ -149,6 +164,9 @@ class RecordingWindow : public PlayerWindow {
         ui.push_back("forceDraw " + reason + (always ? " always" : ""));
     }
     void hideMuteButtonAndVolumeSlider() override { ui.push_back("hideMuteButtonAndVolumeSlider"); }
+    void reloadQuickSettingsView() override {
+        transcript_.push_back(prefix_ + "reload quick settings");
+    }
 
   private:
     Transcript& transcript_;
@@ -212,8 +230,13 @@ class RecordingPlayerShell : public PlayerShell {
     std::map<std::string, std::vector<MediaURL>> folders;
     std::set<std::string> blurayFolders;
 
+    // The "audio-device-list" of the next players' controllers, as an
+    // engine starts: "auto" alone.
+    std::any nextDevices = std::vector<std::map<std::string, std::any>>{
+        {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
         auto playback = std::make_unique<RecordingPlayback>(transcript, player.playerNumber());
+        if (nextDevices.has_value()) playback->nodes["audio-device-list"] = nextDevices;
         playbacks[player.playerNumber()] = playback.get();
         return playback;
     }
@@ -267,6 +290,12 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    std::function<void(std::optional<std::string>)> fontPickerCallback;
+    void quickFontPickerWindow(const std::optional<std::string>& selecting,
+                               std::function<void(std::optional<std::string>)> callback) override {
+        transcript.push_back("shell: font picker " + selecting.value_or("<none>"));
+        fontPickerCallback = std::move(callback);
+    }
     std::vector<std::vector<KeyMapping>> menuKeyEquivalents;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override {
         menuKeyEquivalents.push_back(bindings);

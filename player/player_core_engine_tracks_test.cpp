@@ -1,0 +1,158 @@
+// A player's track information over its real controller and engine,
+// playing generated clips with the null audio output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/av_player_engine.h"
+#include "platform/dispatch/run_loop.h"
+#include "platform/media/testing/test_media.h"
+#include "player/controller_playback.h"
+#include "player/testing/player_core_test_support.h"
+
+namespace mirl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::MainQueue;
+using platform::dispatch::RunLoop;
+using platform::media::testing::testMediaPath;
+using TrackType = PlaybackTrack::TrackType;
+
+class EngineShell : public RecordingPlayerShell {
+  public:
+    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
+        return std::make_unique<ControllerPlayback>(
+            player, AVPlayerEngine::create(platform::media::PlayerAudio::null));
+    }
+};
+
+std::vector<std::int64_t> ids(const std::vector<PlaybackTrack>& tracks) {
+    std::vector<std::int64_t> result;
+    for (const auto& track : tracks) result.push_back(track.id());
+    return result;
+}
+
+class EngineTrackInfoTest : public PlayerCoreTest {
+  protected:
+    void SetUp() override {
+        PlayerCoreTest::SetUp();
+        MainQueue::setClock(nullptr);
+        PlayerCore::setShell(std::make_shared<EngineShell>());
+        player = &PlayerCore::firstPlayer();
+        scratch = fs::temp_directory_path() /
+                  ("mirl-player-tracks-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
+    void TearDown() override {
+        player->playback().engine().stop();
+        RunLoop::runUntilIdle();
+        fs::remove_all(scratch);
+        PlayerCoreTest::TearDown();
+    }
+    std::size_t engineTrackCount() const {
+        const std::any node = player->playback().getNode("track-list");
+        const auto* list = std::any_cast<std::vector<TrackEntry>>(&node);
+        return list ? list->size() : 0;
+    }
+    void open(const std::string& path, std::size_t tracks) {
+        player->info().setState(PlayerState::loading);
+        ASSERT_GE(player->playback().command(PlaybackCommand::loadfile(), {path}, true,
+                                             Logger::Level::debug),
+                  0);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engineTrackCount() == tracks; },
+                                      std::chrono::seconds(20)))
+            << path;
+        player->getTrackInfo();
+    }
+    std::string writeSubtitle(const std::string& name) {
+        const auto path = (scratch / name).string();
+        std::ofstream(path) << "1\n00:00:00,500 --> 00:00:02,000\nHello\n\n";
+        return path;
+    }
+    std::size_t errorLines() const {
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("[e]"); }));
+    }
+
+    PlayerCore* player = nullptr;
+    fs::path scratch;
+};
+
+TEST_F(EngineTrackInfoTest, WithNothingLoadedEveryListIsEmptyAndNothingIsWrong) {
+    player->getTrackInfo();
+    EXPECT_TRUE(player->info().videoTracks.empty());
+    EXPECT_TRUE(player->info().audioTracks.empty());
+    EXPECT_TRUE(player->info().subTracks.get().empty());
+    EXPECT_EQ(player->checkCurrentMediaIsAudio(), PlayerCore::CurrentMediaIsAudioStatus::unknown);
+    EXPECT_EQ(errorLines(), 0u);
+    const auto devices = player->getAudioDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].description(), "[Auto] auto");
+}
+
+TEST_F(EngineTrackInfoTest, AMultiTrackClipFillsTheListsAndSelectionsFollow) {
+    open(testMediaPath("multi.mp4"), 4);
+    const auto& info = player->info();
+    EXPECT_EQ(ids(info.videoTracks), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(ids(info.audioTracks), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(ids(info.subTracks.get()), (std::vector<std::int64_t>{4}));
+    EXPECT_EQ(info.audioTracks[1].lang(), "de");
+    EXPECT_EQ(info.videoTracks[0].codec(), "avc1");
+    EXPECT_EQ(player->checkCurrentMediaIsAudio(), PlayerCore::CurrentMediaIsAudioStatus::notAudio);
+    EXPECT_EQ(errorLines(), 0u);
+
+    player->setTrack(3, TrackType::audio);
+    player->setTrack(4, TrackType::sub);
+    EXPECT_EQ(info.aid.get(), 3);
+    EXPECT_EQ(info.sid.get(), 4);
+    EXPECT_EQ(info.vid.get(), 1);
+    // 0 switches subtitles off.
+    player->setTrack(0, TrackType::sub);
+    EXPECT_EQ(info.sid.get(), 0);
+}
+
+TEST_F(EngineTrackInfoTest, AnExternalSubtitleIsAddedOnceAndThenReloadedAndSelected) {
+    open(testMediaPath("multi.mp4"), 4);
+    const auto path = writeSubtitle("movie.en.srt");
+    player->loadExternalSubFile(file(path), false);
+    player->getTrackInfo();
+    const auto subs = player->info().subTracks.get();
+    ASSERT_EQ(ids(subs), (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(subs[1].externalFilename(), path);
+
+    player->setTrack(4, TrackType::sub);
+    player->loadExternalSubFile(file(path), false);
+    EXPECT_EQ(engineTrackCount(), 5u);
+    EXPECT_EQ(player->info().sid.get(), 5);
+
+    // Reloading everything keeps the external file selected.
+    player->reloadAllSubs();
+    EXPECT_EQ(ids(player->info().subTracks.get()), (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(player->info().sid.get(), 5);
+    EXPECT_EQ(errorLines(), 0u);
+}
+
+TEST_F(EngineTrackInfoTest, ASubtitleFileTheEngineRefusesIsReported) {
+    open(testMediaPath("multi.mp4"), 4);
+    // The engine reads no ASS subtitles.
+    player->loadExternalSubFile(file(writeSubtitle("styled.ass")), false);
+    EXPECT_EQ(engineTrackCount(), 4u);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("[e] Unsupported sub: ");
+    }));
+    auto& transcript = static_cast<RecordingPlayerShell&>(PlayerCore::shell()).transcript;
+    ASSERT_TRUE(RunLoop::runUntil(
+        [&] {
+            return std::find(transcript.begin(), transcript.end(),
+                             "shell: alert unsupported_sub") != transcript.end();
+        },
+        std::chrono::seconds(5)));
+}
+
+}  // namespace
+}  // namespace mirl::testing
