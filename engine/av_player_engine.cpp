@@ -8,6 +8,7 @@
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
+#include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
 #include "platform/dispatch/continuation.h"
@@ -20,22 +21,12 @@ using platform::dispatch::MainQueue;
 using platform::dispatch::whileAlive;
 namespace media = platform::media;
 
-namespace {
-
-constexpr const char* kLogPrefix = "AVPlayerEngine: ";
-
-void engineLog(const std::string& message, Logger::Level level) {
-    Logger::log(kLogPrefix + message, level);
-}
-
-// The file-system path of a file URL, the URL text of any other.
-std::string pathOf(const MediaURL& url) {
-    return isFileURL(url) ? media_url::path(url.absoluteString) : url.absoluteString;
-}
+using engine_support::engineLog;
+using engine_support::pathOf;
 
 // A URL for a media path: parsed when it names a scheme, else a file URL
 // after a leading "~" is expanded. None when the text is no URL at all.
-std::optional<MediaURL> makeURL(const std::string& path) {
+std::optional<MediaURL> AVPlayerEngine::makeURL(const std::string& path) {
     if (path.find("://") != std::string::npos) {
         return urlFromString(path);
     }
@@ -48,6 +39,8 @@ std::optional<MediaURL> makeURL(const std::string& path) {
     const auto absolute = std::filesystem::absolute(expanded, error);
     return MediaURL{media_url::fileURL(error ? expanded : absolute.string())};
 }
+
+namespace {
 
 // Media files are compared by their resolved, standardised path only.
 std::string localMediaKey(const MediaURL& url) {
@@ -79,11 +72,15 @@ std::string normalizedSubtitlePath(const std::string& path) {
 // ---- creation
 
 std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(media::PlayerAudio audio) {
-    return std::shared_ptr<AVPlayerEngine>(new AVPlayerEngine(audio));
+    return create(std::make_unique<media::Player>(audio));
 }
 
-AVPlayerEngine::AVPlayerEngine(media::PlayerAudio audio)
-    : avPlayer_(std::make_unique<media::Player>(audio)),
+std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(std::unique_ptr<media::Player> player) {
+    return std::shared_ptr<AVPlayerEngine>(new AVPlayerEngine(std::move(player)));
+}
+
+AVPlayerEngine::AVPlayerEngine(std::unique_ptr<media::Player> player)
+    : avPlayer_(std::move(player)),
       externalSubtitleOverlay_(std::make_shared<SubtitleOverlay>()) {}
 
 void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {
@@ -91,6 +88,7 @@ void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay>
 }
 
 AVPlayerEngine::~AVPlayerEngine() {
+    releaseHandoffLoopbackSession();
     if (!MainQueue::isMainThread()) {
         Logger::log("AVPlayerEngine deinit on background thread", Logger::Level::warning);
         return;
@@ -140,6 +138,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     if (auto d = delegate()) d->engineDidStartFile(currentMedia_->path);
 
     tearDownItemObservers();
+    releaseHandoffLoopbackSession();
     currentEncryptedMediaReader_.reset();
 
     const auto url = currentMedia_->url ? currentMedia_->url : makeURL(currentMedia_->path);
@@ -167,11 +166,12 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
 void AVPlayerEngine::finishLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback,
                                 Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
+    if (attachedAudioURL_ && !isHLSURL(url)) {
+        startComposedLoad(url, autoPlay, wantsPlayback, generation);
+        return;
+    }
     if (attachedAudioURL_) {
-        // Merging a separate audio stream is not available here: the video
-        // plays alone, and the player is told so.
-        engineLog((isHLSURL(url) ? "skipping separate audio merge for HLS "
-                                 : "separate audio merge unavailable; playing video-only for ") +
+        engineLog("skipping separate audio merge for HLS " +
                       Logger::privacySafeURL(url.absoluteString),
                   Logger::Level::warning);
         attachedAudioURL_.reset();
@@ -187,20 +187,23 @@ void AVPlayerEngine::finishLoad(const MediaURL& url, bool autoPlay, bool wantsPl
 void AVPlayerEngine::startSimpleLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback,
                                      Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
-    auto item = buildSimplePlayerItem(url, generation);
-    if (!item) {
-        reportUnbuildableLoad(url, generation);
-        return;
-    }
-    if (!loadGeneration_.isCurrent(generation)) return;
-    applyLoadedItem(item, autoPlay, wantsPlayback, generation);
+    buildSimplePlayerItem(url, generation,
+                          whileAlive(weak_from_this(), [url, autoPlay, wantsPlayback, generation](
+                                                           AVPlayerEngine& self, ItemPtr item) {
+                              if (!item) {
+                                  self.reportUnbuildableLoad(url, generation);
+                                  return;
+                              }
+                              if (!self.loadGeneration_.isCurrent(generation)) return;
+                              self.applyLoadedItem(item, autoPlay, wantsPlayback, generation);
+                          }));
 }
 
-AVPlayerEngine::ItemPtr AVPlayerEngine::buildSimplePlayerItem(const MediaURL& url,
-                                                              Ticket generation) {
-    auto asset = makeURLAsset(url, generation);
-    if (!asset) return nullptr;
-    return media::PlayerItem::make(std::move(asset));
+void AVPlayerEngine::buildSimplePlayerItem(const MediaURL& url, Ticket generation,
+                                           std::function<void(ItemPtr)> done) {
+    requestURLAsset(url, generation, [done = std::move(done)](AssetPtr asset) {
+        done(asset ? media::PlayerItem::make(std::move(asset)) : nullptr);
+    });
 }
 
 std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, Ticket generation) {
@@ -253,7 +256,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
                                                        isFileURL(*currentAssetURL_));
     startPlaybackOrPreroll(autoPlay);
     refreshExternalSubtitleOverlay(std::nullopt);
-    loadAssetMetadata(item->asset(), item, generation);
+    loadAssetMetadata(metadataAsset(item), item, generation);
 }
 
 void AVPlayerEngine::tearDownItemObservers() {
@@ -280,16 +283,17 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
     MainQueue::post(
         whileAlive(weak_from_this(), [url, position, wasPlaying, generation](AVPlayerEngine& self) {
             if (!self.loadGeneration_.isCurrent(generation)) return;
+            auto reloaded = whileAlive(self.weak_from_this(), [position, wasPlaying, generation](
+                                                                  AVPlayerEngine& self, ItemPtr item) {
+                if (!item || !self.loadGeneration_.isCurrent(generation)) return;
+                self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
+                if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
+            });
             if (self.attachedAudioURL_) {
-                engineLog("separate audio merge unavailable; keeping the current item",
-                          Logger::Level::warning);
-                self.attachedAudioURL_.reset();
-                if (auto d = self.delegate()) d->engineHandoffAudioComposeFailed();
+                self.buildComposedPlayerItem(url, generation, std::move(reloaded));
+            } else {
+                self.buildSimplePlayerItem(url, generation, std::move(reloaded));
             }
-            auto item = self.buildSimplePlayerItem(url, generation);
-            if (!item || !self.loadGeneration_.isCurrent(generation)) return;
-            self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
-            if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
         }));
 }
 
@@ -303,11 +307,13 @@ void AVPlayerEngine::stop() {
     cachedDuration_ = 0;
     subtitleCuesCache_.clear();
     activeExternalSubtitlePath_.reset();
+    stopLiveCaptions();
     externalSubtitleOverlay_->clear();
     avPlayer_->pause();
     avPlayer_->replaceCurrentItem(nullptr);
     tearDownItemObservers();
     removePeriodicObserver();
+    releaseHandoffLoopbackSession();
     currentEncryptedMediaReader_.reset();
     preparedEncryptedMediaReaders_.clear();
     currentItem_.reset();
@@ -321,7 +327,7 @@ void AVPlayerEngine::stop() {
     selectionByTrackId_.clear();
     audibleGroup_.reset();
     legibleGroup_.reset();
-    cacheForwardBytes_ = cacheTimeSeconds_ = cacheBufferingState_ = 0;
+    cacheForwardBytes_ = cacheBackwardBytes_ = cacheTimeSeconds_ = cacheBufferingState_ = 0;
     pausedForCache_ = false;
     announce("idle-active");
 }
@@ -783,10 +789,9 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
 }
 
 void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) {
-    // No live captions run on this engine, so only an active file keeps the
-    // overlay showing.
-    if (!subVisible_ || !activeExternalSubtitlePath_) {
-        externalSubtitleOverlay_->clear();
+    if (!subVisible_ || (!activeExternalSubtitlePath_ && !liveCaptionActive_)) {
+        // Running captions keep the overlay for themselves.
+        if (!liveCaptionActive_) externalSubtitleOverlay_->clear();
         return;
     }
     auto& overlay = *externalSubtitleOverlay_;
@@ -950,7 +955,7 @@ void AVPlayerEngine::handleItemFailed(const ItemPtr& item) {
         }
         if (const auto status = error->httpStatus()) details += " http=" + std::to_string(*status);
     }
-    const auto referer = webHandoffContext_ ? webHandoffContext_->first : referrer_;
+    const auto referer = webHandoffContext_ ? webHandoffContext_->referer : referrer_;
     Logger::log("AVPlayerItem failed: " + details + " url=" +
                     Logger::privacySafeURL(currentAssetURL_
                                                ? std::optional(currentAssetURL_->absoluteString)
@@ -1005,6 +1010,7 @@ void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
     publishDurationIfNeeded();
     announce("pause");
     announce("time-pos");
+    scheduleLiveCaptionsAfterPlaybackReady(item);
 }
 
 void AVPlayerEngine::ensurePlaybackIfNeeded(const ItemPtr& given) {
@@ -1052,6 +1058,7 @@ void AVPlayerEngine::setupPeriodicObserver() {
 void AVPlayerEngine::removePeriodicObserver() {
     if (timeObserver_) timeObserver_->invalidate();
     timeObserver_.reset();
+    removeABLoopBoundaryObserver();
 }
 
 void AVPlayerEngine::heartbeat() {
@@ -1140,40 +1147,6 @@ void AVPlayerEngine::applyVideoSize(double width, double height) {
     announce("dwidth");
 }
 
-void AVPlayerEngine::updateCacheState(const ItemPtr& item) {
-    const double now =
-        avPlayer_->currentTime().isNumeric() ? avPlayer_->currentTime().seconds() : 0;
-    double ahead = 0;
-    for (const auto& range : item->loadedTimeRanges()) {
-        const double start = range.start.seconds();
-        const double end = range.end().seconds();
-        if (std::isfinite(start) && std::isfinite(end) && start <= now + 0.5 && end > now) {
-            ahead = std::max(ahead, end - now);
-        }
-    }
-    const auto seconds = static_cast<std::int64_t>(ahead);
-    const bool stalled = item->isPlaybackBufferEmpty() && !item->isPlaybackLikelyToKeepUp();
-    const std::int64_t percent =
-        item->isPlaybackLikelyToKeepUp() ? 100 : std::min<std::int64_t>(seconds * 10, 99);
-    const bool changed = seconds != cacheTimeSeconds_ || stalled != pausedForCache_ ||
-                         percent != cacheBufferingState_;
-    cacheTimeSeconds_ = seconds;
-    pausedForCache_ = stalled;
-    cacheBufferingState_ = percent;
-    if (changed) {
-        announce("paused-for-cache");
-        announce("cache-buffering-state");
-        announce("demuxer-cache-time");
-        announce("demuxer-cache-state");
-    }
-}
-
-std::map<std::string, std::any> AVPlayerEngine::demuxerCacheState() const {
-    return {{"cache-duration", static_cast<double>(cacheTimeSeconds_)},
-            {"fw-bytes", cacheForwardBytes_},
-            {"raw-input-rate", std::int64_t{0}}};
-}
-
 // ---- seeking, stepping, pause and rate
 
 double AVPlayerEngine::currentTime() const {
@@ -1185,16 +1158,25 @@ void AVPlayerEngine::seek(double time, bool exact, std::function<void()> complet
     const Ticket token = seekCompletionGate_.next();
     isSeeking_ = true;
     if (auto d = delegate()) d->engineDidSeek();
+    const double from = currentTime();
     const double target = std::isnan(time) || time < 0 ? 0 : time;
+    const auto captionToken = beginLiveCaptionSeek(from, target);
     const auto tolerance = exact ? media::MediaTime::zero() : media::MediaTime(150, 600);
+    auto restart = [weak = weak_from_this(), token, completion = std::move(completion)] {
+        auto self = weak.lock();
+        // The captions' wait may have let a newer seek in.
+        if (!self || !self->seekCompletionGate_.isCurrent(token)) return;
+        self->isSeeking_ = false;
+        if (auto d = self->delegate()) d->engineDidPlaybackRestart();
+        if (completion) completion();
+    };
     avPlayer_->seek(media::MediaTime::fromSeconds(target), tolerance, tolerance,
-                    [weak = weak_from_this(), token, completion = std::move(completion)](bool) {
-                        MainQueue::post([weak, token, completion] {
+                    [weak = weak_from_this(), token, captionToken, target,
+                     restart = std::move(restart)](bool finished) {
+                        MainQueue::post([weak, token, captionToken, target, finished, restart] {
                             auto self = weak.lock();
                             if (!self || !self->seekCompletionGate_.isCurrent(token)) return;
-                            self->isSeeking_ = false;
-                            if (auto d = self->delegate()) d->engineDidPlaybackRestart();
-                            if (completion) completion();
+                            self->finishLiveCaptionSeek(captionToken, finished, target, restart);
                         });
                     });
 }
@@ -1248,36 +1230,9 @@ void AVPlayerEngine::setMuted(bool muted) { avPlayer_->setMuted(muted); }
 
 void AVPlayerEngine::setVolume(float volume) { avPlayer_->setVolume(volume); }
 
-// ---- not yet available on this engine: the A-B loop, track selection,
-// external subtitles, web hand-off, encrypted playback and live captions.
-// Each answers as "nothing happened" so callers see an honest refusal.
+// ---- encrypted media: not yet available on this engine; each answers as
+// "nothing happened" so callers see an honest refusal.
 
-void AVPlayerEngine::toggleABLoop() {}
-void AVPlayerEngine::setABLoopA(double seconds) {
-    abLoopA_ = seconds;
-    announce("ab-loop-a");
-}
-void AVPlayerEngine::setABLoopB(double seconds) {
-    abLoopB_ = seconds;
-    announce("ab-loop-b");
-}
-void AVPlayerEngine::applyWebHandoff(std::optional<std::string> referer,
-                                     std::optional<std::string> agent) {
-    if (!referer || referer->empty()) {
-        clearWebHandoffContext();
-        return;
-    }
-    webHandoffContext_ = std::pair(referer, agent);
-    referrer_ = referer;
-    if (agent && !agent->empty()) userAgent_ = agent;
-    engineLog("web handoff context referer=" + Logger::privacySafeURL(referer),
-              Logger::Level::debug);
-}
-void AVPlayerEngine::clearWebHandoffContext() {
-    webHandoffContext_.reset();
-    referrer_.reset();
-    httpHeaders_.erase("Origin");
-}
 void AVPlayerEngine::prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,
                                            const MediaURL& url) {
     preparedEncryptedMediaReaders_[localMediaKey(url)] = std::move(reader);
@@ -1315,8 +1270,5 @@ bool AVPlayerEngine::commitCurrentEncryptedMediaRestoration(
     const CurrentEncryptedMediaRestorationToken&) {
     return true;
 }
-bool AVPlayerEngine::syncLiveCaptionsAfterLoad() { return false; }
-void AVPlayerEngine::stopLiveCaptions() {}
-bool AVPlayerEngine::toggleLiveCaptions() { return false; }
 
 }  // namespace mirl

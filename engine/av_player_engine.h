@@ -8,6 +8,9 @@
 
 #include "engine/playback_engine.h"
 #include "engine/subtitle_overlay.h"
+#include "live-captions/live_caption_engine.h"
+#include "network-media/handoff_header_injection.h"
+#include "network-media/handoff_loopback_server.h"
 #include "subtitles/subtitle_auto_loader.h"
 #include "subtitles/subtitle_support.h"
 #include "platform/dispatch/generation.h"
@@ -23,10 +26,13 @@ namespace mirl {
 // carries the load generation it started with and does nothing once a newer
 // load, reload or stop raised it.
 class AVPlayerEngine final : public PlaybackEngine,
+                             public LiveCaptionEngineDelegate,
                              public std::enable_shared_from_this<AVPlayerEngine> {
   public:
     static std::shared_ptr<AVPlayerEngine> create(
         platform::media::PlayerAudio audio = platform::media::PlayerAudio::automatic);
+    // An engine around the given player (a test double, for instance).
+    static std::shared_ptr<AVPlayerEngine> create(std::unique_ptr<platform::media::Player> player);
     ~AVPlayerEngine() override;
     AVPlayerEngine(const AVPlayerEngine&) = delete;
     AVPlayerEngine& operator=(const AVPlayerEngine&) = delete;
@@ -187,20 +193,54 @@ class AVPlayerEngine final : public PlaybackEngine,
     void stopLiveCaptions() override;
     bool toggleLiveCaptions() override;
 
+
+    // Web hand-off: the page's referer and user agent kept for the media.
+    struct WebHandoffContext {
+        std::string referer;
+        std::string userAgent;
+        bool operator==(const WebHandoffContext&) const = default;
+    };
+    static constexpr const char* defaultHandoffUserAgent =
+        "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, like "
+        "Gecko) Version/18.0 Safari/605.1.15";
+    const std::optional<WebHandoffContext>& webHandoffContext() const {
+        return webHandoffContext_;
+    }
+    // The request headers hand-off media is fetched with.
+    std::map<std::string, std::string> handoffHTTPHeaders() const;
+    // Whether requests must go through the loopback proxy to carry them.
+    bool needsHandoffResourceLoader() const;
+    const std::optional<HandoffLoopbackServer::Session>& handoffLoopbackSession() const {
+        return handoffLoopbackSession_;
+    }
+    // The key this engine's live-caption requests find their headers under.
+    HandoffHeaderInjection::Owner handoffHeaderOwner() const { return handoffHeaderOwner_; }
+
+    // Live captions: the caption engine's results.
+    bool liveCaptionActive() const { return liveCaptionActive_; }
+    void liveCaptionEngine(LiveCaptionEngine& engine,
+                           const std::vector<SubtitleSupport::Cue>& cues) override;
+    void liveCaptionEngine(LiveCaptionEngine& engine,
+                           const std::optional<std::string>& status) override;
+
+    std::int64_t cacheForwardBytes() const { return cacheForwardBytes_; }
+
   private:
     using Ticket = platform::dispatch::Generation::Ticket;
     using ItemPtr = std::shared_ptr<platform::media::PlayerItem>;
 
-    explicit AVPlayerEngine(platform::media::PlayerAudio audio);
+    explicit AVPlayerEngine(std::unique_ptr<platform::media::Player> player);
 
     std::shared_ptr<AVPlayerEngineDelegate> delegate() const { return delegate_.lock(); }
     void announce(const std::string& name);
 
     // Load pipeline.
+    static std::optional<MediaURL> makeURL(const std::string& path);
     void loadCurrentMedia(bool autoPlay, bool wantsPlayback);
     void finishLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
     void startSimpleLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
-    ItemPtr buildSimplePlayerItem(const MediaURL& url, Ticket generation);
+    void buildSimplePlayerItem(const MediaURL& url, Ticket generation,
+                               std::function<void(ItemPtr)> done);
     std::shared_ptr<platform::media::Asset> makeURLAsset(const MediaURL& url, Ticket generation);
     void reportUnbuildableLoad(const MediaURL& url, Ticket generation);
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
@@ -243,6 +283,51 @@ class AVPlayerEngine final : public PlaybackEngine,
     void applyVideoSize(double width, double height);
     void updateCacheState(const ItemPtr& item);
 
+    // Separate-audio composition.
+    using AssetPtr = std::shared_ptr<platform::media::Asset>;
+    using CompositionPtr = std::shared_ptr<platform::media::Composition>;
+    void startComposedLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback,
+                           Ticket generation);
+    void buildComposedPlayerItem(const MediaURL& videoURL, Ticket generation,
+                                 std::function<void(ItemPtr)> done);
+    void buildComposition(const AssetPtr& videoAsset, Ticket generation,
+                          std::function<void(CompositionPtr)> done);
+    void addSeparateAudio(const CompositionPtr& composition, const MediaURL& audioURL,
+                          platform::media::MediaTime videoDuration, Ticket generation,
+                          std::function<void(CompositionPtr)> done);
+    // The asset the track list is read from: for a composition, its tracks.
+    AssetPtr metadataAsset(const ItemPtr& item) const;
+    // An asset for the URL, through the hand-off proxy when page headers
+    // must go with its requests. Runs `done` on the main thread.
+    void requestURLAsset(const MediaURL& url, Ticket generation,
+                         std::function<void(AssetPtr)> done);
+
+    // Web hand-off session. The callback gets a session, or an error, or
+    // neither when the load went stale meanwhile.
+    using SessionCallback = std::function<void(std::optional<HandoffLoopbackServer::Session>,
+                                               std::optional<HandoffLoopbackError>)>;
+    void makeHandoffAsset(const MediaURL& url, Ticket generation,
+                          std::function<void(AssetPtr)> done);
+    AssetPtr makeDirectHandoffAsset(const MediaURL& url, Ticket generation) const;
+    void ensureHandoffLoopbackSession(std::map<std::string, std::string> headers,
+                                      Ticket generation, SessionCallback callback);
+    void releaseHandoffLoopbackSession();
+
+    // A-B loop.
+    void reconcileABLoopState();
+    void refreshABLoopBoundaryObserver();
+    void removeABLoopBoundaryObserver();
+
+    // Live captions.
+    void scheduleLiveCaptionsAfterPlaybackReady(const ItemPtr& item);
+    void checkLiveCaptionReadiness(std::weak_ptr<platform::media::PlayerItem> item, int wakeUps);
+    AssetPtr liveCaptionReadableAsset();
+    void reportLiveCaptionsBlockedByExternalSubtitle();
+    void setLiveCaptionSwitch(bool enabled);
+    std::optional<LiveCaptionSeekToken> beginLiveCaptionSeek(double from, double to);
+    void finishLiveCaptionSeek(const std::optional<LiveCaptionSeekToken>& token, bool finished,
+                               double target, std::function<void()> then);
+
     std::weak_ptr<AVPlayerEngineDelegate> delegate_;
     std::unique_ptr<platform::media::Player> avPlayer_;
     ItemPtr currentItem_;
@@ -254,8 +339,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> referrer_;
     std::optional<std::string> userAgent_;
     std::optional<std::string> forcedTitle_;
-    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>>
-        webHandoffContext_;
+    std::optional<WebHandoffContext> webHandoffContext_;
     platform::media::ObservationToken timeObserver_;
     std::vector<platform::media::ObservationToken> itemObservers_;
     platform::media::ObservationToken endObserver_;
@@ -292,6 +376,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     double subScale_ = 1;
     std::optional<std::string> attachedAudioURL_;
     std::int64_t cacheForwardBytes_ = 0;
+    std::int64_t cacheBackwardBytes_ = 0;
     std::int64_t cacheTimeSeconds_ = 0;
     std::int64_t cacheBufferingState_ = 0;
     bool pausedForCache_ = false;
@@ -307,6 +392,14 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
     bool isPausedFlag_ = false;
     bool userWantsPlayback_ = true;
+
+    // Web hand-off session, A-B loop observer, live captions.
+    std::optional<HandoffLoopbackServer::Session> handoffLoopbackSession_;
+    std::shared_ptr<HandoffLoopbackServer> handoffLoopbackServer_;
+    const HandoffHeaderInjection::Owner handoffHeaderOwner_ = HandoffHeaderInjection::makeOwner();
+    platform::media::ObservationToken abLoopBoundaryObserver_;
+    std::unique_ptr<LiveCaptionEngine> liveCaptionEngine_ = LiveCaptionEngine::make();
+    bool liveCaptionActive_ = false;
 };
 
 }  // namespace mirl

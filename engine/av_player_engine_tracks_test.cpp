@@ -306,10 +306,8 @@ TEST_F(EngineTracksTest, SelectingByTypeSetsTheFieldAnnouncesAndActs) {
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"vid", 1, {"vid", "track-list"}},
-        {"aid", 3, {"aid", "track-list"}},
-        {"sid", 4, {"sid", "track-list"}},
-        {"secondSub", 4, {"secondary-sid", "track-list"}},
+        {"vid", 1, {"vid", "track-list"}}, {"aid", 3, {"aid", "track-list"}},
+        {"sid", 4, {"sid", "track-list"}}, {"secondSub", 4, {"secondary-sid", "track-list"}},
         {"Sid", 9, {"track-list"}},  // types compare exactly
     };
     for (const auto& c : cases) {
@@ -353,8 +351,7 @@ TEST_F(EngineTracksTest, SelectionsWithoutAnItemAreIgnoredAndSurviveALoad) {
     // The next media starts with the remembered choice, in effect.
     open(testMediaPath("multi.mp4"));
     EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
-    const auto stream =
-        selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
+    const auto stream = selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
     engine->selectTrack(2, "aid");
     EXPECT_NE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible), stream);
 }
@@ -507,8 +504,8 @@ TEST_F(EngineTracksTest, SteppingAndSeekingMoveToCueStarts) {
     ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
     const auto seekTo = [&](double t) {
         engine->seek(t, true, nullptr);
-        ASSERT_TRUE(RunLoop::runUntil([&] { return !engine->isSeeking(); },
-                                      std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            RunLoop::runUntil([&] { return !engine->isSeeking(); }, std::chrono::seconds(20)));
         ASSERT_NEAR(engine->currentTime(), t, 0.05);
     };
     struct Case {
@@ -517,8 +514,10 @@ TEST_F(EngineTracksTest, SteppingAndSeekingMoveToCueStarts) {
         std::optional<double> to;  // none: no cue that way
     };
     const std::vector<Case> cases = {
-        {0, +1, 1}, {0.98, +1, 3}, {3.5, +1, 5}, {5.5, +1, std::nullopt},
-        {3.5, -1, 1}, {1.02, -1, std::nullopt}, {5.5, -3, 3}, {2, 0, std::nullopt},
+        {0, +1, 1},   {0.98, +1, 3},
+        {3.5, +1, 5}, {5.5, +1, std::nullopt},
+        {3.5, -1, 1}, {1.02, -1, std::nullopt},
+        {5.5, -3, 3}, {2, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));

@@ -10,12 +10,19 @@ void QtSubtitleOverlay::copySettings() {
     overlay_->delay = delay;
     overlay_->verticalPosition = verticalPosition;
     overlay_->scale = scale;
+    overlay_->liveCaptionMode = liveCaptionMode;
 }
 
 void QtSubtitleOverlay::load(const std::string& path, std::optional<double> delayOverride,
                              bool preservePosition) {
     copySettings();
     overlay_->load(path, delayOverride, preservePosition);
+}
+
+void QtSubtitleOverlay::load(const std::vector<SubtitleSupport::Cue>& cues,
+                             const std::string& label) {
+    copySettings();
+    overlay_->load(cues, label);
 }
 
 void QtSubtitleOverlay::clear() { overlay_->clear(); }
@@ -29,8 +36,8 @@ void QtSubtitleOverlay::resetUserPosition() {
 
 void QtSubtitleOverlay::update(double t, const CGRect& bounds) {
     copySettings();
-    overlay_->update(t, QRectF(bounds.origin.x, bounds.origin.y, bounds.size.width,
-                               bounds.size.height));
+    overlay_->update(
+        t, QRectF(bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height));
 }
 
 std::optional<CGRect> QtSubtitleOverlay::hostBounds() const {

@@ -18,8 +18,8 @@ class QtSubtitleOverlay final : public SubtitleOverlay {
 
     ExternalSubtitleOverlay& overlay() { return *overlay_; }
 
-    void load(const std::string& path, std::optional<double> delay,
-              bool preservePosition) override;
+    void load(const std::string& path, std::optional<double> delay, bool preservePosition) override;
+    void load(const std::vector<SubtitleSupport::Cue>& cues, const std::string& label) override;
     void clear() override;
     void setVisible(bool visible) override;
     void resetUserPosition() override;

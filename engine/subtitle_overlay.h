@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/cg_rect.h"
+#include "subtitles/subtitle_support.h"
 
 namespace mirl {
 
@@ -20,6 +22,10 @@ class SubtitleOverlay {
     // `preservePosition` a position the user dragged the text to stays.
     virtual void load(const std::string& /*path*/, std::optional<double> /*delay*/,
                       bool /*preservePosition*/) {}
+    // Shows the given cues (live captions) in place of a file; the label
+    // stands where the file's path would.
+    virtual void load(const std::vector<SubtitleSupport::Cue>& /*cues*/,
+                      const std::string& /*label*/) {}
     virtual void clear() {}
     virtual void setVisible(bool /*visible*/) {}
     virtual void resetUserPosition() {}
@@ -32,6 +38,8 @@ class SubtitleOverlay {
     double delay = 0;
     double verticalPosition = 100;
     double scale = 1.0;
+    // True while the overlay shows live captions instead of a file.
+    bool liveCaptionMode = false;
 };
 
 }  // namespace mirl

@@ -68,4 +68,9 @@ void EngineThumbnails::write(const Strip& strip, const std::string& name,
     });
 }
 
+void EngineThumbnails::remove(const std::string& name) {
+    // Behind any write still queued for the name, so the removal sticks.
+    cacheWriteQueue_.async([name] { ThumbnailCache::remove(name); });
+}
+
 }  // namespace mirl

@@ -22,6 +22,7 @@ class EngineThumbnails final : public PlayerThumbnails {
                   std::function<void(std::optional<Strip>)> completion,
                   std::stop_token stop) override;
     void write(const Strip& strip, const std::string& name, const std::string& videoPath) override;
+    void remove(const std::string& name) override;
 
   private:
     platform::dispatch::SerialQueue& thumbnailQueue_;

@@ -44,8 +44,8 @@ struct OSDMessage {
     };
 
     Kind kind = Kind::custom;
-    // The file name of fileStart, the aspect text, the text of custom and
-    // the title of customWithDetail.
+    // The file name of fileStart, the aspect text, the text of custom, the
+    // title of customWithDetail and the readable title of track.
     std::string text;
     // The second line of customWithDetail.
     std::string detail;

@@ -352,6 +352,8 @@ void PlayerCore::stop() {
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
     info_.matchedSubs.clear();
+    syncUITimer.reset();
+    refreshSyncUITimer();
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
@@ -369,6 +371,7 @@ void PlayerCore::shutdown() {
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
     savePlaybackPosition();
+    refreshSyncUITimer();
     playback_->playbackQuit();
 }
 
@@ -382,6 +385,7 @@ void PlayerCore::playbackHasShutdown() {
         if (backgroundTaskInUse()) stopBackgroundTask();
         playback_->removeOptionObservers();
         savePlaybackPosition();
+        refreshSyncUITimer();
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
     if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
@@ -394,6 +398,7 @@ bool PlayerCore::isFileLoopMode() const { return getLoopMode() == LoopMode::file
 void PlayerCore::stopBackgroundTask() {
     log("Stopping background task", Level::debug);
     backgroundFileTaskGate.advance();
+    if (backgroundFileTask) backgroundFileTask->cancel();
 }
 
 // MARK: Transport
@@ -556,23 +561,6 @@ void PlayerCore::setSpeed(double rate) {
     playback_->setDouble("speed", std::max(rate, 0.01), Level::debug);
 }
 
-void PlayerCore::pauseChanged(bool paused) {
-    if (!mainWindow_->loaded() || !isLoaded(info_.state())) return;
-    if (paused == (info_.state() == PlayerState::paused)) return;
-    info_.setState(paused ? PlayerState::paused : PlayerState::playing);
-    if (PlaybackVideoView* view = mainWindow_->videoView()) {
-        paused ? view->displayIdle() : view->displayActive();
-    }
-}
-
-void PlayerCore::notifyWindowVideoSizeChanged() {
-    if (mainWindow_->pendingShow()) {
-        mainWindow_->setPendingShow(false);
-        mainWindow_->showWindow();
-    }
-    postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
-}
-
 void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
     MainQueue::post(
         [number = playerNumber_, block = std::move(block)] { withPlayer(number, block); });
@@ -691,13 +679,14 @@ void PlayerCore::fileLoaded() {
     info_.videoPosition = VideoTime(position);
     info_.videoRemaining = VideoTime(remaining);
     triedUsingExactSeekForCurrentFile = false;
+    checkUnsyncedWindowOptions();
     // The first file of a window is left to the window's first video size.
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
     trackListChanged();
     syncAbLoop();
     refreshSyncUITimer();
     if (const auto aid = info_.aid.get(); aid && *aid == 0) {
-        mainWindow_->hideMuteButtonAndVolumeSlider();
+        mainWindow_->setMuteButtonAndVolumeSliderHidden(true);
     }
     onVideoReconfig();
     // Without a video size to wait for, the window shows itself now.
@@ -719,7 +708,6 @@ void PlayerCore::fileLoaded() {
     postToSelf([](PlayerCore& player) {
         player.mainWindow_->refreshLiquidControlsFromPlayback("core-file-loaded");
     });
-    // SCHEDULE_PLACEHOLDER
     if (shell().hasPendingBrowserHandoff()) shell().pausePendingHandoffBrowser();
     postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
 }
@@ -970,15 +958,21 @@ void PlayerCore::openURL(const MediaURL& url, bool shouldAutoLoad) {
 
 std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
                                         bool allowPreparedEncryptedMedia) {
+    // Even a deferred request makes older resolutions and prompts stale.
+    const std::uint64_t generation = webPageResolveRequests.begin();
     if (deferredForPrivacy(urls)) return std::nullopt;
     if (urls.empty()) return 0;
     if (!allowPreparedEncryptedMedia) playback_->engine().clearPreparedEncryptedMediaReaders();
-    if (urls.size() == 1 && shell().isBDFolder(urls[0])) {
+    // Linux has no alias files to resolve: the URLs are used as given.
+    bool routed = false;
+    const auto remaining = routeWebPages(urls, generation, routed);
+    if (remaining.size() == 1 && shell().isBDFolder(remaining[0])) {
         info_.shouldAutoLoadFiles = false;
-        open(urls[0], false);
+        open(remaining[0], false);
         return std::nullopt;
     }
-    const auto files = shell().getPlayableFiles(urls);
+    if (remaining.empty()) return routed ? std::nullopt : std::optional(0);
+    const auto files = shell().getPlayableFiles(remaining);
     if (files.size() >= 2) {
         std::optional<int> total;
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -986,6 +980,10 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool 
             addCount(total, player.openURLs({files[i]}, shouldAutoLoad));
         }
         return total;
+    }
+    if (unlockEncryptedMediaBeforeOpening(files, remaining, shouldAutoLoad,
+                                          allowPreparedEncryptedMedia, generation)) {
+        return std::nullopt;
     }
     if (files.empty()) return 0;
     info_.shouldAutoLoadFiles = shouldAutoLoad;

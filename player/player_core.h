@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,12 +28,14 @@
 #include "platform/dispatch/serial_queue.h"
 #include "platform/dispatch/timer.h"
 #include "player/background_file_task.h"
+#include "player/latest_web_resolve_request.h"
 #include "player/osd_message.h"
 #include "player/playback_audio_device.h"
 #include "player/playback_info.h"
 #include "player/playback_player_core.h"
 #include "player/player_playback.h"
 #include "player/player_shell.h"
+#include "player/player_web_browser.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_auto_loader.h"
@@ -213,28 +216,30 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     bool windowPendingShow() const override { return mainWindow_->pendingShow(); }
     bool isFileLoopMode() const override;
 
-    // The window follows these once it shows playback state; until then
-    // the state model is all there is to update.
-    void audioDeviceListChanged() override {}
-    void vidChanged() override {}
-    void aidChanged() override {}
-    void sidChanged() override {}
-    void secondarySidChanged() override {}
-    void trackListChanged() override {}
-    void vfChanged() override {}
-    void afChanged() override {}
-    void mediaTitleChanged() override {}
+    // Property changes: the state model takes the value, windows and
+    // panels are notified, a message shows it and the window follows.
+    void audioDeviceListChanged() override;
+    void vidChanged() override;
+    void aidChanged() override;
+    void sidChanged() override;
+    void secondarySidChanged() override;
+    void trackListChanged() override;
+    void vfChanged() override;
+    void afChanged() override;
+    void mediaTitleChanged() override;
     void syncAbLoop() override;
-    void fullscreenChanged() override {}
+    void fullscreenChanged() override;
     void pauseChanged(bool paused) override;
-    void speedChanged(double speed) override { info_.playSpeed = speed; }
-    void subDelayChanged(double delay) override { info_.subDelay = delay; }
-    void secondarySubDelayChanged(double) override {}
-    void subPosChanged(double) override {}
-    void secondarySubPosChanged(double) override {}
-    void onVideoReconfig() override {}
+    void speedChanged(double speed) override;
+    void subDelayChanged(double delay) override;
+    void secondarySubDelayChanged(double delay) override;
+    void subPosChanged(double position) override;
+    void secondarySubPosChanged(double position) override;
+    void onVideoReconfig() override;
     void notifyWindowVideoSizeChanged() override;
-    void needReloadQuickSettingsView() override {}
+    void needReloadQuickSettingsView() override;
+    // The window's EDR situation may have changed.
+    void refreshEdrMode();
     void syncUI(PlaybackSyncUIOption option) override;
     void sendOSD(const PlaybackOSDMessage& message) override;
     bool backgroundTaskInUse() const { return backgroundFileTaskTracker.activeTicket.has_value(); }
@@ -299,6 +304,36 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // valid strip, else generated and then cached.
     void generateThumbnails();
 
+    // Protect and restore of the playing file. The checks answer false or
+    // none rather than fail; a refused swap changes nothing.
+    struct CurrentMediaRestorationToken {
+        PlaybackEngine::CurrentEncryptedMediaRestorationToken engineToken;
+        MediaURL encryptedURL;
+        MediaURL restoredURL;
+    };
+    // The path with its links resolved and "." and ".." removed.
+    static std::string localMediaKey(const MediaURL& url);
+    bool canProtectCurrentMedia() const;
+    bool canRestoreCurrentMedia() const;
+    bool isCurrentLocalMedia(const MediaURL& url) const;
+    bool canAdoptCurrentMediaForProtection(const MediaURL& url) const;
+    std::shared_ptr<EncryptedMediaReader> authenticatedReaderForCurrentEncryptedMedia(
+        const MediaURL& expectedURL) const;
+    std::optional<CurrentMediaRestorationToken> stageCurrentMediaRestoration(
+        const MediaURL& encryptedURL, const MediaURL& restoredURL);
+    // Exactly one of these ends every staged restoration.
+    bool rollbackCurrentMediaRestoration(const CurrentMediaRestorationToken& token);
+    bool commitCurrentMediaRestoration(const CurrentMediaRestorationToken& token);
+    bool adoptCurrentMediaAsEncrypted(const MediaURL& sourceURL, const MediaURL& encryptedURL,
+                                      std::shared_ptr<EncryptedMediaReader> reader);
+
+    // Web pages and password prompts: the generation of the newest open
+    // request, so older resolutions and prompts give up.
+    LatestWebResolveRequest webPageResolveRequests;
+    static constexpr std::string_view webResolveUserAgent =
+        "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+        "Version/18.0 Safari/605.1.15";
+
     PlayerCore(const PlayerCore&) = delete;
     PlayerCore& operator=(const PlayerCore&) = delete;
 
@@ -328,6 +363,42 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
                                   const std::optional<std::string>& cacheName,
                                   const MediaURL& videoURL);
     bool isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const;
+    // Web pages and encrypted files in the open flow. The list without the
+    // URLs taken over as web pages; `routed` is set when one was.
+    std::vector<MediaURL> routeWebPages(const std::vector<MediaURL>& urls,
+                                        std::uint64_t requestGeneration, bool& routed);
+    bool routeWebPageURL(const MediaURL& url, std::uint64_t requestGeneration);
+    void handleResolvedWebSources(const std::vector<WebHandoffProbeSource>& sources,
+                                  const MediaURL& pageURL);
+    void openResolvedWebSource(const WebHandoffProbeSource& source, const MediaURL& pageURL,
+                               const std::string& userAgent);
+    void presentResolvedWebSourcePicker(const std::vector<WebHandoffProbeSource>& sources,
+                                        const MediaURL& pageURL, const std::string& userAgent);
+    // True when a password prompt was started for encrypted files among
+    // them; the remaining list opens once every one is unlocked.
+    bool unlockEncryptedMediaBeforeOpening(const std::vector<MediaURL>& files,
+                                           const std::vector<MediaURL>& remaining,
+                                           bool shouldAutoLoad, bool allowPreparedEncryptedMedia,
+                                           std::uint64_t requestGeneration);
+    void unlockEncryptedMedia(std::uint64_t requestGeneration, std::vector<MediaURL> locked,
+                              std::size_t next, std::vector<MediaURL> remaining,
+                              bool shouldAutoLoad);
+
+    // Protect and restore.
+    // A file URL with the container's extension, in any letter case.
+    static bool isEncryptedFile(const MediaURL& url);
+    bool isEligibleForProtectOrRestore() const;
+    void finalizeCurrentMediaPathReplacement(const MediaURL& from, const MediaURL& to,
+                                             bool regenerateThumbnails,
+                                             const std::string& refreshSource);
+
+    // Property changes.
+    void sendTrackOSD(PlaybackTrack::TrackType type);
+    void sendValueOSD(PlaybackOSDMessage::Kind kind, double value);
+    // The window's full screen and on-top state as the controller last set
+    // them; called when a file has loaded.
+    void checkUnsyncedWindowOptions();
+
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);

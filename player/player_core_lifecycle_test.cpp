@@ -51,14 +51,15 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
     nextTurn();
     EXPECT_EQ(player->info().state(), PlayerState::playing);
     EXPECT_EQ(shell->transcript,
-              (Lines{"shell: now playing true", "player 0: window pendingShow false",
-                     "player 0: window show", "shell: history file:///v/a.mp4 12.000000",
+              (Lines{"shell: now playing true", "player 0: window video size change",
+                     "player 0: window pendingShow false", "player 0: window show",
+                     "shell: history file:///v/a.mp4 12.000000", "shell: close open URL window",
                      "player 0: setFlag pause false", "shell: now playing false",
                      "shell: recent file:///v/a.mp4"}));
     nextTurn();  // the play button follows the decision one turn later
     EXPECT_EQ(shell->windows[0]->ui,
-              (Lines{"forceDraw file loaded always", "updatePlayTime false true",
-                     "refreshLiquidControls core-sync-time",
+              (Lines{"forceDraw file loaded always", "muteAndVolumeHidden true",
+                     "updatePlayTime false true", "refreshLiquidControls core-sync-time",
                      "refreshLiquidControls core-file-loaded", "updatePlayButtonState playing"}));
     EXPECT_EQ(linesContaining("State changed"),
               (Lines{"[d] State changed from loading to starting",
@@ -234,7 +235,8 @@ namespace {
 
 TEST_F(OpenedFileTest, AWindowWaitingToBeShownAppearsOnceTheFileHasLoaded) {
     player->fileLoaded();
-    EXPECT_EQ(shell->linesOf(0), (Lines{"window pendingShow false", "window show"}));
+    EXPECT_EQ(shell->linesOf(0),
+              (Lines{"window video size change", "window pendingShow false", "window show"}));
     nextTurn();
     EXPECT_EQ(player->info().state(), PlayerState::playing);
 }

@@ -98,9 +98,10 @@ TEST_F(ThumbnailsTest, MediaWithoutAStripSaysWhy) {
           Case{"file:///mnt/share/v.mp4", false,
                "[w] ...stopped because file is on a mounted remote drive"}}) {
         source->localVolume = c.localVolume;
-        player->info().setState(PlayerState::idle);
-        player->openURLs({MediaURL{c.url}}, false);
-        nextTurn();
+        // Set as an opened file would be: an encrypted one opens only after
+        // its password, which this test has no use for.
+        player->info().setCurrentURL(MediaURL{c.url});
+        player->info().isNetworkResource = !c.url.starts_with("file:");
         lines.clear();
         player->generateThumbnails();
         EXPECT_TRUE(logged(c.line)) << c.url;

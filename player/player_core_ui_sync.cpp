@@ -116,7 +116,14 @@ void PlayerCore::syncUI(SyncUIOption option) {
 }
 
 void PlayerCore::syncUI(PlaybackSyncUIOption option) {
-    syncUI(option == PlaybackSyncUIOption::time ? SyncUIOption::time : SyncUIOption::volume);
+    switch (option) {
+        case PlaybackSyncUIOption::time:
+            return syncUI(SyncUIOption::time);
+        case PlaybackSyncUIOption::volume:
+            return syncUI(SyncUIOption::volume);
+        case PlaybackSyncUIOption::playButton:
+            return syncUI(SyncUIOption::playButton);
+    }
 }
 
 void PlayerCore::syncPosition() {
@@ -155,26 +162,38 @@ void PlayerCore::sendOSD(const PlaybackOSDMessage& message) {
     using Kind = PlaybackOSDMessage::Kind;
     switch (message.kind) {
         case Kind::fileStart:
-            sendOSD(OSDMessage::fileStart(message.text));
-            return;
+            return sendOSD(OSDMessage::fileStart(message.text));
         case Kind::custom:
-            sendOSD(OSDMessage::custom(message.text));
-            return;
+            return sendOSD(OSDMessage::custom(message.text));
         case Kind::volume:
-            sendOSD(OSDMessage::volume(message.volume));
-            return;
+            return sendOSD(OSDMessage::volume(message.volume));
+        case Kind::speed:
+            return sendOSD(OSDMessage::speed(message.value));
+        case Kind::subDelay:
+            return sendOSD(OSDMessage::subDelay(message.value));
+        case Kind::subPos:
+            return sendOSD(OSDMessage::subPos(message.value));
+        case Kind::secondSubDelay:
+            return sendOSD(OSDMessage::secondSubDelay(message.value));
+        case Kind::secondSubPos:
+            return sendOSD(OSDMessage::secondSubPos(message.value));
+        case Kind::track: {
+            OSDMessage track = OSDMessage::plain(OSDMessage::Kind::track);
+            track.text = message.text;
+            return sendOSD(track);
+        }
         case Kind::mute:
-            sendOSD(OSDMessage::plain(OSDMessage::Kind::mute));
-            return;
+            return sendOSD(OSDMessage::plain(OSDMessage::Kind::mute));
         case Kind::unMute:
-            sendOSD(OSDMessage::plain(OSDMessage::Kind::unMute));
-            return;
+            return sendOSD(OSDMessage::plain(OSDMessage::Kind::unMute));
         case Kind::fileLoop:
-            sendOSD(OSDMessage::plain(OSDMessage::Kind::fileLoop));
-            return;
+            return sendOSD(OSDMessage::plain(OSDMessage::Kind::fileLoop));
         case Kind::noLoop:
-            sendOSD(OSDMessage::plain(OSDMessage::Kind::noLoop));
-            return;
+            return sendOSD(OSDMessage::plain(OSDMessage::Kind::noLoop));
+        case Kind::pause:
+            return sendOSD(OSDMessage::plain(OSDMessage::Kind::pause));
+        case Kind::resume:
+            return sendOSD(OSDMessage::plain(OSDMessage::Kind::resume));
     }
 }
 

@@ -84,15 +84,31 @@ TEST_F(UISyncTest, PausingStopsTheTimerAndResumingStartsItAgain) {
     play(file("/v/a.mp4"));
     ASSERT_TRUE(timerRuns());
 
-    player->info().setState(PlayerState::paused);
-    player->refreshSyncUITimer();
+    player->pauseChanged(true);
     EXPECT_FALSE(timerRuns());
-    player->info().setState(PlayerState::playing);
-    player->refreshSyncUITimer();
+    player->pauseChanged(false);
     EXPECT_TRUE(timerRuns());
     EXPECT_EQ(timerLines(), (Lines{"[v] SyncUITimer didStop. Player={state:paused network:false}",
                                    "[v] SyncUITimer starting, timeInterval 0.1. "
                                    "Player={state:playing network:false}"}));
+}
+
+TEST_F(UISyncTest, StoppingEndsTheTimerWithoutAStopLine) {
+    window->uiTimerNeeded = true;
+    play(file("/v/a.mp4"));
+    player->stop();
+    EXPECT_FALSE(timerRuns());
+    // The timer is dropped before the refresh, which then finds none.
+    EXPECT_TRUE(timerLines().empty());
+}
+
+TEST_F(UISyncTest, ShuttingDownEndsTheTimer) {
+    window->uiTimerNeeded = true;
+    play(file("/v/a.mp4"));
+    player->shutdown();
+    EXPECT_FALSE(timerRuns());
+    EXPECT_EQ(timerLines(),
+              (Lines{"[v] SyncUITimer didStop. Player={state:shuttingDown network:false}"}));
 }
 
 TEST_F(UISyncTest, NetworkMediaKeepsTheTimerAndRefreshesTheBufferingIndicator) {

@@ -5,20 +5,24 @@
 // the expansion of folders into playable files. The application implements
 // it at launch; tests use a recording fake. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/playback_engine.h"
 #include "key-bindings/key_mapping.h"
 #include "player/player_playback.h"
 #include "player/player_thumbnails.h"
+#include "player/player_web_browser.h"
 #include "player/player_window.h"
 
 namespace mirl {
 
+class EncryptedMediaPlaybackCoordinator;
 class PlayerCore;
 class PrivacyLaunchCoordinator;
 
@@ -50,8 +54,6 @@ class PlayerShell {
     // Records a played URL; the store itself skips privacy mode and a
     // switched-off history.
     virtual void addPlaybackHistory(const MediaURL& url, double duration) = 0;
-    // Adds the URL to the recent documents (the shell skips privacy mode).
-    virtual void noteNewRecentDocumentURL(const MediaURL& url) = 0;
     virtual bool liveCaptionsEnabled() const = 0;
 
     // Where a file that failed to open is reported: the Open URL panel
@@ -76,6 +78,37 @@ class PlayerShell {
     // whole; other URLs pass unchanged.
     virtual std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) = 0;
     virtual bool isBDFolder(const MediaURL& url) = 0;
+
+    // Web pages and encrypted files. Without a browser web pages open as
+    // media; without a password prompt encrypted files stay locked.
+    virtual PlayerWebBrowser* webBrowser() { return nullptr; }
+    virtual EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() {
+        return nullptr;
+    }
+    // The application's key window when it is a player window.
+    virtual PlayerWindow* keyWindow() { return nullptr; }
+
+    // An informational alert with a pop-up of items. Texts are given by
+    // their localisation keys with the English defaults.
+    struct PopUpAlert {
+        std::string messageKey, messageDefault;
+        std::string informativeKey, informativeDefault;
+        // In order; the first is selected.
+        std::vector<std::string> itemTitles;
+        std::vector<std::pair<std::string, std::string>> buttons;
+    };
+    // Runs as a sheet on the key (else main) window while one is visible,
+    // else modally. The completion gets the response (1000 for the first
+    // button) and the index carried by the selected item, if any.
+    using PopUpAlertCompletion = std::function<void(int response, std::optional<std::int64_t>)>;
+    virtual void presentPopUpAlert(const PopUpAlert&, PopUpAlertCompletion) {}
+
+    // The playing file moved to a new path (protected or restored).
+    virtual void replacePlaybackHistory(const MediaURL& /*oldURL*/, const MediaURL& /*newURL*/,
+                                        double /*duration*/) {}
+    // Adds to the recent documents unless privacy mode is on.
+    virtual void noteNewRecentDocumentURL(const MediaURL&) {}
+    virtual void closeOpenURLWindow() {}
 };
 
 }  // namespace mirl

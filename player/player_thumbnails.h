@@ -33,6 +33,8 @@ class PlayerThumbnails {
                           std::stop_token stop) = 0;
     virtual void write(const Strip& strip, const std::string& name,
                        const std::string& videoPath) = 0;
+    // Deletes the cache file of the name.
+    virtual void remove(const std::string& name) = 0;
 };
 
 }  // namespace mirl

@@ -43,9 +43,6 @@ class PlayerWindow {
     // hidden.
     virtual bool isUITimerNeeded() const { return false; }
     virtual void updatePlayTime(bool /*withDuration*/, bool /*andProgressBar*/) {}
-    // Pulls duration, position and speed into the control bar; the source
-    // names the reason in the log.
-    virtual void refreshLiquidControlsFromPlayback(const std::string& /*source*/) {}
     virtual void updatePlayButtonState(bool /*paused*/) {}
     virtual void updateVolume() {}
     // The buffering or seeking indicator.
@@ -56,11 +53,26 @@ class PlayerWindow {
     virtual void updateAdditionalInfo() {}
     // Redraws the current video frame; the reason labels the log line.
     virtual void forceDraw(const std::string& /*reason*/, bool /*always*/) {}
-    // Media without audio shows no mute button and volume slider.
-    virtual void hideMuteButtonAndVolumeSlider() {}
     // Refreshes the quick settings panel from the player, when its view is
     // loaded.
     virtual void reloadQuickSettingsView() = 0;
+
+    // Controls the player keeps in step with playback. A window without
+    // one of them (the stand-in window) ignores the call.
+    virtual void setMuteButtonAndVolumeSliderHidden(bool) {}
+    // Pulls duration, position and speed into the control bar; the text
+    // names the reason in the log.
+    virtual void refreshLiquidControlsFromPlayback(const std::string&) {}
+    virtual void updateSpeedLabel(double) {}
+    // The video view re-evaluates extended dynamic range for its screen.
+    virtual void refreshEdrMode() {}
+    // Resizes and places the window for the new video size.
+    virtual void handleVideoSizeChange() {}
+    virtual void toggleWindowFullScreen() {}
+    virtual bool isOntop() const { return false; }
+    // Pinned on all desktops: the on-top state is left alone.
+    virtual bool isEnhancedPinned() const { return false; }
+    virtual void setWindowFloatingOnTop(bool, bool /*updateOnTopStatus*/) {}
 };
 
 class PlayerWelcomeWindow {

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -246,33 +247,52 @@ class FakePlaybackEngine : public PlaybackEngine {
     }
     void clearWebHandoffContext() override { calls.push_back("clearWebHandoffContext"); }
 
-    void prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader>,
+    // Encrypted media: prepared readers by URL text, and the answers of the
+    // current-media checks and swaps.
+    std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedReaders;
+    std::shared_ptr<EncryptedMediaReader> currentReader;
+    bool canAdopt = false, adoptResult = false, rollbackResult = false;
+    std::optional<CurrentEncryptedMediaRestorationToken> stagedToken;
+
+    void prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,
                                const MediaURL& url) override {
         calls.push_back("prepareEncryptedMedia(" + url.absoluteString + ")");
+        preparedReaders[url.absoluteString] = std::move(reader);
     }
-    bool hasPreparedEncryptedMedia(const MediaURL&) override { return false; }
+    bool hasPreparedEncryptedMedia(const MediaURL& url) override {
+        return preparedReaders.contains(url.absoluteString);
+    }
     void clearPreparedEncryptedMediaReaders() override {
         calls.push_back("clearPreparedEncryptedMediaReaders");
+        preparedReaders.clear();
     }
     std::shared_ptr<EncryptedMediaReader> authenticatedReaderForCurrentEncryptedMedia(
         const MediaURL&) const override {
-        return nullptr;
+        return currentReader;
     }
-    bool canAdoptCurrentLocalMedia(const MediaURL&) const override { return false; }
-    bool adoptCurrentLocalMediaAsEncrypted(const MediaURL&, const MediaURL&,
+    bool canAdoptCurrentLocalMedia(const MediaURL&) const override { return canAdopt; }
+    bool adoptCurrentLocalMediaAsEncrypted(const MediaURL& source, const MediaURL& encrypted,
                                            std::shared_ptr<EncryptedMediaReader>) override {
-        return false;
+        calls.push_back("adoptCurrentLocalMediaAsEncrypted(" + source.absoluteString + "," +
+                        encrypted.absoluteString + ")");
+        return adoptResult;
     }
     std::optional<CurrentEncryptedMediaRestorationToken> stageCurrentEncryptedMediaRestoration(
-        const MediaURL&, const MediaURL&) override {
-        return std::nullopt;
+        const MediaURL& encrypted, const MediaURL& restored) override {
+        calls.push_back("stageCurrentEncryptedMediaRestoration(" + encrypted.absoluteString + "," +
+                        restored.absoluteString + ")");
+        return stagedToken;
     }
     bool rollbackCurrentEncryptedMediaRestoration(
-        const CurrentEncryptedMediaRestorationToken&) override {
-        return false;
+        const CurrentEncryptedMediaRestorationToken& token) override {
+        calls.push_back("rollbackCurrentEncryptedMediaRestoration(" +
+                        token.restoredURL.absoluteString + ")");
+        return rollbackResult;
     }
     bool commitCurrentEncryptedMediaRestoration(
-        const CurrentEncryptedMediaRestorationToken&) override {
+        const CurrentEncryptedMediaRestorationToken& token) override {
+        calls.push_back("commitCurrentEncryptedMediaRestoration(" +
+                        token.restoredURL.absoluteString + ")");
         return true;
     }
     bool isEncryptedMediaLoaded() const override { return false; }

@@ -8,9 +8,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/double_extensions.h"
+#include "player/encrypted_media_playback_coordinator.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
 #include "player/testing/fake_playback_engine.h"
@@ -130,12 +132,18 @@ class RecordingWindow : public PlayerWindow {
     PlaybackVideoView* videoView() override { return nullptr; }
     bool videoLoaded = false;
     bool isVideoLoaded() const override { return videoLoaded; }
+    bool fullScreen = false;
     bool isFullScreen() const override { return fullScreen; }
+    bool onTop = false, enhancedPinned = false;
+    bool isOntop() const override { return onTop; }
+    bool isEnhancedPinned() const override { return enhancedPinned; }
+    void updateSpeedLabel(double speed) override {
+        transcript_.push_back(prefix_ + "speed label " + doubleDescription(speed));
+    }
 
     // The window's display updates and on-screen messages go to their own
     // list, so transcripts of commands stay readable.
     Transcript ui;
-    bool fullScreen = false;
     bool uiTimerNeeded = false;
     bool timeAndBattery = false;
     bool additionalInfoVisible = false;
@@ -149,13 +157,16 @@ class RecordingWindow : public PlayerWindow {
         ui.push_back(std::string("updatePlayTime ") + (withDuration ? "true" : "false") + " " +
                      (andProgressBar ? "true" : "false"));
     }
-    void refreshLiquidControlsFromPlayback(const std::string& source) override {
-        ui.push_back("refreshLiquidControls " + source);
-    }
     void updatePlayButtonState(bool paused) override {
         ui.push_back(std::string("updatePlayButtonState ") + (paused ? "paused" : "playing"));
     }
     void updateVolume() override { ui.push_back("updateVolume"); }
+    void setMuteButtonAndVolumeSliderHidden(bool hidden) override {
+        ui.push_back(std::string("muteAndVolumeHidden ") + (hidden ? "true" : "false"));
+    }
+    void refreshLiquidControlsFromPlayback(const std::string& source) override {
+        ui.push_back("refreshLiquidControls " + source);
+    }
     void updateNetworkState() override { ui.push_back("updateNetworkState"); }
     bool displayTimeAndBatteryInFullScreen() const override { return timeAndBattery; }
     bool isAdditionalInfoVisible() const override { return additionalInfoVisible; }
@@ -163,9 +174,19 @@ class RecordingWindow : public PlayerWindow {
     void forceDraw(const std::string& reason, bool always) override {
         ui.push_back("forceDraw " + reason + (always ? " always" : ""));
     }
-    void hideMuteButtonAndVolumeSlider() override { ui.push_back("hideMuteButtonAndVolumeSlider"); }
     void reloadQuickSettingsView() override {
         transcript_.push_back(prefix_ + "reload quick settings");
+    }
+    void refreshEdrMode() override { transcript_.push_back(prefix_ + "refresh EDR"); }
+    void handleVideoSizeChange() override { transcript_.push_back(prefix_ + "video size change"); }
+    void toggleWindowFullScreen() override {
+        fullScreen = !fullScreen;
+        transcript_.push_back(prefix_ + "toggle full screen");
+    }
+    void setWindowFloatingOnTop(bool floating, bool updateOnTopStatus) override {
+        onTop = floating;
+        transcript_.push_back(prefix_ + "float on top " + (floating ? "true" : "false") +
+                              (updateOnTopStatus ? " update" : ""));
     }
 
   private:
@@ -215,6 +236,8 @@ class ManualThumbnails : public PlayerThumbnails {
     void write(const Strip& strip, const std::string& name, const std::string& videoPath) override {
         writes.push_back(name + " " + videoPath + " " + std::to_string(strip.size()));
     }
+    std::vector<std::string> removals;
+    void remove(const std::string& name) override { removals.push_back(name); }
 };
 
 class RecordingPlayerShell : public PlayerShell {
@@ -271,9 +294,6 @@ class RecordingPlayerShell : public PlayerShell {
         browserHandoff = false;
         transcript.push_back("shell: pause handoff browser");
     }
-    void noteNewRecentDocumentURL(const MediaURL& url) override {
-        transcript.push_back("shell: recent " + url.absoluteString);
-    }
     void addPlaybackHistory(const MediaURL& url, double duration) override {
         transcript.push_back("shell: history " + url.absoluteString + " " +
                              std::to_string(duration));
@@ -316,6 +336,32 @@ class RecordingPlayerShell : public PlayerShell {
     bool isBDFolder(const MediaURL& url) override {
         return blurayFolders.contains(url.absoluteString);
     }
+
+    PlayerWebBrowser* browser = nullptr;
+    PlayerWebBrowser* webBrowser() override { return browser; }
+    EncryptedMediaPlaybackCoordinator* coordinator = nullptr;
+    EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() override {
+        return coordinator;
+    }
+    PlayerWindow* keyWindowValue = nullptr;
+    PlayerWindow* keyWindow() override { return keyWindowValue; }
+    // The alerts shown, each answered later by the test.
+    std::vector<std::pair<PopUpAlert, PopUpAlertCompletion>> popUpAlerts;
+    void presentPopUpAlert(const PopUpAlert& alert, PopUpAlertCompletion completion) override {
+        std::string line = "shell: pop-up " + alert.messageKey;
+        for (const auto& title : alert.itemTitles) line += " [" + title + "]";
+        transcript.push_back(line);
+        popUpAlerts.emplace_back(alert, std::move(completion));
+    }
+    void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                double duration) override {
+        transcript.push_back("shell: history replace " + oldURL.absoluteString + " -> " +
+                             newURL.absoluteString + " " + doubleDescription(duration));
+    }
+    void noteNewRecentDocumentURL(const MediaURL& url) override {
+        transcript.push_back("shell: recent " + url.absoluteString);
+    }
+    void closeOpenURLWindow() override { transcript.push_back("shell: close open URL window"); }
 
     // The lines of one player, without the prefix.
     std::vector<std::string> linesOf(int number) const {

@@ -1,0 +1,145 @@
+#pragma once
+// A fixture for engine tests: the engine on the null audio output (or on a
+// player the test drives), a delegate that records every call, the fake
+// caption engine, an in-memory settings store and the log lines written.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/av_player_engine.h"
+#include "foundation/logger.h"
+#include "live-captions/testing/fake_live_caption_engine.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/dispatch/run_loop.h"
+#include "platform/media/testing/fake_player.h"
+#include "platform/media/testing/test_media.h"
+#include "preferences/preference.h"
+
+namespace mirl::testing {
+
+class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
+  public:
+    void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
+    void engineDidLoadFile() override { events.push_back("loaded"); }
+    void engineReadyToPlayAfterLoad() override { events.push_back("ready-again"); }
+    void engineHandoffAudioComposeFailed() override { events.push_back("compose-failed"); }
+    void engineDidSeek() override { events.push_back("seek"); }
+    void engineSubtitleStatus(const std::string& status) override {
+        events.push_back("status " + status);
+    }
+    void engineDidPlaybackRestart() override { events.push_back("restart"); }
+    void engineDidShutdown() override { events.push_back("shutdown"); }
+    void engineDidEndFile(bool) override { events.push_back("end"); }
+    void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
+
+    std::vector<std::string> events;
+};
+
+// Records what the engine asks of the overlay.
+class RecordingSubtitleOverlay final : public SubtitleOverlay {
+  public:
+    void load(const std::string& path, std::optional<double>, bool) override {
+        calls.push_back("load " + path);
+    }
+    void load(const std::vector<SubtitleSupport::Cue>& cues, const std::string& label) override {
+        calls.push_back("cues " + label + " " + std::to_string(cues.size()));
+    }
+    void clear() override { calls.push_back("clear"); }
+
+    std::vector<std::string> calls;
+};
+
+class EngineFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::dispatch::MainQueue::discardPending();
+        platform::dispatch::MainQueue::setClock(nullptr);
+        store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+        platform::defaults::UserDefaults::replaceStandardForTesting(store);
+        Preference::registerDefaults();
+        Logger::TestConfiguration logging;
+        logging.level = Logger::Level::verbose;
+        logging.logsFolder = std::filesystem::temp_directory_path() /
+                             ("mirl-engine-logs-" + std::to_string(::getpid()));
+        logging.standardOutput = [this](std::string_view line) { logLines.emplace_back(line); };
+        Logger::configureForTesting(logging);
+        captions = std::make_shared<FakeLiveCaptionEngine::Log>();
+        FakeLiveCaptionEngine::install(captions);
+        delegate = std::make_shared<RecordingEngineDelegate>();
+        overlay = std::make_shared<RecordingSubtitleOverlay>();
+    }
+    void TearDown() override {
+        for (auto& e : engines) e->stop();
+        engines.clear();
+        engine.reset();
+        platform::dispatch::MainQueue::discardPending();
+        platform::dispatch::MainQueue::setClock(nullptr);
+        FakeLiveCaptionEngine::uninstall();
+        Logger::resetForTesting();
+        platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    }
+
+    // The engine on the null audio output, playing real clips.
+    std::shared_ptr<AVPlayerEngine> makeRealEngine() {
+        return keep(AVPlayerEngine::create(platform::media::PlayerAudio::null));
+    }
+    // The engine on a player whose time and seeks the test moves.
+    std::shared_ptr<AVPlayerEngine> makeDrivenEngine() {
+        auto player = std::make_unique<platform::media::testing::FakePlayer>();
+        fakePlayer = player.get();
+        return keep(AVPlayerEngine::create(std::move(player)));
+    }
+
+    static std::string clip(const std::string& name) {
+        return platform::media::testing::testMediaPath(name);
+    }
+    static void drain() { platform::dispatch::RunLoop::runUntilIdle(); }
+    std::size_t count(const std::string& event) const {
+        return static_cast<std::size_t>(
+            std::count(delegate->events.begin(), delegate->events.end(), event));
+    }
+    bool waitFor(const std::string& event, std::size_t times = 1) {
+        return platform::dispatch::RunLoop::runUntil([&] { return count(event) >= times; },
+                                                     std::chrono::seconds(20));
+    }
+    template <typename Condition>
+    static bool waitUntil(Condition condition) {
+        return platform::dispatch::RunLoop::runUntil(condition, std::chrono::seconds(20));
+    }
+    std::vector<std::string> eventsSince(std::size_t mark) const {
+        return {delegate->events.begin() + static_cast<std::ptrdiff_t>(mark),
+                delegate->events.end()};
+    }
+    bool logged(const std::string& text) const {
+        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    }
+
+    std::shared_ptr<platform::defaults::UserDefaults> store;
+    std::shared_ptr<FakeLiveCaptionEngine::Log> captions;
+    std::shared_ptr<RecordingEngineDelegate> delegate;
+    std::shared_ptr<RecordingSubtitleOverlay> overlay;
+    std::shared_ptr<AVPlayerEngine> engine;
+    platform::media::testing::FakePlayer* fakePlayer = nullptr;
+    std::vector<std::string> logLines;
+
+  private:
+    std::shared_ptr<AVPlayerEngine> keep(std::shared_ptr<AVPlayerEngine> made) {
+        made->setDelegate(delegate);
+        made->setExternalSubtitleOverlay(overlay);
+        engines.push_back(made);
+        return made;
+    }
+    std::vector<std::shared_ptr<AVPlayerEngine>> engines;
+};
+
+}  // namespace mirl::testing
