@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,15 +67,26 @@ std::filesystem::path temporaryOutputURL(const std::filesystem::path& outputURL)
 
 void reserveSpace(int fileDescriptor, std::uint64_t length) {
     if (length == 0) return;
-    // Not posix_fallocate: where the filesystem cannot reserve, it would
-    // write the whole length in zeros first.
-    if (::fallocate(fileDescriptor, 0, 0, static_cast<off_t>(length)) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS && errno != EINVAL)
+    struct statfs fileSystem {};
+    if (::fstatfs(fileDescriptor, &fileSystem) == 0 && fileSystem.f_type == TMPFS_MAGIC) {
+        // Reserving on tmpfs allocates every page up front on this one thread:
+        // the very work the chunk writers share between them. Checking the
+        // free space still makes a full file system fail at once.
+        const auto available = static_cast<std::uint64_t>(fileSystem.f_bavail) * fileSystem.f_bsize;
+        if (fileSystem.f_blocks != 0 && available < length) throwPosixError(ENOSPC, "fallocate");
+    } else if (::fallocate(fileDescriptor, 0, 0, static_cast<off_t>(length)) == 0) {
+        return;
+    } else if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+        // Not posix_fallocate: where the file system cannot reserve, it would
+        // write the whole length in zeros first.
         throwPosixError(errno, "fallocate");
+    }
+    if (::ftruncate(fileDescriptor, static_cast<off_t>(length)) != 0)
+        throwPosixError(errno, "ftruncate");
 }
 
 int createPrivateFile(const std::filesystem::path& url, const std::filesystem::path& reportedAs) {
-    const int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(url.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throwPosixError(errno, reportedAs.string());
     return fd;
 }

@@ -9,6 +9,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
+#include "encrypted-media/mapped_output_file.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -61,38 +62,67 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     if (progress) progress({0, total});
     checkCancellation(cancellation);
 
-    namingFile(outputName, [&] { reserveSpace(output, *header.encryptedLength()); });
-    // Workers read and seal; the calling thread writes the chunks in order,
-    // so one thread alone appends to the file.
+    const std::uint64_t length = *header.encryptedLength();
+    namingFile(outputName, [&] { reserveSpace(output, length); });
+    MappedOutputFile mapped(output, header.chunkCount() == 0 ? 0 : length);
+    // Unmapped, workers seal into their own buffers and the calling thread
+    // writes those in order.
     std::vector<Bytes> buffers(ChunkPipeline::window(workers));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
+    std::vector<std::uint8_t> written(buffers.size());  // one writer per slot at a time
+    const auto readPlaintext = [&](std::uint32_t index, std::span<std::uint8_t> into) {
+        // A shrunken input fails here with truncatedFile; bytes it gained
+        // after its length was taken are never read.
+        readExactlyAt(input, std::uint64_t{index} * chunkSize, into);
+    };
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
         checkCancellation(cancellation);
         const auto index = static_cast<std::uint32_t>(chunk);
-        const std::uint32_t length = chunkPlaintextLength(header, index);
-        // Sealed in place: the plaintext is read into the chunk's buffer and
-        // its ciphertext and tag replace it there.
-        Bytes& buffer = buffers[chunk % buffers.size()];
-        buffer.resize(std::size_t{length} + 16);
-        const auto plaintext = std::span(buffer).first(length);
-        // A shrunken input fails here with truncatedFile; bytes it gained
-        // after its length was taken are never read.
-        namingFile(inputName,
-                   [&] { readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext); });
+        const std::uint32_t plaintextLength = chunkPlaintextLength(header, index);
+        const std::size_t sealedLength = std::size_t{plaintextLength} + 16;
+        const std::uint64_t position = chunkPhysicalOffset(index, chunkSize);
+        const std::size_t slot = chunk % buffers.size();
+        written[slot] = 0;
+        // Sealed in place: the plaintext is read where its ciphertext goes,
+        // and the ciphertext and tag replace it there.
+        if (const auto sealed = mapped.range(position, sealedLength); !sealed.empty()) {
+            try {
+                namingFile(inputName, [&] { readPlaintext(index, sealed.first(plaintextLength)); });
+                sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index,
+                          sealed.first(plaintextLength), sealed);
+                written[slot] = 1;
+                return;
+            } catch (const std::system_error& error) {
+                if (!MappedOutputFile::isPageFailure(error)) throw;
+            }
+        }
+        Bytes& buffer = buffers[slot];
+        buffer.resize(sealedLength);
+        const auto plaintext = std::span(buffer).first(plaintextLength);
+        namingFile(inputName, [&] { readPlaintext(index, plaintext); });
         sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext, buffer);
+        if (mapped.isMapped()) {
+            // The page the mapping could not supply: this write names why.
+            namingFile(outputName, [&] { writeAllAt(output, position, buffer); });
+            written[slot] = 1;
+        }
     };
     const auto reportOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
         const auto index = static_cast<std::uint32_t>(chunk);
-        namingFile(outputName, [&] {
-            writeAllAt(output, chunkPhysicalOffset(index, chunkSize),
-                       buffers[chunk % buffers.size()]);
-        });
+        const std::size_t slot = chunk % buffers.size();
+        if (!written[slot])
+            namingFile(outputName, [&] {
+                writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffers[slot]);
+            });
+        mapped.releaseBefore(chunkPhysicalOffset(index, chunkSize) +
+                             chunkPlaintextLength(header, index) + 16);
         const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
         if (progress) progress({done, total});
         checkCancellation(cancellation);
     };
     ChunkPipeline::run(header.chunkCount(), workers, sealOne, reportOne);
+    mapped.unmap();
 
     checkCancellation(cancellation);
     if (::fsync(output) != 0)

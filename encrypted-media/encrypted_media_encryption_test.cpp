@@ -347,5 +347,145 @@ TEST(ChunkPipelineTest, NoChunkRunsAheadOfItsWindow) {
     }
 }
 
+struct SealedRun {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint64_t> progress;
+};
+
+// Whole-file encryption and decryption write each chunk either straight into
+// a mapping of the output (a descriptor open for reading and writing) or
+// through the descriptor in order (write-only). Every size around the chunk
+// boundaries gives the same bytes and the same progress whichever way and
+// with however many workers.
+class WholeFilePathsTest : public testing::TemporaryFolderTest {
+  protected:
+    static constexpr std::uint32_t chunk = 65536;
+
+    void SetUp() override {
+        TemporaryFolderTest::SetUp();
+        salt_ = testing::patternBytes(16, 5);
+        prefix_ = testing::patternBytes(8, 6);
+        keys_ = format::deriveSubkeys(format::Key(testing::patternBytes(32, 4)), salt_);
+    }
+
+    EncryptedMediaHeader headerFor(std::uint64_t length) const {
+        return format::makeHeader(length, chunk, fastRounds, salt_, prefix_, "mp4", keys_.header);
+    }
+
+    SealedRun seal(const fs::path& input, std::uint64_t length, unsigned workers, int mode) {
+        const fs::path out = path("sealed");
+        fs::remove(out);
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int fd = ::open(out.c_str(), mode | O_CREAT | O_EXCL, 0600);
+        SealedRun run;
+        format::encryptBody(
+            in, fd, headerFor(length), keys_.chunk, workers, nullptr,
+            [&](const EncryptedMediaProgress& p) { run.progress.push_back(p.completedBytes); });
+        ::close(fd);
+        ::close(in);
+        run.bytes = testing::readFile(out);
+        return run;
+    }
+
+    SealedRun open(const EncryptedMediaReader& reader, unsigned workers, int mode) {
+        const fs::path out = path("opened");
+        fs::remove(out);
+        const int fd = ::open(out.c_str(), mode | O_CREAT | O_EXCL, 0600);
+        SealedRun run;
+        format::decryptBody(reader, fd, workers, nullptr, [&](const EncryptedMediaProgress& p) {
+            run.progress.push_back(p.completedBytes);
+        });
+        ::close(fd);
+        run.bytes = testing::readFile(out);
+        return run;
+    }
+
+    std::vector<std::uint8_t> salt_, prefix_;
+    format::DerivedKeys keys_;
+};
+
+TEST_F(WholeFilePathsTest, EveryWayWritesTheSameBytes) {
+    for (const std::uint64_t length :
+         {std::uint64_t{1}, std::uint64_t{chunk - 1}, std::uint64_t{chunk},
+          std::uint64_t{chunk + 1}, std::uint64_t{3 * chunk}, std::uint64_t{9 * chunk + 4095},
+          std::uint64_t{9 * chunk + 4097}}) {
+        SCOPED_TRACE(length);
+        const auto plain = testing::patternBytes(length, static_cast<std::uint32_t>(length));
+        testing::writeFile(path("plain"), plain);
+        const SealedRun reference = seal(path("plain"), length, 1, O_WRONLY);
+        ASSERT_EQ(reference.bytes.size(), *headerFor(length).encryptedLength());
+        ASSERT_TRUE(std::is_sorted(reference.progress.begin(), reference.progress.end()));
+        ASSERT_EQ(reference.progress.size(), headerFor(length).chunkCount() + 1);
+        ASSERT_EQ(reference.progress.back(), length);
+        for (const unsigned workers : {1u, 3u, 8u}) {
+            for (const int mode : {O_RDWR, O_WRONLY}) {
+                const SealedRun run = seal(path("plain"), length, workers, mode);
+                EXPECT_EQ(run.bytes, reference.bytes) << workers << " workers, mode " << mode;
+                EXPECT_EQ(run.progress, reference.progress) << workers << " workers";
+            }
+        }
+
+        fs::remove(path("plain.mirl"));
+        format::encrypt(path("plain"), path("plain.mirl"), password, false, chunk, fastRounds);
+        const EncryptedMediaReader reader(path("plain.mirl"), password);
+        for (const unsigned workers : {1u, 3u, 8u}) {
+            for (const int mode : {O_RDWR, O_WRONLY}) {
+                const SealedRun run = open(reader, workers, mode);
+                EXPECT_EQ(run.bytes, plain) << workers << " workers, mode " << mode;
+                EXPECT_EQ(run.progress, reference.progress) << workers << " workers";
+            }
+        }
+    }
+}
+
+// Fills a file system until it refuses another byte.
+void fillUp(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::vector<std::uint8_t> block(4096, 1);
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// A file system that passes the free-space check but fills up once the
+// chunks are under way: the chunk whose pages cannot be had fails with the
+// file system's own error, through the mapping or not, and nothing is left.
+TEST_F(EncryptTest, DiskFillingUpMidwayLeavesNothing) {
+    const fs::path small = path("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const auto plain = testing::patternBytes(16 * smallChunk);
+    testing::writeFile(path("a.mp4"), plain);
+    encryptFile(path("a.mp4"), path("a.mirl"));
+    for (const unsigned workers : {1u, 4u}) {
+        SCOPED_TRACE(workers);
+        ChunkPipeline::setDefaultWorkerCount(workers);
+        const auto fillAfterFirstChunk = [&](const EncryptedMediaProgress& p) {
+            if (p.completedBytes == smallChunk) fillUp(small / "filler");
+        };
+        try {
+            encryptFile(path("a.mp4"), small / "a.mirl", false, nullptr, fillAfterFirstChunk);
+            ADD_FAILURE() << "the write should have failed";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), ENOSPC);
+            EXPECT_THAT(error.what(), ::testing::HasSubstr((small / "a.mirl").string()));
+        }
+        EXPECT_THAT(testing::folderEntries(small), ::testing::ElementsAre("filler"));
+        fs::remove(small / "filler");
+        try {
+            format::decrypt(path("a.mirl"), small / "a.mp4", password, false, nullptr,
+                            fillAfterFirstChunk);
+            ADD_FAILURE() << "the write should have failed";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), ENOSPC);
+        }
+        EXPECT_THAT(testing::folderEntries(small), ::testing::ElementsAre("filler"));
+        fs::remove(small / "filler");
+    }
+    ChunkPipeline::setDefaultWorkerCount(0);
+    ::umount(small.c_str());
+}
+
 }  // namespace
 }  // namespace mirl

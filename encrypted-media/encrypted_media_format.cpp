@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -256,12 +257,20 @@ void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uin
                std::span<std::uint8_t> plaintext) {
     if (sealed.size() < 16 || plaintext.size() != sealed.size() - 16)
         throw Error::chunkAuthenticationFailed(index);
+    openChunk(cipher, chunkKey, noncePrefix, digest, index, sealed.first(plaintext.size()),
+              sealed.subspan(plaintext.size(), 16), plaintext);
+}
+
+void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
+               const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> ciphertext,
+               std::span<const std::uint8_t> tag, std::span<std::uint8_t> plaintext) {
+    if (tag.size() != 16 || plaintext.size() != ciphertext.size())
+        throw Error::chunkAuthenticationFailed(index);
     const Nonce nonce = chunkNonce(noncePrefix, index);
     const auto aad = chunkAAD(digest, index, static_cast<std::uint32_t>(plaintext.size()));
     bool authentic = false;
     try {
-        authentic = cipher.open(chunkKey.bytes(), nonce, aad, sealed.first(plaintext.size()),
-                                sealed.subspan(plaintext.size(), 16), plaintext);
+        authentic = cipher.open(chunkKey.bytes(), nonce, aad, ciphertext, tag, plaintext);
     } catch (const crypto::CryptoError&) {
         authentic = false;
     }
@@ -319,6 +328,28 @@ void readExactlyAt(int fileDescriptor, std::uint64_t offset, std::span<std::uint
     while (done < into.size()) {
         const ssize_t got = ::pread(fileDescriptor, into.data() + done, into.size() - done,
                                     static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throwPosixError(errno, "read");
+        }
+        if (got == 0) throw Error(Case::truncatedFile);
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+void readExactlyAt(int fileDescriptor, std::uint64_t offset, std::span<std::uint8_t> first,
+                   std::span<std::uint8_t> second) {
+    std::size_t done = 0;
+    const std::size_t total = first.size() + second.size();
+    while (done < total) {
+        std::array<iovec, 2> pieces{};
+        int count = 0;
+        if (done < first.size()) pieces[count++] = {first.data() + done, first.size() - done};
+        const std::size_t intoSecond = done > first.size() ? done - first.size() : 0;
+        if (intoSecond < second.size())
+            pieces[count++] = {second.data() + intoSecond, second.size() - intoSecond};
+        const ssize_t got =
+            ::preadv(fileDescriptor, pieces.data(), count, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             throwPosixError(errno, "read");

@@ -128,11 +128,18 @@ void sealChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uin
 void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
                const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> sealed,
                std::span<std::uint8_t> plaintext);
+// The same with the tag apart from the ciphertext (which `plaintext` may be).
+void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
+               const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> ciphertext,
+               std::span<const std::uint8_t> tag, std::span<std::uint8_t> plaintext);
 
 Bytes secureRandomData(std::size_t count);
 // Positioned reads that leave the descriptor's offset alone.
 Bytes readExactlyAt(int fileDescriptor, std::uint64_t offset, std::int64_t count);
 void readExactlyAt(int fileDescriptor, std::uint64_t offset, std::span<std::uint8_t> into);
+// One read filling `first` and then `second` from consecutive bytes.
+void readExactlyAt(int fileDescriptor, std::uint64_t offset, std::span<std::uint8_t> first,
+                   std::span<std::uint8_t> second);
 void writeAllAt(int fileDescriptor, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 void writeAll(int fileDescriptor, std::span<const std::uint8_t> bytes);
 
@@ -200,14 +207,15 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
                  const EncryptedMediaProgressHandler& progress,
                  const std::filesystem::path& outputName = {});
 
-// Reserves the final size of an output up front: a full disk fails at once
-// rather than after most of the work, and writers in several threads then
-// only fill pages that already exist. Filesystems without the call are fine.
+// Gives an output its final size up front, reserving the space where the
+// file system can: a full disk fails at once rather than after most of the
+// work, and writers in several threads fill a file of known length.
+// Filesystems without the call are fine.
 void reserveSpace(int fileDescriptor, std::uint64_t length);
 
 // Creates an empty file, 0600, failing if the name is taken. Returns the
-// descriptor, open for writing. A failure names `reportedAs` (the output the
-// user asked for) rather than the hidden temporary name.
+// descriptor, open for reading and writing (so it can be mapped). A failure names `reportedAs` (the
+// output the user asked for) rather than the hidden temporary name.
 int createPrivateFile(const std::filesystem::path& url, const std::filesystem::path& reportedAs);
 
 // A copy of a password that is wiped when it goes out of scope.

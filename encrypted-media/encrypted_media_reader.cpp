@@ -131,6 +131,17 @@ void EncryptedMediaReader::decryptChunkUncached(std::uint32_t index, format::Cha
     buffer.resize(length);
 }
 
+void EncryptedMediaReader::decryptChunkInto(std::uint32_t index, format::ChaChaPoly& cipher,
+                                            std::span<std::uint8_t> plaintext) const {
+    if (plaintext.size() != format::chunkPlaintextLength(header_, index))
+        throw Error(Case::invalidRange);
+    const std::uint64_t position = format::chunkPhysicalOffset(index, header_.chunkSize);
+    std::array<std::uint8_t, 16> tag{};
+    format::readExactlyAt(fileDescriptor_, position, plaintext, tag);
+    format::openChunk(cipher, chunkKey_, header_.noncePrefix, headerDigest_, index, plaintext, tag,
+                      plaintext);
+}
+
 void EncryptedMediaReader::clearCache() {
     lock_.withLock([&] {
         cachedChunks_.clear();

@@ -50,6 +50,11 @@ class EncryptedMediaReader {
     // decryption uses it to open chunks in parallel.
     void decryptChunkUncached(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
                               std::vector<std::uint8_t>& buffer) const;
+    // The same straight into `plaintext`, which holds exactly the chunk's
+    // plaintext length: the ciphertext is read there and its tag aside.
+    // On failure `plaintext` holds no plaintext.
+    void decryptChunkInto(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
+                          std::span<std::uint8_t> plaintext) const;
 
     // How many chunks were decrypted through the cache (tests watch eviction).
     std::uint64_t cacheMissCount() const;

@@ -101,7 +101,7 @@ std::unique_ptr<EncryptedMediaStagedDecryption> EncryptedMediaStagedDecryption::
         throw;
     }
     const int staged = ::openat(directory, temporaryName.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (staged < 0) {
         const int failure = errno;
         ::close(directory);

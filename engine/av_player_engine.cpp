@@ -24,31 +24,7 @@ namespace media = platform::media;
 using engine_support::engineLog;
 using engine_support::pathOf;
 
-// A URL for a media path: parsed when it names a scheme, else a file URL
-// after a leading "~" is expanded. None when the text is no URL at all.
-std::optional<MediaURL> AVPlayerEngine::makeURL(const std::string& path) {
-    if (path.find("://") != std::string::npos) {
-        return urlFromString(path);
-    }
-    std::string expanded = path;
-    if (const char* home = std::getenv("HOME"); home && (path == "~" || path.starts_with("~/"))) {
-        expanded = std::string(home) + path.substr(1);
-    }
-    if (expanded.empty()) return std::nullopt;
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(expanded, error);
-    return MediaURL{media_url::fileURL(error ? expanded : absolute.string())};
-}
-
 namespace {
-
-// Media files are compared by their resolved, standardised path only.
-std::string localMediaKey(const MediaURL& url) {
-    std::error_code error;
-    const auto resolved = std::filesystem::weakly_canonical(pathOf(url), error);
-    return error ? std::filesystem::path(pathOf(url)).lexically_normal().string()
-                 : resolved.string();
-}
 
 bool isHLSURL(const MediaURL& url) {
     std::string text = url.absoluteString;
@@ -88,6 +64,7 @@ void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay>
 }
 
 AVPlayerEngine::~AVPlayerEngine() {
+    cancelMediaLoaders();
     releaseHandoffLoopbackSession();
     if (!MainQueue::isMainThread()) {
         Logger::log("AVPlayerEngine deinit on background thread", Logger::Level::warning);
@@ -139,7 +116,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
 
     tearDownItemObservers();
     releaseHandoffLoopbackSession();
-    currentEncryptedMediaReader_.reset();
+    cancelMediaLoaders();
 
     const auto url = currentMedia_->url ? currentMedia_->url : makeURL(currentMedia_->path);
     if (!url) {
@@ -209,24 +186,14 @@ void AVPlayerEngine::buildSimplePlayerItem(const MediaURL& url, Ticket generatio
 std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return nullptr;
     if (isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(pathOf(url))) {
-        // Encrypted media plays only through its resource loader, never from
-        // the file's bytes as they are.
-        const auto key = localMediaKey(url);
-        const auto prepared = preparedEncryptedMediaReaders_.find(key);
-        if (prepared == preparedEncryptedMediaReaders_.end() ||
-            !prepared->second->refersToFile(pathOf(url))) {
-            preparedEncryptedMediaReaders_.erase(key);
-            engineLog("encrypted media password was not provided before playback",
-                      Logger::Level::warning);
-            return nullptr;
-        }
-        preparedEncryptedMediaReaders_.erase(prepared);
-        engineLog("could not create encrypted media asset", Logger::Level::warning);
-        return nullptr;
+        return makeEncryptedMediaAsset(url, generation);
     }
     media::AssetOptions options;
     options.httpHeaders = httpHeaders_;
     if (userAgent_ && !userAgent_->empty()) options.userAgent = userAgent_;
+    if (isMislabeledLocalMPEGTS(url)) {
+        if (auto asset = makeLocalMPEGTSAsset(url, options)) return asset;
+    }
     return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString, options);
 }
 
@@ -280,13 +247,15 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
     const bool wasPlaying = !isPausedFlag_;
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
+    keepEncryptedReaderForReload(url, generation);
     MainQueue::post(
         whileAlive(weak_from_this(), [url, position, wasPlaying, generation](AVPlayerEngine& self) {
             if (!self.loadGeneration_.isCurrent(generation)) return;
-            auto reloaded = whileAlive(self.weak_from_this(), [position, wasPlaying, generation](
+            auto reloaded = whileAlive(self.weak_from_this(), [url, position, wasPlaying, generation](
                                                                   AVPlayerEngine& self, ItemPtr item) {
                 if (!item || !self.loadGeneration_.isCurrent(generation)) return;
                 self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
+                self.dropEncryptedMediaOfNonEncryptedReload(url);
                 if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
             });
             if (self.attachedAudioURL_) {
@@ -314,7 +283,7 @@ void AVPlayerEngine::stop() {
     tearDownItemObservers();
     removePeriodicObserver();
     releaseHandoffLoopbackSession();
-    currentEncryptedMediaReader_.reset();
+    cancelMediaLoaders();
     preparedEncryptedMediaReaders_.clear();
     currentItem_.reset();
     currentAssetURL_.reset();
@@ -916,8 +885,14 @@ void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
                                            queue(&AVPlayerEngine::handleDurationChange), true));
     auto ended = queue(&AVPlayerEngine::handlePlaybackEnded);
     endObserver_ = item->onDidPlayToEnd([ended] { ended(); });
-    auto failed = queue(&AVPlayerEngine::handleFailedToPlayToEnd);
-    failedObserver_ = item->onFailedToPlayToEnd([failed](const media::MediaError&) { failed(); });
+    failedObserver_ = item->onFailedToPlayToEnd(
+        [weak = weak_from_this(), weakItem = std::weak_ptr(item)](const media::MediaError& error) {
+            MainQueue::post([weak, weakItem, error] {
+                auto self = weak.lock();
+                auto strong = weakItem.lock();
+                if (self && strong) self->handleFailedToPlayToEnd(strong, error);
+            });
+        });
     setupPeriodicObserver();
 }
 
@@ -985,8 +960,9 @@ void AVPlayerEngine::handleLikelyToKeepUp(const ItemPtr& item) {
     updateCacheState(item);
 }
 
-void AVPlayerEngine::handleFailedToPlayToEnd(const ItemPtr& item) {
+void AVPlayerEngine::handleFailedToPlayToEnd(const ItemPtr& item, const media::MediaError& error) {
     if (item != currentItem_) return;
+    reportDamagedEncryptedMedia(item, error);
     if (auto d = delegate()) d->engineDidEndFile(false);
 }
 
@@ -1230,45 +1206,5 @@ void AVPlayerEngine::setMuted(bool muted) { avPlayer_->setMuted(muted); }
 
 void AVPlayerEngine::setVolume(float volume) { avPlayer_->setVolume(volume); }
 
-// ---- encrypted media: not yet available on this engine; each answers as
-// "nothing happened" so callers see an honest refusal.
-
-void AVPlayerEngine::prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,
-                                           const MediaURL& url) {
-    preparedEncryptedMediaReaders_[localMediaKey(url)] = std::move(reader);
-}
-bool AVPlayerEngine::hasPreparedEncryptedMedia(const MediaURL& url) {
-    const auto key = localMediaKey(url);
-    const auto found = preparedEncryptedMediaReaders_.find(key);
-    if (found == preparedEncryptedMediaReaders_.end()) return false;
-    if (found->second->refersToFile(pathOf(url))) return true;
-    preparedEncryptedMediaReaders_.erase(found);
-    return false;
-}
-std::shared_ptr<EncryptedMediaReader> AVPlayerEngine::authenticatedReaderForCurrentEncryptedMedia(
-    const MediaURL&) const {
-    return nullptr;
-}
-bool AVPlayerEngine::canAdoptCurrentLocalMedia(const MediaURL& expectedSourceURL) const {
-    return currentAssetURL_ && isFileURL(*currentAssetURL_) && currentItem_ &&
-           currentItem_->status() == media::PlayerItemStatus::readyToPlay &&
-           localMediaKey(*currentAssetURL_) == localMediaKey(expectedSourceURL);
-}
-bool AVPlayerEngine::adoptCurrentLocalMediaAsEncrypted(const MediaURL&, const MediaURL&,
-                                                       std::shared_ptr<EncryptedMediaReader>) {
-    return false;
-}
-std::optional<PlaybackEngine::CurrentEncryptedMediaRestorationToken>
-AVPlayerEngine::stageCurrentEncryptedMediaRestoration(const MediaURL&, const MediaURL&) {
-    return std::nullopt;
-}
-bool AVPlayerEngine::rollbackCurrentEncryptedMediaRestoration(
-    const CurrentEncryptedMediaRestorationToken&) {
-    return false;
-}
-bool AVPlayerEngine::commitCurrentEncryptedMediaRestoration(
-    const CurrentEncryptedMediaRestorationToken&) {
-    return true;
-}
 
 }  // namespace mirl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@
 #include "platform/media/player_item.h"
 
 namespace mirl {
+
+class EncryptedMediaResourceLoader;
+class LocalMPEGTSResourceLoader;
 
 // The playback engine of one player window around one media-layer player:
 // the generation-counted load pipeline, the observation of the current item,
@@ -73,6 +77,22 @@ class AVPlayerEngine final : public PlaybackEngine,
     // A track-list entry with the nine keys every entry has, in their order.
     static TrackEntry trackDict(std::int64_t id, const std::string& type, const std::string& title,
                                 const std::string& lang, bool selected, bool external);
+
+    // Loader choice and encrypted media.
+    // A local file named .mp4, .m4v or .mov that holds an MPEG-2 transport
+    // stream (the media layer would not read it as one by its name).
+    static bool isMislabeledLocalMPEGTS(const MediaURL& url);
+    // A URL for a media string: a path becomes a file URL, a text with
+    // "://" is parsed (escaped once if it needs to be). None when no URL can
+    // be made of it.
+    static std::optional<MediaURL> makeURL(const std::string& path);
+    // Files are told apart only by their resolved, standardised path.
+    static std::string localMediaKey(const MediaURL& url);
+    static std::string encryptedMediaKey(const MediaURL& url) { return localMediaKey(url); }
+    const std::shared_ptr<EncryptedMediaResourceLoader>& encryptedMediaLoader() const {
+        return encryptedMediaLoader_;
+    }
+    std::size_t localMPEGTSLoaderCount() const { return localMPEGTSLoaders_.size(); }
 
     // PlaybackEngine.
     void setDelegate(std::weak_ptr<AVPlayerEngineDelegate> delegate) override;
@@ -187,7 +207,7 @@ class AVPlayerEngine final : public PlaybackEngine,
         const CurrentEncryptedMediaRestorationToken& token) override;
     bool commitCurrentEncryptedMediaRestoration(
         const CurrentEncryptedMediaRestorationToken& token) override;
-    bool isEncryptedMediaLoaded() const override { return currentEncryptedMediaReader_ != nullptr; }
+    bool isEncryptedMediaLoaded() const override;
 
     bool syncLiveCaptionsAfterLoad() override;
     void stopLiveCaptions() override;
@@ -235,7 +255,6 @@ class AVPlayerEngine final : public PlaybackEngine,
     void announce(const std::string& name);
 
     // Load pipeline.
-    static std::optional<MediaURL> makeURL(const std::string& path);
     void loadCurrentMedia(bool autoPlay, bool wantsPlayback);
     void finishLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
     void startSimpleLoad(const MediaURL& url, bool autoPlay, bool wantsPlayback, Ticket generation);
@@ -246,6 +265,17 @@ class AVPlayerEngine final : public PlaybackEngine,
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
     void tearDownItemObservers();
     void reloadCurrentItemKeepingPosition();
+
+    // Loader choice and encrypted media.
+    static bool fileLooksLikeMPEGTS(const std::filesystem::path& path);
+    std::shared_ptr<platform::media::Asset> makeEncryptedMediaAsset(const MediaURL& url,
+                                                                    Ticket generation);
+    std::shared_ptr<platform::media::Asset> makeLocalMPEGTSAsset(
+        const MediaURL& url, platform::media::AssetOptions& options);
+    void cancelMediaLoaders();
+    void keepEncryptedReaderForReload(const MediaURL& url, Ticket generation);
+    void dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url);
+    void reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
 
     // Track list and selection.
     void loadAssetMetadata(const std::shared_ptr<platform::media::Asset>& asset,
@@ -269,7 +299,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
-    void handleFailedToPlayToEnd(const ItemPtr& item);
+    void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);
     void notifyLoadFileIfNeeded(const ItemPtr& item);
@@ -390,6 +420,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     float playbackRate_ = 1.0f;
     std::shared_ptr<EncryptedMediaReader> currentEncryptedMediaReader_;
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
+    std::shared_ptr<EncryptedMediaResourceLoader> encryptedMediaLoader_;
+    std::map<std::string, std::shared_ptr<LocalMPEGTSResourceLoader>> localMPEGTSLoaders_;
+    // A copy of the current reader for the reload of that generation only.
+    std::optional<std::pair<Ticket, std::shared_ptr<EncryptedMediaReader>>> reloadEncryptedReader_;
     bool isPausedFlag_ = false;
     bool userWantsPlayback_ = true;
 

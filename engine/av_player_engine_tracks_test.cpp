@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/av_player_engine.h"
+#include "engine/testing/recording_engine_delegate.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
@@ -22,23 +23,7 @@ using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using ::testing::ElementsAre;
 
-class RecordingDelegate final : public AVPlayerEngineDelegate {
-  public:
-    void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
-    void engineDidLoadFile() override { events.push_back("loaded"); }
-    void engineReadyToPlayAfterLoad() override {}
-    void engineHandoffAudioComposeFailed() override {}
-    void engineDidSeek() override {}
-    void engineSubtitleStatus(const std::string& status) override {
-        events.push_back("status " + status);
-    }
-    void engineDidPlaybackRestart() override {}
-    void engineDidShutdown() override {}
-    void engineDidEndFile(bool) override { events.push_back("end"); }
-    void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
-
-    std::vector<std::string> events;
-};
+using RecordingDelegate = testing::RecordingEngineDelegate;
 
 // Records what the engine asks of the overlay, with the settings in force.
 class RecordingOverlay final : public SubtitleOverlay {

@@ -187,7 +187,8 @@ TEST_F(EngineIntegrationTest, SpeedZeroPausesAndResumesAtTheEarlierRate) {
 
 TEST_F(EngineIntegrationTest, AMediaPathWithoutAURLEndsTheFileBeforeGoingIdle) {
     player.listenTo("idle-active");
-    ASSERT_EQ(run("loadfile", {"media://not a url"}), 0);
+    // No scheme before "://": no URL, escaped or not.
+    ASSERT_EQ(run("loadfile", {"://not a url"}), 0);
     drain();
     const auto ended = std::find(player.calls.begin(), player.calls.end(), "fileEnded(false)");
     const auto idle =
@@ -195,7 +196,7 @@ TEST_F(EngineIntegrationTest, AMediaPathWithoutAURLEndsTheFileBeforeGoingIdle) {
     ASSERT_NE(ended, player.calls.end());
     ASSERT_NE(idle, player.calls.end());
     EXPECT_LT(ended, idle);
-    EXPECT_TRUE(logged("AVPlayerEngine: invalid URL input characters=17"));
+    EXPECT_TRUE(logged("AVPlayerEngine: invalid URL input characters=12"));
     EXPECT_FALSE(logged("not a url"));
 }
 

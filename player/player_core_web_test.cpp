@@ -15,13 +15,6 @@ bool contains(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// The player only hands a reader on; this one is never read through.
-std::shared_ptr<EncryptedMediaReader> opaqueReader() {
-    static int token;
-    return std::shared_ptr<EncryptedMediaReader>(std::shared_ptr<void>(),
-                                                 reinterpret_cast<EncryptedMediaReader*>(&token));
-}
-
 TEST(LatestWebResolveRequestTest, OnlyTheNewestGenerationIsCurrentAndItWrapsAround) {
     LatestWebResolveRequest requests;
     const auto first = requests.begin();

@@ -24,6 +24,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/mapped_output_file.h"
 
 namespace fs = std::filesystem;
 namespace format = mirl::EncryptedMediaFormat;
@@ -106,25 +107,40 @@ double timeEncrypt(const fs::path& input, const fs::path& output, const Keys& ke
     return elapsed;
 }
 
-// The same reads and writes with no cipher: what the file system allows.
+// The same reads and writes with no cipher, done the way encryption does
+// them (each chunk read straight into its place in the mapped output, or
+// written in order where the output cannot be mapped): what the file system
+// allows.
 double timeCopy(const fs::path& input, const fs::path& output, std::uint64_t bytes,
                 unsigned workers) {
     fs::remove(output);
     const int in = ::open(input.c_str(), O_RDONLY);
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int out = ::open(output.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     const std::uint64_t chunk = format::defaultChunkSize;
-    std::vector<std::vector<std::uint8_t>> buffers(workers);
+    const std::uint64_t count = (bytes + chunk - 1) / chunk;
+    const std::uint64_t length = bytes + 128 + 16 * count;
+    std::vector<std::vector<std::uint8_t>> buffers(mirl::ChunkPipeline::window(workers));
     const auto start = Clock::now();
-    format::reserveSpace(out, bytes + 128 + 16 * ((bytes + chunk - 1) / chunk));
-    mirl::ChunkPipeline::run((bytes + chunk - 1) / chunk, workers,
-                             [&](std::uint64_t index, unsigned worker) {
-                                 auto& buffer = buffers[worker];
-                                 buffer.resize(std::min(chunk, bytes - index * chunk) + 16);
-                                 format::readExactlyAt(in, index * chunk,
-                                                       std::span(buffer).first(buffer.size() - 16));
-                                 format::writeAllAt(out, 128 + index * (chunk + 16), buffer);
-                             },
-                             [](std::uint64_t) {});
+    format::reserveSpace(out, length);
+    format::MappedOutputFile mapped(out, length);
+    const auto position = [&](std::uint64_t index) { return 128 + index * (chunk + 16); };
+    const auto size = [&](std::uint64_t index) { return std::min(chunk, bytes - index * chunk); };
+    mirl::ChunkPipeline::run(
+        count, workers,
+        [&](std::uint64_t index, unsigned) {
+            auto target = mapped.range(position(index), size(index) + 16);
+            if (target.empty()) {
+                buffers[index % buffers.size()].resize(size(index) + 16);
+                target = buffers[index % buffers.size()];
+            }
+            format::readExactlyAt(in, index * chunk, target.first(size(index)));
+        },
+        [&](std::uint64_t index) {
+            if (!mapped.isMapped())
+                format::writeAllAt(out, position(index), buffers[index % buffers.size()]);
+            mapped.releaseBefore(position(index + 1));
+        });
+    mapped.unmap();
     const double elapsed = secondsSince(start);
     ::close(in);
     ::close(out);

@@ -12,6 +12,13 @@
 
 namespace mirl::testing {
 
+// A reader for a player to hand on; it is never read through.
+inline std::shared_ptr<EncryptedMediaReader> opaqueReader() {
+    static int token;
+    return std::shared_ptr<EncryptedMediaReader>(std::shared_ptr<void>(),
+                                                 reinterpret_cast<EncryptedMediaReader*>(&token));
+}
+
 class RecordingEncryptedMediaCoordinator : public EncryptedMediaPlaybackCoordinator {
   public:
     struct Request {

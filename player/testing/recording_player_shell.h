@@ -105,6 +105,20 @@ class RecordingPlayback : public PlayerPlayback {
     std::string prefix_;
 };
 
+class RecordingVideoView : public PlaybackVideoView {
+  public:
+    RecordingVideoView(Transcript& transcript, std::string prefix)
+        : transcript_(transcript), prefix_(std::move(prefix)) {}
+    std::shared_ptr<PlaybackRenderSurface> playerRenderSurface() override { return nullptr; }
+    void hostSubtitleOverlay() override { transcript_.push_back(prefix_ + "host overlay"); }
+    void displayActive() override { transcript_.push_back(prefix_ + "active"); }
+    void displayIdle() override { transcript_.push_back(prefix_ + "idle"); }
+
+  private:
+    Transcript& transcript_;
+    std::string prefix_;
+};
+
 class RecordingWindow : public PlayerWindow {
   public:
     RecordingWindow(Transcript& transcript, int number)
@@ -129,7 +143,12 @@ class RecordingWindow : public PlayerWindow {
     }
     void showWindow() override { transcript_.push_back(prefix_ + "show"); }
     void makeKeyAndOrderFront() override { transcript_.push_back(prefix_ + "front"); }
-    PlaybackVideoView* videoView() override { return nullptr; }
+    // None until a test gives the window one.
+    std::unique_ptr<RecordingVideoView> view;
+    void addVideoView() {
+        view = std::make_unique<RecordingVideoView>(transcript_, prefix_ + "video ");
+    }
+    PlaybackVideoView* videoView() override { return view.get(); }
     bool videoLoaded = false;
     bool isVideoLoaded() const override { return videoLoaded; }
     bool fullScreen = false;

@@ -1,0 +1,511 @@
+// The engine's loader choice and encrypted media, on generated clips and
+// containers made from them, played with the null audio output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_resource_loader.h"
+#include "engine/av_player_engine.h"
+#include "engine/testing/recording_engine_delegate.h"
+#include "foundation/logger.h"
+#include "platform/dispatch/main_queue.h"
+#include "platform/dispatch/run_loop.h"
+#include "platform/media/asset.h"
+#include "platform/media/testing/test_media.h"
+#include "welcome-privacy-history/media_url.h"
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::MainQueue;
+using platform::dispatch::RunLoop;
+using platform::media::testing::testMediaPath;
+using ::testing::HasSubstr;
+
+const std::string kPassword = "correct horse battery";
+constexpr std::uint32_t kFastRounds = 100000;
+constexpr std::uint32_t kSmallChunks = 65536;
+
+using RecordingDelegate = testing::RecordingEngineDelegate;
+
+MediaURL fileURL(const fs::path& path) { return MediaURL{media_url::fileURL(path.string())}; }
+
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+class EngineLoadingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MainQueue::discardPending();
+        MainQueue::setClock(nullptr);
+        scratch = fs::temp_directory_path() /
+                  ("mirl-engine-loading-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(scratch);
+        fs::create_directories(scratch / "logs");
+        Logger::TestConfiguration logging;
+        logging.level = Logger::Level::debug;
+        logging.standardOutput = [this](std::string_view line) { log += line; };
+        logging.logsFolder = scratch / "logs";
+        Logger::configureForTesting(logging);
+        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        delegate = std::make_shared<RecordingDelegate>();
+        engine->setDelegate(delegate);
+    }
+    void TearDown() override {
+        engine->stop();
+        engine.reset();
+        MainQueue::discardPending();
+        Logger::resetForTesting();
+        fs::remove_all(scratch);
+    }
+
+    std::size_t count(const std::string& event) const {
+        return static_cast<std::size_t>(
+            std::count(delegate->events.begin(), delegate->events.end(), event));
+    }
+    bool waitFor(const std::string& event, std::size_t times = 1) {
+        return RunLoop::runUntil([&] { return count(event) >= times; }, std::chrono::seconds(20));
+    }
+    bool waitUntil(const std::function<bool()>& done) {
+        return RunLoop::runUntil(done, std::chrono::seconds(20));
+    }
+    bool sawStatusStartingWith(const std::string& prefix) const {
+        return std::any_of(delegate->events.begin(), delegate->events.end(),
+                           [&](const std::string& e) { return e.starts_with("status " + prefix); });
+    }
+
+    // A container of a generated clip, in small chunks so that playing it
+    // crosses many of them.
+    fs::path makeContainer(const std::string& clip = "basic.mp4",
+                           const std::string& name = "clip.mp4.mirl") {
+        const auto output = scratch / name;
+        EncryptedMediaFormat::encrypt(testMediaPath(clip), output, kPassword, false, kSmallChunks,
+                                      kFastRounds);
+        return output;
+    }
+    std::shared_ptr<EncryptedMediaReader> unlock(const fs::path& container) {
+        return EncryptedMediaFormat::open(container, kPassword);
+    }
+    // Prepares the container's reader and loads it playing.
+    void playContainer(const fs::path& container) {
+        engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+        engine->load(fileURL(container), true, std::nullopt, std::nullopt);
+    }
+    std::string currentAssetURL() const {
+        const auto item = engine->currentItem();
+        return item && item->asset() ? item->asset()->url() : std::string();
+    }
+
+    fs::path scratch;
+    std::string log;
+    std::shared_ptr<AVPlayerEngine> engine;
+    std::shared_ptr<RecordingDelegate> delegate;
+};
+
+// ---- encrypted media through its loader
+
+TEST_F(EngineLoadingTest, APreparedContainerPlaysThroughTheEncryptedLoader) {
+    const auto container = makeContainer();
+    playContainer(container);
+    ASSERT_TRUE(waitFor("loaded"));
+
+    EXPECT_THAT(currentAssetURL(), ::testing::StartsWith("mirl-encrypted://asset/"));
+    EXPECT_THAT(currentAssetURL(), ::testing::EndsWith("/media.mp4"));
+    ASSERT_NE(engine->encryptedMediaLoader(), nullptr);
+    EXPECT_FALSE(engine->encryptedMediaLoader()->isCancelled());
+    EXPECT_TRUE(engine->isEncryptedMediaLoaded());
+    EXPECT_EQ(engine->currentPath(), container.string());
+    // The reader was consumed: the same file needs a new unlock to load again.
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+    EXPECT_NE(engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container)), nullptr);
+    EXPECT_EQ(engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(scratch / "other.mirl")),
+              nullptr);
+
+    const double start = engine->currentTime();
+    ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > start + 0.3; }));
+    EXPECT_NEAR(engine->duration(), 4.0, 0.2);
+    engine->seek(3.5, true, nullptr);
+    ASSERT_TRUE(waitFor("end"));
+    EXPECT_TRUE(engine->eofReached());
+    EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
+}
+
+TEST_F(EngineLoadingTest, AContainerWithoutItsReaderIsReportedAndNotPlayed) {
+    const auto container = makeContainer();
+    const auto other = makeContainer("basic.mp4", "other.mp4.mirl");
+    const auto link = scratch / "link.mp4.mirl";
+    fs::create_symlink(container, link);
+    struct Case {
+        std::string name;
+        std::function<MediaURL()> prepare;  // returns the URL to load
+    };
+    const std::vector<Case> cases = {
+        {"no reader", [&] { return fileURL(container); }},
+        {"reader of another container",
+         [&] {
+             engine->prepareEncryptedMedia(unlock(other), fileURL(container));
+             return fileURL(container);
+         }},
+        // A reader does not count a symbolic link as its file.
+        {"opened through a link",
+         [&] {
+             engine->prepareEncryptedMedia(unlock(container), fileURL(link));
+             return fileURL(link);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->events.clear();
+        log.clear();
+        const auto url = c.prepare();
+        engine->load(url, true, std::nullopt, std::nullopt);
+        ASSERT_TRUE(waitFor("end"));
+        EXPECT_EQ(count("status Playback failed: the media could not be opened."), 1u);
+        EXPECT_EQ(count("loaded"), 0u);
+        EXPECT_THAT(log, HasSubstr("encrypted media password was not provided before playback"));
+        EXPECT_EQ(engine->encryptedMediaLoader(), nullptr);
+        EXPECT_FALSE(engine->hasPreparedEncryptedMedia(url));
+        EXPECT_FALSE(engine->isIdle());
+    }
+}
+
+TEST_F(EngineLoadingTest, TheLoaderIsCancelledBeforeItsAssetIsDropped) {
+    const auto container = makeContainer();
+    const auto plain = testMediaPath("basic.mp4");
+    struct Case {
+        std::string name;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"stop", [&] { engine->stop(); }},
+        {"shutdown", [&] { engine->shutdown(); }},
+        {"a new load", [&] { engine->load(plain, true, std::nullopt, std::nullopt); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->events.clear();
+        playContainer(container);
+        ASSERT_TRUE(waitFor("loaded"));
+        const auto loader = engine->encryptedMediaLoader();
+        ASSERT_NE(loader, nullptr);
+        c.act();
+        EXPECT_TRUE(loader->isCancelled());
+        EXPECT_EQ(engine->encryptedMediaLoader(), nullptr);
+        EXPECT_EQ(engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container)), nullptr);
+        RunLoop::runUntilIdle();
+    }
+}
+
+TEST_F(EngineLoadingTest, RemovingASubtitleReloadsTheContainerThroughACopyOfItsReader) {
+    const auto container = makeContainer();
+    const auto srt = scratch / "clip.srt";
+    std::ofstream(srt) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+    playContainer(container);
+    ASSERT_TRUE(waitFor("loaded"));
+    ASSERT_EQ(engine->addExternalSubtitle(srt.string()), 0);
+    const auto externalEntries = [&] {
+        const auto list = engine->trackList();
+        return std::count_if(list.begin(), list.end(),
+                             [](const TrackEntry& e) { return e.count("external-filename") > 0; });
+    };
+    ASSERT_EQ(externalEntries(), 1);
+    const auto oldLoader = engine->encryptedMediaLoader();
+    const auto oldReader = engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container));
+    const auto oldItem = engine->currentItem();
+    const auto lists = count("track-list");
+
+    engine->seek(1.0, true, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !engine->isSeeking(); }));
+    engine->removeExternalSubtitle(srt.string());
+    ASSERT_TRUE(waitFor("track-list", lists + 1));
+
+    EXPECT_NE(engine->currentItem(), oldItem);
+    EXPECT_EQ(externalEntries(), 0);
+    ASSERT_NE(engine->encryptedMediaLoader(), nullptr);
+    EXPECT_NE(engine->encryptedMediaLoader(), oldLoader);
+    EXPECT_TRUE(oldLoader->isCancelled());
+    const auto newReader = engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container));
+    ASSERT_NE(newReader, nullptr);
+    EXPECT_NE(newReader, oldReader);
+    EXPECT_THAT(currentAssetURL(), ::testing::StartsWith("mirl-encrypted://"));
+    // The rebuilt item plays on from where the old one was.
+    ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > 1.3; }));
+    EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
+}
+
+TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
+    // Alters one byte in every chunk from `fromChunk` on.
+    const auto alterChunks = [](std::uint64_t fromChunk) {
+        return [fromChunk](const fs::path& file) {
+            std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+            const auto size = fs::file_size(file);
+            for (std::uint64_t at = 128 + fromChunk * (kSmallChunks + 16) + 100; at < size;
+                 at += kSmallChunks + 16) {
+                io.seekp(static_cast<std::streamoff>(at));
+                io.put('\x5a');
+            }
+        };
+    };
+    struct Case {
+        std::string name;
+        std::string clip;
+        // Damages the container after its reader was opened.
+        std::function<void(const fs::path&)> damage;
+        std::string message;
+    };
+    const std::string damaged = "The password is incorrect or the encrypted file is damaged.";
+    const std::vector<Case> cases = {
+        // The index sits at the end of this clip: found while opening.
+        {"chunks altered, found while opening", "basic.mp4", alterChunks(1), damaged},
+        // The index comes first: the damage shows only once playback
+        // reaches the later chunks.
+        {"chunks altered, found while playing", "long-faststart.mp4", alterChunks(4), damaged},
+        {"truncated on disk", "basic.mp4",
+         [](const fs::path& file) { fs::resize_file(file, 128 + kSmallChunks + 16 + 1000); },
+         "The encrypted file is truncated."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->events.clear();
+        const auto container = makeContainer(c.clip, "damaged.mp4.mirl");
+        auto reader = unlock(container);
+        c.damage(container);
+        engine->prepareEncryptedMedia(reader, fileURL(container));
+        engine->load(fileURL(container), true, std::nullopt, std::nullopt);
+        ASSERT_TRUE(waitFor("end"));
+        const auto& events = delegate->events;
+        const auto status = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+            return e.starts_with("status Playback failed");
+        });
+        ASSERT_NE(status, events.end());
+        EXPECT_THAT(*status, HasSubstr(c.message));
+        EXPECT_LT(status - events.begin(),
+                  std::find(events.begin(), events.end(), "end") - events.begin());
+        engine->stop();
+        RunLoop::runUntilIdle();
+        fs::remove(container);
+    }
+}
+
+// ---- a transport stream under an MP4 name
+
+TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) {
+    const auto file = scratch / "stream.MP4";
+    fs::copy_file(testMediaPath("mislabeled.mp4"), file);
+    engine->load(file.string(), true, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitFor("loaded"));
+    EXPECT_THAT(currentAssetURL(), ::testing::StartsWith("mirl-local-mpegts://asset/"));
+    EXPECT_THAT(currentAssetURL(), ::testing::EndsWith("/media.ts"));
+    EXPECT_EQ(engine->currentItem()->asset()->options().overrideMIMEType, "video/mp2t");
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
+    EXPECT_THAT(log,
+                HasSubstr("presenting mislabeled local MPEG-TS through a .ts resource loader"));
+    const double start = engine->currentTime();
+    ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > start + 0.3; }));
+
+    engine->stop();
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);
+}
+
+TEST_F(EngineLoadingTest, OnlyTransportStreamsUnderMP4NamesAreSniffedAsMislabeled) {
+    const auto packets = [](std::size_t size, std::vector<std::size_t> syncAt) {
+        std::vector<std::uint8_t> bytes(size, 0x11);
+        for (auto at : syncAt) bytes.at(at) = 0x47;
+        return bytes;
+    };
+    struct Case {
+        std::string name;
+        std::string fileName;
+        std::vector<std::uint8_t> bytes;
+        bool mislabeled;
+    };
+    const std::vector<Case> cases = {
+        {"three packets", "a.mp4", packets(564, {0, 188, 376}), true},
+        {"upper-case extension", "a.MOV", packets(1128, {0, 188, 376}), true},
+        {"m4v", "a.m4v", packets(1128, {0, 188, 376, 564, 752, 940}), true},
+        {"one byte short of three packets", "a.mp4", packets(563, {0, 188, 376}), false},
+        {"starting mid-packet", "a.mp4", packets(1128, {5, 193, 381}), true},
+        {"last start offset", "a.mp4", packets(1128, {187, 375, 563}), true},
+        {"two in a row then a gap", "a.mp4", packets(1128, {0, 188, 564, 752}), false},
+        {"other extension", "a.mkv", packets(1128, {0, 188, 376}), false},
+        {"no extension", "a", packets(1128, {0, 188, 376}), false},
+        {"empty", "a.mp4", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = scratch / c.fileName;
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(path)), c.mislabeled);
+        fs::remove(path);
+    }
+    EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(scratch / "missing.mp4")));
+    EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(scratch)));
+    // A pipe with nobody writing must not hold the main thread.
+    const auto fifo = scratch / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(fifo)));
+    EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(MediaURL{"https://cdn.example/a.mp4"}));
+    EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(testMediaPath("basic.mp4"))));
+}
+
+// ---- media strings and keys
+
+TEST_F(EngineLoadingTest, MediaStringsBecomeURLs) {
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    struct Case {
+        std::string text;
+        std::optional<std::string> url;
+    };
+    const std::vector<Case> cases = {
+        {"file:///media/a%20b.mp4", "file:///media/a%20b.mp4"},
+        {"https://cdn.example/a b.mp4", "https://cdn.example/a%20b.mp4"},
+        {"https://cdn.example/a%41 b.mp4#t=3", "https://cdn.example/a%41%20b.mp4#t=3"},
+        {"/media/clip.mp4", "file:///media/clip.mp4"},
+        {"~/clip.mp4", media_url::fileURL(home + "/clip.mp4")},
+        {"media://not a url", "media://not%20a%20url"},
+        {"://not a url", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto url = AVPlayerEngine::makeURL(c.text);
+        EXPECT_EQ(url ? std::optional(url->absoluteString) : std::nullopt, c.url);
+    }
+}
+
+TEST_F(EngineLoadingTest, MediaKeysResolveLinksAndDotSegments) {
+    const auto file = scratch / "clip.mp4";
+    std::ofstream(file) << "x";
+    fs::create_directories(scratch / "sub");
+    fs::create_symlink(file, scratch / "link.mp4");
+    const auto key = AVPlayerEngine::localMediaKey(fileURL(file));
+    EXPECT_EQ(AVPlayerEngine::localMediaKey(fileURL(scratch / "link.mp4")), key);
+    EXPECT_EQ(AVPlayerEngine::localMediaKey(fileURL(scratch / "sub" / ".." / "clip.mp4")), key);
+    EXPECT_EQ(AVPlayerEngine::encryptedMediaKey(fileURL(file)), key);
+}
+
+// ---- prepared readers
+
+TEST_F(EngineLoadingTest, APreparedReaderCountsOnlyForItsOwnFile) {
+    const auto container = makeContainer();
+    const auto link = scratch / "link.mirl";
+    fs::create_symlink(container, link);
+
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    EXPECT_TRUE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+    // Same key through the link, but not the reader's file: forgotten.
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(link)));
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    // Another file now at the container's path.
+    fs::rename(container, scratch / "moved.mirl");
+    makeContainer();
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+}
+
+// ---- switching the playing media
+
+TEST_F(EngineLoadingTest, APlayingPlainFileIsAdoptedAsItsContainer) {
+    const auto plain = scratch / "clip.mp4";
+    fs::copy_file(testMediaPath("basic.mp4"), plain);
+    engine->load(fileURL(plain), true, std::nullopt, std::nullopt);
+    // Still loading: nothing to adopt yet.
+    EXPECT_FALSE(engine->canAdoptCurrentLocalMedia(fileURL(plain)));
+    ASSERT_TRUE(waitFor("loaded"));
+    EXPECT_TRUE(engine->canAdoptCurrentLocalMedia(fileURL(plain)));
+    EXPECT_FALSE(engine->canAdoptCurrentLocalMedia(fileURL(scratch / "other.mp4")));
+
+    const auto container = makeContainer();
+    auto reader = unlock(container);
+    EXPECT_FALSE(engine->adoptCurrentLocalMediaAsEncrypted(fileURL(scratch / "other.mp4"),
+                                                           fileURL(container), reader));
+    EXPECT_FALSE(engine->isEncryptedMediaLoaded());
+
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    const auto item = engine->currentItem();
+    const auto paths = count("path");
+    ASSERT_TRUE(
+        engine->adoptCurrentLocalMediaAsEncrypted(fileURL(plain), fileURL(container), reader));
+    EXPECT_EQ(count("path"), paths + 1);
+    EXPECT_TRUE(engine->isEncryptedMediaLoaded());
+    EXPECT_EQ(engine->currentPath(), container.string());
+    EXPECT_EQ(engine->currentItem(), item);
+    EXPECT_EQ(engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container)), reader);
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+    const double at = engine->currentTime();
+    ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > at + 0.2; }));
+}
+
+TEST_F(EngineLoadingTest, ARestorationIsStagedThenRolledBackOrCommitted) {
+    const auto container = makeContainer();
+    const auto restored = scratch / "clip.mp4";
+    playContainer(container);
+    ASSERT_TRUE(waitFor("loaded"));
+    const auto before = engine->currentMedia();
+    const auto item = engine->currentItem();
+
+    EXPECT_FALSE(engine->stageCurrentEncryptedMediaRestoration(fileURL(scratch / "other.mirl"),
+                                                               fileURL(restored)));
+    EXPECT_FALSE(
+        engine->stageCurrentEncryptedMediaRestoration(fileURL(restored), fileURL(restored)));
+
+    const auto paths = count("path");
+    auto token =
+        engine->stageCurrentEncryptedMediaRestoration(fileURL(container), fileURL(restored));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->encryptedURL, fileURL(container));
+    EXPECT_EQ(token->restoredURL, fileURL(restored));
+    EXPECT_EQ(token->originalMedia, *before);
+    EXPECT_EQ(engine->currentPath(), restored.string());
+    EXPECT_FALSE(engine->isEncryptedMediaLoaded());
+    EXPECT_TRUE(engine->rollbackCurrentEncryptedMediaRestoration(*token));
+    EXPECT_EQ(engine->currentMedia(), before);
+    EXPECT_TRUE(engine->isEncryptedMediaLoaded());
+    EXPECT_EQ(count("path"), paths);
+    // Rolled back already: the engine no longer names the restored file.
+    EXPECT_FALSE(engine->rollbackCurrentEncryptedMediaRestoration(*token));
+
+    token = engine->stageCurrentEncryptedMediaRestoration(fileURL(container), fileURL(restored));
+    ASSERT_TRUE(token);
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    EXPECT_TRUE(engine->commitCurrentEncryptedMediaRestoration(*token));
+    EXPECT_EQ(count("path"), paths + 1);
+    EXPECT_FALSE(engine->isEncryptedMediaLoaded());
+    EXPECT_EQ(engine->currentPath(), restored.string());
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+    EXPECT_EQ(engine->currentItem(), item);
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("repairing staged restoration state")));
+    const double at = engine->currentTime();
+    ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > at + 0.2; }));
+}
+
+TEST_F(EngineLoadingTest, ACommitThatNoLongerMatchesIsRepairedAndLogged) {
+    const auto container = makeContainer();
+    const auto restored = scratch / "clip.mp4";
+    const PlaybackEngine::CurrentEncryptedMediaRestorationToken token{
+        fileURL(container), fileURL(restored),
+        AVMediaSource{container.string(), fileURL(container)}};
+    const auto paths = count("path");
+    EXPECT_TRUE(engine->commitCurrentEncryptedMediaRestoration(token));
+    EXPECT_THAT(log, HasSubstr("AVPlayerEngine: repairing staged restoration state during "
+                               "non-failable commit"));
+    EXPECT_EQ(engine->currentPath(), restored.string());
+    EXPECT_EQ(count("path"), paths + 1);
+}
+
+}  // namespace
+}  // namespace mirl
