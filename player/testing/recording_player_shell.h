@@ -181,10 +181,15 @@ class RecordingWindow : public PlayerWindow {
     }
     void updateVolume() override { ui.push_back("updateVolume"); }
     void setMuteButtonAndVolumeSliderHidden(bool hidden) override {
-        ui.push_back(std::string("muteAndVolumeHidden ") + (hidden ? "true" : "false"));
+        transcript_.push_back(prefix_ + "mute and volume hidden " + (hidden ? "true" : "false"));
     }
+    // The UI timer's periodic refresh goes with the other display updates.
     void refreshLiquidControlsFromPlayback(const std::string& source) override {
-        ui.push_back("refreshLiquidControls " + source);
+        if (source == "core-sync-time") {
+            ui.push_back("refreshLiquidControls " + source);
+        } else {
+            transcript_.push_back(prefix_ + "refresh controls " + source);
+        }
     }
     void updateNetworkState() override { ui.push_back("updateNetworkState"); }
     bool displayTimeAndBatteryInFullScreen() const override { return timeAndBattery; }
