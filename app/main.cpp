@@ -1,13 +1,13 @@
 // MirlPlay's entry. It brings up the foundation and the preference store,
-// lets Qt's event loop drive the main queue, and for now leaves again once
-// the loop has turned; the application shell grows here subsystem by
-// subsystem.
+// lets Qt's event loop drive the main queue and hands the command line to
+// the players; without anything to open it leaves again once the loop has
+// turned. The application shell grows here subsystem by subsystem.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
 
-#include "app/stand_in_window.h"
+#include "app/app_session.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -55,7 +55,8 @@ void wireFoundation() {
     mirl::Utility::setDefaultInputConfigs(mirl::InputConfigRegistry::standard().defaultConfigs());
     mirl::Localization::registerStrings(
         {{"alert.config.cannot_write_binding",
-          "This key binding cannot be saved in a configuration file: %@"}});
+          "This key binding cannot be saved in a configuration file: %@"},
+         {"alert.nothing_to_open", "There is nothing that can be opened."}});
 }
 
 // The privacy cleaner sits below the engine, so the engine's thumbnail cache
@@ -92,20 +93,24 @@ int main(int argc, char* argv[]) {
         });
 
     mirl::platform::qt::QtMainQueueDriver mainQueue;
-    // A file to play opens in the plain window that hosts playback for now;
-    // without a display it plays to its end and leaves. With nothing to open
-    // the application leaves as soon as the queue has run.
-    std::unique_ptr<mirl::StandInWindow> window;
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        window = std::make_unique<mirl::StandInWindow>(QApplication::platformName() == "offscreen");
-        window->show();
-        window->open(arguments.at(1).toStdString());
-    } else {
+    // Without a screen nobody can close a window or answer an alert: what
+    // the command line names plays to its end, and failures are printed.
+    const bool withoutScreen = QApplication::platformName() == "offscreen";
+    QApplication::setQuitOnLastWindowClosed(false);
+    mirl::AppSession session(
+        {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
+    session.onQuit = [](int status) { QApplication::exit(status); };
+    session.start();
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+    if (arguments.empty()) {
         mirl::platform::dispatch::MainQueue::post([] { QApplication::quit(); });
+    } else {
+        session.openArguments(arguments);
     }
     const int status = QApplication::exec();
-    window.reset();
 
     mirl::Logger::log("MirlPlay quits");
     mirl::Preference::store().flush();

@@ -86,30 +86,51 @@ std::vector<std::uint8_t> EncryptedMediaReader::readPlaintext(std::uint64_t offs
         result.reserve(end - offset);
         const std::uint64_t chunkSize = header_.chunkSize;
         for (std::uint64_t index = offset / chunkSize; index <= (end - 1) / chunkSize; ++index) {
-            const auto& chunk = decryptedChunkLocked(static_cast<std::uint32_t>(index));
+            const auto chunkIndex = static_cast<std::uint32_t>(index);
+            CachedChunk& chunk = authenticatedChunkLocked(chunkIndex);
             const std::uint64_t start = index * chunkSize;
             const std::uint64_t from = std::max(offset, start) - start;
-            const std::uint64_t to = std::min(start + chunk.size(), end) - start;
-            if (to > chunk.size() || from > to) throw Error(Case::invalidRange);
-            result.insert(result.end(), chunk.begin() + static_cast<std::ptrdiff_t>(from),
-                          chunk.begin() + static_cast<std::ptrdiff_t>(to));
+            const std::uint64_t to = std::min(start + chunk.bytes.size(), end) - start;
+            if (to > chunk.bytes.size() || from >= to) throw Error(Case::invalidRange);
+            decryptPagesLocked(chunk, chunkIndex, from, to);
+            result.insert(result.end(), chunk.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                          chunk.bytes.begin() + static_cast<std::ptrdiff_t>(to));
         }
         return result;
     });
 }
 
-const std::vector<std::uint8_t>& EncryptedMediaReader::decryptedChunkLocked(std::uint32_t index) {
+EncryptedMediaReader::CachedChunk& EncryptedMediaReader::authenticatedChunkLocked(
+    std::uint32_t index) {
     if (auto hit = cachedChunks_.find(index); hit != cachedChunks_.end()) {
         cacheOrder_.remove(index);
         cacheOrder_.push_back(index);
         return hit->second;
     }
-    // Decrypt into the buffer of the last evicted chunk, so steady reading
-    // allocates nothing; a chunk that fails to verify leaves the cache as it was.
-    decryptChunkUncached(index, cipher_, spare_);
+    // Read into the buffer of the last evicted chunk, so steady reading
+    // allocates nothing; a chunk that fails to verify leaves the cache as it
+    // was, and none of its bytes is ever decrypted.
+    const std::uint32_t length = format::chunkPlaintextLength(header_, index);
+    const std::uint64_t position = format::chunkPhysicalOffset(index, header_.chunkSize);
+    std::vector<std::uint8_t>& bytes = spare_.bytes;
+    bytes.resize(std::size_t{length} + 16);
+    format::readExactlyAt(fileDescriptor_, position, bytes);
+    const format::Nonce nonce = format::chunkNonce(header_.noncePrefix, index);
+    const auto aad = format::chunkAAD(headerDigest_, index, length);
+    bool authentic = false;
+    try {
+        authentic =
+            cipher_.authenticate(chunkKey_.bytes(), nonce, aad, std::span(bytes).first(length),
+                                 std::span(bytes).subspan(length, 16));
+    } catch (const platform::crypto::CryptoError&) {
+        authentic = false;
+    }
+    if (!authentic) throw Error::chunkAuthenticationFailed(index);
+    bytes.resize(length);
+    spare_.decryptedPages.assign((length + pageSize - 1) / pageSize, false);
     ++misses_;
-    auto& stored = cachedChunks_[index] = std::move(spare_);
-    spare_.clear();
+    CachedChunk& stored = cachedChunks_[index] = std::move(spare_);
+    spare_ = {};
     cacheOrder_.push_back(index);
     while (static_cast<int>(cacheOrder_.size()) > maximumCachedChunks) {
         auto evicted = cachedChunks_.find(cacheOrder_.front());
@@ -118,6 +139,27 @@ const std::vector<std::uint8_t>& EncryptedMediaReader::decryptedChunkLocked(std:
         cacheOrder_.pop_front();
     }
     return stored;
+}
+
+void EncryptedMediaReader::decryptPagesLocked(CachedChunk& chunk, std::uint32_t index,
+                                              std::size_t from, std::size_t to) {
+    const format::Nonce nonce = format::chunkNonce(header_.noncePrefix, index);
+    std::size_t page = from / pageSize;
+    const std::size_t lastPage = (to - 1) / pageSize;
+    while (page <= lastPage) {
+        if (chunk.decryptedPages[page]) {
+            ++page;
+            continue;
+        }
+        // One call for each run of pages not yet decrypted.
+        std::size_t runEnd = page;
+        while (runEnd <= lastPage && !chunk.decryptedPages[runEnd]) ++runEnd;
+        const std::size_t begin = page * pageSize;
+        const std::size_t end = std::min(runEnd * pageSize, chunk.bytes.size());
+        const auto part = std::span(chunk.bytes).subspan(begin, end - begin);
+        cipher_.decryptPart(chunkKey_.bytes(), nonce, begin, part, part);
+        for (; page < runEnd; ++page) chunk.decryptedPages[page] = true;
+    }
 }
 
 void EncryptedMediaReader::decryptChunkUncached(std::uint32_t index, format::ChaChaPoly& cipher,

@@ -13,12 +13,15 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_header.h"
 #include "foundation/lock.h"
+#include "platform/crypto/chacha_poly_random_access.h"
 
 namespace mirl {
 
 // An unlocked container: returns the plaintext of any byte range without
 // writing plaintext to disk. Opening derives the keys and checks the header
-// once; reads decrypt only the chunks they touch and keep the last eight.
+// once; reads authenticate every chunk they touch as a whole, keep the last
+// eight, and decrypt of each only the pages asked for (once): a random read
+// costs reading and checking one chunk, not decrypting all of it.
 // Any thread may call any member; reads of one reader run one at a time. The
 // open descriptor keeps the file readable even if its path is reused.
 class EncryptedMediaReader {
@@ -56,16 +59,27 @@ class EncryptedMediaReader {
     void decryptChunkInto(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
                           std::span<std::uint8_t> plaintext) const;
 
-    // How many chunks were decrypted through the cache (tests watch eviction).
+    // How many chunks were read and authenticated into the cache (tests
+    // watch eviction).
     std::uint64_t cacheMissCount() const;
 
     static constexpr int maximumCachedChunks = 8;
 
   private:
     struct Parts;
+    // An authenticated chunk: its ciphertext, decrypted in place page by page
+    // as reads reach it.
+    struct CachedChunk {
+        std::vector<std::uint8_t> bytes;
+        std::vector<bool> decryptedPages;
+    };
+    static constexpr std::size_t pageSize = 4096;
+
     explicit EncryptedMediaReader(Parts parts);
     static Parts openFile(const std::filesystem::path& url, std::string_view password);
-    const std::vector<std::uint8_t>& decryptedChunkLocked(std::uint32_t index);
+    CachedChunk& authenticatedChunkLocked(std::uint32_t index);
+    void decryptPagesLocked(CachedChunk& chunk, std::uint32_t index, std::size_t from,
+                            std::size_t to);
 
     std::filesystem::path url_;
     EncryptedMediaHeader header_;
@@ -74,10 +88,10 @@ class EncryptedMediaReader {
     int fileDescriptor_ = -1;
     EncryptedMediaFormat::FileIdentity sourceIdentity_;
     mutable Lock lock_;
-    std::map<std::uint32_t, std::vector<std::uint8_t>> cachedChunks_;
+    std::map<std::uint32_t, CachedChunk> cachedChunks_;
     std::list<std::uint32_t> cacheOrder_;
-    EncryptedMediaFormat::ChaChaPoly cipher_;
-    std::vector<std::uint8_t> spare_;
+    platform::crypto::ChaChaPolyRandomAccess cipher_;
+    CachedChunk spare_;
     std::uint64_t misses_ = 0;
 };
 

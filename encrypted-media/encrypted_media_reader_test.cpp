@@ -56,6 +56,32 @@ TEST_F(ReaderTest, RangesAndTheirLimits) {
               expected(5, plain_.size()));
 }
 
+// Cached chunks are decrypted only where reads reach them; reads that
+// overlap, straddle pages and chunks, come back in any order or cover what is
+// already decrypted must all see exactly the plaintext.
+TEST_F(ReaderTest, PartlyDecryptedChunksServeEveryLaterRange) {
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {
+        {5000, 1},                  // inside the second page of chunk 0
+        {4095, 2},                  // across the first page boundary
+        {0, 9000},                  // covers the pages above and more
+        {chunk - 100, 200},         // into chunk 1
+        {chunk + 8191, 4097},       // two pages of chunk 1 at once
+        {chunk, chunk},             // the rest of chunk 1
+        {12 * chunk + 299, 1},      // the last byte, in a short page
+        {12 * chunk - 4096, 4396},  // up to the end
+        {7 * chunk + 123, 3 * chunk},
+        {0, plain_.size()},
+        {6 * chunk + 4096 * 3, 64},  // a page in the middle, already decrypted
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto [offset, length] : ranges)
+            EXPECT_EQ(reader_->readPlaintext(offset, static_cast<std::int64_t>(length)),
+                      expected(offset, length))
+                << offset << " pass " << pass;
+        reader_->clearCache();
+    }
+}
+
 TEST_F(ReaderTest, ChunksAreDecryptedOnceWhileCached) {
     reader_->readPlaintext(chunk - 5, 10);
     EXPECT_EQ(reader_->cacheMissCount(), 2u);

@@ -258,11 +258,7 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
                 self.dropEncryptedMediaOfNonEncryptedReload(url);
                 if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
             });
-            if (self.attachedAudioURL_) {
-                self.buildComposedPlayerItem(url, generation, std::move(reloaded));
-            } else {
-                self.buildSimplePlayerItem(url, generation, std::move(reloaded));
-            }
+            self.buildReloadedItem(url, generation, std::move(reloaded));
         }));
 }
 
@@ -1205,6 +1201,5 @@ void AVPlayerEngine::setRate(float rate) {
 void AVPlayerEngine::setMuted(bool muted) { avPlayer_->setMuted(muted); }
 
 void AVPlayerEngine::setVolume(float volume) { avPlayer_->setVolume(volume); }
-
 
 }  // namespace mirl

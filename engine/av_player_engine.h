@@ -320,6 +320,9 @@ class AVPlayerEngine final : public PlaybackEngine,
                            Ticket generation);
     void buildComposedPlayerItem(const MediaURL& videoURL, Ticket generation,
                                  std::function<void(ItemPtr)> done);
+    // The item a reload puts in place: merged while separate audio is set.
+    void buildReloadedItem(const MediaURL& url, Ticket generation,
+                           std::function<void(ItemPtr)> done);
     void buildComposition(const AssetPtr& videoAsset, Ticket generation,
                           std::function<void(CompositionPtr)> done);
     void addSeparateAudio(const CompositionPtr& composition, const MediaURL& audioURL,

@@ -68,6 +68,30 @@ void AVPlayerEngine::startComposedLoad(const MediaURL& url, bool autoPlay, bool 
                             }));
 }
 
+void AVPlayerEngine::buildReloadedItem(const MediaURL& url, Ticket generation,
+                                       std::function<void(ItemPtr)> done) {
+    if (!attachedAudioURL_) {
+        buildSimplePlayerItem(url, generation, std::move(done));
+        return;
+    }
+    buildComposedPlayerItem(
+        url, generation,
+        [weak = weak_from_this(), url, generation, done = std::move(done)](ItemPtr item) {
+            auto self = weak.lock();
+            if (self && !item && self->loadGeneration_.isCurrent(generation)) {
+                // Audio added to a playing file that cannot be merged is
+                // reported; the file plays on as it was.
+                engineLog("separate audio could not be merged for " +
+                              Logger::privacySafeURL(url.absoluteString) +
+                              "; keeping the current item",
+                          Logger::Level::warning);
+                self->attachedAudioURL_.reset();
+                if (auto d = self->delegate()) d->engineHandoffAudioComposeFailed();
+            }
+            done(std::move(item));
+        });
+}
+
 void AVPlayerEngine::buildComposedPlayerItem(const MediaURL& videoURL, Ticket generation,
                                              std::function<void(ItemPtr)> done) {
     requestURLAsset(

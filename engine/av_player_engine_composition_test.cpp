@@ -145,5 +145,16 @@ TEST_F(CompositionTest, AddingAudioToAPlayingFileReloadsItMergedAtThePosition) {
     for (const auto& e : eventsSince(mark)) EXPECT_FALSE(e.starts_with("start ")) << e;
 }
 
+TEST_F(CompositionTest, AudioThatCannotBeAddedIsReportedAndTheFilePlaysOn) {
+    open(videoOnly().string(), std::nullopt);
+    const auto item = engine->currentItem();
+    engine->attachExternalAudio(clip("garbage.bin"));
+    ASSERT_TRUE(waitFor("compose-failed"));
+    drain();
+    EXPECT_EQ(engine->currentItem(), item);
+    EXPECT_FALSE(engine->attachedAudioURL());
+    EXPECT_TRUE(logged("; keeping the current item"));
+}
+
 }  // namespace
 }  // namespace mirl

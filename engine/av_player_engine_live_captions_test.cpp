@@ -116,6 +116,30 @@ TEST_F(LiveCaptionsTest, ARefusedStartLeavesTheSwitchOffAndSaysWhy) {
     }
 }
 
+TEST_F(LiveCaptionsTest, EncryptedMediaIsNeverCaptionedAndSaysNothingOnScreen) {
+    engine->load(
+        (fs::temp_directory_path() / ("mirl-captions-" + std::to_string(::getpid()) + ".mirl"))
+            .string(),
+        true, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitFor("end"));
+    ASSERT_TRUE(engine->isEncryptedMediaLoaded());
+    const auto mark = delegate->events.size();
+    EXPECT_FALSE(engine->toggleLiveCaptions());
+    EXPECT_FALSE(LiveCaptionPreferences::isEnabled());
+    EXPECT_EQ(starts(), 0u);
+    EXPECT_TRUE(
+        logged("sync blocked: encrypted media does not permit plaintext caption extraction"));
+    for (const auto& e : eventsSince(mark)) EXPECT_FALSE(e.starts_with("status ")) << e;
+}
+
+TEST_F(LiveCaptionsTest, WithoutATranscriptionServiceTheUserIsToldSo) {
+    FakeLiveCaptionEngine::uninstall();
+    engine = makeDrivenEngine();
+    open();
+    EXPECT_TRUE(engine->toggleLiveCaptions());
+    EXPECT_THAT(delegate->events, Contains("status Live captions are not available."));
+}
+
 TEST_F(LiveCaptionsTest, CuesReachTheOverlayOnlyWhileCaptionsRun) {
     open();
     ASSERT_TRUE(engine->toggleLiveCaptions());

@@ -73,6 +73,13 @@ class PlaybackVideoView {
     virtual void displayActive() = 0;
     // Playback paused: let the display link go idle.
     virtual void displayIdle() = 0;
+
+    // Rendering lifecycle of the player window. Views that draw as pictures
+    // arrive keep no display link, so these may do nothing.
+    virtual void startDisplayLink() {}
+    virtual void stopDisplayLink() {}
+    // Tears the view's rendering down once; later calls do nothing.
+    virtual void uninit() {}
 };
 
 class PlaybackPlayerCore {

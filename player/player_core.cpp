@@ -351,18 +351,12 @@ void PlayerCore::stop() {
         return;
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
+    if (PlaybackVideoView* view = mainWindow_->videoView()) view->stopDisplayLink();
     info_.matchedSubs.clear();
     syncUITimer.reset();
     refreshSyncUITimer();
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
-}
-
-void PlayerCore::initVideo() {
-    postToSelf([](PlayerCore& player) {
-        player.playback_->playbackInitRendering();
-        player.log("Initialized rendering", Level::debug);
-    });
 }
 
 void PlayerCore::shutdown() {
@@ -387,6 +381,7 @@ void PlayerCore::playbackHasShutdown() {
         savePlaybackPosition();
         refreshSyncUITimer();
     }
+    uninitVideo();
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
     if (!askedFor) MainQueue::post([] { shell().terminateApplication(); });
 }

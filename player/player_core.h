@@ -110,6 +110,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Called by the window once it has loaded: rendering is attached on the
     // next main-queue turn.
     void initVideo();
+    // Tears the video view down, once the window has loaded.
+    void uninitVideo();
     // Writes the resume position of the open file and remembers the last
     // played file and position; nothing in privacy mode.
     void savePlaybackPosition();
@@ -190,6 +192,17 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     int playerNumber() const override { return playerNumber_; }
     const std::optional<std::string>& label() const { return label_; }
+
+    // Set at construction and read by the window; nothing changes them later.
+    std::optional<std::string> userLabel;
+    // The window's show-controls request does nothing.
+    bool disableUI = false;
+    // The window resizes to a new video size without animating.
+    bool disableWindowAnimation = false;
+    // The window shows this player's on-screen messages.
+    bool displayOSD = true;
+    // The window controller of this player: always its main window.
+    PlayerWindow& currentController() { return *mainWindow_; }
     const Logger::Subsystem& subsystem();
     PlaybackInfo& info() { return info_; }
     const PlaybackInfo& info() const { return info_; }

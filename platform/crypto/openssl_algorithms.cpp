@@ -32,6 +32,17 @@ const EVP_CIPHER* chacha20Poly1305() {
     return handle;
 }
 
+const EVP_CIPHER* chacha20() {
+    static const EVP_CIPHER* handle =
+        checked(EVP_CIPHER_fetch(nullptr, "ChaCha20", nullptr), "ChaCha20");
+    return handle;
+}
+
+EVP_MAC* poly1305() {
+    static EVP_MAC* handle = checked(EVP_MAC_fetch(nullptr, "POLY1305", nullptr), "Poly1305");
+    return handle;
+}
+
 const EVP_CIPHER* aes128Cbc() {
     static const EVP_CIPHER* handle =
         checked(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr), "AES-128-CBC");

@@ -13,6 +13,8 @@ namespace mirl::platform::crypto::algorithms {
 const EVP_MD* md5();
 const EVP_MD* sha256();
 const EVP_CIPHER* chacha20Poly1305();
+const EVP_CIPHER* chacha20();
+EVP_MAC* poly1305();
 const EVP_CIPHER* aes128Cbc();
 EVP_KDF* hkdf();
 

@@ -1,11 +1,14 @@
 // mirl-probe engine SRC [--cmd "TEXT"]… [--set NAME=VALUE]… [--dump track-list] [--seconds S]
+//                       [--password-stdin]
 // Drives a real playback controller over a real engine (null audio, no
 // video view) and prints, as JSON lines in the order they happen, every call
 // of the engine to its delegate and every property event of the player's
 // bus, then the results of the given commands and settings. Log lines go to
 // standard error so that standard output stays JSON. Privacy mode is on and
 // the settings live in memory: probing a file leaves no resume position and
-// no changed setting behind.
+// no changed setting behind. With --password-stdin a ".mirl" SRC is unlocked
+// with one line of standard input and handed to the engine the way the
+// player hands it over, so it plays through the encrypted-media loader.
 #include <unistd.h>
 
 #include <any>
@@ -18,17 +21,23 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_error.h"
+#include "cli/password_prompt.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
 #include "engine/av_player_engine.h"
 #include "foundation/event_controller.h"
 #include "foundation/logger.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
+#include "platform/media/asset.h"
 #include "player/playback_controller.h"
 #include "player/windowless_player_core.h"
 #include "preferences/preference.h"
 #include "tools/probe/probe_command.h"
 #include "tools/probe/probe_json.h"
+#include "welcome-privacy-history/media_url.h"
 
 namespace {
 
@@ -175,6 +184,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> settings;
     bool dumpTrackList = false;
     double seconds = 0;
+    bool passwordFromStandardInput = false;
 };
 
 bool parse(const std::vector<std::string>& args, Options& options) {
@@ -182,6 +192,10 @@ bool parse(const std::vector<std::string>& args, Options& options) {
     options.source = args[0];
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--password-stdin") {
+            options.passwordFromStandardInput = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return false;
         const std::string& v = args[++i];
         if (a == "--cmd") {
@@ -200,7 +214,27 @@ bool parse(const std::vector<std::string>& args, Options& options) {
             return false;
         }
     }
-    return true;
+    return !options.passwordFromStandardInput ||
+           mirl::EncryptedMediaFormat::isEncryptedFileURL(options.source);
+}
+
+// Unlocks the container with the password and hands the reader to the
+// engine, as the player does once the user typed the password. A failure is
+// printed; the load then shows how the engine answers a container it has no
+// reader for.
+void prepareEncryptedSource(mirl::PlaybackEngine& engine, const std::string& source,
+                            const std::string& password) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path path = fs::absolute(source, ignored);
+    try {
+        auto reader = mirl::EncryptedMediaFormat::open(path, password);
+        engine.prepareEncryptedMedia(std::move(reader),
+                                     mirl::MediaURL{mirl::media_url::fileURL(path.string())});
+        emitLine("unlock", "prepared");
+    } catch (const std::exception& error) {
+        emitLine("unlock", "failed", "\"message\":" + jsonString(error.what()));
+    }
 }
 
 std::optional<double> number(const std::string& text) {
@@ -245,13 +279,33 @@ void dumpTrackList(const mirl::PlaybackEngine& engine) {
     emitLine("dump", "track-list", "\"tracks\":" + tracks + "]");
 }
 
+// How the current item reads its bytes: "file" for a plain local file, or
+// the private scheme of the resource loader serving it.
+std::string assetScheme(mirl::AVPlayerEngine& engine) {
+    const auto item = engine.currentItem();
+    if (!item || !item->asset()) return "";
+    const std::string& url = item->asset()->url();
+    const auto colon = url.find("://");
+    return colon == std::string::npos ? "file" : url.substr(0, colon);
+}
+
 int runEngine(const std::vector<std::string>& args) {
     Options options;
     if (!parse(args, options)) {
         std::fprintf(stderr,
                      "usage: mirl-probe engine SRC [--cmd \"TEXT\"]… [--set NAME=VALUE]… "
-                     "[--dump track-list] [--seconds S]\n");
+                     "[--dump track-list] [--seconds S] [--password-stdin]\n"
+                     "  --password-stdin needs a .mirl SRC and redirected standard input\n");
         return 2;
+    }
+    std::string password;
+    if (options.passwordFromStandardInput) {
+        try {
+            password = mirl::cli::readPasswordFromStandardInput();
+        } catch (const mirl::cli::CLIError& error) {
+            std::fprintf(stderr, "mirl-probe: %s\n", error.what());
+            return 2;
+        }
     }
     namespace fs = std::filesystem;
     const fs::path scratch =
@@ -282,6 +336,10 @@ int runEngine(const std::vector<std::string>& args) {
         controller->playbackInit();
         controller->setPrivacyModeEnabled(true);
         engine->setDelegate(delegate);
+        if (options.passwordFromStandardInput) {
+            prepareEncryptedSource(*engine, options.source, password);
+            mirl::cli::wipePassword(password);
+        }
 
         const auto load = controller->command(mirl::PlaybackCommand("loadfile"), {options.source},
                                               false, Level::debug, nullptr);
@@ -312,7 +370,8 @@ int runEngine(const std::vector<std::string>& args) {
         emitLine("summary", "engine",
                  "\"time\":" + jsonNumber(engine->currentTime()) +
                      ",\"duration\":" + jsonNumber(engine->duration()) + ",\"loads\":" +
-                     std::to_string(delegate->loads) + ",\"idle\":" + jsonBool(engine->isIdle()));
+                     std::to_string(delegate->loads) + ",\"idle\":" + jsonBool(engine->isIdle()) +
+                     ",\"scheme\":" + jsonString(assetScheme(*engine)));
         engine->stop();
         RunLoop::runUntilIdle();
         controller->playbackQuit();
@@ -327,7 +386,9 @@ int runEngine(const std::vector<std::string>& args) {
 }
 
 const mirl::probe::Registration registration{
-    "engine", "engine SRC [--cmd \"TEXT\"]… [--set NAME=VALUE]… [--dump track-list] [--seconds S]",
+    "engine",
+    "engine SRC [--cmd \"TEXT\"]… [--set NAME=VALUE]… [--dump track-list] [--seconds S] "
+    "[--password-stdin]",
     runEngine};
 
 }  // namespace

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # mirl-probe engine on a clip made here: the file starts before it loads, it
 # loads exactly once, a command answers 0 and an unknown one -1, and every
-# line is JSON with increasing sequence numbers.
-#   probe_engine_test.sh MIRL_PROBE SCRATCH
+# line is JSON with increasing sequence numbers. Then the same clip as a
+# container made by mirl-cli: with its password on standard input it plays
+# through the encrypted-media loader; with a wrong one the engine reports the
+# failure and the probe exits 1.
+#   probe_engine_test.sh MIRL_PROBE SCRATCH MIRL_CLI
 set -euo pipefail
-probe=${1:?usage: probe_engine_test.sh MIRL_PROBE SCRATCH}
-scratch=${2:?usage: probe_engine_test.sh MIRL_PROBE SCRATCH}
+usage="usage: probe_engine_test.sh MIRL_PROBE SCRATCH MIRL_CLI"
+probe=${1:?$usage}
+scratch=${2:?$usage}
+cli=${3:?$usage}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
@@ -34,6 +39,7 @@ grep -q '"kind":"command","name":"no-such-command","result":-1' "$out" || fail "
 grep -q '"kind":"property","name":"duration"' "$out" || fail "no duration property event"
 grep -q '"kind":"dump","name":"track-list","tracks":\[' "$out" || fail "no track list"
 grep -q '"loads":1' "$out" || fail "summary does not count one load"
+grep -q '"scheme":"file"' "$out" || fail "the plain clip was not read as a file"
 
 # Every line is an object with the next sequence number.
 expected=1
@@ -44,4 +50,35 @@ while IFS= read -r line; do
   esac
   expected=$((expected + 1))
 done <"$out"
+
+# The container.
+password="probe password 1234"
+printf '%s\n' "$password" | "$cli" encrypt --password-stdin "$scratch/clip.mp4" >/dev/null
+mirl=$scratch/clip.mp4.mirl
+[ -f "$mirl" ] || fail "mirl-cli made no container"
+
+out=$scratch/encrypted.jsonl
+printf '%s\n' "$password" | PULSE_SERVER=unix:/nonexistent "$probe" engine "$mirl" \
+  --password-stdin --seconds 0.5 >"$out" 2>"$scratch/log" || fail "unlocked container did not play"
+grep -q '"kind":"unlock","name":"prepared"' "$out" || fail "reader not prepared"
+grep -q '"name":"engineDidLoadFile"' "$out" || fail "container did not load"
+grep -q '"loads":1' "$out" || fail "summary does not count one load"
+grep -q 'engineSubtitleStatus' "$out" && fail "status shown for a good container"
+grep -q '"scheme":"mirl-encrypted"' "$out" || fail "not played through the encrypted loader"
+if grep -q "$password" "$out" "$scratch/log"; then fail "password printed"; fi
+
+out=$scratch/wrong.jsonl
+status=0
+printf 'not the password\n' | PULSE_SERVER=unix:/nonexistent "$probe" engine "$mirl" \
+  --password-stdin >"$out" 2>"$scratch/log" || status=$?
+[ "$status" -eq 1 ] || fail "wrong password exited $status, not 1"
+grep -q '"kind":"unlock","name":"failed","message":"The password is incorrect' "$out" ||
+  fail "no unlock failure"
+grep -q '"name":"engineSubtitleStatus","status":"Playback failed' "$out" || fail "no failure status"
+grep -q '"name":"engineDidEndFile"' "$out" || fail "no end of file after the failure"
+
+# Usage errors: not a container; no redirected input is checked by mirl-cli's reader.
+status=0
+printf 'x\n' | "$probe" engine "$scratch/clip.mp4" --password-stdin >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "--password-stdin on a plain file exited $status, not 2"
 echo "ok"

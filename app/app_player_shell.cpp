@@ -1,0 +1,143 @@
+#include "app/app_player_shell.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+
+#include "app/playable_file_listing.h"
+#include "app/stand_in_player_window.h"
+#include "engine/av_player_engine.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/ui/utility_alerts.h"
+#include "player/controller_playback.h"
+#include "player/engine_thumbnails.h"
+#include "player/player_core.h"
+#include "preferences/preference.h"
+#include "welcome-privacy-history/history_controller.h"
+#include "welcome-privacy-history/privacy_launch_coordinator.h"
+
+namespace mirl {
+
+namespace {
+
+// No welcome window exists yet, so there is nothing to show or close.
+class AbsentWelcomeWindow final : public PlayerWelcomeWindow {
+  public:
+    void close() override {}
+};
+
+}  // namespace
+
+AppPlayerShell::AppPlayerShell(Options options) : options_(options) {}
+
+AppPlayerShell::~AppPlayerShell() = default;
+
+std::unique_ptr<PlayerPlayback> AppPlayerShell::makePlayback(PlayerCore& player) {
+    auto engine = AVPlayerEngine::create();
+    engines_[player.playerNumber()] = engine;
+    return std::make_unique<ControllerPlayback>(player, engine);
+}
+
+std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player) {
+    auto& playback = static_cast<ControllerPlayback&>(player.playback());
+    auto window = std::make_unique<StandInPlayerWindow>(player, engines_.at(player.playerNumber()),
+                                                        playback.controller());
+    window->onUserClose = [this](StandInPlayerWindow& closed) {
+        if (onWindowClosedByUser) onWindowClosedByUser(closed);
+    };
+    windows_.push_back(window.get());
+    return window;
+}
+
+std::unique_ptr<PlayerWelcomeWindow> AppPlayerShell::makeInitialWindow(PlayerCore&) {
+    return std::make_unique<AbsentWelcomeWindow>();
+}
+
+std::unique_ptr<PlayerThumbnails> AppPlayerShell::makeThumbnails(PlayerCore& player) {
+    return std::make_unique<EngineThumbnails>(player.thumbnailQueue(), player.cacheWriteQueue());
+}
+
+StandInPlayerWindow* AppPlayerShell::activeWindow() const {
+    const QWidget* active = QApplication::activeWindow();
+    if (!active) return nullptr;
+    for (StandInPlayerWindow* window : windows_) {
+        if (window->widget() == active) return window;
+    }
+    return nullptr;
+}
+
+PlayerCore* AppPlayerShell::mainWindowPlayer() {
+    StandInPlayerWindow* window = activeWindow();
+    return window ? &window->player() : nullptr;
+}
+
+PlayerWindow* AppPlayerShell::keyWindow() { return activeWindow(); }
+
+PrivacyLaunchCoordinator& AppPlayerShell::privacyGate() {
+    return options_.gate ? *options_.gate : PrivacyLaunchCoordinator::shared();
+}
+
+void AppPlayerShell::presentWelcomeForPrivacyIfNeeded() {
+    if (onPresentWelcome) onPresentWelcome();
+}
+
+void AppPlayerShell::showLoadingScreen(PlayerCore& player) {
+    // The Open URL panel does not exist yet; the log says what it would show.
+    player.log("Loading network media", Logger::Level::debug);
+}
+
+void AppPlayerShell::addPlaybackHistory(const MediaURL& url, double duration) {
+    usedHistory_ = true;
+    HistoryController::shared().add(url.absoluteString, duration);
+}
+
+bool AppPlayerShell::liveCaptionsEnabled() const {
+    return Preference::boolValue(Preference::Key::liveCaptionsEnabled);
+}
+
+void AppPlayerShell::showAlert(const std::string& key) {
+    alertsShown_.push_back(key);
+    if (options_.alertsToStandardError) {
+        std::fprintf(stderr, "MirlPlay: %s\n", Localization::string("alert." + key).c_str());
+        return;
+    }
+    Utility::showAlert(key);
+}
+
+void AppPlayerShell::quickFontPickerWindow(
+    const std::optional<std::string>& selecting,
+    std::function<void(std::optional<std::string>)> callback) {
+    StandInPlayerWindow* window = activeWindow();
+    Utility::quickFontPickerWindow(
+        selecting, window ? window->widget() : nullptr,
+        [callback = std::move(callback)](const std::optional<std::string>& chosen) {
+            callback(chosen);
+        });
+}
+
+void AppPlayerShell::replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                            double duration) {
+    usedHistory_ = true;
+    HistoryController::shared().replace(oldURL.absoluteString, newURL.absoluteString, duration);
+}
+
+void AppPlayerShell::updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) {
+    // No main menu yet to carry key equivalents.
+    Logger::log("Key bindings installed: " + std::to_string(bindings.size()),
+                Logger::Level::verbose);
+}
+
+void AppPlayerShell::terminateApplication() {
+    if (onTerminate) onTerminate();
+}
+
+std::vector<MediaURL> AppPlayerShell::getPlayableFiles(const std::vector<MediaURL>& urls) {
+    return PlayableFileListing::getPlayableFiles(urls);
+}
+
+bool AppPlayerShell::isBDFolder(const MediaURL& url) {
+    return PlayableFileListing::isBDFolder(url);
+}
+
+}  // namespace mirl

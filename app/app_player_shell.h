@@ -1,0 +1,93 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/player_shell.h"
+
+namespace mirl {
+
+class AVPlayerEngine;
+class PrivacyLaunchCoordinator;
+class StandInPlayerWindow;
+
+// The application as its players see it: every player plays through a
+// playback controller over its own engine, shows in a stand-in window and
+// takes its thumbnails from the engine's cache and generator. The parts of
+// the application that do not exist yet (menus, the Open URL panel, Now
+// Playing, the browser) answer as if closed or absent. Main thread only.
+class AppPlayerShell final : public PlayerShell {
+  public:
+    struct Options {
+        // No screen to show alerts on: they go to standard error instead of
+        // waiting for a click nobody can give.
+        bool alertsToStandardError = false;
+        // The privacy gate the players consult.
+        PrivacyLaunchCoordinator* gate = nullptr;
+    };
+
+    explicit AppPlayerShell(Options options);
+    ~AppPlayerShell() override;
+
+    // A player asked for the welcome window while the gate defers opens.
+    std::function<void()> onPresentWelcome;
+    // The engine of a player went away on its own.
+    std::function<void()> onTerminate;
+    // The user closed a player's window.
+    std::function<void(StandInPlayerWindow&)> onWindowClosedByUser;
+
+    // Alerts shown so far, by key, in order.
+    const std::vector<std::string>& alertsShown() const { return alertsShown_; }
+    const std::vector<StandInPlayerWindow*>& windows() const { return windows_; }
+    // Something was handed to the history store.
+    bool usedHistory() const { return usedHistory_; }
+
+    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override;
+    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override;
+    std::unique_ptr<PlayerWelcomeWindow> makeInitialWindow(PlayerCore& player) override;
+    std::unique_ptr<PlayerThumbnails> makeThumbnails(PlayerCore& player) override;
+
+    PlayerCore* mainWindowPlayer() override;
+
+    PrivacyLaunchCoordinator& privacyGate() override;
+    void presentWelcomeForPrivacyIfNeeded() override;
+    void showLoadingScreen(PlayerCore& player) override;
+    void updateNowPlayingInfo(bool) override {}
+    bool hasPendingBrowserHandoff() const override { return false; }
+    void pausePendingHandoffBrowser() override {}
+
+    void addPlaybackHistory(const MediaURL& url, double duration) override;
+    bool liveCaptionsEnabled() const override;
+
+    bool isOpenURLPanelVisible() const override { return false; }
+    void openURLPanelFailedToLoad() override {}
+    void reportPlaybackHandoffFailed() override {}
+    void showAlert(const std::string& key) override;
+    void quickFontPickerWindow(const std::optional<std::string>& selecting,
+                               std::function<void(std::optional<std::string>)> callback) override;
+    void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
+    void terminateApplication() override;
+
+    std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override;
+    bool isBDFolder(const MediaURL& url) override;
+
+    PlayerWindow* keyWindow() override;
+    void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
+                                double duration) override;
+
+  private:
+    StandInPlayerWindow* activeWindow() const;
+
+    Options options_;
+    // The engine each player's playback was made with, for its window.
+    std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
+    std::vector<StandInPlayerWindow*> windows_;
+    std::vector<std::string> alertsShown_;
+    bool usedHistory_ = false;
+};
+
+}  // namespace mirl

@@ -1,0 +1,249 @@
+// The application's session with the real engine and the stand-in window
+// on the offscreen platform: what a launch with a file leaves behind in a
+// fresh profile.
+#include "app/app_session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "app/stand_in_player_window.h"
+#include "foundation/utility_directories.h"
+#include "foundation/utility_resume_positions.h"
+#include "platform/qt/qt_main_queue_driver.h"
+#include "player/controller_playback.h"
+#include "player/player_core.h"
+#include "preferences/first_run_manager.h"
+#include "preferences/preference.h"
+#include "subtitles/subtitle_support.h"
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch_ = fs::temp_directory_path() /
+                   ("mirl-app-session-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+        // Every folder the application keeps state in lies in the scratch
+        // folder: the profile is fresh, nothing of the user's is touched.
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+            ::setenv(name, (scratch_ / name).c_str(), 1);
+        }
+        static int argc = 1;
+        static char name[] = "app_session_test";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QApplication>(argc, argv);
+        Preference::registerDefaults();
+        Utility::setResumeStartParser(SubtitleSupport::parseResumeStartSeconds);
+        mainQueue_ = std::make_unique<platform::qt::QtMainQueueDriver>();
+    }
+
+    void TearDown() override {
+        session_.reset();
+        PlayerCore::resetForTesting();
+        mainQueue_.reset();
+        application_.reset();
+        fs::remove_all(scratch_);
+    }
+
+    fs::path makeClip(const std::string& name, int seconds) {
+        const fs::path clip = scratch_ / name;
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+            "testsrc2=size=160x120:rate=25:duration=" +
+            std::to_string(seconds) +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+            std::to_string(seconds) +
+            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest '" +
+            clip.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return clip;
+    }
+
+    AppSession& newSession(bool quitWhenPlaybackEnds) {
+        if (session_) {
+            session_.reset();
+            PlayerCore::resetForTesting();
+        }
+        session_ = std::make_unique<AppSession>(AppSession::Options{
+            .quitWhenPlaybackEnds = quitWhenPlaybackEnds, .alertsToStandardError = true});
+        session_->onQuit = [this](int status) {
+            status_ = status;
+            if (loop_) loop_->exit();
+        };
+        session_->start();
+        return *session_;
+    }
+
+    // Runs the event loop until the session quits or `step` quits it.
+    // Returns false when that takes unreasonably long (a hung run, not a
+    // timing expectation).
+    bool runSession(const std::function<void()>& step = {}) {
+        QEventLoop loop;
+        loop_ = &loop;
+        bool hung = false;
+        QTimer poll;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (clock.elapsed() > 60000) {
+                hung = true;
+                loop.exit();
+                return;
+            }
+            if (step && !session_->isQuitting()) step();
+        });
+        poll.start(20);
+        loop.exec();
+        loop_ = nullptr;
+        return !hung;
+    }
+
+    static PlayerCore& player() { return *PlayerCore::playerCores().front(); }
+
+    static bool isPlaying() {
+        return !PlayerCore::playerCores().empty() &&
+               player().info().state() == PlayerState::playing;
+    }
+
+    static std::vector<fs::path> resumeFiles() {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Utility::watchLaterURL(), error)) {
+            files.push_back(entry.path());
+        }
+        return files;
+    }
+
+    static std::string contentsOf(const fs::path& file) {
+        std::ifstream stream(file);
+        std::stringstream text;
+        text << stream.rdbuf();
+        return text.str();
+    }
+
+    fs::path scratch_;
+    std::unique_ptr<QApplication> application_;
+    std::unique_ptr<platform::qt::QtMainQueueDriver> mainQueue_;
+    std::unique_ptr<AppSession> session_;
+    QEventLoop* loop_ = nullptr;
+    int status_ = -1;
+};
+
+TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResumes) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+
+    newSession(false).openArguments({clip.string()});
+    double quitAt = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (isPlaying() && player().playback().getDouble("time-pos") >= 1.5) {
+            quitAt = player().playback().getDouble("time-pos");
+            session_->quit(0);
+        }
+    }));
+    EXPECT_EQ(status_, 0);
+    const auto files = resumeFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), Utility::mirlResumeMd5(clip.string()));
+    const auto saved = SubtitleSupport::parseResumeStartSeconds(contentsOf(files[0]));
+    ASSERT_TRUE(saved.has_value()) << contentsOf(files[0]);
+    EXPECT_GE(*saved, quitAt - 0.5);
+
+    // A second launch picks the file up where the first one left it.
+    newSession(false).openArguments({clip.string()});
+    double resumedAt = -1;
+    ASSERT_TRUE(runSession([&] {
+        if (isPlaying()) {
+            resumedAt = player().playback().getDouble("time-pos");
+            session_->quit(0);
+        }
+    }));
+    EXPECT_GE(resumedAt, *saved - 0.5);
+}
+
+TEST_F(AppSessionTest, PlayingToTheEndInPrivacyModeLeavesNoResumeFile) {
+    const fs::path clip = makeClip("clip.mp4", 1);
+    ASSERT_TRUE(Preference::boolValue(Preference::Key::incognitoMode));
+
+    newSession(true).openArguments({clip.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 0);
+    EXPECT_TRUE(resumeFiles().empty());
+    EXPECT_EQ(player().info().state(), PlayerState::shutDown);
+}
+
+// No welcome window exists to show the privacy onboarding in: the held
+// opens are let through, and the onboarding is not recorded as seen.
+TEST_F(AppSessionTest, AFreshProfilePlaysAndTheOnboardingStaysOutstanding) {
+    const fs::path clip = makeClip("clip.mp4", 1);
+    AppSession& session = newSession(true);
+    ASSERT_TRUE(session.privacyGate().shouldDeferMediaOpen());
+    session.openArguments({clip.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 0);
+    EXPECT_FALSE(FirstRunManager::hasCompleted(FirstRunManager::Key::privacyOnboarding));
+}
+
+TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
+    const fs::path damaged = scratch_ / "damaged.mp4";
+    std::ofstream(damaged) << std::string(4096, '\x5a');
+    for (const auto& inputs : std::vector<std::vector<std::string>>{
+             {damaged.string()}, {(scratch_ / "missing.mp4").string()}, {"-x", "value"}}) {
+        newSession(true).openArguments(inputs);
+        ASSERT_TRUE(runSession()) << inputs[0];
+        EXPECT_EQ(status_, 1) << inputs[0];
+    }
+    // The damaged file was reported the way the player reports failed opens.
+    newSession(true).openArguments({damaged.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+}
+
+TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    const fs::path subtitles = scratch_ / "clip-extra.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:30,000\nHello there\n";
+
+    newSession(false).openArguments({clip.string()});
+    bool added = false;
+    QWidget* overlay = nullptr;
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        if (!added) {
+            added = true;
+            ASSERT_GE(player().playback().command(PlaybackCommand("sub-add"), {subtitles.string()},
+                                                  true, Logger::Level::debug),
+                      0);
+            return;
+        }
+        if (window.subtitleView() && window.subtitleView()->isVisible()) {
+            overlay = window.subtitleView();
+            EXPECT_TRUE(window.widget()->isAncestorOf(overlay));
+            session_->quit(0);
+        }
+    }));
+    EXPECT_NE(overlay, nullptr);
+}
+
+}  // namespace
+}  // namespace mirl

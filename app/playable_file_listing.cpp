@@ -1,0 +1,154 @@
+#include "app/playable_file_listing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "foundation/utility_file_types.h"
+#include "welcome-privacy-history/media_url.h"
+
+namespace mirl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file://"); }
+
+std::string lowerExtension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool isPlaylist(const std::string& extension) { return extension == "m3u" || extension == "m3u8"; }
+
+bool isPlayable(const std::string& extension) {
+    const auto& playable = Utility::playableFileExtensions();
+    return std::find(playable.begin(), playable.end(), extension) != playable.end();
+}
+
+bool isDirectory(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool holdsBDFiles(const fs::path& folder) {
+    std::error_code error;
+    return fs::exists(folder / "MovieObject.bdmv", error) &&
+           fs::exists(folder / "index.bdmv", error);
+}
+
+// The folder's media, or none when it cannot be listed.
+std::optional<std::vector<MediaURL>> folderMedia(const fs::path& folder) {
+    std::vector<MediaURL> found;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    if (error) return std::nullopt;
+    for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) return std::nullopt;
+        const fs::path relative = it->path().lexically_relative(folder);
+        if (relative.string().starts_with(".")) {
+            // A hidden folder's contents are as hidden as the folder.
+            if (it->is_directory(error)) it.disable_recursion_pending();
+            continue;
+        }
+        if (isPlayable(lowerExtension(it->path()))) {
+            found.push_back(MediaURL{media_url::fileURL(it->path().string())});
+        }
+    }
+    if (error) return std::nullopt;
+    return found;
+}
+
+std::string parentOf(const std::string& url) {
+    const auto slash = url.find_last_of('/');
+    return slash == std::string::npos ? "" : url.substr(0, slash);
+}
+
+std::string lastComponentOf(const std::string& url) {
+    const auto slash = url.find_last_of('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+}  // namespace
+
+bool PlayableFileListing::namesInOrder(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (std::isdigit(ca) && std::isdigit(cb)) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+            // Compare the digit runs by value: strip leading zeros, then the
+            // longer run is the larger number.
+            std::size_t si = i, sj = j;
+            while (si + 1 < ei && a[si] == '0') ++si;
+            while (sj + 1 < ej && b[sj] == '0') ++sj;
+            const std::string_view na(a.data() + si, ei - si);
+            const std::string_view nb(b.data() + sj, ej - sj);
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int la = std::tolower(ca), lb = std::tolower(cb);
+        if (la != lb) return la < lb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    // Equal but for case: a fixed order keeps the sort stable across runs.
+    return a < b;
+}
+
+std::vector<MediaURL> PlayableFileListing::getPlayableFiles(const std::vector<MediaURL>& urls) {
+    std::vector<MediaURL> files;
+    for (const auto& url : urls) {
+        if (!isFileURL(url)) {
+            files.push_back(url);
+            continue;
+        }
+        const fs::path path = media_url::path(url.absoluteString);
+        if (isBDFolder(url)) {
+            files.push_back(url);
+            continue;
+        }
+        if (isDirectory(path)) {
+            const auto media = folderMedia(path);
+            if (!media) return {};
+            files.insert(files.end(), media->begin(), media->end());
+            continue;
+        }
+        const std::string extension = lowerExtension(path);
+        if (isPlayable(extension) || isPlaylist(extension)) files.push_back(url);
+    }
+    std::set<std::string> seen;
+    std::vector<MediaURL> unique;
+    for (auto& file : files) {
+        if (seen.insert(file.absoluteString).second) unique.push_back(std::move(file));
+    }
+    std::sort(unique.begin(), unique.end(), [](const MediaURL& a, const MediaURL& b) {
+        const std::string pa = parentOf(a.absoluteString), pb = parentOf(b.absoluteString);
+        if (pa != pb) return pa < pb;
+        return namesInOrder(lastComponentOf(a.absoluteString), lastComponentOf(b.absoluteString));
+    });
+    return unique;
+}
+
+bool PlayableFileListing::isBDFolder(const MediaURL& url) {
+    if (!isFileURL(url)) return false;
+    const fs::path path = media_url::path(url.absoluteString);
+    if (!isDirectory(path)) return false;
+    return holdsBDFiles(path) || holdsBDFiles(path / "BDMV");
+}
+
+}  // namespace mirl
