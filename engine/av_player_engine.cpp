@@ -48,7 +48,9 @@ std::string normalizedSubtitlePath(const std::string& path) {
 // ---- creation
 
 std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(media::PlayerAudio audio) {
-    return create(std::make_unique<media::Player>(audio));
+    auto engine = create(std::make_unique<media::Player>(audio));
+    engine->audioDevices_ = listAudioDevices(audio);
+    return engine;
 }
 
 std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(std::unique_ptr<media::Player> player) {

@@ -147,6 +147,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::vector<std::map<std::string, std::any>> audioDevices() const override {
         return audioDevices_;
     }
+    void setAudioDevice(const std::string& name) override;
 
     std::int32_t addExternalSubtitle(const std::string& path) override;
     void removeExternalSubtitle(const std::string& path) override;
@@ -394,6 +395,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> activeExternalSubtitlePath_;
     std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay_;
     std::map<std::string, std::vector<SubtitleSupport::Cue>> subtitleCuesCache_;
+    // Read once, when the engine is made; an engine around a given player
+    // knows only "auto".
+    static std::vector<std::map<std::string, std::any>> listAudioDevices(
+        platform::media::PlayerAudio audio);
     std::vector<std::map<std::string, std::any>> audioDevices_{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::int64_t selectedVid_ = 1;

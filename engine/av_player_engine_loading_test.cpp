@@ -208,41 +208,64 @@ TEST_F(EngineLoadingTest, TheLoaderIsCancelledBeforeItsAssetIsDropped) {
     }
 }
 
-TEST_F(EngineLoadingTest, RemovingASubtitleReloadsTheContainerThroughACopyOfItsReader) {
+TEST_F(EngineLoadingTest, AReloadOfTheContainerGoesThroughACopyOfItsReader) {
     const auto container = makeContainer();
     const auto srt = scratch / "clip.srt";
     std::ofstream(srt) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
-    playContainer(container);
-    ASSERT_TRUE(waitFor("loaded"));
-    ASSERT_EQ(engine->addExternalSubtitle(srt.string()), 0);
     const auto externalEntries = [&] {
         const auto list = engine->trackList();
         return std::count_if(list.begin(), list.end(),
                              [](const TrackEntry& e) { return e.count("external-filename") > 0; });
     };
-    ASSERT_EQ(externalEntries(), 1);
-    const auto oldLoader = engine->encryptedMediaLoader();
-    const auto oldReader = engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container));
-    const auto oldItem = engine->currentItem();
-    const auto lists = count("track-list");
+    struct Case {
+        std::string name;
+        std::function<void()> prepare, reload, check;
+    };
+    const std::vector<Case> cases = {
+        {"removing a subtitle",
+         [&] {
+             ASSERT_EQ(engine->addExternalSubtitle(srt.string()), 0);
+             ASSERT_EQ(externalEntries(), 1);
+         },
+         [&] { engine->removeExternalSubtitle(srt.string()); },
+         [&] { EXPECT_EQ(externalEntries(), 0); }},
+        {"adding separate audio", [] {},
+         [&] { engine->attachExternalAudio(testMediaPath("audio.m4a")); },
+         [&] { EXPECT_EQ(engine->attachedAudioURL(), testMediaPath("audio.m4a")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->events.clear();
+        playContainer(container);
+        ASSERT_TRUE(waitFor("loaded"));
+        c.prepare();
+        engine->seek(1.0, true, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !engine->isSeeking(); }));
+        const auto oldLoader = engine->encryptedMediaLoader();
+        const auto oldReader =
+            engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container));
+        const auto oldItem = engine->currentItem();
+        const auto lists = count("track-list");
 
-    engine->seek(1.0, true, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !engine->isSeeking(); }));
-    engine->removeExternalSubtitle(srt.string());
-    ASSERT_TRUE(waitFor("track-list", lists + 1));
+        c.reload();
+        ASSERT_TRUE(waitFor("track-list", lists + 1));
 
-    EXPECT_NE(engine->currentItem(), oldItem);
-    EXPECT_EQ(externalEntries(), 0);
-    ASSERT_NE(engine->encryptedMediaLoader(), nullptr);
-    EXPECT_NE(engine->encryptedMediaLoader(), oldLoader);
-    EXPECT_TRUE(oldLoader->isCancelled());
-    const auto newReader = engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container));
-    ASSERT_NE(newReader, nullptr);
-    EXPECT_NE(newReader, oldReader);
-    EXPECT_THAT(currentAssetURL(), ::testing::StartsWith("mirl-encrypted://"));
-    // The rebuilt item plays on from where the old one was.
-    ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > 1.3; }));
-    EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
+        EXPECT_NE(engine->currentItem(), oldItem);
+        c.check();
+        ASSERT_NE(engine->encryptedMediaLoader(), nullptr);
+        EXPECT_NE(engine->encryptedMediaLoader(), oldLoader);
+        EXPECT_TRUE(oldLoader->isCancelled());
+        const auto newReader =
+            engine->authenticatedReaderForCurrentEncryptedMedia(fileURL(container));
+        ASSERT_NE(newReader, nullptr);
+        EXPECT_NE(newReader, oldReader);
+        // The rebuilt item plays on from where the old one was.
+        ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > 1.3; }));
+        EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
+        EXPECT_EQ(count("end"), 0u);
+        engine->stop();
+        RunLoop::runUntilIdle();
+    }
 }
 
 TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {

@@ -135,7 +135,12 @@ class PlaybackEngine {
     virtual std::int64_t selectedSecondSid() const = 0;
     virtual std::int64_t videoWidth() const = 0;
     virtual std::int64_t videoHeight() const = 0;
+    // "name"/"description" text maps: "auto" (the sound server's default)
+    // first, then the server's devices as "pulse/<device>".
     virtual std::vector<std::map<std::string, std::any>> audioDevices() const = 0;
+    // Moves the audio to a listed device; "auto" or an unknown name plays
+    // on the server's default.
+    virtual void setAudioDevice(const std::string& name) = 0;
 
     // External subtitles. addExternalSubtitle answers 0 when the file was
     // added and activated, -1 when it was refused.

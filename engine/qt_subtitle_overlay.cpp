@@ -25,7 +25,11 @@ void QtSubtitleOverlay::load(const std::vector<SubtitleSupport::Cue>& cues,
     overlay_->load(cues, label);
 }
 
-void QtSubtitleOverlay::clear() { overlay_->clear(); }
+void QtSubtitleOverlay::clear() {
+    // Leaving caption mode reaches the drawing overlay with the clear.
+    copySettings();
+    overlay_->clear();
+}
 
 void QtSubtitleOverlay::setVisible(bool visible) { overlay_->setVisible(visible); }
 

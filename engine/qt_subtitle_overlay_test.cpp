@@ -11,9 +11,13 @@
 #include <fstream>
 
 #include "engine/av_player_engine.h"
+#include "live-captions/live_caption_preferences.h"
+#include "live-captions/testing/fake_live_caption_engine.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -40,33 +44,62 @@ class CountingDelegate final : public AVPlayerEngineDelegate {
     int trackLists = 0;
 };
 
-TEST(EngineSubtitleOverlayTest, AnAddedSubRipFileShowsItsCueOverTheVideo) {
-    MainQueue::discardPending();
-    MainQueue::setClock(nullptr);
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "engine-overlay-test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+// A video area holding the Qt overlay, and an engine drawing into it that
+// has a clip loaded.
+class EngineSubtitleOverlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MainQueue::discardPending();
+        MainQueue::setClock(nullptr);
+        if (QApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "engine-overlay-test";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+        platform::defaults::UserDefaults::replaceStandardForTesting(store);
+        Preference::registerDefaults();
+        captions = std::make_shared<testing::FakeLiveCaptionEngine::Log>();
+        testing::FakeLiveCaptionEngine::install(captions);
+
+        videoArea = std::make_unique<QWidget>();
+        videoArea->resize(640, 360);
+        overlay = std::make_shared<QtSubtitleOverlay>();
+        overlay->overlay().view()->setParent(videoArea.get());
+        videoArea->show();
+        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        delegate = std::make_shared<CountingDelegate>();
+        engine->setDelegate(delegate);
+        engine->setExternalSubtitleOverlay(overlay);
+        engine->load(platform::media::testing::testMediaPath("basic.mp4"), false, false,
+                     std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return delegate->trackLists >= 1; }, 20s));
     }
+    void TearDown() override {
+        engine->stop();
+        engine.reset();
+        overlay.reset();
+        videoArea.reset();
+        MainQueue::discardPending();
+        testing::FakeLiveCaptionEngine::uninstall();
+        platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    }
+
+    std::shared_ptr<platform::defaults::UserDefaults> store;
+    std::shared_ptr<testing::FakeLiveCaptionEngine::Log> captions;
+    std::unique_ptr<QWidget> videoArea;
+    std::shared_ptr<QtSubtitleOverlay> overlay;
+    std::shared_ptr<AVPlayerEngine> engine;
+    std::shared_ptr<CountingDelegate> delegate;
+};
+
+TEST_F(EngineSubtitleOverlayTest, AnAddedSubRipFileShowsItsCueOverTheVideo) {
     const auto scratch =
         fs::temp_directory_path() / ("mirl-engine-overlay-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     const auto srt = (scratch / "greeting.srt").string();
     std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:30,000\nHello from the file\n";
-
-    QWidget videoArea;
-    videoArea.resize(640, 360);
-    auto overlay = std::make_shared<QtSubtitleOverlay>();
-    overlay->overlay().view()->setParent(&videoArea);
-    videoArea.show();
-
-    auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-    auto delegate = std::make_shared<CountingDelegate>();
-    engine->setDelegate(delegate);
-    engine->setExternalSubtitleOverlay(overlay);
-    engine->load(platform::media::testing::testMediaPath("basic.mp4"), false, false, std::nullopt);
-    ASSERT_TRUE(RunLoop::runUntil([&] { return delegate->trackLists >= 1; }, 20s));
 
     ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
     ASSERT_TRUE(RunLoop::runUntil([&] { return !overlay->overlay().cues().empty(); }, 20s));
@@ -81,11 +114,23 @@ TEST(EngineSubtitleOverlayTest, AnAddedSubRipFileShowsItsCueOverTheVideo) {
     engine->setSubVisibility(false);
     engine->refreshExternalSubtitleOverlay(std::nullopt);
     EXPECT_FALSE(overlay->overlay().isShown());
-
-    engine->stop();
-    engine.reset();
-    MainQueue::discardPending();
     fs::remove_all(scratch);
+}
+
+TEST_F(EngineSubtitleOverlayTest, LiveCaptionCuesShowInCaptionMode) {
+    ASSERT_TRUE(engine->toggleLiveCaptions());
+    testing::FakeLiveCaptionEngine::sendCues(*captions, {{0, 30, "Live words"}});
+    engine->refreshExternalSubtitleOverlay(std::nullopt);
+    EXPECT_TRUE(overlay->overlay().liveCaptionMode);
+    EXPECT_EQ(overlay->overlay().loadedPath(), "live-caption");
+    EXPECT_EQ(overlay->overlay().displayedText().toStdString(), "Live words");
+    EXPECT_TRUE(overlay->overlay().isShown());
+
+    // Captions off: the overlay leaves caption mode and shows nothing.
+    ASSERT_TRUE(engine->toggleLiveCaptions());
+    engine->refreshExternalSubtitleOverlay(std::nullopt);
+    EXPECT_FALSE(overlay->overlay().liveCaptionMode);
+    EXPECT_FALSE(overlay->overlay().isShown());
 }
 
 }  // namespace

@@ -586,6 +586,8 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
         engine_->setForcedTitle(text ? std::optional<std::string>(*text) : std::nullopt);
     } else if (name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid") {
         if (integer) engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
+    } else if (name == "audio-device") {
+        if (text) engine_->setAudioDevice(*text);
     } else if (name == "sub-visibility") {
         if (flag) engine_->setSubVisibility(*flag);
     } else if (name == "secondary-sub-visibility") {

@@ -133,6 +133,15 @@ TEST_F(PlaybackControllerTest, RequestDetailsReachTheEngine) {
     EXPECT_FALSE(logged("a=b"));
 }
 
+TEST_F(PlaybackControllerTest, TheChosenAudioDeviceReachesTheEngineAndReadsBack) {
+    EXPECT_EQ(controller->getString("audio-device"), "auto");
+    controller->setString("audio-device", "pulse/usb", Level::debug);
+    controller->setInt("audio-device", 3, Level::debug);
+    EXPECT_THAT(engine->calls, ElementsAre("setAudioDevice(pulse/usb)"));
+    controller->setString("audio-device", "auto", Level::debug);
+    EXPECT_EQ(controller->getString("audio-device"), "auto");
+}
+
 TEST_F(PlaybackControllerTest, SpeedZeroPausesAndKeepsTheRate) {
     controller->setDouble("speed", 1.5, Level::debug);
     drain();

@@ -599,7 +599,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
+    if (isEncryptedFile(url)) {
         info_.shouldAutoLoadFiles = false;
     }
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
@@ -814,7 +814,7 @@ void PlayerCore::generateThumbnails() {
         return;
     }
     const std::string path = media_url::path(url->absoluteString);
-    if (isFileURL(*url) && pathExtension(path) == "mirl") {
+    if (isEncryptedFile(*url)) {
         log("...stopped because encrypted media thumbnails are disabled", Level::verbose);
         return;
     }

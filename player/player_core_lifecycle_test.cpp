@@ -241,6 +241,7 @@ namespace mirl::testing {
 namespace {
 
 TEST_F(OpenedFileTest, AWindowWaitingToBeShownAppearsOnceTheFileHasLoaded) {
+    playback->ints["aid"] = 1;
     player->fileLoaded();
     EXPECT_EQ(shell->linesOf(0),
               (Lines{"window video size change", "window pendingShow false", "window show"}));

@@ -301,5 +301,31 @@ TEST_F(PropertyHandlersTest, AnUnpluggedOutputFallsBackToAutomatic) {
         logged("[d] Selected audio device is no longer present, setting selected device to auto"));
 }
 
+TEST_F(PropertyHandlersTest, ALoadedFileBringsTheWindowInLineWithTheEngine) {
+    enter(PlayerState::starting);
+    playback->ints = {{"aid", 0}, {"vid", 1}, {"dwidth", 640}, {"dheight", 360}};
+    playback->flags = {{"fullscreen", true}, {"ontop", true}};
+    player->fileLoaded();
+    nextTurn();
+    Lines windowLines;
+    for (const auto& line : shell->linesOf(0)) {
+        if (line.starts_with("window ")) windowLines.push_back(line);
+    }
+    // Full screen and floating are queued; the size and mute controls follow at once.
+    EXPECT_EQ(windowLines, (Lines{"window mute and volume hidden true", "window video size change",
+                                  "window toggle full screen", "window float on top true",
+                                  "window refresh controls core-file-loaded"}));
+    EXPECT_EQ(player->info().displayWidth, 640);
+
+    window->enhancedPinned = true;
+    window->onTop = false;
+    enter(PlayerState::starting);
+    player->fileLoaded();
+    nextTurn();
+    for (const auto& line : shell->linesOf(0)) {
+        EXPECT_FALSE(line.starts_with("window float")) << "a pinned window keeps its level";
+    }
+}
+
 }  // namespace
 }  // namespace mirl::testing

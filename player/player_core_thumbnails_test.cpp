@@ -95,6 +95,8 @@ TEST_F(ThumbnailsTest, MediaWithoutAStripSaysWhy) {
          {Case{"https://host/v.mp4", true, "[w] ...stopped because cannot get file path"},
           Case{"file:///v/locked.mirl", true,
                "[v] ...stopped because encrypted media thumbnails are disabled"},
+          Case{"file:///v/LOCKED.MIRL", true,
+               "[v] ...stopped because encrypted media thumbnails are disabled"},
           Case{"file:///mnt/share/v.mp4", false,
                "[w] ...stopped because file is on a mounted remote drive"}}) {
         source->localVolume = c.localVolume;

@@ -32,11 +32,14 @@ class AudioOutput {
     virtual std::string name() const = 0;
 
     // PulseAudio for automatic (unless MIRL_AUDIO_OUTPUT=null), else null.
-    static std::unique_ptr<AudioOutput> create(AudioOutputMode mode, int sampleRate, int channels);
+    // The named device of the sound server, or its default one when the
+    // name is empty or the device is gone.
+    static std::unique_ptr<AudioOutput> create(AudioOutputMode mode, int sampleRate, int channels,
+                                               const std::string& device = {});
 };
 
 std::unique_ptr<AudioOutput> makeNullAudioOutput();
 // Null when the sound server cannot be reached.
-std::unique_ptr<AudioOutput> makePulseAudioOutput();
+std::unique_ptr<AudioOutput> makePulseAudioOutput(const std::string& device = {});
 
 }  // namespace mirl::platform::media

@@ -864,6 +864,8 @@ class PlaybackPipeline::Impl {
         size_t done = 0;
         while (done < frames) {
             if (stopping() || serial != currentSerial()) return false;
+            // A newly chosen device takes over between two slices.
+            if (player_->outputDeviceGeneration.load() != outputDeviceGeneration_) openOutput();
             if (!shouldRun()) {
                 output_->setPaused(true);
                 std::unique_lock lock(mutex_);
@@ -884,9 +886,16 @@ class PlaybackPipeline::Impl {
         return true;
     }
 
-    void runAudio() {
-        outputRate_ = 48000;
-        output_ = AudioOutput::create(player_->outputMode(), outputRate_, kOutputChannels);
+    // Opens the output on the player's chosen device.
+    void openOutput() {
+        std::string device;
+        {
+            std::lock_guard lock(player_->outputNameMutex);
+            device = player_->outputDevice;
+            outputDeviceGeneration_ = player_->outputDeviceGeneration.load();
+        }
+        output_.reset();
+        output_ = AudioOutput::create(player_->outputMode(), outputRate_, kOutputChannels, device);
         {
             std::lock_guard lock(player_->outputNameMutex);
             player_->outputName = output_->name();
@@ -894,6 +903,11 @@ class PlaybackPipeline::Impl {
         if (player_->outputMode() == AudioOutputMode::automatic && output_->name() == "null")
             logMedia(MediaLogLevel::debug,
                      "no sound server answered; audio goes to the null output");
+    }
+
+    void runAudio() {
+        outputRate_ = 48000;
+        openOutput();
         AudioChain chain;
         AVFrame* frame = av_frame_alloc();
         std::vector<float> samples;
@@ -1348,6 +1362,7 @@ class PlaybackPipeline::Impl {
     AVCodecContext* audioDecoder_ = nullptr;
     std::vector<AVCodecContext*> retiredDecoders_;
     std::unique_ptr<AudioOutput> output_;
+    uint64_t outputDeviceGeneration_ = 0;
     int outputRate_ = 48000;
     int64_t tempoPts_ = 0;
     std::atomic<bool> audioAbort_{false};

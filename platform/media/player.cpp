@@ -229,6 +229,18 @@ void Player::removeVideoSink(const std::shared_ptr<VideoSink>& sink) {
                           context_->sinks.end());
 }
 
+std::string Player::audioOutputDevice() const {
+    std::lock_guard lock(context_->outputNameMutex);
+    return context_->outputDevice;
+}
+
+void Player::setAudioOutputDevice(const std::string& device) {
+    std::lock_guard lock(context_->outputNameMutex);
+    if (context_->outputDevice == device) return;
+    context_->outputDevice = device;
+    ++context_->outputDeviceGeneration;
+}
+
 PlaybackStatistics Player::statistics() const {
     PlaybackStatistics stats;
     stats.framesPresented = context_->framesPresented.load();

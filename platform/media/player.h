@@ -48,6 +48,11 @@ class Player {
     virtual void setVolume(float volume);
     virtual bool isMuted() const;
     virtual void setMuted(bool muted);
+    // The sound server's device the audio plays on (a name from
+    // audioOutputDevices()), switched at once; empty for the server's
+    // default. The null output ignores it.
+    virtual std::string audioOutputDevice() const;
+    virtual void setAudioOutputDevice(const std::string& device);
     // While true, a start waits until the item is likely to keep up.
     virtual bool automaticallyWaitsToMinimizeStalling() const;
     virtual void setAutomaticallyWaitsToMinimizeStalling(bool waits);

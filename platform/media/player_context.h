@@ -51,6 +51,10 @@ struct Player::Context {
     std::atomic<int64_t> framesDropped{0};
     std::mutex outputNameMutex;
     std::string outputName;
+    // Guarded by outputNameMutex; the generation tells the audio thread to
+    // reopen its output.
+    std::string outputDevice;
+    std::atomic<uint64_t> outputDeviceGeneration{0};
 
     AudioOutputMode outputMode() const {
         return audio == PlayerAudio::null ? AudioOutputMode::null : AudioOutputMode::automatic;

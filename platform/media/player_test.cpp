@@ -11,10 +11,12 @@
 #include <future>
 #include <thread>
 
+#include "platform/media/audio_devices.h"
 #include "platform/media/testing/file_resource_loader.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "platform/media/testing/recording_video_sink.h"
 #include "platform/media/testing/test_media.h"
+#include "platform/media/testing/wait_until.h"
 
 namespace mirl::platform::media {
 namespace {
@@ -25,15 +27,7 @@ using testing::RecordingVideoSink;
 using testing::testMediaPath;
 using Clock = std::chrono::steady_clock;
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return predicate();
-}
+using testing::waitUntil;
 
 struct Playback {
     explicit Playback(std::shared_ptr<PlayerItem> item, Size sinkSize = {})
@@ -272,6 +266,23 @@ TEST(PlayerTest, AutomaticAudioFallsBackToTheNullOutputWithoutASoundServer) {
     player.play();
     ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > 0.3; }));
     EXPECT_EQ(player.statistics().audioOutput, "null");
+    player.replaceCurrentItem(nullptr);
+}
+
+TEST(PlayerTest, ADeviceChosenWhilePlayingWithoutASoundServerKeepsTheTimeRunning) {
+    EXPECT_TRUE(audioOutputDevices().empty());
+    Player player(PlayerAudio::automatic);
+    auto item = PlayerItem::make(Asset::make(testMediaPath("basic.mp4")));
+    player.replaceCurrentItem(item);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > 0.3; }));
+    player.setAudioOutputDevice("alsa_output.gone");
+    EXPECT_EQ(player.audioOutputDevice(), "alsa_output.gone");
+    const double before = player.currentTime().seconds();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > before + 0.3; }));
+    EXPECT_EQ(player.statistics().audioOutput, "null");
+    player.setAudioOutputDevice("");
+    EXPECT_EQ(player.audioOutputDevice(), "");
     player.replaceCurrentItem(nullptr);
 }
 

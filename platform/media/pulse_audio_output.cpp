@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/media/audio_output.h"
 
@@ -16,6 +18,7 @@ namespace {
 // teardown is noticed quickly; the server keeps about 80 ms queued.
 class PulseAudioOutput final : public AudioOutput {
   public:
+    explicit PulseAudioOutput(std::string device) : device_(std::move(device)) {}
     ~PulseAudioOutput() override {
         if (stream_) pa_simple_free(stream_);
     }
@@ -36,7 +39,8 @@ class PulseAudioOutput final : public AudioOutput {
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
         int error = 0;
-        stream_ = pa_simple_new(nullptr, "MirlPlay", PA_STREAM_PLAYBACK, nullptr, "Playback",
+        stream_ = pa_simple_new(nullptr, "MirlPlay", PA_STREAM_PLAYBACK,
+                                device_.empty() ? nullptr : device_.c_str(), "Playback",
                                 &sampleFormat, nullptr, &attr, &error);
         rate_ = sampleRate;
         channels_ = channels;
@@ -73,6 +77,7 @@ class PulseAudioOutput final : public AudioOutput {
     std::string name() const override { return "pulse"; }
 
   private:
+    std::string device_;
     pa_simple* stream_ = nullptr;
     int rate_ = 48000;
     int channels_ = 2;
@@ -80,14 +85,21 @@ class PulseAudioOutput final : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> makePulseAudioOutput() { return std::make_unique<PulseAudioOutput>(); }
+std::unique_ptr<AudioOutput> makePulseAudioOutput(const std::string& device) {
+    return std::make_unique<PulseAudioOutput>(device);
+}
 
-std::unique_ptr<AudioOutput> AudioOutput::create(AudioOutputMode mode, int sampleRate,
-                                                 int channels) {
+std::unique_ptr<AudioOutput> AudioOutput::create(AudioOutputMode mode, int sampleRate, int channels,
+                                                 const std::string& device) {
     const char* forced = std::getenv("MIRL_AUDIO_OUTPUT");
     if (mode == AudioOutputMode::automatic && !(forced && std::strcmp(forced, "null") == 0)) {
-        auto pulse = makePulseAudioOutput();
-        if (pulse->open(sampleRate, channels)) return pulse;
+        // A device unplugged since it was chosen leaves the sound on the
+        // default one rather than silent.
+        for (const std::string& name : {device, std::string()}) {
+            auto pulse = makePulseAudioOutput(name);
+            if (pulse->open(sampleRate, channels)) return pulse;
+            if (name.empty()) break;
+        }
     }
     auto null = makeNullAudioOutput();
     null->open(sampleRate, channels);

@@ -133,6 +133,9 @@ class FakePlaybackEngine : public PlaybackEngine {
         calls.push_back(std::string("setMuted(") + (value ? "true" : "false") + ")");
         muted = value;
     }
+    void setAudioDevice(const std::string& name) override {
+        calls.push_back("setAudioDevice(" + name + ")");
+    }
     float volume() const override { return volumeValue; }
     void setVolume(float value) override {
         calls.push_back("setVolume(" + floatText(value) + ")");

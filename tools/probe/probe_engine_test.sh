@@ -58,12 +58,20 @@ mirl=$scratch/clip.mp4.mirl
 [ -f "$mirl" ] || fail "mirl-cli made no container"
 
 out=$scratch/encrypted.jsonl
+printf '1\n00:00:00,500 --> 00:00:01,500\nHello\n' >"$scratch/clip.srt"
+# Removing the subtitle reloads the container; the list must then be
+# without it.
 printf '%s\n' "$password" | PULSE_SERVER=unix:/nonexistent "$probe" engine "$mirl" \
-  --password-stdin --seconds 0.5 >"$out" 2>"$scratch/log" || fail "unlocked container did not play"
+  --password-stdin --cmd "sub-add $scratch/clip.srt" --cmd "sub-remove 3" --seconds 0.5 \
+  --dump track-list >"$out" 2>"$scratch/log" || fail "unlocked container did not play"
 grep -q '"kind":"unlock","name":"prepared"' "$out" || fail "reader not prepared"
 grep -q '"name":"engineDidLoadFile"' "$out" || fail "container did not load"
 grep -q '"loads":1' "$out" || fail "summary does not count one load"
 grep -q 'engineSubtitleStatus' "$out" && fail "status shown for a good container"
+grep -q '"kind":"command","name":"sub-add [^"]*","result":0' "$out" || fail "sub-add did not answer 0"
+grep -q '"kind":"command","name":"sub-remove 3","result":0' "$out" || fail "sub-remove did not answer 0"
+grep '"kind":"dump"' "$out" | grep -q '"type":"video"' || fail "no track list after the reload"
+grep '"kind":"dump"' "$out" | grep -q 'external-filename' && fail "removed subtitle still listed"
 grep -q '"scheme":"mirl-encrypted"' "$out" || fail "not played through the encrypted loader"
 if grep -q "$password" "$out" "$scratch/log"; then fail "password printed"; fi
 
