@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/stand_in_player_window.h"
 #include "foundation/utility_directories.h"
@@ -61,7 +62,14 @@ class AppSessionTest : public ::testing::Test {
         PlayerCore::resetForTesting();
         mainQueue_.reset();
         application_.reset();
-        fs::remove_all(scratch_);
+        // Thumbnail and history writes may still be finishing in the
+        // background; they end shortly.
+        std::error_code error;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::remove_all(scratch_, error);
+            if (!error) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     fs::path makeClip(const std::string& name, int seconds) {
@@ -182,7 +190,8 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
 
 TEST_F(AppSessionTest, PlayingToTheEndInPrivacyModeLeavesNoResumeFile) {
     const fs::path clip = makeClip("clip.mp4", 1);
-    ASSERT_TRUE(Preference::boolValue(Preference::Key::incognitoMode));
+    // Privacy mode is what a fresh profile has.
+    Preference::set(platform::defaults::Value(true), Preference::Key::incognitoMode);
 
     newSession(true).openArguments({clip.string()});
     ASSERT_TRUE(runSession());

@@ -25,7 +25,7 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
     // Unmapped, workers open into their own buffers and the calling thread
     // writes those in order.
     std::vector<Bytes> buffers(ChunkPipeline::window(workers));
-    std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
+    std::vector<platform::crypto::ChaChaPolyRandomAccess> ciphers(std::max(workers, 1u));
     std::vector<std::uint8_t> written(buffers.size());  // one writer per slot at a time
     const auto openOne = [&](std::uint64_t chunk, unsigned worker) {
         checkCancellation(cancellation);

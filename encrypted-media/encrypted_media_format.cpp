@@ -252,31 +252,6 @@ void sealChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uin
                 sealed.subspan(plaintext.size(), 16));
 }
 
-void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
-               const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> sealed,
-               std::span<std::uint8_t> plaintext) {
-    if (sealed.size() < 16 || plaintext.size() != sealed.size() - 16)
-        throw Error::chunkAuthenticationFailed(index);
-    openChunk(cipher, chunkKey, noncePrefix, digest, index, sealed.first(plaintext.size()),
-              sealed.subspan(plaintext.size(), 16), plaintext);
-}
-
-void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
-               const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> ciphertext,
-               std::span<const std::uint8_t> tag, std::span<std::uint8_t> plaintext) {
-    if (tag.size() != 16 || plaintext.size() != ciphertext.size())
-        throw Error::chunkAuthenticationFailed(index);
-    const Nonce nonce = chunkNonce(noncePrefix, index);
-    const auto aad = chunkAAD(digest, index, static_cast<std::uint32_t>(plaintext.size()));
-    bool authentic = false;
-    try {
-        authentic = cipher.open(chunkKey.bytes(), nonce, aad, ciphertext, tag, plaintext);
-    } catch (const crypto::CryptoError&) {
-        authentic = false;
-    }
-    if (!authentic) throw Error::chunkAuthenticationFailed(index);
-}
-
 Bytes secureRandomData(std::size_t count) {
     Bytes bytes(count, 0);
     try {

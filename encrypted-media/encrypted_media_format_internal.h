@@ -123,15 +123,6 @@ std::uint32_t chunkPlaintextLength(const EncryptedMediaHeader& header, std::uint
 void sealChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
                const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> plaintext,
                std::span<std::uint8_t> sealed);
-// Opens chunk `index` (ciphertext then tag) into `plaintext`, which holds
-// sealed.size() - 16 bytes; chunkAuthenticationFailed when it does not verify.
-void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
-               const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> sealed,
-               std::span<std::uint8_t> plaintext);
-// The same with the tag apart from the ciphertext (which `plaintext` may be).
-void openChunk(ChaChaPoly& cipher, const Key& chunkKey, std::span<const std::uint8_t> noncePrefix,
-               const Digest& digest, std::uint32_t index, std::span<const std::uint8_t> ciphertext,
-               std::span<const std::uint8_t> tag, std::span<std::uint8_t> plaintext);
 
 Bytes secureRandomData(std::size_t count);
 // Positioned reads that leave the descriptor's offset alone.

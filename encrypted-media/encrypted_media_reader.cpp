@@ -115,17 +115,8 @@ EncryptedMediaReader::CachedChunk& EncryptedMediaReader::authenticatedChunkLocke
     std::vector<std::uint8_t>& bytes = spare_.bytes;
     bytes.resize(std::size_t{length} + 16);
     format::readExactlyAt(fileDescriptor_, position, bytes);
-    const format::Nonce nonce = format::chunkNonce(header_.noncePrefix, index);
-    const auto aad = format::chunkAAD(headerDigest_, index, length);
-    bool authentic = false;
-    try {
-        authentic =
-            cipher_.authenticate(chunkKey_.bytes(), nonce, aad, std::span(bytes).first(length),
-                                 std::span(bytes).subspan(length, 16));
-    } catch (const platform::crypto::CryptoError&) {
-        authentic = false;
-    }
-    if (!authentic) throw Error::chunkAuthenticationFailed(index);
+    authenticate(index, cipher_, std::span(bytes).first(length),
+                 std::span(bytes).subspan(length, 16));
     bytes.resize(length);
     spare_.decryptedPages.assign((length + pageSize - 1) / pageSize, false);
     ++misses_;
@@ -162,26 +153,47 @@ void EncryptedMediaReader::decryptPagesLocked(CachedChunk& chunk, std::uint32_t 
     }
 }
 
-void EncryptedMediaReader::decryptChunkUncached(std::uint32_t index, format::ChaChaPoly& cipher,
+void EncryptedMediaReader::authenticate(std::uint32_t index,
+                                        platform::crypto::ChaChaPolyRandomAccess& cipher,
+                                        std::span<const std::uint8_t> ciphertext,
+                                        std::span<const std::uint8_t> tag) const {
+    const format::Nonce nonce = format::chunkNonce(header_.noncePrefix, index);
+    const auto aad =
+        format::chunkAAD(headerDigest_, index, static_cast<std::uint32_t>(ciphertext.size()));
+    bool authentic = false;
+    try {
+        authentic = cipher.authenticate(chunkKey_.bytes(), nonce, aad, ciphertext, tag);
+    } catch (const platform::crypto::CryptoError&) {
+        authentic = false;
+    }
+    if (!authentic) throw Error::chunkAuthenticationFailed(index);
+}
+
+void EncryptedMediaReader::decryptChunkUncached(std::uint32_t index,
+                                                platform::crypto::ChaChaPolyRandomAccess& cipher,
                                                 std::vector<std::uint8_t>& buffer) const {
     const std::uint32_t length = format::chunkPlaintextLength(header_, index);
     const std::uint64_t position = format::chunkPhysicalOffset(index, header_.chunkSize);
     buffer.resize(std::size_t{length} + 16);
     format::readExactlyAt(fileDescriptor_, position, buffer);
-    format::openChunk(cipher, chunkKey_, header_.noncePrefix, headerDigest_, index, buffer,
-                      std::span(buffer).first(length));
+    const auto ciphertext = std::span(buffer).first(length);
+    authenticate(index, cipher, ciphertext, std::span(buffer).subspan(length, 16));
+    cipher.decryptPart(chunkKey_.bytes(), format::chunkNonce(header_.noncePrefix, index), 0,
+                       ciphertext, ciphertext);
     buffer.resize(length);
 }
 
-void EncryptedMediaReader::decryptChunkInto(std::uint32_t index, format::ChaChaPoly& cipher,
+void EncryptedMediaReader::decryptChunkInto(std::uint32_t index,
+                                            platform::crypto::ChaChaPolyRandomAccess& cipher,
                                             std::span<std::uint8_t> plaintext) const {
     if (plaintext.size() != format::chunkPlaintextLength(header_, index))
         throw Error(Case::invalidRange);
     const std::uint64_t position = format::chunkPhysicalOffset(index, header_.chunkSize);
     std::array<std::uint8_t, 16> tag{};
     format::readExactlyAt(fileDescriptor_, position, plaintext, tag);
-    format::openChunk(cipher, chunkKey_, header_.noncePrefix, headerDigest_, index, plaintext, tag,
-                      plaintext);
+    authenticate(index, cipher, plaintext, tag);
+    cipher.decryptPart(chunkKey_.bytes(), format::chunkNonce(header_.noncePrefix, index), 0,
+                       plaintext, plaintext);
 }
 
 void EncryptedMediaReader::clearCache() {

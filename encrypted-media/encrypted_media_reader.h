@@ -50,13 +50,14 @@ class EncryptedMediaReader {
     // Decrypts chunk `index` in place: `buffer` receives the sealed chunk and
     // ends up holding exactly its plaintext. Bypasses the cache and is safe
     // from several threads at once, each with its own cipher; whole-file
-    // decryption uses it to open chunks in parallel.
-    void decryptChunkUncached(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
+    // decryption uses it to open chunks in parallel. The tag is checked
+    // before any byte is decrypted.
+    void decryptChunkUncached(std::uint32_t index, platform::crypto::ChaChaPolyRandomAccess& cipher,
                               std::vector<std::uint8_t>& buffer) const;
     // The same straight into `plaintext`, which holds exactly the chunk's
-    // plaintext length: the ciphertext is read there and its tag aside.
-    // On failure `plaintext` holds no plaintext.
-    void decryptChunkInto(std::uint32_t index, EncryptedMediaFormat::ChaChaPoly& cipher,
+    // plaintext length: the ciphertext is read there and its tag aside. On
+    // failure `plaintext` holds ciphertext only.
+    void decryptChunkInto(std::uint32_t index, platform::crypto::ChaChaPolyRandomAccess& cipher,
                           std::span<std::uint8_t> plaintext) const;
 
     // How many chunks were read and authenticated into the cache (tests
@@ -80,6 +81,10 @@ class EncryptedMediaReader {
     CachedChunk& authenticatedChunkLocked(std::uint32_t index);
     void decryptPagesLocked(CachedChunk& chunk, std::uint32_t index, std::size_t from,
                             std::size_t to);
+    // chunkAuthenticationFailed unless the tag matches chunk `index`.
+    void authenticate(std::uint32_t index, platform::crypto::ChaChaPolyRandomAccess& cipher,
+                      std::span<const std::uint8_t> ciphertext,
+                      std::span<const std::uint8_t> tag) const;
 
     std::filesystem::path url_;
     EncryptedMediaHeader header_;

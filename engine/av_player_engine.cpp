@@ -188,7 +188,7 @@ void AVPlayerEngine::buildSimplePlayerItem(const MediaURL& url, Ticket generatio
 std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return nullptr;
     if (isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(pathOf(url))) {
-        return makeEncryptedMediaAsset(url, generation);
+        return makeEncryptedMediaAsset(url);
     }
     media::AssetOptions options;
     options.httpHeaders = httpHeaders_;
@@ -215,6 +215,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
                                      Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
     tearDownItemObservers();
+    cancelReplacedEncryptedMediaLoaders();
     currentItem_ = item;
     avPlayer_->replaceCurrentItem(item);
     if (!loadGeneration_.isCurrent(generation)) return;
@@ -249,7 +250,6 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
     const bool wasPlaying = !isPausedFlag_;
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
-    keepEncryptedReaderForReload(url, generation);
     MainQueue::post(
         whileAlive(weak_from_this(), [url, position, wasPlaying, generation](AVPlayerEngine& self) {
             if (!self.loadGeneration_.isCurrent(generation)) return;

@@ -269,12 +269,12 @@ class AVPlayerEngine final : public PlaybackEngine,
 
     // Loader choice and encrypted media.
     static bool fileLooksLikeMPEGTS(const std::filesystem::path& path);
-    std::shared_ptr<platform::media::Asset> makeEncryptedMediaAsset(const MediaURL& url,
-                                                                    Ticket generation);
+    std::shared_ptr<EncryptedMediaReader> takeEncryptedMediaReader(const MediaURL& url);
+    std::shared_ptr<platform::media::Asset> makeEncryptedMediaAsset(const MediaURL& url);
     std::shared_ptr<platform::media::Asset> makeLocalMPEGTSAsset(
         const MediaURL& url, platform::media::AssetOptions& options);
     void cancelMediaLoaders();
-    void keepEncryptedReaderForReload(const MediaURL& url, Ticket generation);
+    void cancelReplacedEncryptedMediaLoaders();
     void dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url);
     void reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
 
@@ -430,8 +430,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
     std::shared_ptr<EncryptedMediaResourceLoader> encryptedMediaLoader_;
     std::map<std::string, std::shared_ptr<LocalMPEGTSResourceLoader>> localMPEGTSLoaders_;
-    // A copy of the current reader for the reload of that generation only.
-    std::optional<std::pair<Ticket, std::shared_ptr<EncryptedMediaReader>>> reloadEncryptedReader_;
+    // Loaders whose assets may still be playing until the next item is in.
+    std::vector<std::shared_ptr<EncryptedMediaResourceLoader>> replacedEncryptedMediaLoaders_;
     bool isPausedFlag_ = false;
     bool userWantsPlayback_ = true;
 

@@ -66,9 +66,10 @@ TEST_F(CompositionTest, VideoWithoutSoundAndSeparateAudioPlayAsOneItem) {
     // The picture lasts 4 s, the sound 3 s: the item lasts as the longer.
     EXPECT_NEAR(engine->duration(), 4.0, 0.1);
 
-    // It plays: time moves on with both streams.
+    // It plays: time moves on, and the sound goes out (the video file has none).
     engine->setPaused(false);
     EXPECT_TRUE(waitUntil([&] { return engine->currentTime() > 0.5; }));
+    EXPECT_EQ(engine->avPlayer().statistics().audioOutput, "null");
 }
 
 TEST_F(CompositionTest, TheMergedLengthFollowsTheStreams) {

@@ -122,20 +122,35 @@ bool AVPlayerEngine::fileLooksLikeMPEGTS(const std::filesystem::path& path) {
 
 // ---- assets through the loaders
 
-std::shared_ptr<media::Asset> AVPlayerEngine::makeEncryptedMediaAsset(const MediaURL& url,
-                                                                      Ticket generation) {
+std::shared_ptr<EncryptedMediaReader> AVPlayerEngine::takeEncryptedMediaReader(
+    const MediaURL& url) {
     const auto key = encryptedMediaKey(url);
     const std::string path = pathOf(url);
     std::shared_ptr<EncryptedMediaReader> reader;
     if (const auto prepared = preparedEncryptedMediaReaders_.find(key);
         prepared != preparedEncryptedMediaReaders_.end() && prepared->second->refersToFile(path)) {
         reader = prepared->second;
-    } else if (reloadEncryptedReader_ && reloadEncryptedReader_->first == generation &&
-               reloadEncryptedReader_->second->refersToFile(path)) {
-        reader = reloadEncryptedReader_->second;
     }
     preparedEncryptedMediaReaders_.erase(key);
-    reloadEncryptedReader_.reset();
+    if (reader || !currentEncryptedMediaReader_ ||
+        !currentEncryptedMediaReader_->refersToFile(path)) {
+        return reader;
+    }
+    // The file was unlocked for this load (a new load forgets the reader):
+    // a reload or a second try within the load reads through a copy with its
+    // own lock and cache, so the loader it replaces, once cancelled, empties
+    // only the cache of the reader it had.
+    try {
+        return currentEncryptedMediaReader_->makeIndependentCopy();
+    } catch (const std::exception& error) {
+        engineLog(std::string("could not copy the encrypted media reader: ") + error.what(),
+                  Logger::Level::warning);
+        return nullptr;
+    }
+}
+
+std::shared_ptr<media::Asset> AVPlayerEngine::makeEncryptedMediaAsset(const MediaURL& url) {
+    auto reader = takeEncryptedMediaReader(url);
     if (!reader) {
         engineLog("encrypted media password was not provided before playback",
                   Logger::Level::warning);
@@ -149,7 +164,10 @@ std::shared_ptr<media::Asset> AVPlayerEngine::makeEncryptedMediaAsset(const Medi
         engineLog("could not create encrypted media asset", Logger::Level::warning);
         return nullptr;
     }
-    if (encryptedMediaLoader_) encryptedMediaLoader_->cancel();
+    // The item on the previous loader may play on for a while (a reload
+    // builds its item first): that loader is cancelled when the next item
+    // takes its place.
+    if (encryptedMediaLoader_) replacedEncryptedMediaLoaders_.push_back(encryptedMediaLoader_);
     encryptedMediaLoader_ = std::move(loader);
     return asset;
 }
@@ -183,30 +201,16 @@ void AVPlayerEngine::cancelMediaLoaders() {
     if (encryptedMediaLoader_) encryptedMediaLoader_->cancel();
     encryptedMediaLoader_.reset();
     currentEncryptedMediaReader_.reset();
-    reloadEncryptedReader_.reset();
+    cancelReplacedEncryptedMediaLoaders();
     for (auto& [key, loader] : localMPEGTSLoaders_) loader->cancel();
     localMPEGTSLoaders_.clear();
 }
 
 // ---- reloading encrypted media
 
-void AVPlayerEngine::keepEncryptedReaderForReload(const MediaURL& url, Ticket generation) {
-    reloadEncryptedReader_.reset();
-    if (!isEncryptedContainer(url) || !currentEncryptedMediaReader_ ||
-        !currentEncryptedMediaReader_->refersToFile(pathOf(url))) {
-        return;
-    }
-    // The reader was consumed when the playing asset was made. The new asset
-    // gets a copy with its own lock and cache: the old loader, cancelled
-    // once the new one exists, empties only the cache of the old reader.
-    try {
-        reloadEncryptedReader_ =
-            std::pair(generation, currentEncryptedMediaReader_->makeIndependentCopy());
-    } catch (const std::exception& error) {
-        engineLog(
-            std::string("could not copy the encrypted media reader for a reload: ") + error.what(),
-            Logger::Level::warning);
-    }
+void AVPlayerEngine::cancelReplacedEncryptedMediaLoaders() {
+    for (const auto& loader : replacedEncryptedMediaLoaders_) loader->cancel();
+    replacedEncryptedMediaLoaders_.clear();
 }
 
 void AVPlayerEngine::dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url) {

@@ -153,6 +153,14 @@ TEST_F(EngineLoadingTest, AContainerWithoutItsReaderIsReportedAndNotPlayed) {
     };
     const std::vector<Case> cases = {
         {"no reader", [&] { return fileURL(container); }},
+        // A new load needs a new unlock, even of the file that just played.
+        {"played before",
+         [&] {
+             playContainer(container);
+             EXPECT_TRUE(waitFor("loaded"));
+             delegate->events.clear();
+             return fileURL(container);
+         }},
         {"reader of another container",
          [&] {
              engine->prepareEncryptedMedia(unlock(other), fileURL(container));
@@ -179,6 +187,16 @@ TEST_F(EngineLoadingTest, AContainerWithoutItsReaderIsReportedAndNotPlayed) {
         EXPECT_FALSE(engine->hasPreparedEncryptedMedia(url));
         EXPECT_FALSE(engine->isIdle());
     }
+}
+
+TEST_F(EngineLoadingTest, AFailedAudioMergeFallsBackToTheContainerAlone) {
+    const auto container = makeContainer();
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    engine->load(fileURL(container), true, std::nullopt, (scratch / "missing.m4a").string());
+    ASSERT_TRUE(waitFor("loaded"));
+    EXPECT_THAT(currentAssetURL(), ::testing::StartsWith("mirl-encrypted://"));
+    EXPECT_FALSE(engine->attachedAudioURL());
+    EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
 }
 
 TEST_F(EngineLoadingTest, TheLoaderIsCancelledBeforeItsAssetIsDropped) {
@@ -337,6 +355,17 @@ TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) 
                 HasSubstr("presenting mislabeled local MPEG-TS through a .ts resource loader"));
     const double start = engine->currentTime();
     ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > start + 0.3; }));
+
+    // A reload serves the new item through the same loader (same route).
+    const auto route = currentAssetURL();
+    const auto item = engine->currentItem();
+    const auto srt = scratch / "stream.srt";
+    std::ofstream(srt) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+    ASSERT_EQ(engine->addExternalSubtitle(srt.string()), 0);
+    engine->removeExternalSubtitle(srt.string());
+    ASSERT_TRUE(waitUntil([&] { return engine->currentItem() != item; }));
+    EXPECT_EQ(currentAssetURL(), route);
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
 
     engine->stop();
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);

@@ -308,7 +308,7 @@ void PlayerCore::configureHTTPProxy() {
 void PlayerCore::startPlaybackEngine() {
     playback_->playbackInit();
     events_.emit(EventController::Name::playbackInitialized());
-    useAutoAudioDeviceIfConfiguredIsMissing();
+    applyConfiguredAudioDevice();
 }
 
 void PlayerCore::savePlaybackPosition() {
@@ -337,6 +337,7 @@ void PlayerCore::savePlaybackPosition() {
 void PlayerCore::stop() {
     if (info_.state() == PlayerState::shutDown) return;
     savePlaybackPosition();
+    endFastforwarding();
     playback_->setString("force-media-title", "", Level::debug);
     if (info_.state() != PlayerState::idle) {
         info_.setState(PlayerState::stopping);
@@ -505,6 +506,7 @@ void PlayerCore::syncAbLoop() {
     static constexpr const char* names[] = {"cleared", "aSet", "bSet"};
     log(std::string("Synchronized info.abLoopStatus ") + names[static_cast<int>(status)],
         Level::debug);
+    if (mainWindow_->loaded() && isActive(info_.state())) mainWindow_->syncSlider();
 }
 
 PlayerCore::LoopMode PlayerCore::getLoopMode() const {

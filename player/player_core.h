@@ -112,6 +112,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void initVideo();
     // Tears the video view down, once the window has loaded.
     void uninitVideo();
+    // Drops the window's temporary fast-forward speed.
+    void endFastforwarding();
     // Writes the resume position of the open file and remembers the last
     // played file and position; nothing in privacy mode.
     void savePlaybackPosition();
@@ -367,9 +369,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void handleFailedOpen();
     void writeLastUsedDate(const std::string& filePath);
     void stopBackgroundTask();
-    // A configured output device the engine does not list leaves this
-    // player on "auto".
-    void useAutoAudioDeviceIfConfiguredIsMissing();
+    // Plays on the configured output device; one the engine does not list
+    // leaves this player on "auto".
+    void applyConfiguredAudioDevice();
     void requestNewThumbnails(const MediaURL& url, std::int64_t generation,
                               const std::string& filePath);
     void applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,

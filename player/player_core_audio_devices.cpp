@@ -52,11 +52,15 @@ void PlayerCore::setAudioDevice(const std::string& name) {
     playback_->setString("audio-device", name, Level::debug);
 }
 
-void PlayerCore::useAutoAudioDeviceIfConfiguredIsMissing() {
+void PlayerCore::applyConfiguredAudioDevice() {
     const std::string configured =
         Preference::string(Preference::Key::audioDevice).value_or("auto");
     for (const auto& device : getAudioDevices()) {
-        if (device.name() == configured) return;
+        if (device.name() != configured) continue;
+        // The engine starts on the server's default; a listed device the
+        // user chose has to be asked for.
+        if (configured != "auto") setAudioDevice(configured);
+        return;
     }
     log("Audio device configured in settings not found, will default to auto:\n  " + configured,
         Level::debug);

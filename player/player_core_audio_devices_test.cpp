@@ -78,9 +78,9 @@ TEST_F(AudioDevicesTest, ANodeThatIsNoListOfTextMapsGivesNoDevices) {
     }
 }
 
-// The start-up check: a configured device that is not listed leaves the
-// player on "auto"; the setting itself stays.
-TEST_F(AudioDevicesTest, APlayerStartsOnAutoWhenTheConfiguredDeviceIsMissing) {
+// The start-up check: a configured device that is listed is asked for, one
+// that is not leaves the player on "auto"; the setting itself stays.
+TEST_F(AudioDevicesTest, APlayerStartsOnTheConfiguredDeviceOrOnAutoWhenItIsMissing) {
     struct Case {
         std::string configured;
         std::any devices;
@@ -88,7 +88,9 @@ TEST_F(AudioDevicesTest, APlayerStartsOnAutoWhenTheConfiguredDeviceIsMissing) {
     };
     const std::vector<Case> cases{
         {"auto", deviceList({{"auto", "Auto"}}), {}},
-        {"pulse/usb", deviceList({{"auto", "Auto"}, {"pulse/usb", "USB"}}), {}},
+        {"pulse/usb",
+         deviceList({{"auto", "Auto"}, {"pulse/usb", "USB"}}),
+         {"setString audio-device \"pulse/usb\""}},
         {"pulse/usb", deviceList({{"auto", "Auto"}}), {"setString audio-device \"auto\""}},
         {"pulse/usb", std::any(), {"setString audio-device \"auto\""}},
         // Even "auto" is checked against the list.

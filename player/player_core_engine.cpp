@@ -18,4 +18,10 @@ void PlayerCore::uninitVideo() {
     if (PlaybackVideoView* view = mainWindow_->videoView()) view->uninit();
 }
 
+void PlayerCore::endFastforwarding() {
+    if (!mainWindow_->isFastforwarding()) return;
+    setSpeed(1);
+    mainWindow_->setFastforwarding(false);
+}
+
 }  // namespace mirl

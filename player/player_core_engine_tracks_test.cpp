@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/av_player_engine.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
-#include "player/controller_playback.h"
+#include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl::testing {
@@ -20,14 +19,6 @@ using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using TrackType = PlaybackTrack::TrackType;
-
-class EngineShell : public RecordingPlayerShell {
-  public:
-    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
-        return std::make_unique<ControllerPlayback>(
-            player, AVPlayerEngine::create(platform::media::PlayerAudio::null));
-    }
-};
 
 std::vector<std::int64_t> ids(const std::vector<PlaybackTrack>& tracks) {
     std::vector<std::int64_t> result;
@@ -40,7 +31,8 @@ class EngineTrackInfoTest : public PlayerCoreTest {
     void SetUp() override {
         PlayerCoreTest::SetUp();
         MainQueue::setClock(nullptr);
-        PlayerCore::setShell(std::make_shared<EngineShell>());
+        PlayerCore::setShell(
+            std::make_shared<EnginePlayerShell>(platform::media::PlayerAudio::null));
         player = &PlayerCore::firstPlayer();
         scratch = fs::temp_directory_path() /
                   ("mirl-player-tracks-" + std::to_string(::getpid()) + "-" +

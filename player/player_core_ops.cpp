@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/localization.h"
@@ -171,7 +172,7 @@ void PlayerCore::setSubDelay(double seconds, bool forPrimary) {
 
 void PlayerCore::setSubScale(double scale) {
     // Callers hand in a factor; a non-positive one counts by its size.
-    playback_->setDouble("sub-scale", scale > 0 ? scale : -scale, Level::verbose);
+    playback_->setDouble("sub-scale", std::fabs(scale), Level::verbose);
 }
 
 void PlayerCore::setSubPos(std::int64_t position, bool forPrimary) {

@@ -72,6 +72,7 @@ TEST_F(OperationsTest, EachSetterWritesItsPropertyAsGiven) {
         {[](PlayerCore& p) { p.setSubPos(10, false); }, {"setInt secondary-sub-pos 10"}},
         {[](PlayerCore& p) { p.setSubScale(-2); }, {"setDouble sub-scale 2.0"}},
         {[](PlayerCore& p) { p.setSubScale(0.5); }, {"setDouble sub-scale 0.5"}},
+        {[](PlayerCore& p) { p.setSubScale(0); }, {"setDouble sub-scale 0.0"}},
         {[](PlayerCore& p) { p.setSubTextColor("1/1/1/1"); },
          {"setString options/sub-color \"1/1/1/1\""}},
         {[](PlayerCore& p) { p.setSubTextBorderColor("0/0/0/1"); },

@@ -73,6 +73,11 @@ class PlayerWindow {
     // Pinned on all desktops: the on-top state is left alone.
     virtual bool isEnhancedPinned() const { return false; }
     virtual void setWindowFloatingOnTop(bool, bool /*updateOnTopStatus*/) {}
+    // A temporary fast-forward speed set by the window is in force.
+    virtual bool isFastforwarding() const { return false; }
+    virtual void setFastforwarding(bool) {}
+    // Puts the seek slider's A and B knobs at the loop points.
+    virtual void syncSlider() {}
 };
 
 class PlayerWelcomeWindow {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encrypted-media/chunk_pipeline.h"
@@ -166,6 +167,19 @@ long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
+std::string loadAverage() {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) < 0) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f %.1f", load[0], load[1], load[2]);
+    return text;
+}
+
+// Every measurement is taken `rounds` times, the kinds taking turns, and the
+// best of each kept: a burst of load elsewhere on the machine then hits all
+// kinds alike instead of one of them.
+// `reference` is measured once before the runs; it is measured again after
+// them and the faster of the two is used.
 void benchWholeFile(const fs::path& folder, std::uint64_t bytes, double reference) {
     const fs::path plain = folder / "plain.mp4";
     const fs::path sealed = folder / "sealed.mirl";
@@ -173,49 +187,52 @@ void benchWholeFile(const fs::path& folder, std::uint64_t bytes, double referenc
     writeSource(plain, bytes);
     const Keys keys = keysFor(bytes);
     const double gib = static_cast<double>(bytes) / (1 << 30);
-    std::printf(
-        "whole file, %.2f GiB, key derivation excluded; reference openssl speed "
-        "(one core) %.0f MB/s\n",
-        gib, reference / 1e6);
-    std::vector<std::uint8_t> first;
+    constexpr int rounds = 4;
+    constexpr unsigned workerCounts[] = {1u, 2u, 4u, 8u};
+    constexpr int kinds = 4;
+    double copy[kinds], encrypt[kinds], decrypt[kinds];
+    std::fill_n(copy, kinds, 1e9);
+    std::fill_n(encrypt, kinds, 1e9);
+    std::fill_n(decrypt, kinds, 1e9);
+    bool monotonic = true;
+    std::string digests[kinds];
     const long residentBefore = peakResidentKiB();
-    for (unsigned workers : {1u, 8u}) {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run)
-            best = std::min(best, timeCopy(plain, restored, bytes, workers));
-        const double speed = static_cast<double>(bytes) / best;
-        std::printf(
-            "  I/O alone (same reads and writes, no cipher), %u worker%s: %7.0f MB/s  "
-            "ratio %.2f\n",
-            workers, workers == 1 ? " " : "s", speed / 1e6, speed / reference);
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < kinds; ++k) {
+            const unsigned workers = workerCounts[k];
+            copy[k] = std::min(copy[k], timeCopy(plain, restored, bytes, workers));
+            bool ordered = false;
+            encrypt[k] = std::min(encrypt[k], timeEncrypt(plain, sealed, keys, workers, ordered));
+            monotonic = monotonic && ordered;
+            if (round == 0)
+                digests[k] = commandOutput("sha256sum '" + sealed.string() + "'").substr(0, 64);
+            auto reader = format::open(sealed, password);
+            decrypt[k] = std::min(decrypt[k], timeDecrypt(*reader, restored, workers));
+        }
     }
-    for (unsigned workers : {1u, 8u}) {
-        bool monotonic = false;
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run)
-            best = std::min(best, timeEncrypt(plain, sealed, keys, workers, monotonic));
-        const double speed = static_cast<double>(bytes) / best;
-        std::printf("  encrypt, %u worker%s: %7.0f MB/s  ratio %.2f  (progress %s)\n", workers,
-                    workers == 1 ? " " : "s", speed / 1e6, speed / reference,
-                    monotonic ? "monotonic" : "NOT MONOTONIC");
-        const std::string digest =
-            commandOutput("sha256sum '" + sealed.string() + "'").substr(0, 64);
-        static std::string firstDigest;
-        if (workers == 1)
-            firstDigest = digest;
-        else
-            std::printf("  bytes on disk %s the single-worker result\n",
-                        digest == firstDigest ? "identical to" : "DIFFER FROM");
-    }
-    auto reader = format::open(sealed, password);
-    for (unsigned workers : {1u, 8u}) {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run)
-            best = std::min(best, timeDecrypt(*reader, restored, workers));
-        const double speed = static_cast<double>(bytes) / best;
-        std::printf("  decrypt, %u worker%s: %7.0f MB/s  ratio %.2f\n", workers,
-                    workers == 1 ? " " : "s", speed / 1e6, speed / reference);
-    }
+    const double after = opensslChaChaSpeed();
+    std::printf("openssl speed (one core) before the runs %.0f MB/s, after them %.0f MB/s\n",
+                reference / 1e6, after / 1e6);
+    reference = std::max(reference, after);
+    std::printf(
+        "whole file, %.2f GiB, key derivation excluded, best of %d rounds; ratios to openssl "
+        "speed %.0f MB/s\n",
+        gib, rounds, reference / 1e6);
+    const auto line = [&](const char* what, int k, double seconds, const char* suffix) {
+        const double speed = static_cast<double>(bytes) / seconds;
+        std::printf("  %-46s %u worker%s: %7.0f MB/s  ratio %.2f%s\n", what, workerCounts[k],
+                    workerCounts[k] == 1 ? " " : "s", speed / 1e6, speed / reference, suffix);
+    };
+    for (int k = 0; k < kinds; ++k)
+        line("I/O alone (same reads and writes, no cipher),", k, copy[k], "");
+    for (int k = 0; k < kinds; ++k)
+        line("encrypt,", k, encrypt[k],
+             monotonic ? "  (progress monotonic)" : "  (progress NOT MONOTONIC)");
+    const bool identical = std::all_of(std::begin(digests), std::end(digests),
+                                       [&](const std::string& d) { return d == digests[0]; });
+    std::printf("  bytes on disk with every worker count %s the single-worker result\n",
+                identical ? "identical to" : "DIFFER FROM");
+    for (int k = 0; k < kinds; ++k) line("decrypt,", k, decrypt[k], "");
     std::printf("  peak memory growth during the runs: %ld KiB\n",
                 peakResidentKiB() - residentBefore);
     fs::remove(plain);
@@ -231,6 +248,9 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     bool monotonic = false;
     timeEncrypt(plain, sealed, keys, 8, monotonic);
     auto reader = format::open(sealed, password);
+    // Both files were just written to the same file system, so both sides
+    // read from the page cache; each offset is read from both, one after
+    // the other.
     const int fd = ::open(plain.c_str(), O_RDONLY);
     constexpr std::int64_t piece = 64 * 1024;
     std::mt19937_64 generator(3);
@@ -251,6 +271,8 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
         }
     }
     ::close(fd);
+    std::printf("random reads: %zu reads read and authenticated %llu chunks\n", ours.size(),
+                static_cast<unsigned long long>(reader->cacheMissCount()));
     const double p99 = percentile(ours, 0.99), p99Plain = percentile(reference, 0.99);
     std::printf(
         "random 64 KiB reads, %.2f GiB container: p50 %.1f us, p99 %.1f us; plain file "
@@ -289,10 +311,13 @@ int main(int argc, char* argv[]) {
     const std::uint64_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
     const fs::path folder = base / ("mirl-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const double reference = opensslChaChaSpeed();
-    benchWholeFile(folder, mib << 20, reference);
-    benchRandomReads(folder, (2 * mib) << 20);
+    std::printf("load average before: %s (%u cores usable)\n", loadAverage().c_str(),
+                std::thread::hardware_concurrency());
+    const std::uint64_t bytes = mib << 20;
+    benchWholeFile(folder, bytes, opensslChaChaSpeed());
+    benchRandomReads(folder, 2 * bytes);
     benchKeyDerivation();
+    std::printf("load average after: %s\n", loadAverage().c_str());
     fs::remove_all(folder);
     return 0;
 }

@@ -156,9 +156,11 @@ class RecordingWindow : public PlayerWindow {
     bool onTop = false, enhancedPinned = false;
     bool isOntop() const override { return onTop; }
     bool isEnhancedPinned() const override { return enhancedPinned; }
-    void updateSpeedLabel(double speed) override {
-        transcript_.push_back(prefix_ + "speed label " + doubleDescription(speed));
-    }
+    bool fastforwarding = false;
+    bool isFastforwarding() const override { return fastforwarding; }
+    void setFastforwarding(bool value) override { fastforwarding = value; }
+    int syncSliderCalls = 0;
+    void syncSlider() override { ++syncSliderCalls; }
 
     // The window's display updates and on-screen messages go to their own
     // list, so transcripts of commands stay readable.
@@ -190,6 +192,9 @@ class RecordingWindow : public PlayerWindow {
         } else {
             transcript_.push_back(prefix_ + "refresh controls " + source);
         }
+    }
+    void updateSpeedLabel(double speed) override {
+        transcript_.push_back(prefix_ + "speed label " + doubleDescription(speed));
     }
     void updateNetworkState() override { ui.push_back("updateNetworkState"); }
     bool displayTimeAndBatteryInFullScreen() const override { return timeAndBattery; }
