@@ -24,12 +24,16 @@ fail() {
 }
 
 # A profile of its own per run; the settings file holds what the run sets.
+write_settings() {
+  mkdir -p "$1/config/com.quorvant.mirl"
+  printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
+    >"$1/config/com.quorvant.mirl/preferences.json"
+}
+
 run() {
-  local profile=$1 settings=$2
+  local profile=$1
+  write_settings "$profile" "$2"
   shift 2
-  mkdir -p "$profile/config/com.quorvant.mirl"
-  printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$settings" \
-    >"$profile/config/com.quorvant.mirl/preferences.json"
   env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
     XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
     XDG_STATE_HOME="$profile/state" XDG_CACHE_HOME="$profile/cache" \
@@ -52,6 +56,32 @@ grep -q '^start=' "$files" || fail "resume file holds: $(cat "$files")"
 private_profile=$scratch/private
 run "$private_profile" '' "$scratch/clip.mp4" || fail "playing the clip in privacy mode ended with $?"
 [ -z "$(resume_files "$private_profile")" ] || fail "privacy mode left $(resume_files "$private_profile")"
+
+# Asked to quit while playing (SIGTERM, as at logout), it saves the
+# position and leaves with 0. The history file appears once the file has
+# loaded, which is when a quit has a position to save.
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+  -f lavfi -i "testsrc2=size=160x120:rate=25:duration=20" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p "$scratch/long.mp4"
+term_profile=$scratch/term
+write_settings "$term_profile" '"incognitoMode":{"bool":false}'
+env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
+  XDG_CONFIG_HOME="$term_profile/config" XDG_DATA_HOME="$term_profile/data" \
+  XDG_STATE_HOME="$term_profile/state" XDG_CACHE_HOME="$term_profile/cache" \
+  "$app" "$scratch/long.mp4" &
+pid=$!
+for _ in $(seq 1 300); do
+  [ -f "$term_profile/data/com.quorvant.mirl/history.plist" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "quitting on SIGTERM ended with $status"
+files=$(resume_files "$term_profile")
+[ "$(basename "$files")" = "$(printf '%s' "$scratch/long.mp4" | md5sum | cut -d' ' -f1)" ] ||
+  fail "no resume file after SIGTERM: [$files]"
 
 status=0
 run "$scratch/damaged-profile" '' "$scratch/damaged.mp4" 2>"$scratch/err" || status=$?

@@ -163,9 +163,7 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
         }
     }
     // From the event loop: the opens above may still be on their way.
-    if (options_.quitWhenPlaybackEnds) {
-        later(0ms, [](AppSession& self) { self.watchPlayback(); });
-    }
+    later(0ms, [](AppSession& self) { self.watchPlayback(); });
 }
 
 bool AppSession::playbackHasEnded() const {
@@ -174,8 +172,19 @@ bool AppSession::playbackHasEnded() const {
         if (player->pendingUrl) return false;
         const PlayerState state = player->info().state();
         if (!isActive(state) && state != PlayerState::stopping) continue;
-        if (isLoaded(state) && player->playback().getFlag("eof-reached")) continue;
+        // Only without a screen does the end of a file end the run; on one,
+        // its window stays on the last picture for the user to close.
+        if (options_.quitWhenPlaybackEnds && isLoaded(state) &&
+            player->playback().getFlag("eof-reached")) {
+            continue;
+        }
         return false;
+    }
+    if (options_.quitWhenPlaybackEnds) return true;
+    // With nothing playing and no window left (every open failed) nothing
+    // could bring the application back to the user.
+    for (StandInPlayerWindow* window : shell_->windows()) {
+        if (window->isVisible() || window->pendingShow()) return false;
     }
     return true;
 }

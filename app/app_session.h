@@ -23,7 +23,9 @@ class AppSession {
   public:
     struct Options {
         // Leave once nothing plays any more: every player is idle or at the
-        // end of its file. For running without a screen.
+        // end of its file. For running without a screen. Otherwise the
+        // application leaves when its last window closes, or when nothing
+        // plays and no window is left after the command line's opens.
         bool quitWhenPlaybackEnds = false;
         // Alerts are printed, not shown.
         bool alertsToStandardError = false;

@@ -180,12 +180,29 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     newSession(false).openArguments({clip.string()});
     double resumedAt = -1;
     ASSERT_TRUE(runSession([&] {
-        if (isPlaying()) {
+        // Once the clock has moved the resume seek is behind it.
+        if (isPlaying() && player().playback().getDouble("time-pos") > 0.05) {
             resumedAt = player().playback().getDouble("time-pos");
             session_->quit(0);
         }
     }));
     EXPECT_GE(resumedAt, *saved - 0.5);
+}
+
+TEST_F(AppSessionTest, ClosingTheLastWindowQuitsAndSavesThePosition) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+
+    newSession(false).openArguments({clip.string()});
+    ASSERT_TRUE(runSession([&] {
+        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        if (isPlaying() && window.isVisible() && player().playback().getDouble("time-pos") > 0.5) {
+            window.widget()->close();
+        }
+    }));
+    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(resumeFiles().size(), 1u);
+    EXPECT_EQ(player().info().state(), PlayerState::shutDown);
 }
 
 TEST_F(AppSessionTest, PlayingToTheEndInPrivacyModeLeavesNoResumeFile) {
@@ -225,6 +242,20 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     newSession(true).openArguments({damaged.string()});
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+
+    // With a screen too: no window is left to close, so the run ends.
+    newSession(false).openArguments({damaged.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+
+    // Held back by the privacy gate, a request of which nothing is playable
+    // says so when it is let through.
+    const fs::path notes = scratch_ / "notes.txt";
+    std::ofstream(notes) << "not media";
+    newSession(true).openArguments({notes.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {

@@ -65,7 +65,7 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     const std::uint64_t length = *header.encryptedLength();
     namingFile(outputName, [&] { reserveSpace(output, length); });
     MappedOutputFile mapped(output, header.chunkCount() == 0 ? 0 : length);
-    // Unmapped, workers seal into their own buffers and the calling thread
+    // Unmapped, workers seal in their own buffers and the calling thread
     // writes those in order.
     std::vector<Bytes> buffers(ChunkPipeline::window(workers));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
@@ -83,26 +83,22 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
         const std::uint64_t position = chunkPhysicalOffset(index, chunkSize);
         const std::size_t slot = chunk % buffers.size();
         written[slot] = 0;
-        // Sealed in place: the plaintext is read where its ciphertext goes,
-        // and the ciphertext and tag replace it there.
-        if (const auto sealed = mapped.range(position, sealedLength); !sealed.empty()) {
-            try {
-                namingFile(inputName, [&] { readPlaintext(index, sealed.first(plaintextLength)); });
-                sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index,
-                          sealed.first(plaintextLength), sealed);
-                written[slot] = 1;
-                return;
-            } catch (const std::system_error& error) {
-                if (!MappedOutputFile::isPageFailure(error)) throw;
-            }
-        }
+        // The plaintext is read into this worker's own buffer: the container
+        // never holds plaintext, not even for a moment, since its pages may
+        // be written out (to a removable disk, say) at any time.
         Bytes& buffer = buffers[slot];
         buffer.resize(sealedLength);
         const auto plaintext = std::span(buffer).first(plaintextLength);
         namingFile(inputName, [&] { readPlaintext(index, plaintext); });
+        if (const auto sealed = mapped.prepare(position, sealedLength); !sealed.empty()) {
+            sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
+                      sealed);
+            written[slot] = 1;
+            return;
+        }
         sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext, buffer);
         if (mapped.isMapped()) {
-            // The page the mapping could not supply: this write names why.
+            // The pages the mapping could not supply: this write names why.
             namingFile(outputName, [&] { writeAllAt(output, position, buffer); });
             written[slot] = 1;
         }

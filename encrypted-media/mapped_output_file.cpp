@@ -40,6 +40,17 @@ std::span<std::uint8_t> MappedOutputFile::range(std::uint64_t offset, std::size_
     return {data_ + offset, length};
 }
 
+std::span<std::uint8_t> MappedOutputFile::prepare(std::uint64_t offset, std::size_t length) const {
+    const auto bytes = range(offset, length);
+    if (bytes.empty()) return bytes;
+    const std::uint64_t page = pageSize();
+    const std::uint64_t first = offset / page * page;
+    const std::uint64_t end = std::min(length_, (offset + length + page - 1) / page * page);
+    if (::madvise(data_ + first, static_cast<std::size_t>(end - first), MADV_POPULATE_WRITE) != 0)
+        return {};
+    return bytes;
+}
+
 void MappedOutputFile::releaseBefore(std::uint64_t offset) {
     if (!data_) return;
     const std::uint64_t page = pageSize();

@@ -13,11 +13,12 @@ namespace mirl::EncryptedMediaFormat {
 // shared mapping run on every core at once, and the chunk is read straight
 // into the page it ends up in.
 //
-// The kernel fills the mapping (a read into it), so a page it cannot provide
-// comes back as EFAULT from that read instead of a signal; callers then write
-// that chunk through the descriptor, which names the real cause (ENOSPC,
-// EDQUOT, EIO). Finished pages are unmapped again in order: they stay in the
-// file, and the process keeps only the chunks in flight.
+// Pages are only ever first touched by the kernel: by a read into the
+// mapping, or by placing them ahead with prepare(). A page it cannot provide
+// then comes back as an error (EFAULT from the read) instead of a signal;
+// callers write that chunk through the descriptor, which names the real
+// cause (ENOSPC, EDQUOT, EIO). Finished pages are unmapped again in order:
+// they stay in the file, and the process keeps only the chunks in flight.
 class MappedOutputFile {
   public:
     // Maps the first `length` bytes of `fileDescriptor`, which must already
@@ -33,6 +34,11 @@ class MappedOutputFile {
 
     bool isMapped() const { return data_ != nullptr; }
     std::span<std::uint8_t> range(std::uint64_t offset, std::size_t length) const;
+    // The same range with its pages already in place, so storing into it
+    // cannot fault; empty when the file system cannot supply them (or the
+    // kernel cannot place them ahead), and callers then write through the
+    // descriptor.
+    std::span<std::uint8_t> prepare(std::uint64_t offset, std::size_t length) const;
     // Drops this process's view of every whole page before `offset`; all
     // bytes before it must be final. Called from one thread.
     void releaseBefore(std::uint64_t offset);

@@ -128,6 +128,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
         stop();
         return;
     }
+    assetLoadOptions_ = makeAssetOptions();
     currentAssetURL_ = url;
 
     const Ticket generation = loadGeneration_.next();
@@ -190,9 +191,7 @@ std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, 
     if (isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(pathOf(url))) {
         return makeEncryptedMediaAsset(url);
     }
-    media::AssetOptions options;
-    options.httpHeaders = httpHeaders_;
-    if (userAgent_ && !userAgent_->empty()) options.userAgent = userAgent_;
+    auto options = assetLoadOptions_;
     if (isMislabeledLocalMPEGTS(url)) {
         if (auto asset = makeLocalMPEGTSAsset(url, options)) return asset;
     }

@@ -93,6 +93,8 @@ class AVPlayerEngine final : public PlaybackEngine,
         return encryptedMediaLoader_;
     }
     std::size_t localMPEGTSLoaderCount() const { return localMPEGTSLoaders_.size(); }
+    // The options every asset of a load is made with, fixed when it starts.
+    platform::media::AssetOptions makeAssetOptions() const;
 
     // PlaybackEngine.
     void setDelegate(std::weak_ptr<AVPlayerEngineDelegate> delegate) override;
@@ -430,6 +432,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
     std::shared_ptr<EncryptedMediaResourceLoader> encryptedMediaLoader_;
     std::map<std::string, std::shared_ptr<LocalMPEGTSResourceLoader>> localMPEGTSLoaders_;
+    platform::media::AssetOptions assetLoadOptions_;
     // Loaders whose assets may still be playing until the next item is in.
     std::vector<std::shared_ptr<EncryptedMediaResourceLoader>> replacedEncryptedMediaLoaders_;
     bool isPausedFlag_ = false;

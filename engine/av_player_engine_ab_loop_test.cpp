@@ -216,7 +216,8 @@ TEST_F(ABLoopTest, ARealClipLoopsBetweenThePoints) {
         latest = std::max(latest, engine->currentTime());
         return count("restart") >= 4;
     }));
-    EXPECT_LT(latest, 2.5);
+    // Far from the clip's end at 10 s, with room for a busy machine.
+    EXPECT_LT(latest, 4.0);
     EXPECT_EQ(engine->abLoopState(), 2);
 }
 

@@ -87,6 +87,16 @@ std::string AVPlayerEngine::localMediaKey(const MediaURL& url) {
     return error ? path.lexically_normal().string() : resolved.string();
 }
 
+// ---- asset options
+
+media::AssetOptions AVPlayerEngine::makeAssetOptions() const {
+    // Page headers and a user agent reach the network through the hand-off
+    // proxy; only an empty user agent is left for the asset to send.
+    media::AssetOptions options;
+    if (!needsHandoffResourceLoader() && userAgent_) options.userAgent = userAgent_;
+    return options;
+}
+
 // ---- the transport-stream sniff
 
 bool AVPlayerEngine::isMislabeledLocalMPEGTS(const MediaURL& url) {

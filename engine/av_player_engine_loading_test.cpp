@@ -1,5 +1,6 @@
 // The engine's loader choice and encrypted media, on generated clips and
 // containers made from them, played with the null audio output.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -371,6 +372,35 @@ TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) 
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);
 }
 
+TEST_F(EngineLoadingTest, ATransportStreamTheLoaderCannotServeIsReadDirectly) {
+    // A pipe under an MP4 name with transport packets waiting in it: the
+    // sniff sees a stream, the loader refuses anything but a regular file.
+    const auto fifo = scratch / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::vector<std::uint8_t> packets(1128, 0x11);
+    for (std::size_t at = 0; at < packets.size(); at += 188) packets[at] = 0x47;
+    ASSERT_EQ(::write(writer, packets.data(), packets.size()),
+              static_cast<ssize_t>(packets.size()));
+
+    engine->load(fifo.string(), false, std::nullopt, std::nullopt);
+    const std::string fallback =
+        "AVPlayerEngine: local MPEG-TS resource loader failed "
+        "domain=LocalMPEGTSResourceLoaderError code=0; falling back to direct file access";
+    const bool fellBack =
+        waitUntil([&] { return log.find(fallback) != std::string::npos || engine->currentItem(); });
+    // End of input, so that a read of the pipe cannot block.
+    ::close(writer);
+    ASSERT_TRUE(fellBack);
+    EXPECT_THAT(log, HasSubstr(fallback));
+    ASSERT_TRUE(waitUntil([&] { return engine->currentItem() != nullptr; }));
+    const auto asset = engine->currentItem()->asset();
+    EXPECT_EQ(asset->url(), fifo.string());
+    EXPECT_EQ(asset->options().overrideMIMEType, "video/mp2t");
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 0u);
+}
+
 TEST_F(EngineLoadingTest, OnlyTransportStreamsUnderMP4NamesAreSniffedAsMislabeled) {
     const auto packets = [](std::size_t size, std::vector<std::size_t> syncAt) {
         std::vector<std::uint8_t> bytes(size, 0x11);
@@ -410,6 +440,37 @@ TEST_F(EngineLoadingTest, OnlyTransportStreamsUnderMP4NamesAreSniffedAsMislabele
     EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(fifo)));
     EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(MediaURL{"https://cdn.example/a.mp4"}));
     EXPECT_FALSE(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(testMediaPath("basic.mp4"))));
+}
+
+// ---- asset options
+
+TEST_F(EngineLoadingTest, OnlyAnEmptyUserAgentIsLeftForTheAssetToSend) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> userAgent, referrer;
+        std::optional<std::string> option;
+    };
+    const std::vector<Case> cases = {
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt},
+        {"an empty user agent", "", std::nullopt, ""},
+        // The hand-off path carries these.
+        {"a user agent", "Agent/1", std::nullopt, std::nullopt},
+        {"a referrer beside an empty user agent", "", "https://site.example/", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->setUserAgent(c.userAgent);
+        engine->setReferrer(c.referrer);
+        const auto options = engine->makeAssetOptions();
+        EXPECT_EQ(options.userAgent, c.option);
+        EXPECT_FALSE(options.overrideMIMEType);
+        EXPECT_TRUE(options.httpHeaders.empty());
+    }
+    // Other headers alone take neither road: they are not sent.
+    engine->setUserAgent(std::nullopt);
+    engine->setReferrer(std::nullopt);
+    engine->setHTTPHeader("X-Token", "t");
+    EXPECT_TRUE(engine->makeAssetOptions().httpHeaders.empty());
 }
 
 // ---- media strings and keys
@@ -466,6 +527,11 @@ TEST_F(EngineLoadingTest, APreparedReaderCountsOnlyForItsOwnFile) {
     fs::rename(container, scratch / "moved.mirl");
     makeContainer();
     EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+
+    // Stopping forgets every unlock that was not used.
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    engine->stop();
     EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
 }
 

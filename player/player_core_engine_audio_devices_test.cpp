@@ -54,7 +54,7 @@ class EngineAudioDeviceTest : public PlayerCoreTest {
             [&] {
                 return server.streamsBySink() == std::map<std::string, int>{{sink, 1}};
             },
-            std::chrono::seconds(5));
+            std::chrono::seconds(10));
     }
 
     SoundServer server;

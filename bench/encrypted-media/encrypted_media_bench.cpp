@@ -72,6 +72,41 @@ void writeSource(const fs::path& path, std::uint64_t bytes) {
     ::close(fd);
 }
 
+// Wall-clock time of one run and the processor time it took (all threads),
+// which shows where the time went when the machine is busy with other work.
+struct Run {
+    double seconds = 1e9;
+    double cpu = 0;
+    double kernel = 0;
+};
+
+Run faster(const Run& a, const Run& b) { return a.seconds <= b.seconds ? a : b; }
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+class Stopwatch {
+  public:
+    Stopwatch() {
+        ::getrusage(RUSAGE_SELF, &usage_);
+        start_ = Clock::now();
+    }
+    Run stop() const {
+        Run run;
+        run.seconds = secondsSince(start_);
+        rusage now{};
+        ::getrusage(RUSAGE_SELF, &now);
+        run.kernel = seconds(now.ru_stime) - seconds(usage_.ru_stime);
+        run.cpu = seconds(now.ru_utime) - seconds(usage_.ru_utime) + run.kernel;
+        return run;
+    }
+
+  private:
+    rusage usage_{};
+    Clock::time_point start_;
+};
+
 struct Keys {
     mirl::EncryptedMediaHeader header;
     format::Key chunk;
@@ -89,13 +124,13 @@ Keys keysFor(std::uint64_t length) {
 
 // Encryption without the key derivation: the real atomic write around the
 // sealing of every chunk.
-double timeEncrypt(const fs::path& input, const fs::path& output, const Keys& keys,
-                   unsigned workers, bool& monotonic) {
+Run timeEncrypt(const fs::path& input, const fs::path& output, const Keys& keys, unsigned workers,
+                bool& monotonic) {
     fs::remove(output);  // freeing the previous result is not part of the work
     const int in = ::open(input.c_str(), O_RDONLY);
     std::uint64_t last = 0;
     monotonic = true;
-    const auto start = Clock::now();
+    const Stopwatch watch;
     format::writeAtomically(output, true, nullptr, [&](int fd) {
         format::encryptBody(in, fd, keys.header, keys.chunk, workers, nullptr,
                             [&](const mirl::EncryptedMediaProgress& p) {
@@ -103,17 +138,16 @@ double timeEncrypt(const fs::path& input, const fs::path& output, const Keys& ke
                                 last = p.completedBytes;
                             });
     });
-    const double elapsed = secondsSince(start);
+    const Run run = watch.stop();
     ::close(in);
-    return elapsed;
+    return run;
 }
 
 // The same reads and writes with no cipher, done the way encryption does
 // them (each chunk read straight into its place in the mapped output, or
 // written in order where the output cannot be mapped): what the file system
 // allows.
-double timeCopy(const fs::path& input, const fs::path& output, std::uint64_t bytes,
-                unsigned workers) {
+Run timeCopy(const fs::path& input, const fs::path& output, std::uint64_t bytes, unsigned workers) {
     fs::remove(output);
     const int in = ::open(input.c_str(), O_RDONLY);
     const int out = ::open(output.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
@@ -121,7 +155,7 @@ double timeCopy(const fs::path& input, const fs::path& output, std::uint64_t byt
     const std::uint64_t count = (bytes + chunk - 1) / chunk;
     const std::uint64_t length = bytes + 128 + 16 * count;
     std::vector<std::vector<std::uint8_t>> buffers(mirl::ChunkPipeline::window(workers));
-    const auto start = Clock::now();
+    const Stopwatch watch;
     format::reserveSpace(out, length);
     format::MappedOutputFile mapped(out, length);
     const auto position = [&](std::uint64_t index) { return 128 + index * (chunk + 16); };
@@ -142,18 +176,18 @@ double timeCopy(const fs::path& input, const fs::path& output, std::uint64_t byt
             mapped.releaseBefore(position(index + 1));
         });
     mapped.unmap();
-    const double elapsed = secondsSince(start);
+    const Run run = watch.stop();
     ::close(in);
     ::close(out);
-    return elapsed;
+    return run;
 }
 
-double timeDecrypt(mirl::EncryptedMediaReader& reader, const fs::path& output, unsigned workers) {
+Run timeDecrypt(mirl::EncryptedMediaReader& reader, const fs::path& output, unsigned workers) {
     mirl::ChunkPipeline::setDefaultWorkerCount(workers);
     fs::remove(output);
-    const auto start = Clock::now();
+    const Stopwatch watch;
     format::decrypt(reader, output, true);
-    return secondsSince(start);
+    return watch.stop();
 }
 
 double percentile(std::vector<double> values, double fraction) {
@@ -190,24 +224,21 @@ void benchWholeFile(const fs::path& folder, std::uint64_t bytes, double referenc
     constexpr int rounds = 4;
     constexpr unsigned workerCounts[] = {1u, 2u, 4u, 8u};
     constexpr int kinds = 4;
-    double copy[kinds], encrypt[kinds], decrypt[kinds];
-    std::fill_n(copy, kinds, 1e9);
-    std::fill_n(encrypt, kinds, 1e9);
-    std::fill_n(decrypt, kinds, 1e9);
+    Run copy[kinds], encrypt[kinds], decrypt[kinds];
     bool monotonic = true;
     std::string digests[kinds];
     const long residentBefore = peakResidentKiB();
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < kinds; ++k) {
             const unsigned workers = workerCounts[k];
-            copy[k] = std::min(copy[k], timeCopy(plain, restored, bytes, workers));
+            copy[k] = faster(copy[k], timeCopy(plain, restored, bytes, workers));
             bool ordered = false;
-            encrypt[k] = std::min(encrypt[k], timeEncrypt(plain, sealed, keys, workers, ordered));
+            encrypt[k] = faster(encrypt[k], timeEncrypt(plain, sealed, keys, workers, ordered));
             monotonic = monotonic && ordered;
             if (round == 0)
                 digests[k] = commandOutput("sha256sum '" + sealed.string() + "'").substr(0, 64);
             auto reader = format::open(sealed, password);
-            decrypt[k] = std::min(decrypt[k], timeDecrypt(*reader, restored, workers));
+            decrypt[k] = faster(decrypt[k], timeDecrypt(*reader, restored, workers));
         }
     }
     const double after = opensslChaChaSpeed();
@@ -218,10 +249,12 @@ void benchWholeFile(const fs::path& folder, std::uint64_t bytes, double referenc
         "whole file, %.2f GiB, key derivation excluded, best of %d rounds; ratios to openssl "
         "speed %.0f MB/s\n",
         gib, rounds, reference / 1e6);
-    const auto line = [&](const char* what, int k, double seconds, const char* suffix) {
-        const double speed = static_cast<double>(bytes) / seconds;
-        std::printf("  %-46s %u worker%s: %7.0f MB/s  ratio %.2f%s\n", what, workerCounts[k],
-                    workerCounts[k] == 1 ? " " : "s", speed / 1e6, speed / reference, suffix);
+    const auto line = [&](const char* what, int k, const Run& run, const char* suffix) {
+        const double speed = static_cast<double>(bytes) / run.seconds;
+        std::printf(
+            "  %-46s %u worker%s: %7.0f MB/s  ratio %.2f  cpu %.2f s/GiB, %2.0f%% kernel%s\n", what,
+            workerCounts[k], workerCounts[k] == 1 ? " " : "s", speed / 1e6, speed / reference,
+            run.cpu / gib, run.cpu > 0 ? 100 * run.kernel / run.cpu : 0.0, suffix);
     };
     for (int k = 0; k < kinds; ++k)
         line("I/O alone (same reads and writes, no cipher),", k, copy[k], "");

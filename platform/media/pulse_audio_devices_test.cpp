@@ -11,6 +11,7 @@
 namespace mirl::platform::media {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::SoundServer;
 using testing::waitUntil;
 
@@ -35,7 +36,7 @@ TEST_F(SoundServerTest, AudioPlaysOnTheChosenDeviceAndFollowsTheChoice) {
     auto item = PlayerItem::make(Asset::make(testing::testMediaPath("long.mp4")));
     player.replaceCurrentItem(item);
     player.play();
-    ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > 0.2; }));
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > 0.2; }, 10s));
     EXPECT_EQ(player.statistics().audioOutput, "pulse");
     EXPECT_TRUE(server.playsOnlyOn("first"));
 
@@ -43,7 +44,7 @@ TEST_F(SoundServerTest, AudioPlaysOnTheChosenDeviceAndFollowsTheChoice) {
     player.setAudioOutputDevice("unplugged");
     EXPECT_TRUE(server.playsOnlyOn("second"));
     const double before = player.currentTime().seconds();
-    EXPECT_TRUE(waitUntil([&] { return player.currentTime().seconds() > before + 0.2; }));
+    EXPECT_TRUE(waitUntil([&] { return player.currentTime().seconds() > before + 0.2; }, 10s));
     player.replaceCurrentItem(nullptr);
 }
 

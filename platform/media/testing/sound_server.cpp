@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,7 +105,12 @@ std::map<std::string, int> SoundServer::streamsBySink() const {
 }
 
 bool SoundServer::playsOnlyOn(const std::string& sink) const {
-    return waitUntil([&] { return streamsBySink() == std::map<std::string, int>{{sink, 1}}; });
+    // A new stream on a null sink can stall for two seconds at its start.
+    return waitUntil(
+        [&] {
+            return streamsBySink() == std::map<std::string, int>{{sink, 1}};
+        },
+        std::chrono::seconds(10));
 }
 
 void SoundServer::setDefaultSink(const std::string& sink) const {
