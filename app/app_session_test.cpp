@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "foundation/utility_resume_positions.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
+#include "player/osd_message.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
 #include "preferences/preference.h"
@@ -287,6 +289,36 @@ TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
         }
     }));
     EXPECT_NE(overlay, nullptr);
+}
+
+TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    newSession(false).openArguments({clip.string()});
+    QLabel* shown = nullptr;
+    bool sought = false, sent = false;
+    ASSERT_TRUE(runSession([&] {
+        // Messages wait until playback has restarted, which this engine
+        // reports after a seek.
+        if (!isPlaying()) return;
+        if (!sought) {
+            sought = true;
+            player().seekAbsolute(1);
+            return;
+        }
+        if (player().info().disableOSDForFileLoading) return;
+        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        if (!sent) {
+            sent = true;
+            player().sendOSD(OSDMessage::customWithDetail("Hello", "there"));
+            return;
+        }
+        ASSERT_NE(window.messageLabel(), nullptr);
+        shown = window.messageLabel();
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text().toStdString(), "Hello\nthere");
+        session_->quit(0);
+    }));
+    EXPECT_NE(shown, nullptr);
 }
 
 }  // namespace
