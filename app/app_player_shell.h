@@ -58,6 +58,7 @@ class AppPlayerShell final : public PlayerShell {
     void showLoadingScreen(PlayerCore& player) override;
     void updateNowPlayingInfo(bool) override {}
     bool hasPendingBrowserHandoff() const override { return false; }
+    void pausePendingHandoffBrowser() override {}
 
     void addPlaybackHistory(const MediaURL& url, double duration) override;
     bool liveCaptionsEnabled() const override;

@@ -58,6 +58,11 @@ AppSession::AppSession(Options options)
           AppPlayerShell::Options{options.alertsToStandardError, &gate_})) {}
 
 AppSession::~AppSession() {
+    // The players keep the shell; it must not call back into a session
+    // that is gone.
+    shell_->onPresentWelcome = nullptr;
+    shell_->onTerminate = nullptr;
+    shell_->onWindowClosedByUser = nullptr;
     if (signalNotifier_) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
@@ -149,9 +154,7 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
             if (!std::filesystem::exists(input, error)) {
                 Logger::log("Command-line input not found: " + Logger::privacySafeURL(input),
                             Logger::Level::warning);
-                if (options_.alertsToStandardError) {
-                    std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
-                }
+                std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
                 continue;
             }
             const auto path = std::filesystem::absolute(input, error).lexically_normal();

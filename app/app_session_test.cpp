@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/stand_in_player_window.h"
+#include "engine/video_view.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -189,6 +190,22 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     EXPECT_GE(resumedAt, *saved - 0.5);
 }
 
+TEST_F(AppSessionTest, ClosingTheLastWindowQuitsAndSavesThePosition) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+
+    newSession(false).openArguments({clip.string()});
+    ASSERT_TRUE(runSession([&] {
+        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        if (isPlaying() && window.isVisible() && player().playback().getDouble("time-pos") > 0.5) {
+            window.widget()->close();
+        }
+    }));
+    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(resumeFiles().size(), 1u);
+    EXPECT_EQ(player().info().state(), PlayerState::shutDown);
+}
+
 TEST_F(AppSessionTest, PlayingToTheEndInPrivacyModeLeavesNoResumeFile) {
     const fs::path clip = makeClip("clip.mp4", 1);
     // Privacy mode is what a fresh profile has.
@@ -260,8 +277,11 @@ TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
                       0);
             return;
         }
-        if (window.subtitleView() && window.subtitleView()->isVisible()) {
-            overlay = window.subtitleView();
+        // Shown, and laid out over the picture by the engine's next refresh.
+        QWidget* view = window.subtitleView();
+        if (view && view->isVisible() &&
+            window.videoWidget()->geometry().contains(view->geometry())) {
+            overlay = view;
             EXPECT_TRUE(window.widget()->isAncestorOf(overlay));
             session_->quit(0);
         }

@@ -64,8 +64,9 @@ class StandInPlayerWindow::ViewHost final : public PlaybackVideoView {
             return;
         }
         const bool shown = !overlay->isHidden();
-        auto* grid = static_cast<QGridLayout*>(window_.videoArea_->layout());
-        grid->addWidget(overlay, 0, 0);
+        // Not in the layout: the overlay places itself around the cue it
+        // shows, inside the video area.
+        overlay->setParent(window_.videoArea_);
         overlay->raise();
         // Reparenting hides a widget; the overlay decides when it shows.
         overlay->setVisible(shown);

@@ -528,6 +528,11 @@ TEST_F(EngineLoadingTest, APreparedReaderCountsOnlyForItsOwnFile) {
     makeContainer();
     EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
     EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
+
+    // Stopping forgets every unlock that was not used.
+    engine->prepareEncryptedMedia(unlock(container), fileURL(container));
+    engine->stop();
+    EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
 }
 
 // ---- switching the playing media

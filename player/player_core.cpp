@@ -353,8 +353,9 @@ void PlayerCore::stop() {
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
     if (PlaybackVideoView* view = mainWindow_->videoView()) view->stopDisplayLink();
-    info_.matchedSubs.withLock(
-        [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
+    info_.matchedSubs.clear();
+    syncUITimer.reset();
+    refreshSyncUITimer();
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
@@ -365,6 +366,7 @@ void PlayerCore::shutdown() {
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
     savePlaybackPosition();
+    refreshSyncUITimer();
     playback_->playbackQuit();
 }
 
@@ -378,6 +380,7 @@ void PlayerCore::playbackHasShutdown() {
         if (backgroundTaskInUse()) stopBackgroundTask();
         playback_->removeOptionObservers();
         savePlaybackPosition();
+        refreshSyncUITimer();
     }
     uninitVideo();
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
@@ -391,6 +394,7 @@ bool PlayerCore::isFileLoopMode() const { return getLoopMode() == LoopMode::file
 void PlayerCore::stopBackgroundTask() {
     log("Stopping background task", Level::debug);
     backgroundFileTaskGate.advance();
+    if (backgroundFileTask) backgroundFileTask->cancel();
 }
 
 // MARK: Transport
@@ -648,6 +652,7 @@ void PlayerCore::fileLoaded() {
             playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
         }
     }
+    mainWindow_->forceDraw("file loaded", true);
 
     const auto width = playback_->getInt("width");
     const auto height = playback_->getInt("height");
@@ -676,6 +681,7 @@ void PlayerCore::fileLoaded() {
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
     trackListChanged();
     syncAbLoop();
+    refreshSyncUITimer();
     if (const auto aid = info_.aid.get(); aid && *aid == 0) {
         mainWindow_->setMuteButtonAndVolumeSliderHidden(true);
     }
@@ -688,10 +694,18 @@ void PlayerCore::fileLoaded() {
 
     if (const auto& url = info_.currentURL()) {
         shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
+        if (Preference::boolValue(Preference::Key::recordRecentFiles) &&
+            Preference::boolValue(Preference::Key::trackAllFilesInRecentOpenMenu)) {
+            MainQueue::post([url = *url] { shell().noteNewRecentDocumentURL(url); });
+        }
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
     events_.emit(EventController::Name::fileLoaded(),
                  {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+    postToSelf([](PlayerCore& player) {
+        player.mainWindow_->refreshLiquidControlsFromPlayback("core-file-loaded");
+    });
+    if (shell().hasPendingBrowserHandoff()) shell().pausePendingHandoffBrowser();
     postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
 }
 
@@ -709,10 +723,12 @@ void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     } else {
         info_.setState(PlayerState::paused);
     }
+    syncUI(SyncUIOption::playButton);
 }
 
 void PlayerCore::playbackRestarted() {
     log("Playback restarted", Level::debug);
+    syncUI(SyncUIOption::time);
     info_.justOpenedFile = false;
     info_.justStartedFile = false;
     shell().updateNowPlayingInfo(false);

@@ -20,6 +20,8 @@ class OpenedFileTest : public LifecycleTest {
         playback = shell->playbacks[0];
         player->openURLs({file("/v/a.mp4")}, false);
         nextTurn();
+        // The file has sound, so the window keeps its volume controls.
+        playback->ints["aid"] = 1;
         shell->transcript.clear();
         lines.clear();
     }
@@ -54,7 +56,13 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
               (Lines{"shell: now playing true", "player 0: window video size change",
                      "player 0: window pendingShow false", "player 0: window show",
                      "shell: history file:///v/a.mp4 12.000000", "shell: close open URL window",
-                     "player 0: setFlag pause false", "shell: now playing false"}));
+                     "player 0: setFlag pause false", "shell: now playing false",
+                     "shell: recent file:///v/a.mp4",
+                     "player 0: window refresh controls core-file-loaded"}));
+    nextTurn();  // the play button follows the decision one turn later
+    EXPECT_EQ(shell->windows[0]->ui,
+              (Lines{"forceDraw file loaded always", "updatePlayTime false true",
+                     "refreshLiquidControls core-sync-time", "updatePlayButtonState playing"}));
     EXPECT_EQ(linesContaining("State changed"),
               (Lines{"[d] State changed from loading to starting",
                      "[d] State changed from starting to loaded",
@@ -99,8 +107,13 @@ TEST_F(OpenedFileTest, AStopDuringTheBackgroundTaskIsCarriedOutWhenItEnds) {
     player->stop();
     EXPECT_EQ(player->info().state(), PlayerState::stopping);
     EXPECT_EQ(shell->linesOf(0).back(), "setString force-media-title \"\"");
+    const auto stops = [&] {
+        const auto sent = shell->linesOf(0);
+        return std::count(sent.begin(), sent.end(), "command stop");
+    };
+    EXPECT_EQ(stops(), 0);
     nextTurn();
-    EXPECT_EQ(shell->linesOf(0).back(), "command stop");
+    EXPECT_EQ(stops(), 1);
 }
 
 TEST_F(OpenedFileTest, AFailedOpenIsReportedExactlyOnce) {

@@ -1,16 +1,13 @@
 // What is heard and shown besides transport: tracks, external files,
 // delays, subtitle style and visibility, live captions and the aspect.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 #include "foundation/localization.h"
 #include "foundation/regex.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
+#include "subtitles/directory_listing.h"
 #include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
@@ -28,32 +25,6 @@ const Logger::Subsystem& liveCaptionSubsystem() {
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
-std::optional<std::string> homeFolder(const std::string& user) {
-    if (user.empty()) {
-        if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
-    }
-    std::string buffer(16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    const int error =
-        user.empty() ? ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)
-                     : ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found);
-    if (error != 0 || !found || !found->pw_dir) return std::nullopt;
-    return std::string(found->pw_dir);
-}
-
-// "~/x" and "~user/x" as the shell expands them; an unknown user stays as
-// written.
-std::string expandingTildeInPath(const std::string& path) {
-    if (!path.starts_with("~")) return path;
-    const auto slash = path.find('/');
-    const std::string user =
-        path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-    const auto home = homeFolder(user);
-    if (!home) return path;
-    return *home + (slash == std::string::npos ? "" : path.substr(slash));
-}
-
 bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file:"); }
 
 // What an external track records as its file: the path of a local file,
@@ -62,8 +33,8 @@ std::string externalFileName(const MediaURL& url) {
     if (!isFileURL(url)) return url.absoluteString;
     // "file:~/x" keeps its tilde in the path; the track holds the expanded
     // one.
-    const std::string path = media_url::path(url.absoluteString);
-    return expandingTildeInPath(path);
+    return DirectoryListing::expandTilde(media_url::path(url.absoluteString),
+                                         DirectoryListing::homeFolder());
 }
 
 std::string decimal(std::int64_t value) { return std::to_string(value); }
@@ -253,7 +224,7 @@ void PlayerCore::toggleLiveCaptions() {
     const std::string text =
         enabled ? Localization::string("live_caption.enabled", "Live captions on")
                 : Localization::string("live_caption.disabled", "Live captions off");
-    sendOSD({PlaybackOSDMessage::Kind::custom, text});
+    sendOSD(OSDMessage::custom(text));
 }
 
 void PlayerCore::setVideoAspect(const std::string& aspect) {

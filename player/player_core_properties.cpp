@@ -128,6 +128,7 @@ void PlayerCore::pauseChanged(bool paused) {
     if (paused != (info_.state() == PlayerState::paused)) {
         sendOSD({paused ? PlaybackOSDMessage::Kind::pause : PlaybackOSDMessage::Kind::resume, {}});
         info_.setState(paused ? PlayerState::paused : PlayerState::playing);
+        refreshSyncUITimer();
         if (PlaybackVideoView* view = mainWindow_->videoView()) {
             paused ? view->displayIdle() : view->displayActive();
         }

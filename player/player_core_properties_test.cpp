@@ -313,7 +313,8 @@ TEST_F(PropertyHandlersTest, ALoadedFileBringsTheWindowInLineWithTheEngine) {
     }
     // Full screen and floating are queued; the size and mute controls follow at once.
     EXPECT_EQ(windowLines, (Lines{"window mute and volume hidden true", "window video size change",
-                                  "window toggle full screen", "window float on top true"}));
+                                  "window toggle full screen", "window float on top true",
+                                  "window refresh controls core-file-loaded"}));
     EXPECT_EQ(player->info().displayWidth, 640);
 
     window->enhancedPinned = true;
