@@ -63,6 +63,7 @@ AppSession::~AppSession() {
     shell_->onPresentWelcome = nullptr;
     shell_->onTerminate = nullptr;
     shell_->onWindowClosedByUser = nullptr;
+    shell_->setPrivacyGate(nullptr);
     if (signalNotifier_) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
