@@ -110,6 +110,12 @@ void AppSession::flushDeferredMediaOpens(
     std::vector<PrivacyLaunchCoordinator::DeferredMediaOpen> opens) {
     for (const auto& open : opens) {
         if (const auto* files = open.filesValue()) {
+            // Standard input comes back as its URL; it opens as text "-" does,
+            // not as a network stream.
+            if (*files == std::vector<std::string>{"stdin:-"}) {
+                PlayerCore::activeOrNew().openURLString("-");
+                continue;
+            }
             std::vector<MediaURL> urls;
             for (const auto& text : *files) urls.push_back(MediaURL{text});
             if (PlayerCore::openURLs(urls) == 0) shell_->showAlert("nothing_to_open");
