@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -178,6 +179,9 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
 
 bool AppSession::playbackHasEnded() const {
     if (gate_.shouldDeferMediaOpen() && !gate_.pendingOpens().empty()) return false;
+    // A prompt or alert is up (a password, a failure being read): its
+    // answer may open something yet.
+    if (QApplication::activeModalWidget()) return false;
     for (PlayerCore* player : PlayerCore::playerCores()) {
         if (player->pendingUrl) return false;
         const PlayerState state = player->info().state();

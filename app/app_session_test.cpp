@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -281,6 +282,21 @@ TEST_F(AppSessionTest, StandardInputHeldByThePrivacyGateOpensAsStandardInput) {
     };
     EXPECT_TRUE(has("in main window"));
     EXPECT_FALSE(has("Open URL:"));
+}
+
+// While a prompt is up its answer may still open something, so the run
+// does not end under it.
+TEST_F(AppSessionTest, AnOpenPromptKeepsTheRunGoing) {
+    QDialog prompt;
+    prompt.setModal(true);
+    prompt.show();
+    newSession(true).openArguments({});
+    int turns = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (++turns == 10) prompt.hide();
+    }));
+    EXPECT_GE(turns, 10);
+    EXPECT_EQ(status_, 1);
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
