@@ -653,6 +653,13 @@ void PlayerCore::fileLoaded() {
             playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
         }
     }
+    if (pendingHandoffSubtitlePath) {
+        const MediaURL subtitle{media_url::fileURL(*pendingHandoffSubtitlePath)};
+        pendingHandoffSubtitlePath.reset();
+        log("Attaching handoff subtitle: " + Logger::privacySafeURL(subtitle.absoluteString),
+            Level::debug);
+        loadExternalSubFile(subtitle, false);
+    }
     mainWindow_->forceDraw("file loaded", true);
 
     const auto width = playback_->getInt("width");
@@ -715,6 +722,7 @@ void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     bool plays = !playback_->getFlag("pause");
     if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
         log("Resuming playback now that file has been loaded", Level::debug);
+        if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
         playback_->setFlag("pause", false, Level::debug);
         plays = true;
     }
