@@ -42,7 +42,8 @@ std::unique_ptr<PlayerPlayback> AppPlayerShell::makePlayback(PlayerCore& player)
 std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player) {
     auto& playback = static_cast<ControllerPlayback&>(player.playback());
     auto window = std::make_unique<StandInPlayerWindow>(player, engines_.at(player.playerNumber()),
-                                                        playback.controller());
+                                                        playback.controller(),
+                                                        options_.alertsToStandardError);
     window->onUserClose = [this](StandInPlayerWindow& closed) {
         if (onWindowClosedByUser) onWindowClosedByUser(closed);
     };

@@ -487,6 +487,7 @@ void PlayerCore::frameStep(bool backwards) {
 void PlayerCore::abLoop() {
     playback_->command(PlaybackCommand::abLoop(), {}, true, Level::debug);
     syncAbLoop();
+    sendOSD(OSDMessage::abLoop(info_.abLoopStatus));
 }
 
 void PlayerCore::syncAbLoop() {

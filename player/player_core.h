@@ -411,7 +411,6 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     // Property changes.
     void sendTrackOSD(PlaybackTrack::TrackType type);
-    void sendValueOSD(PlaybackOSDMessage::Kind kind, double value);
     // The window's full screen and on-top state as the controller last set
     // them; called when a file has loaded.
     void checkUnsyncedWindowOptions();
