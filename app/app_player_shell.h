@@ -24,7 +24,8 @@ class AppPlayerShell final : public PlayerShell {
   public:
     struct Options {
         // No screen to show alerts on: they go to standard error instead of
-        // waiting for a click nobody can give.
+        // waiting for a click nobody can give, as do the texts of on-screen
+        // messages.
         bool alertsToStandardError = false;
         // The privacy gate the players consult.
         PrivacyLaunchCoordinator* gate = nullptr;
@@ -40,6 +41,8 @@ class AppPlayerShell final : public PlayerShell {
     // The user closed a player's window.
     std::function<void(StandInPlayerWindow&)> onWindowClosedByUser;
 
+    // None falls back to the process's gate.
+    void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
     const std::vector<StandInPlayerWindow*>& windows() const { return windows_; }

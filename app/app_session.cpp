@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -63,6 +64,7 @@ AppSession::~AppSession() {
     shell_->onPresentWelcome = nullptr;
     shell_->onTerminate = nullptr;
     shell_->onWindowClosedByUser = nullptr;
+    shell_->setPrivacyGate(nullptr);
     if (signalNotifier_) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
@@ -109,6 +111,12 @@ void AppSession::flushDeferredMediaOpens(
     std::vector<PrivacyLaunchCoordinator::DeferredMediaOpen> opens) {
     for (const auto& open : opens) {
         if (const auto* files = open.filesValue()) {
+            // Standard input comes back as its URL; it opens as text "-" does,
+            // not as a network stream.
+            if (*files == std::vector<std::string>{"stdin:-"}) {
+                PlayerCore::activeOrNew().openURLString("-");
+                continue;
+            }
             std::vector<MediaURL> urls;
             for (const auto& text : *files) urls.push_back(MediaURL{text});
             if (PlayerCore::openURLs(urls) == 0) shell_->showAlert("nothing_to_open");
@@ -171,6 +179,9 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
 
 bool AppSession::playbackHasEnded() const {
     if (gate_.shouldDeferMediaOpen() && !gate_.pendingOpens().empty()) return false;
+    // A prompt or alert is up (a password, a failure being read): its
+    // answer may open something yet.
+    if (QApplication::activeModalWidget()) return false;
     for (PlayerCore* player : PlayerCore::playerCores()) {
         if (player->pendingUrl) return false;
         const PlayerState state = player->info().state();

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 
 #include "app/stand_in_player_window.h"
 #include "engine/video_view.h"
+#include "foundation/logger.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -259,6 +262,41 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(status_, 1);
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
+}
+
+// Standard input is opened by its text "-", not as the URL the gate kept,
+// which would go the way of a network stream.
+TEST_F(AppSessionTest, StandardInputHeldByThePrivacyGateOpensAsStandardInput) {
+    std::vector<std::string> lines;
+    Logger::TestConfiguration logging;
+    logging.logsFolder = scratch_ / "logs";
+    logging.standardOutput = [&](std::string_view line) { lines.emplace_back(line); };
+    Logger::configureForTesting(std::move(logging));
+    newSession(true).openArguments({"-"});
+    ASSERT_TRUE(runSession());
+    Logger::resetForTesting();
+    const auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("in main window"));
+    EXPECT_FALSE(has("Open URL:"));
+}
+
+// While a prompt is up its answer may still open something, so the run
+// does not end under it.
+TEST_F(AppSessionTest, AnOpenPromptKeepsTheRunGoing) {
+    QDialog prompt;
+    prompt.setModal(true);
+    prompt.show();
+    newSession(true).openArguments({});
+    int turns = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (++turns == 10) prompt.hide();
+    }));
+    EXPECT_GE(turns, 10);
+    EXPECT_EQ(status_, 1);
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {

@@ -121,8 +121,6 @@ void PlayerCore::syncUI(PlaybackSyncUIOption option) {
             return syncUI(SyncUIOption::time);
         case PlaybackSyncUIOption::volume:
             return syncUI(SyncUIOption::volume);
-        case PlaybackSyncUIOption::playButton:
-            return syncUI(SyncUIOption::playButton);
     }
 }
 
@@ -167,21 +165,6 @@ void PlayerCore::sendOSD(const PlaybackOSDMessage& message) {
             return sendOSD(OSDMessage::custom(message.text));
         case Kind::volume:
             return sendOSD(OSDMessage::volume(message.volume));
-        case Kind::speed:
-            return sendOSD(OSDMessage::speed(message.value));
-        case Kind::subDelay:
-            return sendOSD(OSDMessage::subDelay(message.value));
-        case Kind::subPos:
-            return sendOSD(OSDMessage::subPos(message.value));
-        case Kind::secondSubDelay:
-            return sendOSD(OSDMessage::secondSubDelay(message.value));
-        case Kind::secondSubPos:
-            return sendOSD(OSDMessage::secondSubPos(message.value));
-        case Kind::track: {
-            OSDMessage track = OSDMessage::plain(OSDMessage::Kind::track);
-            track.text = message.text;
-            return sendOSD(track);
-        }
         case Kind::mute:
             return sendOSD(OSDMessage::plain(OSDMessage::Kind::mute));
         case Kind::unMute:
@@ -190,10 +173,6 @@ void PlayerCore::sendOSD(const PlaybackOSDMessage& message) {
             return sendOSD(OSDMessage::plain(OSDMessage::Kind::fileLoop));
         case Kind::noLoop:
             return sendOSD(OSDMessage::plain(OSDMessage::Kind::noLoop));
-        case Kind::pause:
-            return sendOSD(OSDMessage::plain(OSDMessage::Kind::pause));
-        case Kind::resume:
-            return sendOSD(OSDMessage::plain(OSDMessage::Kind::resume));
     }
 }
 

@@ -172,7 +172,10 @@ class RecordingWindow : public PlayerWindow {
                     const std::any&) override {
         ui.push_back("osd " + std::to_string(static_cast<int>(message.kind)) + " \"" +
                      message.text + "\"" + (autoHide ? "" : " sticky"));
+        osdMessages.push_back(message);
     }
+    // The messages shown, whole.
+    std::vector<OSDMessage> osdMessages;
     bool isUITimerNeeded() const override { return uiTimerNeeded; }
     void updatePlayTime(bool withDuration, bool andProgressBar) override {
         ui.push_back(std::string("updatePlayTime ") + (withDuration ? "true" : "false") + " " +
