@@ -59,6 +59,49 @@ TEST_F(OpenRequestsTest, CountsOfListsSumOnlyWhatPlayersAnswer) {
     }
 }
 
+// The four files after the first go to idle players first; an idle player
+// whose background task still runs is not reused.
+TEST_F(OpenRequestsTest, AFolderOfFiveReusesIdlePlayersForTheRest) {
+    std::vector<MediaURL> videos;
+    for (int i = 1; i <= 5; ++i) videos.push_back(file("/show/" + std::to_string(i) + ".mkv"));
+    shell->folders["file:///show"] = videos;
+    // Three idle players; the registry hands out new ones only while the
+    // others look busy.
+    PlayerCore& asked = PlayerCore::firstPlayer();
+    asked.backgroundFileTaskTracker.activeTicket = 1;
+    PlayerCore& reusable = PlayerCore::newPlayerCore();
+    reusable.backgroundFileTaskTracker.activeTicket = 1;
+    PlayerCore& stillMatching = PlayerCore::newPlayerCore();
+    ASSERT_EQ(PlayerCore::playerCores().size(), 3u);
+    asked.backgroundFileTaskTracker.activeTicket.reset();
+    reusable.backgroundFileTaskTracker.activeTicket.reset();
+    stillMatching.backgroundFileTaskTracker.activeTicket = 3;
+
+    EXPECT_EQ(asked.openURLs({file("/show")}, true), 5);
+    EXPECT_TRUE(loadfileLines(shell->linesOf(asked.playerNumber())).empty());
+    nextTurn();
+
+    std::map<int, std::string> loaded;
+    for (const auto* player : PlayerCore::playerCores()) {
+        const auto sent = loadfileLines(shell->linesOf(player->playerNumber()));
+        ASSERT_LE(sent.size(), 1u);
+        if (!sent.empty()) loaded[player->playerNumber()] = sent[0];
+    }
+    EXPECT_EQ(loaded,
+              (std::map<int, std::string>{{asked.playerNumber(), "command loadfile /show/1.mkv"},
+                                          {reusable.playerNumber(), "command loadfile /show/2.mkv"},
+                                          {3, "command loadfile /show/3.mkv"},
+                                          {4, "command loadfile /show/4.mkv"},
+                                          {5, "command loadfile /show/5.mkv"}}));
+    EXPECT_EQ(stillMatching.info().state(), PlayerState::idle);
+    // Each file keeps the request's wish for related files.
+    for (const auto* player : PlayerCore::playerCores()) {
+        if (player != &stillMatching) {
+            EXPECT_TRUE(player->info().shouldAutoLoadFiles);
+        }
+    }
+}
+
 TEST_F(OpenRequestsTest, ThePrivacyGateHoldsEveryRequestInOrder) {
     shell->onboardingDone = false;
     shell->gate = PrivacyLaunchCoordinator({[] { return false; }, [] {}});
@@ -157,6 +200,7 @@ TEST_F(OpenRequestsTest, TypedPathsReachTheEngineWithTheirInnerSpaces) {
         {" \t/Movies/My  Film (2001).mkv\r\n", "command loadfile /Movies/My  Film (2001).mkv"},
         {"\u200B/Movies/Two Words.mp4\u200B", "command loadfile /Movies/Two Words.mp4"},
         {"  https://host/a b.mp4  ", "command loadfile https://host/a%20b.mp4"},
+        {"file:///Movies/My Film.mkv\n", "command loadfile /Movies/My Film.mkv"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
