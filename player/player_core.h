@@ -295,6 +295,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // matching, then its matched subtitles) and the automatic subtitle
     // loader.
     std::optional<BackgroundFileTask> backgroundFileTask;
+    // An automatic subtitle load waits or runs for this player.
+    bool subtitleAutoLoadPending() const;
 
     // UI synchronisation and on-screen messages. The timer runs only while
     // the player is active and not paused, and plays network media or shows
