@@ -78,6 +78,7 @@ class AppPlayerShell final : public PlayerShell {
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override;
     bool isBDFolder(const MediaURL& url) override;
 
+    EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() override;
     PlayerWindow* keyWindow() override;
     void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
                                 double duration) override;
@@ -85,7 +86,10 @@ class AppPlayerShell final : public PlayerShell {
   private:
     StandInPlayerWindow* activeWindow() const;
 
+    class MissingPasswordPrompt;
+
     Options options_;
+    std::unique_ptr<MissingPasswordPrompt> passwordPrompt_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<StandInPlayerWindow*> windows_;

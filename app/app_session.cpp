@@ -149,7 +149,6 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
     }
     Logger::log("Command-line media inputs=" + std::to_string(inputs.size()), Logger::Level::debug);
     if (isStdin) {
-        openedSomething_ = true;
         PlayerCore::newPlayerCore().openURLString("-");
     } else {
         std::vector<MediaURL> media;
@@ -169,7 +168,6 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
             media.push_back(MediaURL{media_url::fileURL(path.string())});
         }
         if (!media.empty()) {
-            openedSomething_ = true;
             PlayerCore::newPlayerCore().openURLs(media, true);
         }
     }
@@ -205,7 +203,10 @@ bool AppSession::playbackHasEnded() const {
 
 void AppSession::watchPlayback() {
     if (quitting_) return;
-    if (playbackHasEnded()) {
+    // Twice in a row: work an open has queued for its next turns (an
+    // unlock, a failure report) runs in between.
+    settledChecks_ = playbackHasEnded() ? settledChecks_ + 1 : 0;
+    if (settledChecks_ >= 2) {
         const auto& alerts = shell_->alertsShown();
         const bool failed = filesLoaded_ == 0 ||
                             std::find(alerts.begin(), alerts.end(), "error_open") != alerts.end();

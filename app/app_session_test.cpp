@@ -249,6 +249,15 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
 
+    // An encrypted file has no password prompt to unlock it yet; it is
+    // reported like any file that cannot be opened.
+    const fs::path locked = scratch_ / "locked.mirl";
+    std::ofstream(locked) << std::string(4096, '\x33');
+    newSession(true).openArguments({locked.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+
     // With a screen too: no window is left to close, so the run ends.
     newSession(false).openArguments({damaged.string()});
     ASSERT_TRUE(runSession());

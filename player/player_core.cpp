@@ -703,6 +703,7 @@ void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     bool plays = !playback_->getFlag("pause");
     if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
         log("Resuming playback now that file has been loaded", Level::debug);
+        if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
         playback_->setFlag("pause", false, Level::debug);
         plays = true;
     }
