@@ -260,3 +260,53 @@ TEST_F(OpenedFileTest, EncryptedFilesGetNoFolderMatching) {
 
 }  // namespace
 }  // namespace mirl::testing
+
+namespace mirl::testing {
+namespace {
+
+TEST_F(OpenedFileTest, AHandOffDeliversItsLateSubtitleAndPausesTheBrowserPage) {
+    player->pendingHandoffSubtitlePath = "/w/page subs.vtt";
+    shell->browserHandoff = true;
+    player->fileLoaded();
+    EXPECT_FALSE(player->pendingHandoffSubtitlePath.has_value());
+    EXPECT_FALSE(shell->browserHandoff);
+    const auto sent = shell->transcript;
+    const auto at = [&](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) - sent.begin();
+    };
+    ASSERT_LT(at("player 0: command sub-add /w/page subs.vtt"), sent.size());
+    ASSERT_LT(at("shell: pause handoff browser"), sent.size());
+    EXPECT_EQ(linesContaining("Attaching handoff subtitle").size(), 1u);
+}
+
+TEST_F(OpenedFileTest, LoadedFilesJoinTheRecentDocumentsWhenBothSettingsAllowIt) {
+    struct Case {
+        bool recordRecent, trackAll, noted;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.recordRecent) + std::to_string(c.trackAll));
+        setPreference(Preference::Key::recordRecentFiles, c.recordRecent);
+        setPreference(Preference::Key::trackAllFilesInRecentOpenMenu, c.trackAll);
+        shell->transcript.clear();
+        player->info().setState(PlayerState::starting);
+        player->fileLoaded();
+        nextTurn();
+        const auto& sent = shell->transcript;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "shell: recent file:///v/a.mp4"),
+                  c.noted ? 1 : 0);
+        player->fileEnded(true);
+        player->idleActiveChanged();
+        player->openURLs({file("/v/a.mp4")}, false);
+        nextTurn();
+    }
+}
+
+TEST_F(OpenedFileTest, StartAndEndOfAFileLogMemoryFigures) {
+    player->fileStarted("/v/a.mp4");
+    player->fileEnded(false);
+    EXPECT_EQ(linesContaining("Memory usage after file started").size(), 1u);
+    EXPECT_EQ(linesContaining("Memory usage after file ended").size(), 1u);
+}
+
+}  // namespace
+}  // namespace mirl::testing
