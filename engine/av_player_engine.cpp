@@ -1145,7 +1145,11 @@ void AVPlayerEngine::seek(double time, bool exact, std::function<void()> complet
     isSeeking_ = true;
     if (auto d = delegate()) d->engineDidSeek();
     const double from = currentTime();
-    const double target = std::isnan(time) || time < 0 ? 0 : time;
+    double target = std::isnan(time) || time < 0 ? 0 : time;
+    // A time too far to be expressed (an infinite value) would reach the
+    // player as no time at all and land at the start; past the end is the
+    // end.
+    if (!media::MediaTime::fromSeconds(target).isValid()) target = duration();
     const auto captionToken = beginLiveCaptionSeek(from, target);
     const auto tolerance = exact ? media::MediaTime::zero() : media::MediaTime(150, 600);
     auto restart = [weak = weak_from_this(), token, completion = std::move(completion)] {
