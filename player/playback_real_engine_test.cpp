@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/utility_directories.h"
+#include "player/testing/forty_five_second_clip.h"
 #include "player/testing/real_engine_controller_test.h"
 #include "subtitles/subtitle_support.h"
 
@@ -190,6 +191,13 @@ bool inOrder(const std::vector<std::string>& calls, const std::vector<std::strin
         ++at;
     }
     return true;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 constexpr const char* kOneCue = "1\n00:00:00,300 --> 00:00:01,200\nHello from the file\n";
@@ -418,6 +426,18 @@ TEST_F(RealEngineTest, AnAddedSubtitleGetsTheNextIdAndItsCuesReachTheOverlay) {
     EXPECT_EQ(count("trackListChanged"), 1u);
     EXPECT_EQ(count("sidChanged"), 1u);
 
+    // Stepping to the next cue seeks to its start; seeking to the current
+    // cue finds it there.
+    const auto restarts = count("playbackRestarted");
+    ASSERT_EQ(run("sub-step", {"1"}), 0);
+    ASSERT_TRUE(waitFor("playbackRestarted", restarts + 1));
+    EXPECT_NEAR(realEngine->currentTime(), 0.3, 0.01);
+    EXPECT_EQ(run("sub-seek"), 0);
+    ASSERT_TRUE(waitFor("playbackRestarted", restarts + 2));
+    EXPECT_NEAR(realEngine->currentTime(), 0.3, 0.01);
+    // There is no cue after the only one.
+    EXPECT_EQ(run("sub-step", {"1"}), -1);
+
     // Played through the cue, the overlay is asked to lay its text out.
     seekAndWait({"0.1", "absolute+exact"});
     controller->setFlag("pause", false, Level::debug);
@@ -637,6 +657,159 @@ TEST_F(RealEngineTest, TheABLoopCommandMarksBothPointsAndPlaysBetweenThem) {
     EXPECT_EQ(controller->getString("ab-loop-count"), "0");
     ASSERT_TRUE(RunLoop::runUntil([&] { return realEngine->currentTime() > 2.0; },
                                   std::chrono::seconds(5)));
+}
+
+// ---- resume positions
+
+TEST_F(RealEngineTest, APositionOf42Point5IsWrittenOnStoppingAndResumedOnReopening) {
+    setPreference(Preference::Key::incognitoMode, false);
+    controller->setPrivacyModeEnabled(false);
+    const auto path = fortyFiveSecondClip();
+    openPaused(path, 1);
+    seekAndWait({"42.5", "absolute+exact"});
+    ASSERT_EQ(run("write-watch-later-config"), 0);
+    EXPECT_EQ(contents(Utility::watchLaterURL() / Utility::mirlResumeMd5(path)), "start=42.5\n");
+    run("stop");
+
+    const auto restarts = count("playbackRestarted");
+    openPaused(path, 1);
+    ASSERT_TRUE(waitFor("playbackRestarted", restarts + 1));
+    EXPECT_NEAR(realEngine->currentTime(), 42.5, 0.01);
+
+    // Deleted, the next opening starts from the beginning.
+    ASSERT_EQ(run("delete-watch-later-config"), 0);
+    EXPECT_FALSE(fs::exists(Utility::watchLaterURL() / Utility::mirlResumeMd5(path)));
+    run("stop");
+    openPaused(path, 1);
+    RunLoop::runFor(std::chrono::milliseconds(200));
+    EXPECT_LT(realEngine->currentTime(), 1.0);
+}
+
+// ---- bad input
+
+// What a file that is not (all) playable media does: it is reported and its
+// end comes, or it plays what it holds and ends; it never leaves the player
+// waiting.
+struct BadFile {
+    std::string name;
+    std::function<std::string(const fs::path& scratch)> make;
+    bool loads;
+};
+
+void PrintTo(const BadFile& row, std::ostream* out) { *out << row.name; }
+
+class BadFileTest : public RealEngineTest, public ::testing::WithParamInterface<BadFile> {};
+
+std::string copyWithDamage(const fs::path& scratch, const std::string& clipName,
+                           const std::string& name) {
+    const fs::path target = scratch / name;
+    fs::copy_file(platform::media::testing::testMediaPath(clipName), target,
+                  fs::copy_options::overwrite_existing);
+    // Zeroes over a stretch in the middle of the media data.
+    std::fstream file(target, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(fs::file_size(target) / 2));
+    const std::string zeros(16384, '\0');
+    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    return target.string();
+}
+
+TEST_P(BadFileTest, IsReportedOrPlayedToItsEndNeverLeftHanging) {
+    const auto& row = GetParam();
+    const auto path = row.make(scratch);
+    open(path, false);
+    controller->setDouble("speed", 4, Level::debug);
+    ASSERT_TRUE(
+        RunLoop::runUntil([&] { return count("fileEnded(false)") == 1; }, std::chrono::seconds(20)))
+        << ::testing::PrintToString(player.calls);
+    drain();
+    EXPECT_EQ(count("fileLoaded"), row.loads ? 1u : 0u);
+    const bool reported = std::any_of(player.calls.begin(), player.calls.end(), [](const auto& c) {
+        return c.starts_with("osd custom Playback failed: ");
+    });
+    if (!row.loads) {
+        EXPECT_TRUE(reported);
+        EXPECT_TRUE(realEngine->isIdle());
+    }
+    EXPECT_EQ(count("fileEnded(false)"), 1u);
+
+    // The engine is as good as new for the next file.
+    run("stop");
+    openPaused(clip("basic.mp4"), 2);
+    EXPECT_NEAR(realEngine->duration(), 4.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileTest,
+    ::testing::Values(
+        BadFile{"truncated_mp4",
+                [](const fs::path&) {
+                    return platform::media::testing::testMediaPath("truncated.mp4");
+                },
+                false},
+        BadFile{
+            "truncated_ts",
+            [](const fs::path&) { return platform::media::testing::testMediaPath("truncated.ts"); },
+            true},
+        BadFile{"damaged_mp4",
+                [](const fs::path& s) { return copyWithDamage(s, "basic.mp4", "damaged.mp4"); },
+                true},
+        BadFile{"empty_file",
+                [](const fs::path& s) {
+                    std::ofstream(s / "empty.mp4");
+                    return (s / "empty.mp4").string();
+                },
+                false},
+        BadFile{"text_named_mkv",
+                [](const fs::path& s) {
+                    std::ofstream(s / "notes.mkv") << "not a film at all\n";
+                    return (s / "notes.mkv").string();
+                },
+                false},
+        BadFile{"missing_file", [](const fs::path& s) { return (s / "gone.mp4").string(); }, false},
+        BadFile{"folder",
+                [](const fs::path& s) {
+                    fs::create_directories(s / "folder.mp4");
+                    return (s / "folder.mp4").string();
+                },
+                false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RealEngineTest, MalformedArgumentsAreRefusedAndThePlayingFileGoesOn) {
+    openPaused(clip("basic.mp4"), 2);
+    seekAndWait({"1", "absolute+exact"});
+    // A value of the wrong kind is stored and has no effect.
+    EXPECT_EQ(run("set", {"speed", "fast"}), 0);
+    EXPECT_FLOAT_EQ(realEngine->playbackRate(), 1.0f);
+    EXPECT_EQ(run("set", {"volume", "loud"}), 0);
+    EXPECT_FLOAT_EQ(realEngine->volume(), 1.0f);
+    EXPECT_EQ(run("seek", {"", "absolute"}), 0);
+    EXPECT_NEAR(realEngine->currentTime(), 1.0, 0.01);
+    // Forward by more than any time can say: the end, as for any target
+    // past it.
+    for (const auto& value : {"1e999999", "inf", "1e300"}) {
+        SCOPED_TRACE(value);
+        seekAndWait({value, "relative+exact"});
+        EXPECT_NEAR(realEngine->currentTime(), 4.0, 0.05);
+        seekAndWait({"1", "absolute+exact"});
+    }
+    EXPECT_EQ(run("sub-step", {"one"}), -1);
+    EXPECT_EQ(run("sub-reload", {"-"}), 0);
+    EXPECT_EQ(run("delete-watch-later-config", {"/etc/passwd"}), -1);
+    // A subtitle file that is not there is listed but shows nothing.
+    EXPECT_EQ(run("sub-add", {(scratch / "gone.srt").string()}), 0);
+    EXPECT_TRUE(overlay->shown.empty());
+
+    // Separate audio that cannot be read: reported, and the file plays on.
+    player.handoffAudio = "https://cdn.example/audio.m4a";
+    EXPECT_EQ(run("audio-add", {(scratch / "gone.m4a").string()}), 0);
+    ASSERT_TRUE(waitFor("clearPendingHandoffAudioURL"));
+    EXPECT_TRUE(logged("separate audio could not be merged"));
+    EXPECT_FALSE(realEngine->attachedAudioURL());
+    drain();
+    EXPECT_FALSE(realEngine->isIdle());
+    EXPECT_TRUE(realEngine->currentItem());
+    EXPECT_EQ(count("fileEnded(false)"), 0u);
+    EXPECT_NEAR(realEngine->currentTime(), 1.0, 0.05);
 }
 
 }  // namespace
