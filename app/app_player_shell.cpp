@@ -10,7 +10,9 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/ui/utility_alerts.h"
+#include "platform/dispatch/main_queue.h"
 #include "player/controller_playback.h"
+#include "player/encrypted_media_playback_coordinator.h"
 #include "player/engine_thumbnails.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
@@ -29,7 +31,24 @@ class AbsentWelcomeWindow final : public PlayerWelcomeWindow {
 
 }  // namespace
 
-AppPlayerShell::AppPlayerShell(Options options) : options_(options) {}
+// No password prompt exists yet: an encrypted file is reported as one that
+// could not be opened instead of failing without a word.
+class AppPlayerShell::MissingPasswordPrompt final : public EncryptedMediaPlaybackCoordinator {
+  public:
+    explicit MissingPasswordPrompt(AppPlayerShell& shell) : shell_(shell) {}
+    void prepareForPlayback(const MediaURL&, PlayerWindow*, Completion completion) override {
+        platform::dispatch::MainQueue::post([this, completion = std::move(completion)] {
+            shell_.showAlert("error_open");
+            completion(nullptr);
+        });
+    }
+
+  private:
+    AppPlayerShell& shell_;
+};
+
+AppPlayerShell::AppPlayerShell(Options options)
+    : options_(options), passwordPrompt_(std::make_unique<MissingPasswordPrompt>(*this)) {}
 
 AppPlayerShell::~AppPlayerShell() = default;
 
@@ -42,7 +61,8 @@ std::unique_ptr<PlayerPlayback> AppPlayerShell::makePlayback(PlayerCore& player)
 std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player) {
     auto& playback = static_cast<ControllerPlayback&>(player.playback());
     auto window = std::make_unique<StandInPlayerWindow>(player, engines_.at(player.playerNumber()),
-                                                        playback.controller());
+                                                        playback.controller(),
+                                                        options_.alertsToStandardError);
     window->onUserClose = [this](StandInPlayerWindow& closed) {
         if (onWindowClosedByUser) onWindowClosedByUser(closed);
     };
@@ -73,6 +93,10 @@ PlayerCore* AppPlayerShell::mainWindowPlayer() {
 }
 
 PlayerWindow* AppPlayerShell::keyWindow() { return activeWindow(); }
+
+EncryptedMediaPlaybackCoordinator* AppPlayerShell::encryptedMediaPlaybackCoordinator() {
+    return passwordPrompt_.get();
+}
 
 PrivacyLaunchCoordinator& AppPlayerShell::privacyGate() {
     return options_.gate ? *options_.gate : PrivacyLaunchCoordinator::shared();

@@ -24,7 +24,8 @@ class AppPlayerShell final : public PlayerShell {
   public:
     struct Options {
         // No screen to show alerts on: they go to standard error instead of
-        // waiting for a click nobody can give.
+        // waiting for a click nobody can give, as do the texts of on-screen
+        // messages.
         bool alertsToStandardError = false;
         // The privacy gate the players consult.
         PrivacyLaunchCoordinator* gate = nullptr;
@@ -40,6 +41,8 @@ class AppPlayerShell final : public PlayerShell {
     // The user closed a player's window.
     std::function<void(StandInPlayerWindow&)> onWindowClosedByUser;
 
+    // None falls back to the process's gate.
+    void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
     const std::vector<StandInPlayerWindow*>& windows() const { return windows_; }
@@ -58,6 +61,7 @@ class AppPlayerShell final : public PlayerShell {
     void showLoadingScreen(PlayerCore& player) override;
     void updateNowPlayingInfo(bool) override {}
     bool hasPendingBrowserHandoff() const override { return false; }
+    void pausePendingHandoffBrowser() override {}
 
     void addPlaybackHistory(const MediaURL& url, double duration) override;
     bool liveCaptionsEnabled() const override;
@@ -74,6 +78,7 @@ class AppPlayerShell final : public PlayerShell {
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override;
     bool isBDFolder(const MediaURL& url) override;
 
+    EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() override;
     PlayerWindow* keyWindow() override;
     void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
                                 double duration) override;
@@ -81,7 +86,10 @@ class AppPlayerShell final : public PlayerShell {
   private:
     StandInPlayerWindow* activeWindow() const;
 
+    class MissingPasswordPrompt;
+
     Options options_;
+    std::unique_ptr<MissingPasswordPrompt> passwordPrompt_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<StandInPlayerWindow*> windows_;

@@ -2,8 +2,8 @@
 # MirlPlay FILE without a display, in a fresh profile: a clip made here
 # plays to its end and the application leaves with 0; a damaged file leaves
 # with 1 and says so. With privacy mode off the run leaves exactly one
-# resume file, named by the MD5 of the clip's path; with it on (the
-# default) none.
+# resume file, named by the MD5 of the clip's path, and a history; with it
+# on (the default) neither.
 #   app_plays_a_file_test.sh MIRLPLAY SCRATCH
 set -euo pipefail
 app=${1:?usage: app_plays_a_file_test.sh MIRLPLAY SCRATCH}
@@ -51,11 +51,13 @@ files=$(resume_files "$open_profile")
 [ "$(printf '%s\n' "$files" | grep -c .)" -eq 1 ] || fail "resume files: [$files]"
 [ "$(basename "$files")" = "$expected" ] || fail "resume file $(basename "$files"), not $expected"
 grep -q '^start=' "$files" || fail "resume file holds: $(cat "$files")"
+[ -s "$open_profile/data/com.quorvant.mirl/history.plist" ] || fail "no history recorded"
 
 # Privacy mode on, as a fresh profile has it: nothing.
 private_profile=$scratch/private
 run "$private_profile" '' "$scratch/clip.mp4" || fail "playing the clip in privacy mode ended with $?"
 [ -z "$(resume_files "$private_profile")" ] || fail "privacy mode left $(resume_files "$private_profile")"
+[ ! -e "$private_profile/data/com.quorvant.mirl/history.plist" ] || fail "privacy mode recorded history"
 
 # Asked to quit while playing (SIGTERM, as at logout), it saves the
 # position and leaves with 0. The history file appears once the file has

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -58,6 +59,12 @@ AppSession::AppSession(Options options)
           AppPlayerShell::Options{options.alertsToStandardError, &gate_})) {}
 
 AppSession::~AppSession() {
+    // The players keep the shell; it must not call back into a session
+    // that is gone.
+    shell_->onPresentWelcome = nullptr;
+    shell_->onTerminate = nullptr;
+    shell_->onWindowClosedByUser = nullptr;
+    shell_->setPrivacyGate(nullptr);
     if (signalNotifier_) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
@@ -104,6 +111,12 @@ void AppSession::flushDeferredMediaOpens(
     std::vector<PrivacyLaunchCoordinator::DeferredMediaOpen> opens) {
     for (const auto& open : opens) {
         if (const auto* files = open.filesValue()) {
+            // Standard input comes back as its URL; it opens as text "-" does,
+            // not as a network stream.
+            if (*files == std::vector<std::string>{"stdin:-"}) {
+                PlayerCore::activeOrNew().openURLString("-");
+                continue;
+            }
             std::vector<MediaURL> urls;
             for (const auto& text : *files) urls.push_back(MediaURL{text});
             if (PlayerCore::openURLs(urls) == 0) shell_->showAlert("nothing_to_open");
@@ -136,7 +149,6 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
     }
     Logger::log("Command-line media inputs=" + std::to_string(inputs.size()), Logger::Level::debug);
     if (isStdin) {
-        openedSomething_ = true;
         PlayerCore::newPlayerCore().openURLString("-");
     } else {
         std::vector<MediaURL> media;
@@ -149,16 +161,13 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
             if (!std::filesystem::exists(input, error)) {
                 Logger::log("Command-line input not found: " + Logger::privacySafeURL(input),
                             Logger::Level::warning);
-                if (options_.alertsToStandardError) {
-                    std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
-                }
+                std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
                 continue;
             }
             const auto path = std::filesystem::absolute(input, error).lexically_normal();
             media.push_back(MediaURL{media_url::fileURL(path.string())});
         }
         if (!media.empty()) {
-            openedSomething_ = true;
             PlayerCore::newPlayerCore().openURLs(media, true);
         }
     }
@@ -168,6 +177,9 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
 
 bool AppSession::playbackHasEnded() const {
     if (gate_.shouldDeferMediaOpen() && !gate_.pendingOpens().empty()) return false;
+    // A prompt or alert is up (a password, a failure being read): its
+    // answer may open something yet.
+    if (QApplication::activeModalWidget()) return false;
     for (PlayerCore* player : PlayerCore::playerCores()) {
         if (player->pendingUrl) return false;
         const PlayerState state = player->info().state();
@@ -191,7 +203,10 @@ bool AppSession::playbackHasEnded() const {
 
 void AppSession::watchPlayback() {
     if (quitting_) return;
-    if (playbackHasEnded()) {
+    // Twice in a row: work an open has queued for its next turns (an
+    // unlock, a failure report) runs in between.
+    settledChecks_ = playbackHasEnded() ? settledChecks_ + 1 : 0;
+    if (settledChecks_ >= 2) {
         const auto& alerts = shell_->alertsShown();
         const bool failed = filesLoaded_ == 0 ||
                             std::find(alerts.begin(), alerts.end(), "error_open") != alerts.end();

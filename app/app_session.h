@@ -72,7 +72,7 @@ class AppSession {
     bool finished_ = false;
     int status_ = 0;
     int filesLoaded_ = 0;
-    bool openedSomething_ = false;
+    int settledChecks_ = 0;
     std::unique_ptr<NotificationObserverToken> fileLoadedObserver_;
     std::unique_ptr<NotificationObserverToken> stoppedObserver_;
     std::unique_ptr<NotificationObserverToken> shutdownObserver_;

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +23,13 @@
 #include <thread>
 
 #include "app/stand_in_player_window.h"
+#include "engine/video_view.h"
+#include "foundation/logger.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
+#include "player/osd_message.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
 #include "preferences/preference.h"
@@ -243,6 +249,15 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
 
+    // An encrypted file has no password prompt to unlock it yet; it is
+    // reported like any file that cannot be opened.
+    const fs::path locked = scratch_ / "locked.mirl";
+    std::ofstream(locked) << std::string(4096, '\x33');
+    newSession(true).openArguments({locked.string()});
+    ASSERT_TRUE(runSession());
+    EXPECT_EQ(status_, 1);
+    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+
     // With a screen too: no window is left to close, so the run ends.
     newSession(false).openArguments({damaged.string()});
     ASSERT_TRUE(runSession());
@@ -256,6 +271,41 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(status_, 1);
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
+}
+
+// Standard input is opened by its text "-", not as the URL the gate kept,
+// which would go the way of a network stream.
+TEST_F(AppSessionTest, StandardInputHeldByThePrivacyGateOpensAsStandardInput) {
+    std::vector<std::string> lines;
+    Logger::TestConfiguration logging;
+    logging.logsFolder = scratch_ / "logs";
+    logging.standardOutput = [&](std::string_view line) { lines.emplace_back(line); };
+    Logger::configureForTesting(std::move(logging));
+    newSession(true).openArguments({"-"});
+    ASSERT_TRUE(runSession());
+    Logger::resetForTesting();
+    const auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("in main window"));
+    EXPECT_FALSE(has("Open URL:"));
+}
+
+// While a prompt is up its answer may still open something, so the run
+// does not end under it.
+TEST_F(AppSessionTest, AnOpenPromptKeepsTheRunGoing) {
+    QDialog prompt;
+    prompt.setModal(true);
+    prompt.show();
+    newSession(true).openArguments({});
+    int turns = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (++turns == 10) prompt.hide();
+    }));
+    EXPECT_GE(turns, 10);
+    EXPECT_EQ(status_, 1);
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
@@ -276,13 +326,46 @@ TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
                       0);
             return;
         }
-        if (window.subtitleView() && window.subtitleView()->isVisible()) {
-            overlay = window.subtitleView();
+        // Shown, and laid out over the picture by the engine's next refresh.
+        QWidget* view = window.subtitleView();
+        if (view && view->isVisible() &&
+            window.videoWidget()->geometry().contains(view->geometry())) {
+            overlay = view;
             EXPECT_TRUE(window.widget()->isAncestorOf(overlay));
             session_->quit(0);
         }
     }));
     EXPECT_NE(overlay, nullptr);
+}
+
+TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    newSession(false).openArguments({clip.string()});
+    QLabel* shown = nullptr;
+    bool sought = false, sent = false;
+    ASSERT_TRUE(runSession([&] {
+        // Messages wait until playback has restarted, which this engine
+        // reports after a seek.
+        if (!isPlaying()) return;
+        if (!sought) {
+            sought = true;
+            player().seekAbsolute(1);
+            return;
+        }
+        if (player().info().disableOSDForFileLoading) return;
+        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        if (!sent) {
+            sent = true;
+            player().sendOSD(OSDMessage::customWithDetail("Hello", "there"));
+            return;
+        }
+        ASSERT_NE(window.messageLabel(), nullptr);
+        shown = window.messageLabel();
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text().toStdString(), "Hello\nthere");
+        session_->quit(0);
+    }));
+    EXPECT_NE(shown, nullptr);
 }
 
 }  // namespace

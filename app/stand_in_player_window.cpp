@@ -4,18 +4,23 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/av_player_engine.h"
 #include "engine/player_render_surface.h"
 #include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
 #include "foundation/event_controller.h"
+#include "player/osd_message.h"
 #include "player/playback_controller.h"
 #include "player/player_core.h"
+#include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
@@ -64,8 +69,9 @@ class StandInPlayerWindow::ViewHost final : public PlaybackVideoView {
             return;
         }
         const bool shown = !overlay->isHidden();
-        auto* grid = static_cast<QGridLayout*>(window_.videoArea_->layout());
-        grid->addWidget(overlay, 0, 0);
+        // Not in the layout: the overlay places itself around the cue it
+        // shows, inside the video area.
+        overlay->setParent(window_.videoArea_);
         overlay->raise();
         // Reparenting hides a widget; the overlay decides when it shows.
         overlay->setVisible(shown);
@@ -96,8 +102,11 @@ class StandInPlayerWindow::ViewHost final : public PlaybackVideoView {
 };
 
 StandInPlayerWindow::StandInPlayerWindow(PlayerCore& player, std::shared_ptr<AVPlayerEngine> engine,
-                                         PlaybackController& controller)
-    : player_(player), engine_(std::move(engine)), controller_(controller) {}
+                                         PlaybackController& controller, bool printMessages)
+    : player_(player),
+      engine_(std::move(engine)),
+      controller_(controller),
+      printMessages_(printMessages) {}
 
 StandInPlayerWindow::~StandInPlayerWindow() {
     // Without the application the widgets cannot be deleted safely; the
@@ -168,6 +177,47 @@ bool StandInPlayerWindow::isFullScreen() const { return window_ && window_->isFu
 QWidget* StandInPlayerWindow::subtitleView() const {
     return subtitleOverlay_ ? subtitleOverlay_->overlay().view() : nullptr;
 }
+
+void StandInPlayerWindow::displayOSD(const OSDMessage& message, bool autoHide,
+                                     std::optional<float> forcedTimeout, const std::any&,
+                                     const std::any&) {
+    std::string text = message.text;
+    if (message.kind == OSDMessage::Kind::customWithDetail && !message.detail.empty()) {
+        text += "\n" + message.detail;
+    }
+    if (text.empty() || !videoArea_) return;
+    if (printMessages_ && (message.kind == OSDMessage::Kind::custom ||
+                           message.kind == OSDMessage::Kind::customWithDetail)) {
+        std::fprintf(stderr, "MirlPlay: %s\n", text.c_str());
+    }
+    if (!message_) {
+        message_ = new QLabel(videoArea_);
+        message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        message_->setStyleSheet(
+            "QLabel { color: white; background: rgba(0, 0, 0, 160); border-radius: 6px;"
+            " padding: 6px 10px; }");
+        messageTimer_ = new QTimer(message_);
+        messageTimer_->setSingleShot(true);
+        QObject::connect(messageTimer_, &QTimer::timeout, message_, &QWidget::hide);
+    }
+    QFont font = message_->font();
+    font.setPixelSize(
+        std::max(8, static_cast<int>(Preference::floatValue(Preference::Key::osdTextSize))));
+    message_->setFont(font);
+    message_->setText(QString::fromStdString(text));
+    message_->adjustSize();
+    message_->move(16, 16);
+    message_->show();
+    message_->raise();
+    messageTimer_->stop();
+    if (autoHide) {
+        const float seconds =
+            forcedTimeout.value_or(Preference::floatValue(Preference::Key::osdAutoHideTimeout));
+        messageTimer_->start(static_cast<int>(std::max(0.1f, seconds) * 1000));
+    }
+}
+
+QLabel* StandInPlayerWindow::messageLabel() const { return message_; }
 
 // The first file with a picture sizes the window; from then on the player
 // asks for each file's thumbnails itself.

@@ -10,8 +10,8 @@ namespace mirl::EncryptedMediaFormat {
 // encryption or decryption fill their chunks in place, side by side. Writes
 // through the descriptor take the file's lock one at a time, and on tmpfs
 // each of them also pays for its new pages on that one core; page faults on a
-// shared mapping run on every core at once, and the chunk is read straight
-// into the page it ends up in.
+// shared mapping run on every core at once, and a chunk is sealed or read
+// straight into the pages it ends up in, with no copy in between.
 //
 // Pages are only ever first touched by the kernel: by a read into the
 // mapping, or by placing them ahead with prepare(). A page it cannot provide

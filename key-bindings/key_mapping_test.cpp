@@ -128,6 +128,46 @@ TEST_F(KeyMappingFileTest, UndecodableLineIsSkippedAndReadingGoesOn) {
                   "Skipped corrupted line in input configuration: b seek \uFFFD\uFFFD 5"});
 }
 
+// Each ill-formed sequence costs only its own line, wherever the line sits:
+// first, last without a line feed, or straddling the reader's 4096-byte
+// chunks.
+TEST_F(KeyMappingFileTest, EveryKindOfIllFormedLineIsSkippedAlone) {
+    struct Case {
+        std::string name;
+        std::string bad;
+    } cases[] = {
+        {"stray continuation byte", "b seek \x80 5"},
+        {"truncated sequence at the line end", "b seek 5 \xe2\x82"},
+        {"overlong slash", "b seek \xc0\xaf"},
+        {"encoded surrogate", "b seek \xed\xa0\x80"},
+        {"beyond U+10FFFF", "b seek \xf4\x90\x80\x80"},
+        {"lone lead byte before CR", "b seek \xc3\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string padding(4090, ' ');
+        struct Layout {
+            std::string content;
+            std::vector<std::string> keys;
+        } layouts[] = {
+            {c.bad + "\na stop\nc quit\n", {"a", "c"}},
+            {"a stop\nc quit\n" + c.bad, {"a", "c"}},
+            {"a stop" + padding + "\n" + c.bad + "\nc quit\n", {"a", "c"}},
+        };
+        for (const Layout& layout : layouts) {
+            log_.reset();
+            log_ = std::make_unique<testing::LogCapture>();
+            std::vector<std::string> keys;
+            for (const KeyMapping& mapping : read(layout.content)) keys.push_back(mapping.rawKey());
+            EXPECT_EQ(keys, layout.keys);
+            const auto warned = warnings();
+            ASSERT_EQ(warned.size(), 1u);
+            EXPECT_TRUE(warned[0].starts_with("Skipped corrupted line in input configuration: b "))
+                << warned[0];
+        }
+    }
+}
+
 TEST_F(KeyMappingFileTest, LongFileAcrossManyChunks) {
     std::string content;
     for (int i = 0; i < 2000; ++i)

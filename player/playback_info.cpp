@@ -106,11 +106,7 @@ std::optional<PlaybackTrack> PlaybackInfo::currentTrack(PlaybackTrack::TrackType
 }
 
 std::optional<std::vector<std::string>> PlaybackInfo::getMatchedSubs(const std::string& videoPath) {
-    return matchedSubs.withLock([&](auto& table) -> std::optional<std::vector<std::string>> {
-        const auto found = table.find(videoPath);
-        if (found == table.end()) return std::nullopt;
-        return found->second;
-    });
+    return matchedSubs.get(videoPath);
 }
 
 std::optional<PlaybackInfo::DurationAndProgress> PlaybackInfo::getCachedVideoDurationAndProgress(

@@ -14,6 +14,7 @@
 #include "player/playback_track.h"
 #include "player/player_state.h"
 #include "subtitles/matched_file_info.h"
+#include "subtitles/matched_subs.h"
 
 namespace mirl {
 
@@ -110,7 +111,8 @@ class PlaybackInfo {
     // Any thread, each under its own lock.
     Atomic<std::vector<PlaybackTrack>> subTracks;
     Atomic<std::optional<std::int64_t>> aid, sid, vid, secondSid;
-    Atomic<std::map<std::string, std::vector<std::string>>> matchedSubs;
+    // Video path -> the subtitle files the folder matcher found for it.
+    MatchedSubs matchedSubs;
     Atomic<bool> thumbnailsReady{false};
     Atomic<double> thumbnailsProgress{0};
     Atomic<std::vector<Thumbnail>> thumbnails;

@@ -17,38 +17,19 @@ namespace mirl {
 // An on-screen message the controller asks the player to show; the player
 // turns it into the window's message with its text.
 struct PlaybackOSDMessage {
-    enum class Kind {
-        fileStart,
-        custom,
-        volume,
-        mute,
-        unMute,
-        fileLoop,
-        noLoop,
-        speed,
-        subDelay,
-        subPos,
-        secondSubDelay,
-        secondSubPos,
-        track,
-        pause,
-        resume
-    };
+    enum class Kind { fileStart, custom, volume, mute, unMute, fileLoop, noLoop };
 
     Kind kind;
-    // The start text of fileStart, the ready-made text of custom, the
-    // track's readable title of track.
+    // The start text of fileStart, the ready-made text of custom.
     std::string text;
     // The volume in percent, for volume.
     double volume = 0;
-    // The speed, delay or position of the kinds named after them.
-    double value = 0;
 
     bool operator==(const PlaybackOSDMessage&) const = default;
 };
 
 // The part of the window the player refreshes.
-enum class PlaybackSyncUIOption { time, volume, playButton };
+enum class PlaybackSyncUIOption { time, volume };
 
 // The surface the engine's video draws into, shared with the video view that
 // made it.

@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "foundation/double_extensions.h"
+#include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/platform_files.h"
+#include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
 #include "preferences/preference.h"
@@ -353,8 +355,9 @@ void PlayerCore::stop() {
     }
     if (info_.state() != PlayerState::idle) log("Stopping playback", Level::debug);
     if (PlaybackVideoView* view = mainWindow_->videoView()) view->stopDisplayLink();
-    info_.matchedSubs.withLock(
-        [](auto& table) { std::map<std::string, std::vector<std::string>>().swap(table); });
+    info_.matchedSubs.clear();
+    syncUITimer.reset();
+    refreshSyncUITimer();
     if (info_.state() == PlayerState::idle) return;
     playback_->command(PlaybackCommand::stop(), {}, true, Level::verbose);
 }
@@ -365,6 +368,7 @@ void PlayerCore::shutdown() {
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
     savePlaybackPosition();
+    refreshSyncUITimer();
     playback_->playbackQuit();
 }
 
@@ -378,6 +382,7 @@ void PlayerCore::playbackHasShutdown() {
         if (backgroundTaskInUse()) stopBackgroundTask();
         playback_->removeOptionObservers();
         savePlaybackPosition();
+        refreshSyncUITimer();
     }
     uninitVideo();
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerShutdown(), this);
@@ -391,6 +396,7 @@ bool PlayerCore::isFileLoopMode() const { return getLoopMode() == LoopMode::file
 void PlayerCore::stopBackgroundTask() {
     log("Stopping background task", Level::debug);
     backgroundFileTaskGate.advance();
+    if (backgroundFileTask) backgroundFileTask->cancel();
 }
 
 // MARK: Transport
@@ -481,6 +487,7 @@ void PlayerCore::frameStep(bool backwards) {
 void PlayerCore::abLoop() {
     playback_->command(PlaybackCommand::abLoop(), {}, true, Level::debug);
     syncAbLoop();
+    sendOSD(OSDMessage::abLoop(info_.abLoopStatus));
 }
 
 void PlayerCore::syncAbLoop() {
@@ -588,49 +595,27 @@ void PlayerCore::writeLastUsedDate(const std::string& filePath) {
 
 void PlayerCore::fileStarted(const std::string& path) {
     if (!isActive(info_.state())) return;
+    cancelSubtitleAutoLoad();
     log("File started", Level::debug);
+    MemoryUsage::shared().logUsage("after file started", false);
     info_.justStartedFile = true;
     info_.disableOSDForFileLoading = true;
     currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
-    const MediaURL url{path.find("://") != std::string::npos ? percentEncodedBlanks(path)
-                                                             : media_url::fileURL(path)};
+    const MediaURL url{path.find("://") != std::string::npos
+                           ? URLCharacterSet::percentEncode(path, URLCharacterSet::isURLAllowed)
+                           : media_url::fileURL(path)};
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isEncryptedFile(url)) {
+    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
         info_.shouldAutoLoadFiles = false;
     }
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
     shell().updateNowPlayingInfo(true);
 
     const std::int64_t ticket = backgroundFileTaskGate.advance();
-    backgroundFileTaskTracker.start(ticket);
-    // With no folder matching to run, the task only reports back.
-    postToSelf(
-        [path, ticket](PlayerCore& player) { player.finishBackgroundFileStart(path, ticket); });
+    startBackgroundFileTask(path, ticket);
     events_.emit(EventController::Name::fileStarted());
-}
-
-void PlayerCore::finishBackgroundFileStart(const std::string& path, std::int64_t ticket) {
-    (void)path;
-    if (!backgroundFileTaskTracker.isCurrent(ticket)) {
-        log("Ignoring stale background task completion for ticket " + std::to_string(ticket),
-            Level::verbose);
-        return;
-    }
-    try {
-        checkTicket(ticket);
-    } catch (const TicketExpiredError&) {
-        log("Background task stopping due to ticket expiration", Level::debug);
-    }
-    backgroundFileTaskTracker.finish(ticket);
-    info_.isMatchingSubtitles = false;
-    log("Background task has stopped", Level::debug);
-    if (info_.state() == PlayerState::stopping || info_.state() == PlayerState::idle) {
-        stop();
-    } else if (info_.state() == PlayerState::shuttingDown) {
-        shutdown();
-    }
 }
 
 void PlayerCore::fileLoaded() {
@@ -648,6 +633,14 @@ void PlayerCore::fileLoaded() {
             playback_->command(PlaybackCommand::audioAdd(), {audio}, false, Level::debug);
         }
     }
+    if (pendingHandoffSubtitlePath) {
+        const MediaURL subtitle{media_url::fileURL(*pendingHandoffSubtitlePath)};
+        pendingHandoffSubtitlePath.reset();
+        log("Attaching handoff subtitle: " + Logger::privacySafeURL(subtitle.absoluteString),
+            Level::debug);
+        loadExternalSubFile(subtitle, false);
+    }
+    mainWindow_->forceDraw("file loaded", true);
 
     const auto width = playback_->getInt("width");
     const auto height = playback_->getInt("height");
@@ -676,6 +669,7 @@ void PlayerCore::fileLoaded() {
     if (mainWindow_->isVideoLoaded()) generateThumbnails();
     trackListChanged();
     syncAbLoop();
+    refreshSyncUITimer();
     if (const auto aid = info_.aid.get(); aid && *aid == 0) {
         mainWindow_->setMuteButtonAndVolumeSliderHidden(true);
     }
@@ -688,10 +682,19 @@ void PlayerCore::fileLoaded() {
 
     if (const auto& url = info_.currentURL()) {
         shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
+        if (Preference::boolValue(Preference::Key::recordRecentFiles) &&
+            Preference::boolValue(Preference::Key::trackAllFilesInRecentOpenMenu)) {
+            MainQueue::post([url = *url] { shell().noteNewRecentDocumentURL(url); });
+        }
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
     events_.emit(EventController::Name::fileLoaded(),
                  {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+    postToSelf([](PlayerCore& player) {
+        player.mainWindow_->refreshLiquidControlsFromPlayback("core-file-loaded");
+    });
+    scheduleSubtitleAutoLoad();
+    if (shell().hasPendingBrowserHandoff()) shell().pausePendingHandoffBrowser();
     postToSelf([](PlayerCore& player) { player.resumePlaybackAfterLoadIfNeeded(); });
 }
 
@@ -700,6 +703,7 @@ void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     bool plays = !playback_->getFlag("pause");
     if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
         log("Resuming playback now that file has been loaded", Level::debug);
+        if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
         playback_->setFlag("pause", false, Level::debug);
         plays = true;
     }
@@ -709,10 +713,12 @@ void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     } else {
         info_.setState(PlayerState::paused);
     }
+    syncUI(SyncUIOption::playButton);
 }
 
 void PlayerCore::playbackRestarted() {
     log("Playback restarted", Level::debug);
+    syncUI(SyncUIOption::time);
     info_.justOpenedFile = false;
     info_.justStartedFile = false;
     shell().updateNowPlayingInfo(false);
@@ -729,6 +735,7 @@ void PlayerCore::fileEnded(bool dueToStop) {
     } else {
         info_.shouldAutoLoadFiles = false;
     }
+    MemoryUsage::shared().logUsage("after file ended", false);
 }
 
 void PlayerCore::idleActiveChanged() {

@@ -4,6 +4,7 @@
 // welcome window. Players are never freed; one whose media ended is reused
 // for the next open request. Everything here runs on the main thread.
 
+#include <any>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,8 +26,10 @@
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_mapping.h"
 #include "platform/dispatch/serial_queue.h"
+#include "platform/dispatch/timer.h"
 #include "player/background_file_task.h"
 #include "player/latest_web_resolve_request.h"
+#include "player/osd_message.h"
 #include "player/playback_audio_device.h"
 #include "player/playback_info.h"
 #include "player/playback_player_core.h"
@@ -35,6 +38,8 @@
 #include "player/player_web_browser.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
+#include "subtitles/subtitle_auto_loader.h"
+#include "subtitles/ticket_expired_error.h"
 
 namespace mirl {
 
@@ -46,15 +51,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // The file loop mode.
     enum class LoopMode { off, file };
 
-    // The background file task's ticket is no longer the current one.
-    class TicketExpiredError : public std::exception {
-      public:
-        enum class Kind { ticketExpired };
-        Kind kind = Kind::ticketExpired;
-        bool operator==(const TicketExpiredError&) const = default;
-        std::string description() const { return "ticketExpired"; }
-        const char* what() const noexcept override { return "ticketExpired"; }
-    };
+    // The background file task's ticket is no longer the current one; the
+    // folder matcher raises the same error.
+    using TicketExpiredError = mirl::TicketExpiredError;
 
     // The application around the players; set once at launch before the
     // first player is asked for.
@@ -256,8 +255,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void needReloadQuickSettingsView() override;
     // The window's EDR situation may have changed.
     void refreshEdrMode();
-    void syncUI(PlaybackSyncUIOption) override {}
-    void sendOSD(const PlaybackOSDMessage&) override {}
+    void syncUI(PlaybackSyncUIOption option) override;
+    void sendOSD(const PlaybackOSDMessage& message) override;
     bool backgroundTaskInUse() const { return backgroundFileTaskTracker.activeTicket.has_value(); }
 
     // A-B loop points over the controller's properties.
@@ -291,6 +290,32 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     platform::dispatch::SerialQueue& cacheWriteQueue() { return cacheWriteQueue_; }
     platform::dispatch::SerialQueue& thumbnailQueue() { return thumbnailQueue_; }
+
+    // File lifecycle: the background task of the started file (folder
+    // matching, then its matched subtitles) and the automatic subtitle
+    // loader.
+    std::optional<BackgroundFileTask> backgroundFileTask;
+    // An automatic subtitle load waits or runs for this player.
+    bool subtitleAutoLoadPending() const;
+
+    // UI synchronisation and on-screen messages. The timer runs only while
+    // the player is active and not paused, and plays network media or shows
+    // its controls or a message.
+    enum class SyncUIOption { time, playButton, volume };
+    void refreshSyncUITimer();
+    // The timer's tick.
+    void syncUITime();
+    void syncUI(SyncUIOption option);
+    // One position refresh when no timer keeps it fresh.
+    void syncPositionIfNeeded();
+    // The single way to the window's on-screen messages: drops what the
+    // state and the preferences do not allow. External messages pass during
+    // file loading.
+    void sendOSD(const OSDMessage& message, bool autoHide = true,
+                 std::optional<float> forcedTimeout = std::nullopt,
+                 const std::any& accessoryView = {}, const std::any& context = {},
+                 bool external = false);
+    std::optional<platform::dispatch::Timer> syncUITimer;
 
     // Seek-bar thumbnails, once per file: from the cache when it holds a
     // valid strip, else generated and then cached.
@@ -386,7 +411,6 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     // Property changes.
     void sendTrackOSD(PlaybackTrack::TrackType type);
-    void sendValueOSD(PlaybackOSDMessage::Kind kind, double value);
     // The window's full screen and on-top state as the controller last set
     // them; called when a file has loaded.
     void checkUnsyncedWindowOptions();
@@ -394,6 +418,14 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);
+    void syncPosition();
+    double syncUITimerInterval() const;
+    class SubtitleBridge;
+    SubtitleBridge& subtitleBridge();
+    void startBackgroundFileTask(const std::string& path, std::int64_t ticket);
+    void loadMatchedSubtitles(const std::string& path, std::int64_t ticket);
+    void scheduleSubtitleAutoLoad();
+    void cancelSubtitleAutoLoad();
     static bool deferredForPrivacy(const std::vector<MediaURL>& urls);
 
     const int playerNumber_;
@@ -409,6 +441,10 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     std::unique_ptr<PlayerThumbnails> thumbnails_;
     // Stops the running strip generation.
     std::optional<std::stop_source> thumbnailTask_;
+    std::shared_ptr<SubtitleBridge> subtitleBridge_;
+    std::shared_ptr<SubtitleAutoLoadClient> subtitleAutoLoadClient_;
+    // The interval syncUITimer was started with.
+    double syncUITimerInterval_ = 0;
 };
 
 }  // namespace mirl

@@ -117,5 +117,15 @@ TEST_F(EngineLifecycleTest, LoopPointsMoveTheSliderKnobsOfALoadedWindow) {
     }
 }
 
+TEST_F(EngineLifecycleTest, TheABLoopShowsItsNewState) {
+    window->isLoaded = true;
+    player->info().setState(PlayerState::playing);
+    player->info().disableOSDForFileLoading = false;
+    player->abLoop();
+    EXPECT_EQ(
+        window->ui,
+        (Lines{"osd " + std::to_string(static_cast<int>(OSDMessage::Kind::abLoop)) + " \"\""}));
+}
+
 }  // namespace
 }  // namespace mirl::testing

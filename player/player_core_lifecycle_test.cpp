@@ -20,6 +20,8 @@ class OpenedFileTest : public LifecycleTest {
         playback = shell->playbacks[0];
         player->openURLs({file("/v/a.mp4")}, false);
         nextTurn();
+        // The file has sound, so the window keeps its volume controls.
+        playback->ints["aid"] = 1;
         shell->transcript.clear();
         lines.clear();
     }
@@ -54,7 +56,13 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
               (Lines{"shell: now playing true", "player 0: window video size change",
                      "player 0: window pendingShow false", "player 0: window show",
                      "shell: history file:///v/a.mp4 12.000000", "shell: close open URL window",
-                     "player 0: setFlag pause false", "shell: now playing false"}));
+                     "player 0: setFlag pause false", "shell: now playing false",
+                     "shell: recent file:///v/a.mp4",
+                     "player 0: window refresh controls core-file-loaded"}));
+    nextTurn();  // the play button follows the decision one turn later
+    EXPECT_EQ(shell->windows[0]->ui,
+              (Lines{"forceDraw file loaded always", "updatePlayTime false true",
+                     "refreshLiquidControls core-sync-time", "updatePlayButtonState playing"}));
     EXPECT_EQ(linesContaining("State changed"),
               (Lines{"[d] State changed from loading to starting",
                      "[d] State changed from starting to loaded",
@@ -99,8 +107,13 @@ TEST_F(OpenedFileTest, AStopDuringTheBackgroundTaskIsCarriedOutWhenItEnds) {
     player->stop();
     EXPECT_EQ(player->info().state(), PlayerState::stopping);
     EXPECT_EQ(shell->linesOf(0).back(), "setString force-media-title \"\"");
+    const auto stops = [&] {
+        const auto sent = shell->linesOf(0);
+        return std::count(sent.begin(), sent.end(), "command stop");
+    };
+    EXPECT_EQ(stops(), 0);
     nextTurn();
-    EXPECT_EQ(shell->linesOf(0).back(), "command stop");
+    EXPECT_EQ(stops(), 1);
 }
 
 TEST_F(OpenedFileTest, AFailedOpenIsReportedExactlyOnce) {
@@ -243,6 +256,56 @@ TEST_F(OpenedFileTest, EncryptedFilesGetNoFolderMatching) {
     player->info().shouldAutoLoadFiles = true;
     player->fileStarted("/v/plain.mkv");
     EXPECT_TRUE(player->info().shouldAutoLoadFiles);
+}
+
+}  // namespace
+}  // namespace mirl::testing
+
+namespace mirl::testing {
+namespace {
+
+TEST_F(OpenedFileTest, AHandOffDeliversItsLateSubtitleAndPausesTheBrowserPage) {
+    player->pendingHandoffSubtitlePath = "/w/page subs.vtt";
+    shell->browserHandoff = true;
+    player->fileLoaded();
+    EXPECT_FALSE(player->pendingHandoffSubtitlePath.has_value());
+    EXPECT_FALSE(shell->browserHandoff);
+    const auto sent = shell->transcript;
+    const auto at = [&](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) - sent.begin();
+    };
+    ASSERT_LT(at("player 0: command sub-add /w/page subs.vtt"), sent.size());
+    ASSERT_LT(at("shell: pause handoff browser"), sent.size());
+    EXPECT_EQ(linesContaining("Attaching handoff subtitle").size(), 1u);
+}
+
+TEST_F(OpenedFileTest, LoadedFilesJoinTheRecentDocumentsWhenBothSettingsAllowIt) {
+    struct Case {
+        bool recordRecent, trackAll, noted;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.recordRecent) + std::to_string(c.trackAll));
+        setPreference(Preference::Key::recordRecentFiles, c.recordRecent);
+        setPreference(Preference::Key::trackAllFilesInRecentOpenMenu, c.trackAll);
+        shell->transcript.clear();
+        player->info().setState(PlayerState::starting);
+        player->fileLoaded();
+        nextTurn();
+        const auto& sent = shell->transcript;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "shell: recent file:///v/a.mp4"),
+                  c.noted ? 1 : 0);
+        player->fileEnded(true);
+        player->idleActiveChanged();
+        player->openURLs({file("/v/a.mp4")}, false);
+        nextTurn();
+    }
+}
+
+TEST_F(OpenedFileTest, StartAndEndOfAFileLogMemoryFigures) {
+    player->fileStarted("/v/a.mp4");
+    player->fileEnded(false);
+    EXPECT_EQ(linesContaining("Memory usage after file started").size(), 1u);
+    EXPECT_EQ(linesContaining("Memory usage after file ended").size(), 1u);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ void PlayerCore::toggleLiveCaptions() {
     const std::string text =
         enabled ? Localization::string("live_caption.enabled", "Live captions on")
                 : Localization::string("live_caption.disabled", "Live captions off");
-    sendOSD({PlaybackOSDMessage::Kind::custom, text});
+    sendOSD(OSDMessage::custom(text));
 }
 
 void PlayerCore::setVideoAspect(const std::string& aspect) {

@@ -291,8 +291,20 @@ TEST_F(OperationsTest, LiveCaptionsAreToggledByTheEngine) {
         shell->liveCaptions = !shell->liveCaptions;
         return true;
     };
+    window->isLoaded = true;
+    player->info().setState(PlayerState::playing);
     player->toggleLiveCaptions();
     EXPECT_EQ(lines.back(), "[d] PlayerCore.toggleLiveCaptions after toggled=true pref=true");
+    player->toggleLiveCaptions();
+    EXPECT_EQ(lines.back(), "[d] PlayerCore.toggleLiveCaptions after toggled=true pref=false");
+    const auto custom = std::to_string(static_cast<int>(OSDMessage::Kind::custom));
+    EXPECT_EQ(window->ui, (Lines{"osd " + custom + " \"Live captions on\"",
+                                 "osd " + custom + " \"Live captions off\""}));
+
+    // Refused: no message.
+    playback->fakeEngine.toggleLiveCaptionsAnswer = nullptr;
+    player->toggleLiveCaptions();
+    EXPECT_EQ(window->ui.size(), 2u);
 }
 
 }  // namespace

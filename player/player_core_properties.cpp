@@ -9,14 +9,7 @@ namespace mirl {
 
 void PlayerCore::sendTrackOSD(PlaybackTrack::TrackType type) {
     const auto track = info_.currentTrack(type);
-    const PlaybackTrack& shown = track ? *track : PlaybackTrack::emptyTrack(type);
-    sendOSD({PlaybackOSDMessage::Kind::track, shown.readableTitle()});
-}
-
-void PlayerCore::sendValueOSD(PlaybackOSDMessage::Kind kind, double value) {
-    PlaybackOSDMessage message{kind, {}};
-    message.value = value;
-    sendOSD(message);
+    sendOSD(OSDMessage::track(track ? *track : PlaybackTrack::emptyTrack(type)));
 }
 
 void PlayerCore::afChanged() {
@@ -72,7 +65,7 @@ void PlayerCore::aidChanged() {
 void PlayerCore::speedChanged(double speed) {
     if (!isActive(info_.state())) return;
     info_.playSpeed = speed;
-    sendValueOSD(PlaybackOSDMessage::Kind::speed, speed);
+    sendOSD(OSDMessage::speed(speed));
     mainWindow_->updateSpeedLabel(speed);
     needReloadQuickSettingsView();
     shell().updateNowPlayingInfo(false);
@@ -80,22 +73,22 @@ void PlayerCore::speedChanged(double speed) {
 
 void PlayerCore::subDelayChanged(double delay) {
     info_.subDelay = delay;
-    sendValueOSD(PlaybackOSDMessage::Kind::subDelay, delay);
+    sendOSD(OSDMessage::subDelay(delay));
     needReloadQuickSettingsView();
 }
 
 void PlayerCore::subPosChanged(double position) {
-    sendValueOSD(PlaybackOSDMessage::Kind::subPos, position);
+    sendOSD(OSDMessage::subPos(position));
     needReloadQuickSettingsView();
 }
 
 void PlayerCore::secondarySubDelayChanged(double delay) {
-    sendValueOSD(PlaybackOSDMessage::Kind::secondSubDelay, delay);
+    sendOSD(OSDMessage::secondSubDelay(delay));
     needReloadQuickSettingsView();
 }
 
 void PlayerCore::secondarySubPosChanged(double position) {
-    sendValueOSD(PlaybackOSDMessage::Kind::secondSubPos, position);
+    sendOSD(OSDMessage::secondSubPos(position));
     needReloadQuickSettingsView();
 }
 
@@ -126,8 +119,10 @@ void PlayerCore::refreshEdrMode() {
 void PlayerCore::pauseChanged(bool paused) {
     if (!mainWindow_->loaded() || !isLoaded(info_.state())) return;
     if (paused != (info_.state() == PlayerState::paused)) {
-        sendOSD({paused ? PlaybackOSDMessage::Kind::pause : PlaybackOSDMessage::Kind::resume, {}});
+        sendOSD(OSDMessage::plain(paused ? OSDMessage::Kind::pause : OSDMessage::Kind::resume));
+        syncUITime();
         info_.setState(paused ? PlayerState::paused : PlayerState::playing);
+        refreshSyncUITimer();
         if (PlaybackVideoView* view = mainWindow_->videoView()) {
             paused ? view->displayIdle() : view->displayActive();
         }
@@ -137,7 +132,7 @@ void PlayerCore::pauseChanged(bool paused) {
         !mainWindow_->isEnhancedPinned()) {
         mainWindow_->setWindowFloatingOnTop(!paused, true);
     }
-    syncUI(PlaybackSyncUIOption::playButton);
+    syncUI(SyncUIOption::playButton);
 }
 
 void PlayerCore::fullscreenChanged() {

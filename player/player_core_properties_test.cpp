@@ -313,7 +313,8 @@ TEST_F(PropertyHandlersTest, ALoadedFileBringsTheWindowInLineWithTheEngine) {
     }
     // Full screen and floating are queued; the size and mute controls follow at once.
     EXPECT_EQ(windowLines, (Lines{"window mute and volume hidden true", "window video size change",
-                                  "window toggle full screen", "window float on top true"}));
+                                  "window toggle full screen", "window float on top true",
+                                  "window refresh controls core-file-loaded"}));
     EXPECT_EQ(player->info().displayWidth, 640);
 
     window->enhancedPinned = true;
@@ -324,6 +325,65 @@ TEST_F(PropertyHandlersTest, ALoadedFileBringsTheWindowInLineWithTheEngine) {
     for (const auto& line : shell->linesOf(0)) {
         EXPECT_FALSE(line.starts_with("window float")) << "a pinned window keeps its level";
     }
+}
+
+TEST_F(PropertyHandlersTest, EachChangeShowsItsOnScreenMessage) {
+    player->info().subTracks.set({PlaybackTrack(
+        {.id = 2, .type = PlaybackTrack::TrackType::sub, .title = std::string("English")})});
+    playback->ints = {{"sid", 2}, {"vid", 0}, {"aid", 0}};
+    const std::string english =
+        PlaybackTrack({.id = 2, .type = PlaybackTrack::TrackType::sub, .title = "English"})
+            .readableTitle();
+    struct Case {
+        std::string name;
+        std::function<void(PlayerCore&)> handler;
+        OSDMessage::Kind kind;
+        double value;
+        std::string text;
+    };
+    using Kind = OSDMessage::Kind;
+    using Type = PlaybackTrack::TrackType;
+    const Case cases[] = {
+        {"speed", [](PlayerCore& p) { p.speedChanged(1.5); }, Kind::speed, 1.5, ""},
+        {"sub-delay", [](PlayerCore& p) { p.subDelayChanged(0.25); }, Kind::subDelay, 0.25, ""},
+        {"sub-pos", [](PlayerCore& p) { p.subPosChanged(90); }, Kind::subPos, 90, ""},
+        {"secondary-sub-delay", [](PlayerCore& p) { p.secondarySubDelayChanged(-1); },
+         Kind::secondSubDelay, -1, ""},
+        {"secondary-sub-pos", [](PlayerCore& p) { p.secondarySubPosChanged(80); },
+         Kind::secondSubPos, 80, ""},
+        {"sid", [](PlayerCore& p) { p.sidChanged(); }, Kind::track, 0, english},
+        {"vid", [](PlayerCore& p) { p.vidChanged(); }, Kind::track, 0,
+         PlaybackTrack::emptyTrack(Type::video).readableTitle()},
+        {"aid", [](PlayerCore& p) { p.aidChanged(); }, Kind::track, 0,
+         PlaybackTrack::emptyTrack(Type::audio).readableTitle()},
+        {"secondary-sid", [](PlayerCore& p) { p.secondarySidChanged(); }, Kind::track, 0,
+         PlaybackTrack::emptyTrack(Type::secondSub).readableTitle()},
+    };
+    for (const auto& c : cases) {
+        window->osdMessages.clear();
+        c.handler(*player);
+        ASSERT_EQ(window->osdMessages.size(), 1u) << c.name;
+        EXPECT_EQ(window->osdMessages[0].kind, c.kind) << c.name;
+        EXPECT_EQ(window->osdMessages[0].value, c.value) << c.name;
+        const auto& shown = window->osdMessages[0];
+        EXPECT_EQ(shown.trackInfo ? shown.trackInfo->readableTitle() : shown.text, c.text)
+            << c.name;
+    }
+}
+
+TEST_F(PropertyHandlersTest, OnlyARealPauseChangeShowsAMessageButThePlayButtonAlwaysFollows) {
+    player->pauseChanged(true);
+    player->pauseChanged(true);
+    nextTurn();
+    ASSERT_EQ(window->osdMessages.size(), 1u);
+    EXPECT_EQ(window->osdMessages[0].kind, OSDMessage::Kind::pause);
+    Lines buttons;
+    for (const auto& line : window->ui) {
+        if (line.starts_with("updatePlayButtonState")) buttons.push_back(line);
+    }
+    EXPECT_EQ(buttons, (Lines{"updatePlayButtonState paused", "updatePlayButtonState paused"}));
+    player->pauseChanged(false);
+    EXPECT_EQ(window->osdMessages.back().kind, OSDMessage::Kind::resume);
 }
 
 }  // namespace

@@ -164,6 +164,8 @@ void PlayerCore::unlockEncryptedMedia(std::uint64_t requestGeneration, std::vect
         log("Cannot open encrypted media without a password prompt: " +
                 Logger::privacySafeURL(file.absoluteString),
             Level::error);
+        // Nothing else would tell the user why the file did not open.
+        shell().showAlert("error_open");
         return;
     }
     coordinator->prepareForPlayback(

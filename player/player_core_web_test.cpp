@@ -323,6 +323,7 @@ TEST_F(EncryptedOpenTest, WithoutAPasswordPromptAnEncryptedFileStaysClosed) {
     EXPECT_EQ(player->openURLs({file("/v/movie.mirl")}, true), std::nullopt);
     nextTurn();
     EXPECT_EQ(player->info().state(), PlayerState::idle);
+    EXPECT_EQ(shell->transcript, (Lines{"shell: alert error_open"}));
     EXPECT_TRUE(logged("[e] Cannot open encrypted media without a password prompt: " +
                        Logger::privacySafeURL("file:///v/movie.mirl")));
 }

@@ -47,6 +47,9 @@ class PlayerShell {
     virtual void updateNowPlayingInfo(bool withTitle) = 0;
     // A browser window waits for the outcome of a media hand-off.
     virtual bool hasPendingBrowserHandoff() const = 0;
+    // Pauses the page media of the browser that handed the media over and
+    // forgets that browser.
+    virtual void pausePendingHandoffBrowser() = 0;
 
     // Records a played URL; the store itself skips privacy mode and a
     // switched-off history.

@@ -2,8 +2,11 @@
 // The windows a player drives: its player window and its welcome window.
 // The window layer implements them; tests record the calls. Main thread.
 
+#include <any>
+#include <optional>
 #include <string>
 
+#include "player/osd_message.h"
 #include "player/playback_player_core.h"
 
 namespace mirl {
@@ -30,6 +33,26 @@ class PlayerWindow {
     // The window has handled its first video size (and then asked for the
     // thumbnails itself).
     virtual bool isVideoLoaded() const = 0;
+
+    // What the player keeps in line with playback. A window that does not
+    // show one of these yet leaves it at the default.
+    virtual void displayOSD(const OSDMessage&, bool /*autoHide*/,
+                            std::optional<float> /*forcedTimeout*/,
+                            const std::any& /*accessoryView*/, const std::any& /*context*/) {}
+    // False only while both the controls and the on-screen message are
+    // hidden.
+    virtual bool isUITimerNeeded() const { return false; }
+    virtual void updatePlayTime(bool /*withDuration*/, bool /*andProgressBar*/) {}
+    virtual void updatePlayButtonState(bool /*paused*/) {}
+    virtual void updateVolume() {}
+    // The buffering or seeking indicator.
+    virtual void updateNetworkState() {}
+    // The clock and battery panel of full screen.
+    virtual bool displayTimeAndBatteryInFullScreen() const { return false; }
+    virtual bool isAdditionalInfoVisible() const { return false; }
+    virtual void updateAdditionalInfo() {}
+    // Redraws the current video frame; the reason labels the log line.
+    virtual void forceDraw(const std::string& /*reason*/, bool /*always*/) {}
     // Refreshes the quick settings panel from the player, when its view is
     // loaded.
     virtual void reloadQuickSettingsView() = 0;

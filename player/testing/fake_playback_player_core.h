@@ -158,14 +158,12 @@ class FakePlaybackPlayerCore : public PlaybackPlayerCore {
     void needReloadQuickSettingsView() override { calls.push_back("needReloadQuickSettingsView"); }
     bool isFileLoopMode() const override { return fileLoop; }
     void syncUI(PlaybackSyncUIOption option) override {
-        static const char* const names[] = {"syncUI(time)", "syncUI(volume)", "syncUI(playButton)"};
+        static const char* const names[] = {"syncUI(time)", "syncUI(volume)"};
         calls.push_back(names[static_cast<int>(option)]);
     }
     void sendOSD(const PlaybackOSDMessage& message) override {
-        static const char* const kinds[] = {
-            "fileStart",      "custom",       "volume", "mute",     "unMute",
-            "fileLoop",       "noLoop",       "speed",  "subDelay", "subPos",
-            "secondSubDelay", "secondSubPos", "track",  "pause",    "resume"};
+        static const char* const kinds[] = {"fileStart", "custom",   "volume", "mute",
+                                            "unMute",    "fileLoop", "noLoop"};
         std::string text = std::string("osd ") + kinds[static_cast<int>(message.kind)];
         if (!message.text.empty()) text += " " + message.text;
         if (message.kind == PlaybackOSDMessage::Kind::volume) {

@@ -161,14 +161,50 @@ class RecordingWindow : public PlayerWindow {
     void setFastforwarding(bool value) override { fastforwarding = value; }
     int syncSliderCalls = 0;
     void syncSlider() override { ++syncSliderCalls; }
+
+    // The window's display updates and on-screen messages go to their own
+    // list, so transcripts of commands stay readable.
+    Transcript ui;
+    bool uiTimerNeeded = false;
+    bool timeAndBattery = false;
+    bool additionalInfoVisible = false;
+    void displayOSD(const OSDMessage& message, bool autoHide, std::optional<float>, const std::any&,
+                    const std::any&) override {
+        ui.push_back("osd " + std::to_string(static_cast<int>(message.kind)) + " \"" +
+                     message.text + "\"" + (autoHide ? "" : " sticky"));
+        osdMessages.push_back(message);
+    }
+    // The messages shown, whole.
+    std::vector<OSDMessage> osdMessages;
+    bool isUITimerNeeded() const override { return uiTimerNeeded; }
+    void updatePlayTime(bool withDuration, bool andProgressBar) override {
+        ui.push_back(std::string("updatePlayTime ") + (withDuration ? "true" : "false") + " " +
+                     (andProgressBar ? "true" : "false"));
+    }
+    void updatePlayButtonState(bool paused) override {
+        ui.push_back(std::string("updatePlayButtonState ") + (paused ? "paused" : "playing"));
+    }
+    void updateVolume() override { ui.push_back("updateVolume"); }
     void setMuteButtonAndVolumeSliderHidden(bool hidden) override {
         transcript_.push_back(prefix_ + "mute and volume hidden " + (hidden ? "true" : "false"));
     }
+    // The UI timer's periodic refresh goes with the other display updates.
     void refreshLiquidControlsFromPlayback(const std::string& source) override {
-        transcript_.push_back(prefix_ + "refresh controls " + source);
+        if (source == "core-sync-time") {
+            ui.push_back("refreshLiquidControls " + source);
+        } else {
+            transcript_.push_back(prefix_ + "refresh controls " + source);
+        }
     }
     void updateSpeedLabel(double speed) override {
         transcript_.push_back(prefix_ + "speed label " + doubleDescription(speed));
+    }
+    void updateNetworkState() override { ui.push_back("updateNetworkState"); }
+    bool displayTimeAndBatteryInFullScreen() const override { return timeAndBattery; }
+    bool isAdditionalInfoVisible() const override { return additionalInfoVisible; }
+    void updateAdditionalInfo() override { ui.push_back("updateAdditionalInfo"); }
+    void forceDraw(const std::string& reason, bool always) override {
+        ui.push_back("forceDraw " + reason + (always ? " always" : ""));
     }
     void reloadQuickSettingsView() override {
         transcript_.push_back(prefix_ + "reload quick settings");
@@ -286,6 +322,10 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back(std::string("shell: now playing ") + (withTitle ? "true" : "false"));
     }
     bool hasPendingBrowserHandoff() const override { return browserHandoff; }
+    void pausePendingHandoffBrowser() override {
+        browserHandoff = false;
+        transcript.push_back("shell: pause handoff browser");
+    }
     void addPlaybackHistory(const MediaURL& url, double duration) override {
         transcript.push_back("shell: history " + url.absoluteString + " " +
                              std::to_string(duration));
