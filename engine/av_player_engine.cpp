@@ -117,6 +117,9 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     if (auto d = delegate()) d->engineDidStartFile(currentMedia_->path);
 
     tearDownItemObservers();
+    // The previous item plays on until the new one is in; its heartbeat
+    // and A-B loop would report on it as if it were the new file.
+    removePeriodicObserver();
     releaseHandoffLoopbackSession();
     cancelMediaLoaders();
 
@@ -229,6 +232,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
 }
 
 void AVPlayerEngine::tearDownItemObservers() {
+    itemObservationGate_.invalidate();
     for (auto& observer : itemObservers_) observer->invalidate();
     itemObservers_.clear();
     if (endObserver_) endObserver_->invalidate();
@@ -858,14 +862,19 @@ void AVPlayerEngine::onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction
 void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
     // Handlers run on the layer's threads: each only queues its reaction,
-    // which acts on the item it observed.
-    const auto queue = [weak = weak_from_this(), weakItem = std::weak_ptr(item)](
-                           void (AVPlayerEngine::*reaction)(const ItemPtr&)) {
-        return [weak, weakItem, reaction] {
-            MainQueue::post([weak, weakItem, reaction] {
+    // which acts on the item it observed. A reaction still queued when the
+    // observers are torn down (a newer load started) is dropped: an old
+    // item that became ready meanwhile must not be announced as the new
+    // file.
+    const Ticket observation = itemObservationGate_.next();
+    const auto queue = [weak = weak_from_this(), weakItem = std::weak_ptr(item),
+                        observation](void (AVPlayerEngine::*reaction)(const ItemPtr&)) {
+        return [weak, weakItem, reaction, observation] {
+            MainQueue::post([weak, weakItem, reaction, observation] {
                 auto self = weak.lock();
                 auto strong = weakItem.lock();
-                if (self && strong) ((*self).*reaction)(strong);
+                if (self && strong && self->itemObservationGate_.isCurrent(observation))
+                    ((*self).*reaction)(strong);
             });
         };
     };
@@ -882,12 +891,14 @@ void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
                                            queue(&AVPlayerEngine::handleDurationChange), true));
     auto ended = queue(&AVPlayerEngine::handlePlaybackEnded);
     endObserver_ = item->onDidPlayToEnd([ended] { ended(); });
-    failedObserver_ = item->onFailedToPlayToEnd(
-        [weak = weak_from_this(), weakItem = std::weak_ptr(item)](const media::MediaError& error) {
-            MainQueue::post([weak, weakItem, error] {
+    failedObserver_ =
+        item->onFailedToPlayToEnd([weak = weak_from_this(), weakItem = std::weak_ptr(item),
+                                   observation](const media::MediaError& error) {
+            MainQueue::post([weak, weakItem, error, observation] {
                 auto self = weak.lock();
                 auto strong = weakItem.lock();
-                if (self && strong) self->handleFailedToPlayToEnd(strong, error);
+                if (self && strong && self->itemObservationGate_.isCurrent(observation))
+                    self->handleFailedToPlayToEnd(strong, error);
             });
         });
     setupPeriodicObserver();
@@ -1019,13 +1030,15 @@ void AVPlayerEngine::startPlaybackOrPreroll(bool play) {
 
 void AVPlayerEngine::setupPeriodicObserver() {
     removePeriodicObserver();
-    timeObserver_ = avPlayer_->addPeriodicTimeObserver(media::MediaTime(150, 600),
-                                                       [weak = weak_from_this()](media::MediaTime) {
-                                                           MainQueue::post([weak] {
-                                                               if (auto self = weak.lock())
-                                                                   self->heartbeat();
-                                                           });
-                                                       });
+    // Ticks still queued when the item's observers go are dropped with them.
+    const Ticket observation = itemObservationGate_.current();
+    timeObserver_ = avPlayer_->addPeriodicTimeObserver(
+        media::MediaTime(150, 600), [weak = weak_from_this(), observation](media::MediaTime) {
+            MainQueue::post([weak, observation] {
+                auto self = weak.lock();
+                if (self && self->itemObservationGate_.isCurrent(observation)) self->heartbeat();
+            });
+        });
 }
 
 void AVPlayerEngine::removePeriodicObserver() {
@@ -1132,7 +1145,11 @@ void AVPlayerEngine::seek(double time, bool exact, std::function<void()> complet
     isSeeking_ = true;
     if (auto d = delegate()) d->engineDidSeek();
     const double from = currentTime();
-    const double target = std::isnan(time) || time < 0 ? 0 : time;
+    double target = std::isnan(time) || time < 0 ? 0 : time;
+    // A time too far to be expressed (an infinite value) would reach the
+    // player as no time at all and land at the start; past the end is the
+    // end.
+    if (!media::MediaTime::fromSeconds(target).isValid()) target = duration();
     const auto captionToken = beginLiveCaptionSeek(from, target);
     const auto tolerance = exact ? media::MediaTime::zero() : media::MediaTime(150, 600);
     auto restart = [weak = weak_from_this(), token, completion = std::move(completion)] {

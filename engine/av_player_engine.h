@@ -424,6 +424,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     platform::dispatch::Generation loadGeneration_;
     platform::dispatch::Generation seekCompletionGate_;
     platform::dispatch::Generation videoSizeLoadTask_;
+    // Raised whenever the current item's observers are torn down.
+    platform::dispatch::Generation itemObservationGate_;
     bool loadFileNotified_ = false;
     double lastReportedDuration_ = 0;
     std::optional<MediaURL> currentAssetURL_;

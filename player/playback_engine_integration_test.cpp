@@ -6,10 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/av_player_engine.h"
 #include "foundation/utility_directories.h"
 #include "platform/media/testing/test_media.h"
-#include "player/testing/playback_controller_test_support.h"
+#include "player/testing/real_engine_controller_test.h"
 
 namespace mirl::testing {
 namespace {
@@ -21,47 +20,7 @@ using platform::media::testing::testMediaPath;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-class EngineIntegrationTest : public PlaybackControllerTest {
-  protected:
-    void SetUp() override {
-        PlaybackControllerTest::SetUp();
-        MainQueue::setClock(nullptr);
-        controller.reset();
-        engine.reset();
-        realEngine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        controller = PlaybackController::create(player, realEngine);
-    }
-    void TearDown() override {
-        if (realEngine) realEngine->stop();
-        controller.reset();
-        realEngine.reset();
-        PlaybackControllerTest::TearDown();
-    }
-
-    std::size_t count(const std::string& call) const {
-        return static_cast<std::size_t>(std::count(player.calls.begin(), player.calls.end(), call));
-    }
-    bool waitFor(const std::string& call, std::size_t times = 1) {
-        return RunLoop::runUntil([&] { return count(call) >= times; }, std::chrono::seconds(10));
-    }
-    bool waitForPrefix(const std::string& prefix) {
-        return RunLoop::runUntil(
-            [&] {
-                return std::any_of(player.calls.begin(), player.calls.end(),
-                                   [&](const std::string& c) { return c.starts_with(prefix); });
-            },
-            std::chrono::seconds(10));
-    }
-    // Paused: loaded and kept paused (a paused load alone still plays once
-    // the item is ready, unless the user asked files to open paused).
-    void open(const std::string& path, bool paused) {
-        setPreference(Preference::Key::pauseWhenOpen, paused);
-        controller->setFlag("pause", paused, Level::debug);
-        ASSERT_EQ(run("loadfile", {path}), 0);
-    }
-
-    std::shared_ptr<AVPlayerEngine> realEngine;
-};
+using EngineIntegrationTest = RealEngineControllerTest;
 
 TEST_F(EngineIntegrationTest, AClipLoadsOnceWithItsDurationAndSize) {
     const auto path = testMediaPath("basic.mp4");
