@@ -167,6 +167,94 @@ TEST_F(FileEventsTest, AFailedOpenIsReportedOnceWhateverTheEngineRepeats) {
     }
 }
 
+// After a failed open the report goes to one place; the window closes
+// unless something still needs it.
+TEST_F(FileEventsTest, AFailedOpenClosesItsWindowOnlyWhenNothingKeepsIt) {
+    struct Case {
+        std::string name;
+        bool browser, liveCaptions, visible, networkStartedMeanwhile;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"nothing keeps it", false, false, true, false, true},
+        {"already hidden", false, false, false, false, false},
+        {"hand-off browser", true, false, true, false, false},
+        {"live captions", false, true, true, false, false},
+        {"a stream started meanwhile", false, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerCore::resetForTesting();
+        shell = std::make_shared<RecordingPlayerShell>();
+        PlayerCore::setShell(shell);
+        PlayerCore& failing = PlayerCore::firstPlayer();
+        failing.openURLs({file("/v/broken.mp4")}, false);
+        nextTurn();
+        shell->browserHandoff = c.browser;
+        shell->liveCaptions = c.liveCaptions;
+        shell->windows[0]->visible = c.visible;
+        shell->transcript.clear();
+        failing.fileEnded(false);
+        failing.idleActiveChanged();
+        if (c.networkStartedMeanwhile) failing.info().isNetworkResource = true;
+        nextTurn();
+        const auto sent = shell->linesOf(0);
+        EXPECT_EQ(count(sent, "window close"), c.closes ? 1u : 0u);
+        const std::size_t reports = count(shell->transcript, "shell: alert error_open") +
+                                    count(shell->transcript, "shell: browser handoff failed");
+        EXPECT_EQ(reports, 1u);
+    }
+}
+
+TEST_F(FileEventsTest, TheEndOfAFileClosesTheWindowOnlyForLocalFilesWhenAsked) {
+    struct Case {
+        std::string name;
+        std::string url;
+        bool keepOpen, liveCaptions;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"local, kept open", "file:///v/a.mp4", true, false, false},
+        {"local", "file:///v/a.mp4", false, false, true},
+        {"stream", "https://host/live.m3u8", false, false, false},
+        {"local with live captions", "file:///v/a.mp4", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerCore::resetForTesting();
+        shell = std::make_shared<RecordingPlayerShell>();
+        PlayerCore::setShell(shell);
+        setPreference(Preference::Key::keepOpenOnFileEnd, c.keepOpen);
+        shell->liveCaptions = c.liveCaptions;
+        PlayerCore& ending = PlayerCore::firstPlayer();
+        ending.openURLs({MediaURL{c.url}}, false);
+        nextTurn();
+        shell->playbacks[0]->ints["aid"] = 1;
+        ending.fileStarted(c.url.starts_with("file://") ? c.url.substr(7) : c.url);
+        ending.fileLoaded();
+        nextTurn();
+        shell->transcript.clear();
+        ending.fileEnded(false);
+        ending.idleActiveChanged();
+        nextTurn();
+        EXPECT_EQ(count(shell->linesOf(0), "window close"), c.closes ? 1u : 0u);
+        EXPECT_EQ(ending.info().state(), PlayerState::idle);
+    }
+}
+
+TEST_F(FileEventsTest, TheRemainingTimeFollowsTheScalingPreference) {
+    player->openURLs({file("/v/a.mp4")}, false);
+    nextTurn();
+    playback->doubles = {
+        {"duration", 100}, {"time-remaining/full", 40}, {"playtime-remaining/full", 20}};
+    player->fileLoaded();
+    EXPECT_EQ(player->info().videoRemaining->second, 40);
+    setPreference(Preference::Key::scaleRemainingTime, true);
+    player->info().setState(PlayerState::loading);
+    player->fileLoaded();
+    EXPECT_EQ(player->info().videoRemaining->second, 20);
+}
+
 TEST_F(FileEventsTest, AStaleBackgroundCompletionChangesNothing) {
     player->openURLs({file("/v/a.mp4")}, false);
     nextTurn();
