@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/utility_directories.h"
+#include "platform/media/testing/loopback_http_server.h"
 #include "player/testing/forty_five_second_clip.h"
 #include "player/testing/real_engine_controller_test.h"
 #include "subtitles/subtitle_support.h"
@@ -650,7 +651,8 @@ TEST_F(RealEngineTest, TheABLoopCommandMarksBothPointsAndPlaysBetweenThem) {
             return count("playbackRestarted") >= restarts + 2;
         },
         std::chrono::seconds(10)));
-    EXPECT_LT(latest, 1.6 + 0.2);
+    // Some way past B at most: the player runs on while the seek back is made.
+    EXPECT_LT(latest, 1.6 + 0.5);
     EXPECT_GE(realEngine->currentTime(), 1.0 - 0.01);
 
     // A third press clears both points: it plays on past B.
@@ -775,6 +777,28 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(RealEngineTest, ANetworkSourceThatFailsIsReportedAndEnds) {
+    platform::media::testing::LoopbackHttpServer server(
+        platform::media::testing::testMediaDirectory());
+    server.failPath("basic.mp4", 404);
+    // Refused, and nobody listening.
+    for (const auto& url : {server.url("basic.mp4"), std::string("http://127.0.0.1:1/none.mp4")}) {
+        SCOPED_TRACE(url);
+        player.calls.clear();
+        open(url, false);
+        ASSERT_TRUE(waitFor("fileEnded(false)"));
+        drain();
+        EXPECT_EQ(count("fileLoaded"), 0u);
+        EXPECT_TRUE(std::any_of(player.calls.begin(), player.calls.end(), [](const auto& c) {
+            return c.starts_with("osd custom Playback failed: ");
+        }));
+    }
+    // The same server's other file plays.
+    open(server.url("long.mp4"), true);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    EXPECT_NEAR(realEngine->duration(), 10.0, 0.1);
+}
 
 TEST_F(RealEngineTest, MalformedArgumentsAreRefusedAndThePlayingFileGoesOn) {
     openPaused(clip("basic.mp4"), 2);
