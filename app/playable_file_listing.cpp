@@ -27,9 +27,15 @@ std::string lowerExtension(const fs::path& path) {
 
 bool isPlaylist(const std::string& extension) { return extension == "m3u" || extension == "m3u8"; }
 
+// The short list names what a more limited engine could open; the FFmpeg media
+// layer also plays every video and audio type the player knows (mkv, webm,
+// avi, flac, …), so leaving those out would make `MirlPlay movie.mkv` open
+// nothing at all.
 bool isPlayable(const std::string& extension) {
     const auto& playable = Utility::playableFileExtensions();
-    return std::find(playable.begin(), playable.end(), extension) != playable.end();
+    if (std::find(playable.begin(), playable.end(), extension) != playable.end()) return true;
+    const auto type = Utility::mediaType(extension);
+    return type == TrackType::video || type == TrackType::audio;
 }
 
 bool isDirectory(const fs::path& path) {

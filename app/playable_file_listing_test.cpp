@@ -48,22 +48,26 @@ class PlayableFileListingTest : public ::testing::Test {
 
 TEST_F(PlayableFileListingTest, AFolderBecomesItsMediaInNumberAwareOrder) {
     for (const char* name : {"ep10.mp4", "ep2.mp4", "Ep1.MOV", "notes.txt", "cover.jpg",
-                             ".hidden.mp4", ".cache/inside.mp4", "extras/b.m4v", "extras/a.mp3"}) {
+                             ".hidden.mp4", ".cache/inside.mp4", "extras/b.m4v", "extras/a.mp3",
+                             "ep3.mkv", "extras/c.FLAC", "ep.srt"}) {
         touch(name);
     }
     EXPECT_EQ(names(PlayableFileListing::getPlayableFiles({url(root_)})),
-              (std::vector<std::string>{"Ep1.MOV", "ep2.mp4", "ep10.mp4", "extras/a.mp3",
-                                        "extras/b.m4v"}));
+              (std::vector<std::string>{"Ep1.MOV", "ep2.mp4", "ep3.mkv", "ep10.mp4", "extras/a.mp3",
+                                        "extras/b.m4v", "extras/c.FLAC"}));
 }
 
 TEST_F(PlayableFileListingTest, FilesAreKeptByKindAndDuplicatesDropped) {
     const auto clip = touch("clip.mp4");
     const auto list = touch("list.M3U");
     const auto text = touch("readme.txt");
+    const auto movie = touch("movie.webm");
+    const auto subtitle = touch("movie.srt");
     const MediaURL stream{"https://example.org/live"};
     EXPECT_EQ(names(PlayableFileListing::getPlayableFiles(
-                  {url(clip), stream, url(text), url(list), url(clip)})),
-              (std::vector<std::string>{"clip.mp4", "list.M3U", "https://example.org/live"}));
+                  {url(clip), stream, url(text), url(list), url(clip), url(movie), url(subtitle)})),
+              (std::vector<std::string>{"clip.mp4", "list.M3U", "movie.webm",
+                                        "https://example.org/live"}));
 }
 
 TEST_F(PlayableFileListingTest, NameOrder) {
