@@ -733,8 +733,13 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
 }
 
 void PlaybackController::engineDidLoadFile() {
-    applyResumePlaybackIfNeeded();
+    const bool resumeSeekStarted = applyResumePlaybackIfNeeded();
     player_.fileLoaded();
+    // The engine reports a restart only when a seek completes. Without a resume
+    // seek nothing would ever end the player's start-up phase, and every
+    // on-screen message but the start message would stay suppressed until the
+    // user first seeks; a load counts as a restart of playback.
+    if (!resumeSeekStarted) engineDidPlaybackRestart();
 }
 
 void PlaybackController::engineReadyToPlayAfterLoad() {
@@ -927,13 +932,15 @@ std::int32_t PlaybackController::deleteWatchLaterConfig(const Args& args) {
     }
 }
 
-void PlaybackController::applyResumePlaybackIfNeeded() {
-    if (Preference::boolValue(Preference::Key::incognitoMode)) return;
-    if (!getFlag("resume-playback")) return;
+bool PlaybackController::applyResumePlaybackIfNeeded() {
+    if (Preference::boolValue(Preference::Key::incognitoMode)) return false;
+    if (!getFlag("resume-playback")) return false;
     const auto path = engine_->currentPath();
-    if (!path) return;
+    if (!path) return false;
     const auto position = Utility::playbackProgressFromWatchLater(Utility::mirlResumeMd5(*path));
-    if (position && position->second > 1.0) engine_->seek(position->second, true, nullptr);
+    if (!position || position->second <= 1.0) return false;
+    engine_->seek(position->second, true, nullptr);
+    return true;
 }
 
 void PlaybackController::log(const std::string& message, Level level) const {

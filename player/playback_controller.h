@@ -141,7 +141,8 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     // Resume positions.
     std::int32_t writeWatchLaterConfig();
     std::int32_t deleteWatchLaterConfig(const Args& args);
-    void applyResumePlaybackIfNeeded();
+    // True when a resume seek was started (its completion restarts playback).
+    bool applyResumePlaybackIfNeeded();
 
     void log(const std::string& message, Level level) const;
 

@@ -121,7 +121,8 @@ TEST_F(PlaybackControllerTest, AFileRoadReachesThePlayerInOrder) {
     drain();
     EXPECT_THAT(player.calls, ElementsAre("setState(1)", "fileStarted(/media/My Clip.mp4)",
                                           "osd fileStart My Clip.mp4", "fileLoaded",
-                                          "onVideoReconfig", "setSeeking(true)",
+                                          "onVideoReconfig", "setSeeking(false)",
+                                          "playbackRestarted", "syncUI(time)", "setSeeking(true)",
                                           "view.displayActive", "syncUI(time)", "setSeeking(false)",
                                           "playbackRestarted", "syncUI(time)", "fileEnded(false)"));
     EXPECT_THAT(engine->calls, ElementsAre("ensurePlaybackIfNeeded"));

@@ -81,14 +81,15 @@ TEST_F(EngineIntegrationTest, FrameStepMovesOneFrameExactly) {
     open(testMediaPath("long.mp4"), true);
     ASSERT_TRUE(waitFor("fileLoaded"));
     run("seek", {"2", "absolute+exact"});
-    ASSERT_TRUE(waitFor("playbackRestarted"));
+    // The load itself counted as the first restart.
+    ASSERT_TRUE(waitFor("playbackRestarted", 2));
     const double before = realEngine->currentTime();
     run("frame-step");
-    ASSERT_TRUE(waitFor("playbackRestarted", 2));
+    ASSERT_TRUE(waitFor("playbackRestarted", 3));
     // 25 frames a second: one frame is 0.04 s, forward and back.
     EXPECT_NEAR(realEngine->currentTime() - before, 0.04, 0.005);
     run("frame-back-step");
-    ASSERT_TRUE(waitFor("playbackRestarted", 3));
+    ASSERT_TRUE(waitFor("playbackRestarted", 4));
     EXPECT_NEAR(realEngine->currentTime(), before, 0.005);
 }
 
@@ -99,7 +100,7 @@ TEST_F(EngineIntegrationTest, StoppingAtAPositionWritesItAndReopeningResumes) {
     open(path, true);
     ASSERT_TRUE(waitFor("fileLoaded"));
     run("seek", {"4.5", "absolute+exact"});
-    ASSERT_TRUE(waitFor("playbackRestarted"));
+    ASSERT_TRUE(waitFor("playbackRestarted", 2));
     ASSERT_EQ(run("write-watch-later-config"), 0);
     std::ifstream file(Utility::watchLaterURL() / Utility::mirlResumeMd5(path));
     std::stringstream text;
@@ -109,7 +110,10 @@ TEST_F(EngineIntegrationTest, StoppingAtAPositionWritesItAndReopeningResumes) {
     run("stop");
     open(path, true);
     ASSERT_TRUE(waitFor("fileLoaded", 2));
-    ASSERT_TRUE(waitFor("playbackRestarted", 2));
+    // The resume seek's completion is the only restart of the second load.
+    ASSERT_TRUE(waitFor("playbackRestarted", 3));
+    RunLoop::runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(count("playbackRestarted"), 3u);
     EXPECT_NEAR(realEngine->currentTime(), 4.5, 0.05);
 }
 
@@ -179,7 +183,7 @@ TEST_F(EngineIntegrationTest, TheEndOfTheFileIsReportedUnlessItLoops) {
     ASSERT_TRUE(waitFor("fileLoaded"));
     run("set", {"loop-file", "inf"});
     run("seek", {"3.7", "absolute+exact"});
-    ASSERT_TRUE(waitFor("playbackRestarted", 2)) << "the loop seeks back to the start";
+    ASSERT_TRUE(waitFor("playbackRestarted", 3)) << "the loop seeks back to the start";
     EXPECT_EQ(count("fileEnded(false)"), 0u);
     EXPECT_TRUE(realEngine->eofReached());
 

@@ -467,7 +467,8 @@ TEST_F(RealEngineTest, SubRemoveDropsTheFileWithoutANewLoad) {
     // keeps the position and is no new file.
     ASSERT_TRUE(RunLoop::runUntil([&] { return realEngine->trackList().size() == 4u; },
                                   std::chrono::seconds(10)));
-    ASSERT_TRUE(waitFor("playbackRestarted", 2));
+    // The load, the seek, then the reload's seek back.
+    ASSERT_TRUE(waitFor("playbackRestarted", 3));
     drain();
     EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{4}));
     EXPECT_NEAR(realEngine->currentTime(), 1.5, 0.05);
@@ -600,9 +601,9 @@ TEST_F(RealEngineTest, EachLoadIsReportedLoadedExactlyOnce) {
     ASSERT_EQ(run("sub-add", {writeFile("a.srt", kOneCue)}), 0);
     // Each reload ends with a seek back to where it was.
     ASSERT_EQ(run("sub-remove", {"5"}), 0);
-    ASSERT_TRUE(waitFor("playbackRestarted", 2));
-    ASSERT_EQ(run("audio-add", {clip("audio.m4a")}), 0);
     ASSERT_TRUE(waitFor("playbackRestarted", 3));
+    ASSERT_EQ(run("audio-add", {clip("audio.m4a")}), 0);
+    ASSERT_TRUE(waitFor("playbackRestarted", 4));
     RunLoop::runFor(std::chrono::milliseconds(200));
     EXPECT_EQ(count("fileLoaded"), 1u);
     EXPECT_EQ(realEngine->attachedAudioURL(), clip("audio.m4a"));
@@ -641,7 +642,8 @@ TEST_F(RealEngineTest, OnlyTheLastOfSeeksIssuedWhileOthersAreInFlightRestarts) {
     open(clip("basic.mp4"), true);
     ASSERT_TRUE(waitFor("fileLoaded"));
     RunLoop::runFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(count("playbackRestarted"), 0u);
+    // Only the new load's own restart: the overtaken seek adds none.
+    EXPECT_EQ(count("playbackRestarted"), 1u);
     EXPECT_LT(realEngine->currentTime(), 1.0);
 }
 

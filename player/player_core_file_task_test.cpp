@@ -119,6 +119,9 @@ TEST_F(FileTaskTest, ASecondFileStartedDuringMatchingDropsTheFirstResult) {
     // The engine moves on before the first matcher has had a main-thread turn.
     player->fileStarted(second);
     finishBackgroundWork();
+    // The first worker may hand back its result after the second has
+    // finished: wait for it rather than for an idle main queue.
+    RunLoop::runUntil([&] { return !linesContaining("Ignoring stale").empty(); }, 30s);
     RunLoop::runUntilIdle();
 
     EXPECT_EQ(subtitleCommands(), (Lines{"command sub-add " + secondSub, "setInt sid 1"}));
