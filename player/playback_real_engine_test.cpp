@@ -457,7 +457,9 @@ TEST_F(RealEngineTest, SubRemoveDropsTheFileWithoutANewLoad) {
     const auto srt = writeFile("Movie.srt", kOneCue);
     ASSERT_EQ(run("sub-add", {srt}), 0);
     seekAndWait({"1.5", "absolute+exact"});
+    drain();
     const auto tracksAnnounced = count("trackListChanged");
+    const auto reconfigured = count("onVideoReconfig");
 
     ASSERT_EQ(run("sub-remove", {"5"}), 0);
     EXPECT_GE(overlay->clears, 1);
@@ -471,6 +473,8 @@ TEST_F(RealEngineTest, SubRemoveDropsTheFileWithoutANewLoad) {
     EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{4}));
     EXPECT_NEAR(realEngine->currentTime(), 1.5, 0.05);
     EXPECT_GT(count("trackListChanged"), tracksAnnounced);
+    // The rebuilt item's readiness is renewed readiness, not a new file.
+    EXPECT_GT(count("onVideoReconfig"), reconfigured);
     EXPECT_EQ(count("fileLoaded"), 1u);
     EXPECT_EQ(count("fileStarted(" + clip("multi.mp4") + ")"), 1u);
     EXPECT_FALSE(realEngine->activeExternalSubtitlePath());
@@ -501,6 +505,27 @@ TEST_F(RealEngineTest, AFileTravelsFromItsStartThroughASeekToItsEnd) {
     EXPECT_EQ(count("fileLoaded"), 1u);
     EXPECT_EQ(count("fileEnded(false)"), 1u);
     EXPECT_TRUE(realEngine->eofReached());
+}
+
+TEST_F(RealEngineTest, WithFilesOpeningPausedTheEndPausesBeforeThePlayerHearsOfIt) {
+    const auto path = clip("basic.mp4");
+    open(path, false);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    setPreference(Preference::Key::pauseWhenOpen, true);
+    drain();
+    player.calls.clear();
+    seekAndWait({"3.8", "absolute+exact"});
+    ASSERT_TRUE(waitFor("fileEnded(false)"));
+    drain();
+    EXPECT_TRUE(inOrder(player.calls, {"pauseChanged(true)", "fileEnded(false)"}));
+    EXPECT_TRUE(realEngine->isPausedFlag());
+
+    // The next load of it stays paused.
+    ASSERT_EQ(run("loadfile", {path}), 0);
+    ASSERT_TRUE(waitFor("fileLoaded", 1));
+    RunLoop::runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(realEngine->isPausedFlag());
+    EXPECT_LT(realEngine->currentTime(), 0.1);
 }
 
 TEST_F(RealEngineTest, NothingOfAnOlderLoadArrivesAfterANewerStart) {
