@@ -102,7 +102,9 @@ bool takesLocationArgument(const std::string& command) {
 // in their privacy-safe form.
 std::vector<std::string> loggable(const std::string& command, std::vector<std::string> args) {
     if (!args.empty() && takesLocationArgument(command)) {
-        args[0] = Logger::privacySafeURL(args[0]);
+        // A plain path is no URL: read as one it would log as "none".
+        args[0] = args[0].starts_with('/') ? Logger::privacySafeURL(std::filesystem::path(args[0]))
+                                           : Logger::privacySafeURL(args[0]);
     }
     if (args.size() >= 2 && (command == "set" || command == "add") &&
         carriesPrivateValue(args[0])) {

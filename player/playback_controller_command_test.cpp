@@ -272,8 +272,9 @@ TEST_F(PlaybackControllerTest, LogLinesShowLocationsOnlyInTheirSafeForm) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
         EXPECT_EQ(line.find("id=42"), std::string::npos) << line;
     }
-    EXPECT_TRUE(logged("Run command: loadfile " +
-                       Logger::privacySafeURL("/home/tester/private/holiday.mp4")));
+    EXPECT_TRUE(logged("Run command: loadfile " + Logger::privacySafeURL(std::filesystem::path(
+                                                      "/home/tester/private/holiday.mp4"))));
+    EXPECT_FALSE(logged("Run command: loadfile none"));
 }
 
 }  // namespace
