@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -17,7 +16,6 @@
 #include "engine/av_player_engine.h"
 #include "engine/testing/engine_test_fixtures.h"
 #include "foundation/logger.h"
-#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
 #include "platform/media/testing/test_media.h"
@@ -27,7 +25,6 @@ namespace mirl {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using ::testing::HasSubstr;

@@ -9,7 +9,6 @@
 
 #include "engine/av_player_engine.h"
 #include "engine/testing/engine_test_fixtures.h"
-#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
 #include "welcome-privacy-history/media_url.h"
@@ -18,7 +17,6 @@ namespace mirl {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using ::testing::ElementsAre;
