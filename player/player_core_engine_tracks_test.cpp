@@ -28,11 +28,7 @@ class EngineTrackInfoTest : public PlayerCoreTest {
         PlayerCore::setShell(
             std::make_shared<EnginePlayerShell>(platform::media::PlayerAudio::null));
         player = &PlayerCore::firstPlayer();
-        scratch = fs::temp_directory_path() /
-                  ("mirl-player-tracks-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = caseFolder("mirl-player-tracks-");
     }
     void TearDown() override {
         player->playback().engine().stop();

@@ -18,11 +18,7 @@ class FileTaskTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
         FirstPlayerTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("mirl-core-files-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = caseFolder("mirl-core-files-");
     }
     void TearDown() override {
         // Whatever still runs on a worker ends before the folder goes.

@@ -188,10 +188,7 @@ class LastUsedDateTest : public LifecycleTest {
   protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("mirl-core-xattr-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder = caseFolder("mirl-core-xattr-");
         clip = folder / "clip one.mp4";
         std::ofstream(clip) << "x";
         try {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <any>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +84,17 @@ class PlayerCoreTest : public ::testing::Test {
     }
 
     static MediaURL file(const std::string& path) { return MediaURL{"file://" + path}; }
+
+    // An empty folder of this case's own, named `prefix`, the process and
+    // the case; the test removes it.
+    static std::filesystem::path caseFolder(const std::string& prefix) {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            (prefix + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
 
     // Runs what the players queued on the main queue.
     static void nextTurn() { platform::dispatch::MainQueue::runReady(); }
