@@ -752,6 +752,12 @@ void PlayerCore::idleActiveChanged() {
         postToSelf([](PlayerCore& player) { player.mainWindow_->close(); });
     }
     if (info_.state() == PlayerState::loading) return;
+    if (info_.state() == PlayerState::shuttingDown || info_.state() == PlayerState::shutDown) {
+        // The engine goes idle on its way down at every quit; the player is
+        // leaving, not stopping, so there is nothing to report or open.
+        log("Engine idle while shutting down", Level::debug);
+        return;
+    }
     log("Playback has stopped", Level::debug);
     info_.setState(PlayerState::idle);
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerStopped(), this);
