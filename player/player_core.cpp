@@ -938,6 +938,11 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls) {
 
 std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad) {
     if (urls.size() < 2) return openURLs(urls, shouldAutoLoad, false);
+    // Like any request it makes this player's older ones stale, and the gate
+    // holds it whole before it is split, so a held list leaves no idle
+    // players behind.
+    webPageResolveRequests.begin();
+    if (deferredForPrivacy(urls)) return std::nullopt;
     std::optional<int> total;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         PlayerCore& player = i == 0 ? *this : newPlayerCore();
