@@ -801,8 +801,9 @@ void PlayerCore::generateThumbnails() {
     log("Getting thumbnails", Level::debug);
     if (thumbnailTask_) thumbnailTask_->request_stop();
     thumbnailTask_.reset();
-    const std::int64_t generation =
-        thumbnailGeneration.withLock([](std::int64_t& value) { return ++value; });
+    // Unsigned, so the counter wraps instead of overflowing.
+    const std::uint64_t generation =
+        thumbnailGeneration.withLock([](std::uint64_t& value) { return ++value; });
     info_.thumbnailsReady.set(false);
     info_.thumbnails.withLock([](auto& strip) { strip.clear(); });
     info_.thumbnailsProgress.set(0);
@@ -848,13 +849,14 @@ void PlayerCore::generateThumbnails() {
     requestNewThumbnails(*url, generation, path);
 }
 
-bool PlayerCore::isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const {
+bool PlayerCore::isCurrentThumbnailRun(std::uint64_t generation,
+                                       const std::string& filePath) const {
     if (thumbnailGeneration.get() != generation) return false;
     const auto& url = info_.currentURL();
     return url && media_url::path(url->absoluteString) == filePath;
 }
 
-void PlayerCore::requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+void PlayerCore::requestNewThumbnails(const MediaURL& url, std::uint64_t generation,
                                       const std::string& filePath) {
     log("Request new thumbnails", Level::debug);
     const int width = static_cast<int>(Preference::integer(Preference::Key::thumbnailWidth)) * 2;
