@@ -10,14 +10,11 @@ namespace mirl::testing {
 namespace {
 
 using LifecycleTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
-class OpenedFileTest : public LifecycleTest {
+class OpenedFileTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        LifecycleTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
+        FirstPlayerTest::SetUp();
         player->openURLs({file("/v/a.mp4")}, false);
         nextTurn();
         // The file has sound, so the window keeps its volume controls.
@@ -33,9 +30,6 @@ class OpenedFileTest : public LifecycleTest {
         }
         return found;
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
 };
 
 TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {

@@ -6,7 +6,6 @@ namespace mirl::testing {
 namespace {
 
 using OpenRequestsTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
 Lines loadfileLines(const Lines& lines) {
     Lines found;

@@ -8,7 +8,6 @@ namespace mirl::testing {
 namespace {
 
 using StateGuardTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
 // A refused change is only a log line of the player: the old state stays
 // and nothing that follows a real change (sleep, Now Playing) happens.

@@ -9,8 +9,6 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 bool contains(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
