@@ -8,20 +8,11 @@
 set -euo pipefail
 app=${1:?usage: app_plays_a_file_test.sh MIRLPLAY SCRATCH}
 scratch=${2:?usage: app_plays_a_file_test.sh MIRLPLAY SCRATCH}
-rm -rf "$scratch"
-mkdir -p "$scratch"
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+fresh_scratch "$scratch"
 
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-  -f lavfi -i "testsrc2=size=160x120:rate=25:duration=1" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" \
-  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$scratch/clip.mp4"
+make_clip "$scratch/clip.mp4" 1
 head -c 4096 /dev/urandom >"$scratch/damaged.mp4"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # A profile of its own per run; the settings file holds what the run sets.
 write_settings() {
@@ -62,9 +53,7 @@ run "$private_profile" '' "$scratch/clip.mp4" || fail "playing the clip in priva
 # Asked to quit while playing (SIGTERM, as at logout), it saves the
 # position and leaves with 0. The history file appears once the file has
 # loaded, which is when a quit has a position to save.
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-  -f lavfi -i "testsrc2=size=160x120:rate=25:duration=20" \
-  -c:v libx264 -preset veryfast -pix_fmt yuv420p "$scratch/long.mp4"
+make_clip "$scratch/long.mp4" 20 silent
 term_profile=$scratch/term
 write_settings "$term_profile" '"incognitoMode":{"bool":false}'
 env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \

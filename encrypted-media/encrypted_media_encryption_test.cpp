@@ -23,8 +23,7 @@ namespace format = EncryptedMediaFormat;
 namespace fs = std::filesystem;
 using testing::fastRounds;
 using testing::password;
-
-constexpr std::uint32_t smallChunk = 65536;
+using testing::smallChunk;
 
 class EncryptTest : public testing::TemporaryFolderTest {
   protected:
@@ -35,10 +34,6 @@ class EncryptTest : public testing::TemporaryFolderTest {
         format::encrypt(in, out, password, overwrite, chunkSize, fastRounds, cancellation,
                         progress);
     }
-    std::vector<std::uint8_t> decryptFile(const fs::path& container) {
-        auto reader = format::open(container, password);
-        return reader->readPlaintext(0, static_cast<std::int64_t>(reader->originalLength()));
-    }
 };
 
 TEST_F(EncryptTest, RoundTripsAndRecordsTheExtension) {
@@ -47,7 +42,7 @@ TEST_F(EncryptTest, RoundTripsAndRecordsTheExtension) {
     encryptFile(path("Movie.MP4"), path("Movie.MP4.mirl"));
     EXPECT_EQ(fs::file_size(path("Movie.MP4.mirl")), 128 + plain.size() + 4 * 16);
     EXPECT_EQ(format::inspect(path("Movie.MP4.mirl")).originalExtension, "mp4");
-    EXPECT_EQ(decryptFile(path("Movie.MP4.mirl")), plain);
+    EXPECT_EQ(testing::plaintextOf(path("Movie.MP4.mirl")), plain);
     EXPECT_EQ(fs::status(path("Movie.MP4.mirl")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_THAT(testing::folderEntries(folder_),
@@ -89,7 +84,7 @@ TEST_F(EncryptTest, ExistingOutputIsReplacedOnlyWhenAsked) {
     EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("a.mirl")), outputAlreadyExists);
     EXPECT_EQ(testing::readFile(path("a.mirl")), (std::vector<std::uint8_t>{1, 2, 3}));
     encryptFile(path("a.mp4"), path("a.mirl"), true);
-    EXPECT_EQ(decryptFile(path("a.mirl")), testing::patternBytes(100));
+    EXPECT_EQ(testing::plaintextOf(path("a.mirl")), testing::patternBytes(100));
     EXPECT_EQ(testing::folderEntries(folder_).size(), 2u);
 }
 
@@ -159,7 +154,7 @@ TEST_F(EncryptTest, OutputAppearingDuringTheWriteIsNeverReplaced) {
                                     if (p.completedBytes == smallChunk)
                                         fs::remove(path("old.mirl"));
                                 }));
-    EXPECT_EQ(decryptFile(path("old.mirl")), testing::patternBytes(4 * smallChunk));
+    EXPECT_EQ(testing::plaintextOf(path("old.mirl")), testing::patternBytes(4 * smallChunk));
     EXPECT_THAT(testing::folderEntries(folder_),
                 ::testing::ElementsAre("a.mp4", "new.mirl", "old.mirl"));
 }
@@ -293,7 +288,7 @@ TEST_F(EncryptTest, DefaultRoundsContainerOpens) {
     const auto header = format::inspect(path("a.mirl"));
     EXPECT_EQ(header.pbkdfRounds, 600000u);
     EXPECT_EQ(header.chunkSize, 1048576u);
-    EXPECT_EQ(decryptFile(path("a.mirl")), testing::patternBytes(1000));
+    EXPECT_EQ(testing::plaintextOf(path("a.mirl")), testing::patternBytes(1000));
 }
 
 TEST(ChunkPipelineTest, FinishesInOrderAndStopsAtTheFirstFailure) {

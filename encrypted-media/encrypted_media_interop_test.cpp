@@ -37,7 +37,7 @@ TEST_F(InteropTest, ReferenceDecryptsOurContainers) {
     for (std::size_t size : {std::size_t{0}, std::size_t{65536}, std::size_t{3 * 65536 + 1}}) {
         const auto plain = testing::patternBytes(size);
         testing::writeFile(path("a.mp4"), plain);
-        format::encrypt(path("a.mp4"), path("a.mirl"), password, true, 65536, fastRounds);
+        testing::seal(path("a.mp4"), path("a.mirl"), 65536, true);
         ASSERT_EQ(runReference("decrypt " + quoted(path("a.mirl")) + " " + quoted(path("b"))), 0);
         EXPECT_EQ(testing::readFile(path("b")), plain) << size;
 

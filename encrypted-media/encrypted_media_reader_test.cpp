@@ -11,10 +11,9 @@ namespace {
 
 namespace format = EncryptedMediaFormat;
 namespace fs = std::filesystem;
-using testing::fastRounds;
 using testing::password;
 
-constexpr std::uint64_t chunk = 65536;
+constexpr std::uint64_t chunk = testing::smallChunk;
 
 class ReaderTest : public testing::TemporaryFolderTest {
   protected:
@@ -22,7 +21,7 @@ class ReaderTest : public testing::TemporaryFolderTest {
         TemporaryFolderTest::SetUp();
         plain_ = testing::patternBytes(12 * chunk + 300);
         testing::writeFile(path("a.mp4"), plain_);
-        format::encrypt(path("a.mp4"), path("a.mirl"), password, false, chunk, fastRounds);
+        testing::seal(path("a.mp4"), path("a.mirl"));
         reader_ = format::open(path("a.mirl"), password);
     }
     std::vector<std::uint8_t> expected(std::uint64_t offset, std::uint64_t length) const {

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <regex>
 #include <set>
 #include <thread>
@@ -15,9 +14,6 @@
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "encrypted-media/resource_loader_test_support.h"
-#include "platform/media/player.h"
-#include "platform/media/player_item.h"
-#include "platform/media/testing/recording_video_sink.h"
 #include "platform/media/testing/test_media.h"
 
 namespace mirl {
@@ -26,16 +22,11 @@ namespace {
 namespace format = EncryptedMediaFormat;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::media::MediaTime;
-using platform::media::Player;
-using platform::media::PlayerAudio;
-using platform::media::PlayerItem;
-using platform::media::PlayerItemStatus;
 using testing::Answer;
 using testing::dataRequest;
-using testing::fastRounds;
 using testing::password;
 using testing::serve;
+using testing::slice;
 using testing::waitUntil;
 
 constexpr std::uint32_t chunk = 65536;
@@ -57,18 +48,12 @@ class EncryptedLoaderTest : public testing::TemporaryFolderTest {
     std::shared_ptr<EncryptedMediaReader> sealFile(const fs::path& plainFile,
                                                    std::uint32_t chunkSize = chunk) {
         const auto sealed = path(plainFile.filename().string() + ".mirl");
-        format::encrypt(plainFile, sealed, password, false, chunkSize, fastRounds);
+        testing::seal(plainFile, sealed, chunkSize);
         return format::open(sealed, password);
     }
     std::shared_ptr<EncryptedMediaResourceLoader> loaderFor(
         std::shared_ptr<EncryptedMediaReader> reader) {
         return std::make_shared<EncryptedMediaResourceLoader>(std::move(reader));
-    }
-    std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t from,
-                                    std::size_t to) {
-        to = std::min(to, bytes.size());
-        return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                bytes.begin() + static_cast<std::ptrdiff_t>(to)};
     }
 };
 
@@ -102,8 +87,7 @@ TEST_F(EncryptedLoaderTest, TransportStreamSniffAndVirtualURL) {
         {"two in a row at every offset", withSyncBytes(1128, everyOffsetTwice), "d.mp4", false,
          "mp4"},
         {"no stored extension", withSyncBytes(2000, {}), "plain", false, "bin"},
-        {"transport stream without extension", withSyncBytes(1128, {5, 193, 381}), "e", true,
-         "ts"},
+        {"transport stream without extension", withSyncBytes(1128, {5, 193, 381}), "e", true, "ts"},
     };
     const std::regex shape(
         "mirl-encrypted://asset/"
@@ -247,7 +231,7 @@ TEST_F(EncryptedLoaderTest, RangesAtAndBeyondTheEnd) {
 TEST_F(EncryptedLoaderTest, DamagedChunkFailsTheRequestAfterTheGoodBytes) {
     const auto plain = testing::patternBytes(5 * chunk);
     testing::writeFile(path("a.mp4"), plain);
-    format::encrypt(path("a.mp4"), path("a.mirl"), password, false, chunk, fastRounds);
+    testing::seal(path("a.mp4"), path("a.mirl"), chunk);
     {
         // One flipped byte inside the third chunk's ciphertext.
         std::fstream file(path("a.mirl"), std::ios::in | std::ios::out | std::ios::binary);
@@ -432,33 +416,13 @@ TEST_F(EncryptedLoaderTest, AClipPlaysAndSeeksWithoutPlaintextOnDisk) {
     auto loader = loaderFor(sealFile(clip));
     auto asset = loader->makeAsset();
     ASSERT_TRUE(asset);
-    {
-        auto sink = std::make_shared<platform::media::testing::RecordingVideoSink>();
-        Player player{PlayerAudio::null};
-        player.addVideoSink(sink);
-        auto item = PlayerItem::make(asset);
-        player.replaceCurrentItem(item);
-        ASSERT_TRUE(waitUntil([&] { return item->status() != PlayerItemStatus::unknown; }));
-        ASSERT_EQ(item->status(), PlayerItemStatus::readyToPlay);
-
-        std::promise<bool> landed;
-        const auto exact = MediaTime::fromSeconds(0);
-        player.seek(MediaTime::fromSeconds(2.5), exact, exact,
-                    [&](bool finished) { landed.set_value(finished); });
-        auto future = landed.get_future();
-        ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
-        EXPECT_TRUE(future.get());
-        EXPECT_NEAR(player.currentTime().seconds(), 2.5, 0.05);
-        player.play();
-        ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > 2.7; }));
-        EXPECT_GT(sink->count(), 0);
-        player.replaceCurrentItem(nullptr);
-    }
+    double landedAt = -1;
+    ASSERT_NO_FATAL_FAILURE(testing::playAndSeek(asset, 2.5, &landedAt));
+    EXPECT_NEAR(landedAt, 2.5, 0.05);
     loader->cancel();
 
     EXPECT_THAT(testing::folderEntries(path("tmp")), ::testing::IsEmpty());
-    EXPECT_THAT(testing::folderEntries(folder_),
-                ::testing::ElementsAre("basic.mp4.mirl", "tmp"));
+    EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("basic.mp4.mirl", "tmp"));
     EXPECT_EQ(plaintextCopies(systemTemporary, plain), copiesBefore);
 }
 

@@ -16,8 +16,7 @@ namespace format = EncryptedMediaFormat;
 namespace fs = std::filesystem;
 using testing::fastRounds;
 using testing::password;
-
-constexpr std::uint32_t smallChunk = 65536;
+using testing::smallChunk;
 
 class StreamWriterTest : public testing::TemporaryFolderTest {
   protected:
@@ -27,8 +26,7 @@ class StreamWriterTest : public testing::TemporaryFolderTest {
                                         fastRounds);
     }
     std::vector<std::uint8_t> plaintextOf(const std::string& name) {
-        auto reader = format::open(path(name), password);
-        return reader->readPlaintext(0, static_cast<std::int64_t>(reader->originalLength()));
+        return testing::plaintextOf(path(name));
     }
 };
 

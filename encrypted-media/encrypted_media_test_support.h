@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "encrypted-media/encrypted_media_error.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
 
 namespace mirl::testing {
 
@@ -22,6 +24,8 @@ namespace fs = std::filesystem;
 // is left to a few end-to-end cases so the suite stays fast.
 inline constexpr std::uint32_t fastRounds = 100000;
 inline const std::string password = "correct horse battery";
+// Small chunks, so that a few hundred kilobytes already span many of them.
+inline constexpr std::uint32_t smallChunk = 65536;
 
 inline std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint32_t seed = 7) {
     std::vector<std::uint8_t> bytes(count);
@@ -39,6 +43,18 @@ inline void writeFile(const fs::path& path, const std::vector<std::uint8_t>& byt
 inline std::vector<std::uint8_t> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Seals `plain` as `container` with the test password and round count.
+inline void seal(const fs::path& plain, const fs::path& container,
+                 std::uint32_t chunkSize = smallChunk, bool overwrite = false) {
+    EncryptedMediaFormat::encrypt(plain, container, password, overwrite, chunkSize, fastRounds);
+}
+
+// All the plaintext of a container sealed with the test password.
+inline std::vector<std::uint8_t> plaintextOf(const fs::path& container) {
+    auto reader = EncryptedMediaFormat::open(container, password);
+    return reader->readPlaintext(0, static_cast<std::int64_t>(reader->originalLength()));
 }
 
 // Names in a folder, sorted, so a test can say "nothing else was left".

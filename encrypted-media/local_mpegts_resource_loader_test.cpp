@@ -4,14 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <future>
 
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "encrypted-media/local_mpegts_resource_loader_error.h"
 #include "encrypted-media/resource_loader_test_support.h"
-#include "platform/media/player.h"
-#include "platform/media/player_item.h"
-#include "platform/media/testing/recording_video_sink.h"
 #include "platform/media/testing/test_media.h"
 
 namespace mirl {
@@ -19,14 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::media::MediaTime;
-using platform::media::Player;
-using platform::media::PlayerAudio;
-using platform::media::PlayerItem;
-using platform::media::PlayerItemStatus;
 using testing::Answer;
 using testing::dataRequest;
 using testing::serve;
+using testing::slice;
 using testing::waitUntil;
 using Error = LocalMPEGTSResourceLoaderError;
 
@@ -36,15 +28,7 @@ std::size_t openDescriptorCount() {
     return count;
 }
 
-class LocalMPEGTSLoaderTest : public testing::TemporaryFolderTest {
-  protected:
-    std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t from,
-                                    std::size_t to) {
-        to = std::min(to, bytes.size());
-        return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                bytes.begin() + static_cast<std::ptrdiff_t>(to)};
-    }
-};
+using LocalMPEGTSLoaderTest = testing::TemporaryFolderTest;
 
 TEST_F(LocalMPEGTSLoaderTest, OnlyARegularFileOpensAndNothingLeaks) {
     fs::create_directories(path("folder"));
@@ -130,7 +114,8 @@ TEST_F(LocalMPEGTSLoaderTest, ServesRangesOfTheFile) {
         }
     }
 
-    auto information = std::make_shared<platform::media::ResourceLoadingRequest>(true, std::nullopt);
+    auto information =
+        std::make_shared<platform::media::ResourceLoadingRequest>(true, std::nullopt);
     const Answer answer = serve(*loader, information);
     ASSERT_TRUE(answer.information);
     EXPECT_EQ(answer.information->contentLength, size);
@@ -182,24 +167,7 @@ TEST_F(LocalMPEGTSLoaderTest, AMislabeledTransportStreamPlaysThroughItsScheme) {
                                        std::string("/media.ts").size());
     EXPECT_EQ(asset->options().overrideMIMEType, "video/mp2t");
 
-    auto sink = std::make_shared<platform::media::testing::RecordingVideoSink>();
-    Player player{PlayerAudio::null};
-    player.addVideoSink(sink);
-    auto item = PlayerItem::make(asset);
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(waitUntil([&] { return item->status() != PlayerItemStatus::unknown; }));
-    ASSERT_EQ(item->status(), PlayerItemStatus::readyToPlay);
-    std::promise<bool> landed;
-    const auto exact = MediaTime::fromSeconds(0);
-    player.seek(MediaTime::fromSeconds(1.5), exact, exact,
-                [&](bool finished) { landed.set_value(finished); });
-    auto future = landed.get_future();
-    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(future.get());
-    player.play();
-    ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > 1.7; }));
-    EXPECT_GT(sink->count(), 0);
-    player.replaceCurrentItem(nullptr);
+    ASSERT_NO_FATAL_FAILURE(testing::playAndSeek(asset, 1.5));
     loader->cancel();
 }
 

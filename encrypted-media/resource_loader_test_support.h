@@ -1,8 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,9 +14,13 @@
 #include <vector>
 
 #include "platform/dispatch/background_tasks.h"
+#include "platform/media/asset.h"
 #include "platform/media/media_error.h"
+#include "platform/media/player.h"
+#include "platform/media/player_item.h"
 #include "platform/media/resource_loader_delegate.h"
 #include "platform/media/resource_loading_request.h"
+#include "platform/media/testing/recording_video_sink.h"
 
 namespace mirl::testing {
 
@@ -31,8 +39,14 @@ bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 10s) {
     return predicate();
 }
 
-inline std::shared_ptr<ResourceLoadingRequest> dataRequest(std::int64_t offset,
-                                                           std::int64_t length,
+inline std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t from,
+                                       std::size_t to) {
+    to = std::min(to, bytes.size());
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+inline std::shared_ptr<ResourceLoadingRequest> dataRequest(std::int64_t offset, std::int64_t length,
                                                            bool toEnd = false) {
     return std::make_shared<ResourceLoadingRequest>(
         false, ResourceLoadingRequest::DataRequest{offset, length, toEnd});
@@ -73,6 +87,39 @@ inline Answer serve(ResourceLoaderDelegate& loader,
                     const std::shared_ptr<ResourceLoadingRequest>& request) {
     if (!loader.shouldWaitForLoadingOfRequestedResource(request)) return {};
     return collect(request);
+}
+
+// Plays `asset` on a silent player as far as the media layer goes: it
+// must become ready, land an exact seek to `seconds` and show frames while
+// playing on past it. Returns where the seek landed (wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+inline void playAndSeek(const std::shared_ptr<platform::media::Asset>& asset, double seconds,
+                        double* landedAt = nullptr) {
+    using platform::media::MediaTime;
+    using platform::media::Player;
+    using platform::media::PlayerAudio;
+    using platform::media::PlayerItem;
+    using platform::media::PlayerItemStatus;
+    auto sink = std::make_shared<platform::media::testing::RecordingVideoSink>();
+    Player player{PlayerAudio::null};
+    player.addVideoSink(sink);
+    auto item = PlayerItem::make(asset);
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(waitUntil([&] { return item->status() != PlayerItemStatus::unknown; }));
+    ASSERT_EQ(item->status(), PlayerItemStatus::readyToPlay);
+
+    std::promise<bool> landed;
+    const auto exact = MediaTime::fromSeconds(0);
+    player.seek(MediaTime::fromSeconds(seconds), exact, exact,
+                [&](bool finished) { landed.set_value(finished); });
+    auto future = landed.get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(future.get());
+    if (landedAt) *landedAt = player.currentTime().seconds();
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.currentTime().seconds() > seconds + 0.2; }));
+    EXPECT_GT(sink->count(), 0);
+    player.replaceCurrentItem(nullptr);
 }
 
 // Occupies every shared worker, so that work items submitted meanwhile

@@ -6,17 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_resource_loader.h"
+#include "encrypted-media/encrypted_media_test_support.h"
 #include "engine/av_player_engine.h"
-#include "engine/testing/recording_engine_delegate.h"
+#include "engine/testing/engine_test_fixtures.h"
 #include "foundation/logger.h"
-#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
 #include "platform/media/testing/test_media.h"
@@ -26,62 +25,34 @@ namespace mirl {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using ::testing::HasSubstr;
 
-const std::string kPassword = "correct horse battery";
-constexpr std::uint32_t kFastRounds = 100000;
-constexpr std::uint32_t kSmallChunks = 65536;
-
-using RecordingDelegate = testing::RecordingEngineDelegate;
+using testing::password;
+using testing::smallChunk;
 
 MediaURL fileURL(const fs::path& path) { return MediaURL{media_url::fileURL(path.string())}; }
 
-void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-class EngineLoadingTest : public ::testing::Test {
+class EngineLoadingTest : public testing::ScratchEngineTest {
   protected:
+    EngineLoadingTest() : ScratchEngineTest("mirl-engine-loading-") {}
+
     void SetUp() override {
-        MainQueue::discardPending();
-        MainQueue::setClock(nullptr);
-        scratch = fs::temp_directory_path() /
-                  ("mirl-engine-loading-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
+        ScratchEngineTest::SetUp();
         fs::create_directories(scratch / "logs");
         Logger::TestConfiguration logging;
         logging.level = Logger::Level::debug;
         logging.standardOutput = [this](std::string_view line) { log += line; };
         logging.logsFolder = scratch / "logs";
         Logger::configureForTesting(logging);
-        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        delegate = std::make_shared<RecordingDelegate>();
-        engine->setDelegate(delegate);
     }
     void TearDown() override {
-        engine->stop();
-        engine.reset();
-        MainQueue::discardPending();
+        stopEngine();
         Logger::resetForTesting();
-        fs::remove_all(scratch);
+        removeScratch();
     }
 
-    std::size_t count(const std::string& event) const {
-        return static_cast<std::size_t>(
-            std::count(delegate->events.begin(), delegate->events.end(), event));
-    }
-    bool waitFor(const std::string& event, std::size_t times = 1) {
-        return RunLoop::runUntil([&] { return count(event) >= times; }, std::chrono::seconds(20));
-    }
-    bool waitUntil(const std::function<bool()>& done) {
-        return RunLoop::runUntil(done, std::chrono::seconds(20));
-    }
     bool sawStatusStartingWith(const std::string& prefix) const {
         return std::any_of(delegate->events.begin(), delegate->events.end(),
                            [&](const std::string& e) { return e.starts_with("status " + prefix); });
@@ -92,12 +63,11 @@ class EngineLoadingTest : public ::testing::Test {
     fs::path makeContainer(const std::string& clip = "basic.mp4",
                            const std::string& name = "clip.mp4.mirl") {
         const auto output = scratch / name;
-        EncryptedMediaFormat::encrypt(testMediaPath(clip), output, kPassword, false, kSmallChunks,
-                                      kFastRounds);
+        testing::seal(testMediaPath(clip), output);
         return output;
     }
     std::shared_ptr<EncryptedMediaReader> unlock(const fs::path& container) {
-        return EncryptedMediaFormat::open(container, kPassword);
+        return EncryptedMediaFormat::open(container, password);
     }
     // Prepares the container's reader and loads it playing.
     void playContainer(const fs::path& container) {
@@ -109,10 +79,7 @@ class EngineLoadingTest : public ::testing::Test {
         return item && item->asset() ? item->asset()->url() : std::string();
     }
 
-    fs::path scratch;
     std::string log;
-    std::shared_ptr<AVPlayerEngine> engine;
-    std::shared_ptr<RecordingDelegate> delegate;
 };
 
 // ---- encrypted media through its loader
@@ -293,8 +260,8 @@ TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
         return [fromChunk](const fs::path& file) {
             std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
             const auto size = fs::file_size(file);
-            for (std::uint64_t at = 128 + fromChunk * (kSmallChunks + 16) + 100; at < size;
-                 at += kSmallChunks + 16) {
+            for (std::uint64_t at = 128 + fromChunk * (smallChunk + 16) + 100; at < size;
+                 at += smallChunk + 16) {
                 io.seekp(static_cast<std::streamoff>(at));
                 io.put('\x5a');
             }
@@ -315,7 +282,7 @@ TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
         // reaches the later chunks.
         {"chunks altered, found while playing", "long-faststart.mp4", alterChunks(4), damaged},
         {"truncated on disk", "basic.mp4",
-         [](const fs::path& file) { fs::resize_file(file, 128 + kSmallChunks + 16 + 1000); },
+         [](const fs::path& file) { fs::resize_file(file, 128 + smallChunk + 16 + 1000); },
          "The encrypted file is truncated."},
     };
     for (const auto& c : cases) {
@@ -428,7 +395,7 @@ TEST_F(EngineLoadingTest, OnlyTransportStreamsUnderMP4NamesAreSniffedAsMislabele
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = scratch / c.fileName;
-        writeBytes(path, c.bytes);
+        testing::writeFile(path, c.bytes);
         EXPECT_EQ(AVPlayerEngine::isMislabeledLocalMPEGTS(fileURL(path)), c.mislabeled);
         fs::remove(path);
     }

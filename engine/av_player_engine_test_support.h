@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/av_player_engine.h"
+#include "engine/testing/engine_test_fixtures.h"
 #include "foundation/logger.h"
 #include "live-captions/testing/fake_live_caption_engine.h"
 #include "platform/defaults/user_defaults.h"
@@ -24,24 +25,6 @@
 #include "preferences/preference.h"
 
 namespace mirl::testing {
-
-class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
-  public:
-    void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
-    void engineDidLoadFile() override { events.push_back("loaded"); }
-    void engineReadyToPlayAfterLoad() override { events.push_back("ready-again"); }
-    void engineHandoffAudioComposeFailed() override { events.push_back("compose-failed"); }
-    void engineDidSeek() override { events.push_back("seek"); }
-    void engineSubtitleStatus(const std::string& status) override {
-        events.push_back("status " + status);
-    }
-    void engineDidPlaybackRestart() override { events.push_back("restart"); }
-    void engineDidShutdown() override { events.push_back("shutdown"); }
-    void engineDidEndFile(bool) override { events.push_back("end"); }
-    void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
-
-    std::vector<std::string> events;
-};
 
 // Records what the engine asks of the overlay.
 class RecordingSubtitleOverlay final : public SubtitleOverlay {
@@ -57,7 +40,7 @@ class RecordingSubtitleOverlay final : public SubtitleOverlay {
     std::vector<std::string> calls;
 };
 
-class EngineFixture : public ::testing::Test {
+class EngineFixture : public EngineEventsTest {
   protected:
     void SetUp() override {
         platform::dispatch::MainQueue::discardPending();
@@ -73,7 +56,8 @@ class EngineFixture : public ::testing::Test {
         Logger::configureForTesting(logging);
         captions = std::make_shared<FakeLiveCaptionEngine::Log>();
         FakeLiveCaptionEngine::install(captions);
-        delegate = std::make_shared<RecordingEngineDelegate>();
+        delegate =
+            std::make_shared<RecordingEngineDelegate>(RecordingEngineDelegate::Detail::everyCall);
         overlay = std::make_shared<RecordingSubtitleOverlay>();
     }
     void TearDown() override {
@@ -101,23 +85,6 @@ class EngineFixture : public ::testing::Test {
     static std::string clip(const std::string& name) {
         return platform::media::testing::testMediaPath(name);
     }
-    static void drain() { platform::dispatch::RunLoop::runUntilIdle(); }
-    std::size_t count(const std::string& event) const {
-        return static_cast<std::size_t>(
-            std::count(delegate->events.begin(), delegate->events.end(), event));
-    }
-    bool waitFor(const std::string& event, std::size_t times = 1) {
-        return platform::dispatch::RunLoop::runUntil([&] { return count(event) >= times; },
-                                                     std::chrono::seconds(20));
-    }
-    template <typename Condition>
-    static bool waitUntil(Condition condition) {
-        return platform::dispatch::RunLoop::runUntil(condition, std::chrono::seconds(20));
-    }
-    std::vector<std::string> eventsSince(std::size_t mark) const {
-        return {delegate->events.begin() + static_cast<std::ptrdiff_t>(mark),
-                delegate->events.end()};
-    }
     bool logged(const std::string& text) const {
         return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& line) {
             return line.find(text) != std::string::npos;
@@ -126,9 +93,7 @@ class EngineFixture : public ::testing::Test {
 
     std::shared_ptr<platform::defaults::UserDefaults> store;
     std::shared_ptr<FakeLiveCaptionEngine::Log> captions;
-    std::shared_ptr<RecordingEngineDelegate> delegate;
     std::shared_ptr<RecordingSubtitleOverlay> overlay;
-    std::shared_ptr<AVPlayerEngine> engine;
     platform::media::testing::FakePlayer* fakePlayer = nullptr;
     std::vector<std::string> logLines;
 

@@ -8,8 +8,7 @@
 #include <fstream>
 
 #include "engine/av_player_engine.h"
-#include "engine/testing/recording_engine_delegate.h"
-#include "platform/dispatch/main_queue.h"
+#include "engine/testing/engine_test_fixtures.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
 #include "welcome-privacy-history/media_url.h"
@@ -18,12 +17,9 @@ namespace mirl {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using ::testing::ElementsAre;
-
-using RecordingDelegate = testing::RecordingEngineDelegate;
 
 // Records what the engine asks of the overlay, with the settings in force.
 class RecordingOverlay final : public SubtitleOverlay {
@@ -62,47 +58,21 @@ std::optional<double> number(const TrackEntry& entry, const std::string& key) {
     return std::nullopt;
 }
 
-class EngineTracksTest : public ::testing::Test {
+class EngineTracksTest : public testing::ScratchEngineTest {
   protected:
+    EngineTracksTest() : ScratchEngineTest("mirl-engine-tracks-") {}
+
     void SetUp() override {
-        MainQueue::discardPending();
-        MainQueue::setClock(nullptr);
-        scratch = fs::temp_directory_path() /
-                  ("mirl-engine-tracks-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        delegate = std::make_shared<RecordingDelegate>();
-        engine->setDelegate(delegate);
+        ScratchEngineTest::SetUp();
         overlay = std::make_shared<RecordingOverlay>();
         engine->setExternalSubtitleOverlay(overlay);
     }
-    void TearDown() override {
-        engine->stop();
-        engine.reset();
-        MainQueue::discardPending();
-        fs::remove_all(scratch);
-    }
 
-    void drain() { RunLoop::runUntilIdle(); }
-    std::size_t count(const std::string& event) const {
-        return static_cast<std::size_t>(
-            std::count(delegate->events.begin(), delegate->events.end(), event));
-    }
-    bool waitFor(const std::string& event, std::size_t times = 1) {
-        return RunLoop::runUntil([&] { return count(event) >= times; }, std::chrono::seconds(20));
-    }
     // Loads a clip paused and waits for its complete track list.
     void open(const std::string& path) {
         const auto before = count("track-list");
         engine->load(path, false, false, std::nullopt);
         ASSERT_TRUE(waitFor("track-list", before + 1)) << path;
-    }
-    // The events from the last one named `from` on.
-    std::vector<std::string> eventsSince(std::size_t mark) const {
-        return {delegate->events.begin() + static_cast<std::ptrdiff_t>(mark),
-                delegate->events.end()};
     }
     std::vector<std::int64_t> ids(const std::string& type) const {
         std::vector<std::int64_t> result;
@@ -122,9 +92,6 @@ class EngineTracksTest : public ::testing::Test {
         return path;
     }
 
-    fs::path scratch;
-    std::shared_ptr<AVPlayerEngine> engine;
-    std::shared_ptr<RecordingDelegate> delegate;
     std::shared_ptr<RecordingOverlay> overlay;
 };
 

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -278,10 +280,7 @@ std::int32_t PlaybackController::executeCommand(
         engine_->toggleABLoop();
         return 0;
     }
-    if (name == "set") {
-        if (args.size() >= 2) setString(args[0], args[1], Level::debug);
-        return 0;
-    }
+    if (name == "set") return handleSet(args);
     if (name == "add") {
         handleAdd(args);
         return 0;
@@ -319,6 +318,34 @@ std::int32_t PlaybackController::executeCommand(
     if (name == "delete-watch-later-config") return deleteWatchLaterConfig(args);
     log("Unsupported legacy command: " + name, Level::warning);
     return -1;
+}
+
+std::int32_t PlaybackController::handleSet(const Args& args) {
+    if (args.size() < 2) return 0;
+    const std::string& name = args[0];
+    const std::string& text = args[1];
+    // Stored as text, a number would never reach the engine: these
+    // properties are read back and applied only as numbers.
+    static const std::set<std::string> decimals = {
+        "volume",    "speed",   "ab-loop-a",   "ab-loop-b",           "sub-delay",
+        "sub-scale", "sub-pos", "audio-delay", "secondary-sub-delay", "secondary-sub-pos"};
+    static const std::set<std::string> integers = {"vid", "aid", "sid", "secondary-sid"};
+    const auto refuse = [&] {
+        log("Refused to set " + name + ": \"" + text + "\" is not a number", Level::warning);
+        return -1;
+    };
+    if (decimals.contains(name)) {
+        const auto value = parseDouble(text);
+        if (!value || !std::isfinite(*value)) return refuse();
+        setDouble(name, *value, Level::debug);
+    } else if (integers.contains(name)) {
+        const auto value = parseInteger(text);
+        if (!value) return refuse();
+        setInt(name, *value, Level::debug);
+    } else {
+        setString(name, text, Level::debug);
+    }
+    return 0;
 }
 
 void PlaybackController::handleAdd(const Args& args) {

@@ -116,6 +116,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     std::int32_t handleSeek(const Args& args);
     std::int32_t handleCycle(const Args& args);
     void handleAdd(const Args& args);
+    std::int32_t handleSet(const Args& args);
     std::int32_t handleTrackIdCommand(const std::string& name, const Args& args);
     void runHooks(std::function<void()> continuation);
     void performLoad(const std::string& target);

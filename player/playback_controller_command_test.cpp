@@ -61,7 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"frame-back-step", 0, {"frameStep(backward=true)"}},
         CommandCase{"ab-loop", 0, {"toggleABLoop"}}, CommandCase{"set pause", 0, {}},
         CommandCase{"set loop-file inf", 0, {"setLoopFile(inf)"}},
-        CommandCase{"add volume 5", 0, {}}, CommandCase{"add sub-delay", 0, {}},
+        // A key binding's value arrives as text: numeric properties take it
+        // as the number it spells, and refuse anything else.
+        CommandCase{"set ab-loop-a 5", 0, {"setABLoopA(5.0)"}},
+        CommandCase{"set ab-loop-b 7.5", 0, {"setABLoopB(7.5)"}},
+        CommandCase{"set speed 1.5", 0, {"setRate(1.5)"}},
+        CommandCase{"set volume 50", 0, {"setVolume(0.5)"}},
+        CommandCase{"set sub-delay -0.25", 0, {"setSubDelay(-0.25,primary)"}},
+        CommandCase{"set secondary-sub-pos 90", 0, {"setSubPos(90.0,secondary)"}},
+        CommandCase{"set sid +4", 0, {"selectTrack(4,sid)"}},
+        CommandCase{"set ab-loop-a five", -1, {}}, CommandCase{"set volume 50%", -1, {}},
+        CommandCase{"set speed nan", -1, {}}, CommandCase{"set sub-scale inf", -1, {}},
+        CommandCase{"set aid 1.5", -1, {}}, CommandCase{"add volume 5", 0, {}},
+        CommandCase{"add sub-delay", 0, {}},
         CommandCase{"add sub-delay 0.25", 0, {"setSubDelay(0.75,primary)"}},
         CommandCase{"add sub-delay x", 0, {"setSubDelay(0.5,primary)"}},
         CommandCase{
@@ -158,6 +170,17 @@ TEST_F(PlaybackControllerTest, TypedEntryReportsFailuresOnlyWhenAsked) {
     lines.clear();
     EXPECT_EQ(controller->command(PlaybackCommand::seek(), {}, false, Level::debug, nullptr), -1);
     EXPECT_FALSE(logged("failed"));
+}
+
+TEST_F(PlaybackControllerTest, ARefusedNumericSetIsLoggedAndKeepsTheOldValue) {
+    EXPECT_EQ(controller->command("set ab-loop-a 5", Level::debug), 0);
+    EXPECT_EQ(controller->getDouble("ab-loop-a"), 5);
+    EXPECT_EQ(controller->command("set ab-loop-a later", Level::debug), -1);
+    EXPECT_EQ(controller->getDouble("ab-loop-a"), 5);
+    EXPECT_TRUE(logged("[w] Refused to set ab-loop-a: \"later\" is not a number"));
+    // Text-valued properties still take any text.
+    EXPECT_EQ(controller->command("set keep-open always", Level::debug), 0);
+    EXPECT_EQ(controller->getString("keep-open"), "always");
 }
 
 TEST_F(PlaybackControllerTest, RawLinesSplitOnBlanksOnly) {

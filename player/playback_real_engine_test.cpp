@@ -236,6 +236,19 @@ TEST_F(RealEngineTest, EveryCommandAnswersAsItsRowSays) {
         {"ab-loop", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.abLoopState(), 1); }},
         {"ab-loop", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.abLoopState(), 2); }},
         {"ab-loop", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.abLoopState(), 0); }},
+        // Loop points as an input binding sends them: text that spells a number.
+        {"set ab-loop-a 1", 0,
+         [](AVPlayerEngine& e) {
+             EXPECT_DOUBLE_EQ(e.abLoopA(), 1);
+             EXPECT_EQ(e.abLoopState(), 1);
+         }},
+        {"set ab-loop-b 2.5", 0,
+         [](AVPlayerEngine& e) {
+             EXPECT_DOUBLE_EQ(e.abLoopB(), 2.5);
+             EXPECT_EQ(e.abLoopState(), 2);
+         }},
+        {"set ab-loop-b soon", -1, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.abLoopB(), 2.5); }},
+        {"ab-loop", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.abLoopState(), 0); }},
         {"cycle", -1, nullptr},
         {"cycle speed", -1, nullptr},
         {"cycle audio", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.selectedAid(), 3); }},
@@ -828,10 +841,10 @@ TEST_F(RealEngineTest, ANetworkSourceThatFailsIsReportedAndEnds) {
 TEST_F(RealEngineTest, MalformedArgumentsAreRefusedAndThePlayingFileGoesOn) {
     openPaused(clip("basic.mp4"), 2);
     seekAndWait({"1", "absolute+exact"});
-    // A value of the wrong kind is stored and has no effect.
-    EXPECT_EQ(run("set", {"speed", "fast"}), 0);
+    // A value that is no number is refused and has no effect.
+    EXPECT_EQ(run("set", {"speed", "fast"}), -1);
     EXPECT_FLOAT_EQ(realEngine->playbackRate(), 1.0f);
-    EXPECT_EQ(run("set", {"volume", "loud"}), 0);
+    EXPECT_EQ(run("set", {"volume", "loud"}), -1);
     EXPECT_FLOAT_EQ(realEngine->volume(), 1.0f);
     EXPECT_EQ(run("seek", {"", "absolute"}), 0);
     EXPECT_NEAR(realEngine->currentTime(), 1.0, 0.01);

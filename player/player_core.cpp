@@ -752,6 +752,12 @@ void PlayerCore::idleActiveChanged() {
         postToSelf([](PlayerCore& player) { player.mainWindow_->close(); });
     }
     if (info_.state() == PlayerState::loading) return;
+    if (info_.state() == PlayerState::shuttingDown || info_.state() == PlayerState::shutDown) {
+        // The engine goes idle on its way down at every quit; the player is
+        // leaving, not stopping, so there is nothing to report or open.
+        log("Engine idle while shutting down", Level::debug);
+        return;
+    }
     log("Playback has stopped", Level::debug);
     info_.setState(PlayerState::idle);
     NotificationCenter::defaultCenter()->post(notification_names::mirlPlayerStopped(), this);
@@ -795,8 +801,9 @@ void PlayerCore::generateThumbnails() {
     log("Getting thumbnails", Level::debug);
     if (thumbnailTask_) thumbnailTask_->request_stop();
     thumbnailTask_.reset();
-    const std::int64_t generation =
-        thumbnailGeneration.withLock([](std::int64_t& value) { return ++value; });
+    // Unsigned, so the counter wraps instead of overflowing.
+    const std::uint64_t generation =
+        thumbnailGeneration.withLock([](std::uint64_t& value) { return ++value; });
     info_.thumbnailsReady.set(false);
     info_.thumbnails.withLock([](auto& strip) { strip.clear(); });
     info_.thumbnailsProgress.set(0);
@@ -842,13 +849,14 @@ void PlayerCore::generateThumbnails() {
     requestNewThumbnails(*url, generation, path);
 }
 
-bool PlayerCore::isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const {
+bool PlayerCore::isCurrentThumbnailRun(std::uint64_t generation,
+                                       const std::string& filePath) const {
     if (thumbnailGeneration.get() != generation) return false;
     const auto& url = info_.currentURL();
     return url && media_url::path(url->absoluteString) == filePath;
 }
 
-void PlayerCore::requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+void PlayerCore::requestNewThumbnails(const MediaURL& url, std::uint64_t generation,
                                       const std::string& filePath) {
     log("Request new thumbnails", Level::debug);
     const int width = static_cast<int>(Preference::integer(Preference::Key::thumbnailWidth)) * 2;
@@ -932,6 +940,11 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls) {
 
 std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad) {
     if (urls.size() < 2) return openURLs(urls, shouldAutoLoad, false);
+    // Like any request it makes this player's older ones stale, and the gate
+    // holds it whole before it is split, so a held list leaves no idle
+    // players behind.
+    webPageResolveRequests.begin();
+    if (deferredForPrivacy(urls)) return std::nullopt;
     std::optional<int> total;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         PlayerCore& player = i == 0 ? *this : newPlayerCore();

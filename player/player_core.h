@@ -272,7 +272,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     BackgroundFileTaskGate backgroundFileTaskGate;
     BackgroundFileTaskTracker backgroundFileTaskTracker;
-    Atomic<std::int64_t> thumbnailGeneration{0};
+    Atomic<std::uint64_t> thumbnailGeneration{0};
     bool receivedEndFileWhileLoading = false;
     CurrentMediaIsAudioStatus currentMediaIsAudio = CurrentMediaIsAudioStatus::unknown;
     bool triedUsingExactSeekForCurrentFile = false;
@@ -374,12 +374,12 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Plays on the configured output device; one the engine does not list
     // leaves this player on "auto".
     void applyConfiguredAudioDevice();
-    void requestNewThumbnails(const MediaURL& url, std::int64_t generation,
+    void requestNewThumbnails(const MediaURL& url, std::uint64_t generation,
                               const std::string& filePath);
     void applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
                                   const std::optional<std::string>& cacheName,
                                   const MediaURL& videoURL);
-    bool isCurrentThumbnailRun(std::int64_t generation, const std::string& filePath) const;
+    bool isCurrentThumbnailRun(std::uint64_t generation, const std::string& filePath) const;
     // Web pages and encrypted files in the open flow. The list without the
     // URLs taken over as web pages; `routed` is set when one was.
     std::vector<MediaURL> routeWebPages(const std::vector<MediaURL>& urls,

@@ -6,9 +6,6 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-using DeviceList = std::vector<std::map<std::string, std::any>>;
-
 DeviceList deviceList(const std::vector<std::pair<std::string, std::string>>& devices) {
     DeviceList list;
     for (const auto& [name, description] : devices) {
@@ -23,17 +20,13 @@ std::vector<std::string> names(const std::vector<PlaybackAudioDevice>& devices) 
     return result;
 }
 
-class AudioDevicesTest : public PlayerCoreTest {
+class AudioDevicesTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
+        FirstPlayerTest::SetUp();
         shell->transcript.clear();
         lines.clear();
     }
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
 };
 
 TEST(PlaybackAudioDeviceTest, DescriptionDriverAndConversion) {

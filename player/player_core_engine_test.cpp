@@ -8,8 +8,6 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class RenderingVideoView final : public RecordingVideoView {
   public:
     explicit RenderingVideoView(Transcript& transcript)

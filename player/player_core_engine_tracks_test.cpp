@@ -20,12 +20,6 @@ using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 using TrackType = PlaybackTrack::TrackType;
 
-std::vector<std::int64_t> ids(const std::vector<PlaybackTrack>& tracks) {
-    std::vector<std::int64_t> result;
-    for (const auto& track : tracks) result.push_back(track.id());
-    return result;
-}
-
 class EngineTrackInfoTest : public PlayerCoreTest {
   protected:
     void SetUp() override {
@@ -34,11 +28,7 @@ class EngineTrackInfoTest : public PlayerCoreTest {
         PlayerCore::setShell(
             std::make_shared<EnginePlayerShell>(platform::media::PlayerAudio::null));
         player = &PlayerCore::firstPlayer();
-        scratch = fs::temp_directory_path() /
-                  ("mirl-player-tracks-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = caseFolder("mirl-player-tracks-");
     }
     void TearDown() override {
         player->playback().engine().stop();
@@ -90,9 +80,9 @@ TEST_F(EngineTrackInfoTest, WithNothingLoadedEveryListIsEmptyAndNothingIsWrong) 
 TEST_F(EngineTrackInfoTest, AMultiTrackClipFillsTheListsAndSelectionsFollow) {
     open(testMediaPath("multi.mp4"), 4);
     const auto& info = player->info();
-    EXPECT_EQ(ids(info.videoTracks), (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(ids(info.audioTracks), (std::vector<std::int64_t>{2, 3}));
-    EXPECT_EQ(ids(info.subTracks.get()), (std::vector<std::int64_t>{4}));
+    EXPECT_EQ(trackIds(info.videoTracks), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(trackIds(info.audioTracks), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(trackIds(info.subTracks.get()), (std::vector<std::int64_t>{4}));
     EXPECT_EQ(info.audioTracks[1].lang(), "de");
     EXPECT_EQ(info.videoTracks[0].codec(), "avc1");
     EXPECT_EQ(player->checkCurrentMediaIsAudio(), PlayerCore::CurrentMediaIsAudioStatus::notAudio);
@@ -114,7 +104,7 @@ TEST_F(EngineTrackInfoTest, AnExternalSubtitleIsAddedOnceAndThenReloadedAndSelec
     player->loadExternalSubFile(file(path), false);
     player->getTrackInfo();
     const auto subs = player->info().subTracks.get();
-    ASSERT_EQ(ids(subs), (std::vector<std::int64_t>{4, 5}));
+    ASSERT_EQ(trackIds(subs), (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(subs[1].externalFilename(), path);
 
     player->setTrack(4, TrackType::sub);
@@ -124,7 +114,7 @@ TEST_F(EngineTrackInfoTest, AnExternalSubtitleIsAddedOnceAndThenReloadedAndSelec
 
     // Reloading everything keeps the external file selected.
     player->reloadAllSubs();
-    EXPECT_EQ(ids(player->info().subTracks.get()), (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(trackIds(player->info().subTracks.get()), (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(player->info().sid.get(), 5);
     EXPECT_EQ(errorLines(), 0u);
 }

@@ -9,19 +9,12 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class FileEventsTest : public PlayerCoreTest {
+class FileEventsTest : public FirstPlayerTest {
   protected:
-    void SetUp() override {
-        PlayerCoreTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
-        window = shell->windows[0];
-    }
+    void SetUp() override { FirstPlayerTest::SetUp(); }
     void TearDown() override {
         if (observer) NotificationCenter::defaultCenter()->removeObserver(*observer);
-        PlayerCoreTest::TearDown();
+        FirstPlayerTest::TearDown();
     }
 
     // Announcements go into the transcript, so their place among the
@@ -52,9 +45,6 @@ class FileEventsTest : public PlayerCoreTest {
                           [&](const auto& l) { return l.find(text) != std::string::npos; }));
     }
 
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
-    RecordingWindow* window = nullptr;
     std::optional<NotificationCenter::ObserverId> observer;
 };
 

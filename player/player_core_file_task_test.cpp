@@ -9,30 +9,23 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
 using platform::dispatch::RunLoop;
 using namespace std::chrono_literals;
 
 // A player over a real folder of videos and subtitles: the folder matcher
 // runs on a worker while the test turns the main queue for its hops.
-class FileTaskTest : public PlayerCoreTest {
+class FileTaskTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("mirl-core-files-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
+        FirstPlayerTest::SetUp();
+        folder = caseFolder("mirl-core-files-");
     }
     void TearDown() override {
         // Whatever still runs on a worker ends before the folder goes.
         if (player) RunLoop::runUntil([&] { return !player->backgroundTaskInUse(); }, 30s);
         RunLoop::runUntilIdle();
         std::filesystem::remove_all(folder);
-        PlayerCoreTest::TearDown();
+        FirstPlayerTest::TearDown();
     }
 
     std::string touch(const std::string& name) {
@@ -83,8 +76,6 @@ class FileTaskTest : public PlayerCoreTest {
     }
 
     std::filesystem::path folder;
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
 };
 
 TEST_F(FileTaskTest, AFolderOfVideosAndSubtitlesLoadsTheMatchedOnesInPriorityOrder) {

@@ -15,9 +15,7 @@ class KeyBindingsTest : public PlayerCoreTest {
   protected:
     void SetUp() override {
         PlayerCoreTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("mirl-core-keys-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = caseFolder("mirl-core-keys-");
         std::filesystem::create_directories(folder / "input_conf");
     }
     void TearDown() override {

@@ -10,14 +10,11 @@ namespace mirl::testing {
 namespace {
 
 using LifecycleTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
-class OpenedFileTest : public LifecycleTest {
+class OpenedFileTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        LifecycleTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
+        FirstPlayerTest::SetUp();
         player->openURLs({file("/v/a.mp4")}, false);
         nextTurn();
         // The file has sound, so the window keeps its volume controls.
@@ -33,9 +30,6 @@ class OpenedFileTest : public LifecycleTest {
         }
         return found;
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
 };
 
 TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
@@ -194,10 +188,7 @@ class LastUsedDateTest : public LifecycleTest {
   protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("mirl-core-xattr-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder = caseFolder("mirl-core-xattr-");
         clip = folder / "clip one.mp4";
         std::ofstream(clip) << "x";
         try {

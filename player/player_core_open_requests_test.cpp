@@ -6,7 +6,6 @@ namespace mirl::testing {
 namespace {
 
 using OpenRequestsTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
 Lines loadfileLines(const Lines& lines) {
     Lines found;
@@ -129,6 +128,22 @@ TEST_F(OpenRequestsTest, ThePrivacyGateHoldsEveryRequestInOrder) {
         EXPECT_EQ(line.find("window load"), std::string::npos) << line;
         EXPECT_EQ(line.find("loadfile"), std::string::npos) << line;
     }
+}
+
+TEST_F(OpenRequestsTest, AHeldListCreatesNoPlayersAndStaysOneRequest) {
+    shell->onboardingDone = false;
+    shell->gate = PrivacyLaunchCoordinator({[] { return false; }, [] {}});
+    PlayerCore& player = PlayerCore::firstPlayer();
+
+    EXPECT_EQ(
+        player.openURLs({file("/v/two.mp4"), file("/v/three.mp4"), file("/v/four.mp4")}, true),
+        std::nullopt);
+    nextTurn();
+    EXPECT_EQ(PlayerCore::playerCores().size(), 1u);
+    ASSERT_EQ(shell->gate.pendingOpens().size(), 1u);
+    ASSERT_NE(shell->gate.pendingOpens()[0].filesValue(), nullptr);
+    EXPECT_EQ(*shell->gate.pendingOpens()[0].filesValue(),
+              (Lines{"file:///v/two.mp4", "file:///v/three.mp4", "file:///v/four.mp4"}));
 }
 
 // Only a local file named exactly ".m3u" counts as network media: it stops

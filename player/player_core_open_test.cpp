@@ -6,7 +6,6 @@ namespace mirl::testing {
 namespace {
 
 using OpenTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
 // What a player sends for a local file before and after the next turn.
 const Lines localOpenBeforeLoad = {

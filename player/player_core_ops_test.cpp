@@ -8,28 +8,19 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
 using TrackType = PlaybackTrack::TrackType;
 
 TrackEntry subtitleEntry(std::int64_t id, std::optional<std::string> file) {
-    TrackEntry entry{{"id", id},
-                     {"type", std::string("sub")},
-                     {"default", false},
-                     {"forced", false},
-                     {"image", false},
-                     {"selected", false},
-                     {"external", file.has_value()}};
+    TrackEntry entry = trackEntry(id, "sub");
+    entry["external"] = file.has_value();
     if (file) entry["external-filename"] = *file;
     return entry;
 }
 
-class OperationsTest : public PlayerCoreTest {
+class OperationsTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
-        window = shell->windows[0];
+        FirstPlayerTest::SetUp();
         shell->transcript.clear();
         lines.clear();
     }
@@ -53,10 +44,6 @@ class OperationsTest : public PlayerCoreTest {
         }
         return result;
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
-    RecordingWindow* window = nullptr;
 };
 
 TEST_F(OperationsTest, EachSetterWritesItsPropertyAsGiven) {

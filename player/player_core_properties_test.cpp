@@ -8,18 +8,12 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-using DeviceList = std::vector<std::map<std::string, std::any>>;
-
 // A player whose window has loaded and has a video view, with the
 // transcript emptied.
-class PropertyHandlersTest : public PlayerCoreTest {
+class PropertyHandlersTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
-        window = shell->windows[0];
+        FirstPlayerTest::SetUp();
         window->isLoaded = true;
         window->addVideoView();
         enter(PlayerState::playing);
@@ -52,10 +46,6 @@ class PropertyHandlersTest : public PlayerCoreTest {
             NotificationCenter::defaultCenter()->removeObserver(observer);
         return posted;
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
-    RecordingWindow* window = nullptr;
 };
 
 TEST_F(PropertyHandlersTest, APauseChangeMovesTheStateAndFloatsTheWindowOnlyWhilePlaying) {

@@ -114,9 +114,7 @@ void PlayerCore::finalizeCurrentMediaPathReplacement(const MediaURL& from, const
     // A strip still being made is of the old path: its result must not land.
     if (thumbnailTask_) thumbnailTask_->request_stop();
     thumbnailTask_.reset();
-    thumbnailGeneration.withLock([](std::int64_t& generation) {
-        generation = static_cast<std::int64_t>(static_cast<std::uint64_t>(generation) + 1);
-    });
+    thumbnailGeneration.withLock([](std::uint64_t& generation) { ++generation; });
     info_.thumbnails.set({});
     info_.thumbnailsReady.set(false);
     info_.thumbnailsProgress.set(0);

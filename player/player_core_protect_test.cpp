@@ -14,29 +14,26 @@ namespace mirl::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
 
 // A player playing a local file with a video track, over real files in a
 // scratch folder (links must resolve), with the resume files there too.
-class ProtectRestoreTest : public PlayerCoreTest {
+class ProtectRestoreTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
+        FirstPlayerTest::SetUp();
         scratch = fs::temp_directory_path() / ("mirl-protect-" + std::to_string(::getpid()));
         fs::remove_all(scratch);
         fs::create_directories(scratch);
         ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
         for (const char* name : {"movie.mp4", "movie.mirl"}) std::ofstream(scratch / name) << "x";
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
         engine = &playback->fakeEngine;
         thumbnails = shell->thumbnailSources[0];
     }
     void TearDown() override {
         PlayerCore::resetForTesting();
         fs::remove_all(scratch);
-        PlayerCoreTest::TearDown();
+        FirstPlayerTest::TearDown();
     }
 
     MediaURL at(const std::string& name) const { return file((scratch / name).string()); }
@@ -68,8 +65,6 @@ class ProtectRestoreTest : public PlayerCoreTest {
     }
 
     fs::path scratch;
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
     FakePlaybackEngine* engine = nullptr;
     ManualThumbnails* thumbnails = nullptr;
 };

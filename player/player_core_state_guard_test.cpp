@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "foundation/notification_center.h"
+#include "foundation/notification_names.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl::testing {
 namespace {
 
 using StateGuardTest = PlayerCoreTest;
-using Lines = std::vector<std::string>;
 
 // A refused change is only a log line of the player: the old state stays
 // and nothing that follows a real change (sleep, Now Playing) happens.
@@ -44,6 +45,41 @@ TEST_F(StateGuardTest, ARefusedChangeKeepsTheOldStateAndRefreshesNothing) {
         player.info().setState(c.refused);
         EXPECT_EQ(player.info().state(), before);
         EXPECT_EQ(lines.size(), 2u);
+    }
+}
+
+// The engine reports idle as it shuts down, on every quit: that report is
+// expected and must neither try the blocked change nor open anything.
+TEST_F(StateGuardTest, TheIdleReportOfAShutdownLeavesTheStateAlone) {
+    const std::vector<PlayerState> paths[] = {
+        {PlayerState::playing, PlayerState::shuttingDown},
+        {PlayerState::playing, PlayerState::shuttingDown, PlayerState::shutDown},
+    };
+    for (const auto& path : paths) {
+        PlayerCore::resetForTesting();
+        shell = std::make_shared<RecordingPlayerShell>();
+        PlayerCore::setShell(shell);
+        PlayerCore& player = PlayerCore::firstPlayer();
+        shell->mainPlayer = &player;
+        for (auto step : path) player.info().setState(step);
+        SCOPED_TRACE(name(path.back()));
+        player.pendingUrl = MediaURL{"file:///v/next.mp4"};
+        int stopped = 0;
+        const auto observer = NotificationCenter::defaultCenter()->addObserver(
+            notification_names::mirlPlayerStopped(), [&](const Notification&) { ++stopped; });
+        shell->transcript.clear();
+        lines.clear();
+
+        player.idleActiveChanged();
+        nextTurn();
+        NotificationCenter::defaultCenter()->removeObserver(observer);
+
+        EXPECT_EQ(player.info().state(), path.back());
+        for (const auto& line : lines) EXPECT_FALSE(line.starts_with("[e]")) << line;
+        EXPECT_EQ(stopped, 0);
+        for (const auto& line : shell->transcript) {
+            EXPECT_EQ(line.find("loadfile"), std::string::npos) << line;
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <type_traits>
+
 #include "foundation/utility_resume_positions.h"
 #include "player/testing/player_core_test_support.h"
 
@@ -119,6 +122,29 @@ TEST_F(ThumbnailRunsTest, ACacheReadThatArrivesLateIsDropped) {
         EXPECT_FALSE(player->info().thumbnailsReady.get());
         EXPECT_TRUE(player->info().thumbnails.get().empty());
     }
+}
+
+// The counter runs past its highest value into its lowest: the run started
+// on either side of that step still tells its reports from the other's.
+TEST_F(ThumbnailRunsTest, RunsStayApartWhereTheGenerationCounterWraps) {
+    play("/v/a.mp4");
+    window->videoLoaded = true;
+    player->thumbnailGeneration.withLock([](auto& generation) {
+        generation = std::numeric_limits<std::remove_reference_t<decltype(generation)>>::max() - 1;
+    });
+    player->generateThumbnails();
+    player->generateThumbnails();
+    ASSERT_EQ(source->generations.size(), 2u);
+
+    source->generations[0].onProgress(0.9);
+    EXPECT_EQ(player->info().thumbnailsProgress.get(), 0);
+    source->generations[1].onProgress(0.3);
+    EXPECT_EQ(player->info().thumbnailsProgress.get(), 0.3);
+    source->generations[1].completion(strip(2));
+    nextTurn();
+    EXPECT_TRUE(player->info().thumbnailsReady.get());
+    EXPECT_EQ(player->info().thumbnails.get().size(), 2u);
+    EXPECT_EQ(ready->count, 1);
 }
 
 }  // namespace

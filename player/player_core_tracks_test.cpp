@@ -7,28 +7,18 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
 using Status = PlayerCore::CurrentMediaIsAudioStatus;
 
 TrackEntry entry(std::int64_t id, const std::string& type, bool albumart = false) {
-    TrackEntry track{{"id", id},       {"type", type},      {"default", false}, {"forced", false},
-                     {"image", false}, {"selected", false}, {"external", false}};
+    TrackEntry track = trackEntry(id, type);
     if (albumart) track["albumart"] = true;
     return track;
 }
 
-std::vector<std::int64_t> ids(const std::vector<PlaybackTrack>& tracks) {
-    std::vector<std::int64_t> result;
-    for (const auto& track : tracks) result.push_back(track.id());
-    return result;
-}
-
-class TrackInfoTest : public PlayerCoreTest {
+class TrackInfoTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
+        FirstPlayerTest::SetUp();
         lines.clear();
     }
     PlaybackInfo& info() { return player->info(); }
@@ -36,17 +26,14 @@ class TrackInfoTest : public PlayerCoreTest {
         playback->nodes["track-list"] = std::move(entries);
         player->getTrackInfo();
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
 };
 
 TEST_F(TrackInfoTest, TracksAreSortedByTypeAndSecondSubtitlesDropped) {
     haveTracks({entry(1, "video"), entry(2, "audio"), entry(3, "sub"), entry(4, "sub"),
                 entry(5, "secondSub")});
-    EXPECT_EQ(ids(info().videoTracks), (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(ids(info().audioTracks), (std::vector<std::int64_t>{2}));
-    EXPECT_EQ(ids(info().subTracks.get()), (std::vector<std::int64_t>{3, 4}));
+    EXPECT_EQ(trackIds(info().videoTracks), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(trackIds(info().audioTracks), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(trackIds(info().subTracks.get()), (std::vector<std::int64_t>{3, 4}));
     EXPECT_TRUE(lines.empty());
 }
 
@@ -74,9 +61,9 @@ TEST_F(TrackInfoTest, AMapThatIsNoTrackIsSkippedAndLogged) {
     TrackEntry noFlag = entry(3, "sub");
     noFlag.erase("forced");
     haveTracks({entry(1, "video"), noType, noFlag, entry(4, "sub")});
-    EXPECT_EQ(ids(info().videoTracks), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(trackIds(info().videoTracks), (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(info().audioTracks.empty());
-    EXPECT_EQ(ids(info().subTracks.get()), (std::vector<std::int64_t>{4}));
+    EXPECT_EQ(trackIds(info().subTracks.get()), (std::vector<std::int64_t>{4}));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],
               "[e] Unable to construct PlaybackTrack from playback node map: [\"default\": false, "

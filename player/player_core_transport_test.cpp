@@ -5,14 +5,10 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class TransportTest : public PlayerCoreTest {
+class TransportTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
+        FirstPlayerTest::SetUp();
         shell->transcript.clear();
     }
     Lines sent() {
@@ -23,9 +19,6 @@ class TransportTest : public PlayerCoreTest {
     void setSeekOption(Preference::SeekOption option) {
         Preference::set(option, Preference::Key::useExactSeek);
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
 };
 
 TEST_F(TransportTest, TogglePauseResumesUnlessPlaying) {

@@ -7,22 +7,18 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
 using Kind = OSDMessage::Kind;
 using platform::dispatch::RunLoop;
 
-class UISyncTest : public PlayerCoreTest {
+class UISyncTest : public FirstPlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
+        FirstPlayerTest::SetUp();
         DurationDisplayPrecision::resetForTesting();
-        player = &PlayerCore::firstPlayer();
-        playback = shell->playbacks[0];
-        window = shell->windows[0];
     }
     void TearDown() override {
         DurationDisplayPrecision::resetForTesting();
-        PlayerCoreTest::TearDown();
+        FirstPlayerTest::TearDown();
     }
 
     // Opens a file and lets it load, start and play.
@@ -54,10 +50,6 @@ class UISyncTest : public PlayerCoreTest {
         clock->advance(interval);
         RunLoop::runUntilIdle();
     }
-
-    PlayerCore* player = nullptr;
-    RecordingPlayback* playback = nullptr;
-    RecordingWindow* window = nullptr;
 };
 
 TEST_F(UISyncTest, ALocalFileWithHiddenControlsNeedsNoTimerUntilTheControlsShow) {

@@ -114,17 +114,20 @@ void PlayerCore::presentResolvedWebSourcePicker(const std::vector<WebHandoffProb
         "another if it looks like an ad.";
     for (const auto& source : sources) alert.itemTitles.push_back(source.label);
     alert.buttons = {{"web.play_selected", "Play"}, {"general.cancel", "Cancel"}};
-    shell().presentPopUpAlert(alert, [number = playerNumber_, sources, pageURL, userAgent](
-                                         int response, std::optional<std::int64_t> index) {
+    // The picker is shown only for the newest request, but the user may open
+    // something else while it waits: a choice made after that plays nothing.
+    const std::uint64_t requestGeneration = webPageResolveRequests.current;
+    shell().presentPopUpAlert(alert, [number = playerNumber_, requestGeneration, sources, pageURL,
+                                      userAgent](int response, std::optional<std::int64_t> index) {
         constexpr int firstButton = 1000;
         if (response != firstButton || !index || *index < 0 ||
             *index >= static_cast<std::int64_t>(sources.size())) {
             return;
         }
-        if (PlayerCore* player = registeredPlayer(number)) {
-            player->openResolvedWebSource(sources[static_cast<std::size_t>(*index)], pageURL,
-                                          userAgent);
-        }
+        PlayerCore* player = registeredPlayer(number);
+        if (!player || !player->webPageResolveRequests.isCurrent(requestGeneration)) return;
+        player->openResolvedWebSource(sources[static_cast<std::size_t>(*index)], pageURL,
+                                      userAgent);
     });
 }
 

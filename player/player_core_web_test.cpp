@@ -9,8 +9,6 @@
 namespace mirl::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 bool contains(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -228,6 +226,28 @@ TEST_F(WebRoutingTest, APickerAnsweredAfterItsPlayerIsGoneDoesNothing) {
     shell->transcript.clear();
     completion(1000, 0);
     EXPECT_TRUE(shell->transcript.empty());
+}
+
+TEST_F(WebRoutingTest, ANewerOpenRequestWinsOverAPickerStillOpen) {
+    player->openURLs({MediaURL{"https://video.site/watch"}}, true);
+    answer({source("https://cdn.site/1.mp4", "First"), source("https://cdn.site/2.mp4", "Two")});
+    auto stale = std::move(shell->popUpAlerts[0].second);
+    shell->popUpAlerts.clear();
+    player->openURLs({file("/v/local.mp4")}, true);
+    nextTurn();
+    shell->transcript.clear();
+
+    stale(1000, 1);
+    EXPECT_TRUE(shell->transcript.empty());
+    EXPECT_EQ(player->info().currentURL(), file("/v/local.mp4"));
+
+    // The picker of the newest request still plays its choice.
+    makeIdle();
+    player->openURLs({MediaURL{"https://other.site/watch"}}, true);
+    answer({source("https://cdn.site/3.mp4", "Three"), source("https://cdn.site/4.mp4", "Four")});
+    ASSERT_EQ(shell->popUpAlerts.size(), 1u);
+    shell->popUpAlerts[0].second(1000, 1);
+    EXPECT_EQ(player->info().currentURL(), MediaURL{"https://cdn.site/4.mp4"});
 }
 
 class EncryptedOpenTest : public PlayerCoreTest {

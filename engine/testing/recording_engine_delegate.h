@@ -11,20 +11,38 @@ namespace mirl::testing {
 
 class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
   public:
+    enum class Detail {
+        // Files, statuses and property changes only, so that a test of the
+        // track list reads its sequence without the transport in between.
+        filesAndProperties,
+        // Also "ready-again", "compose-failed", "seek", "restart" and
+        // "shutdown".
+        everyCall,
+    };
+
+    explicit RecordingEngineDelegate(Detail detail = Detail::filesAndProperties)
+        : everyCall_(detail == Detail::everyCall) {}
+
     void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
     void engineDidLoadFile() override { events.push_back("loaded"); }
-    void engineReadyToPlayAfterLoad() override {}
-    void engineHandoffAudioComposeFailed() override {}
-    void engineDidSeek() override {}
+    void engineReadyToPlayAfterLoad() override { transport("ready-again"); }
+    void engineHandoffAudioComposeFailed() override { transport("compose-failed"); }
+    void engineDidSeek() override { transport("seek"); }
     void engineSubtitleStatus(const std::string& status) override {
         events.push_back("status " + status);
     }
-    void engineDidPlaybackRestart() override {}
-    void engineDidShutdown() override {}
+    void engineDidPlaybackRestart() override { transport("restart"); }
+    void engineDidShutdown() override { transport("shutdown"); }
     void engineDidEndFile(bool) override { events.push_back("end"); }
     void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
 
     std::vector<std::string> events;
+
+  private:
+    void transport(const char* event) {
+        if (everyCall_) events.emplace_back(event);
+    }
+    bool everyCall_;
 };
 
 }  // namespace mirl::testing

@@ -20,6 +20,7 @@
 #include "player/playback_controller.h"
 #include "player/testing/fake_playback_engine.h"
 #include "player/testing/fake_playback_player_core.h"
+#include "player/testing/log_line_collector.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
 
@@ -63,13 +64,7 @@ class PlaybackControllerTest : public ::testing::Test {
         Logger::TestConfiguration configuration;
         configuration.level = Level::verbose;
         configuration.logsFolder = scratch / "logs";
-        configuration.standardOutput = [this](std::string_view text) {
-            std::string line(text);
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            // "HH:MM:SS.mmm [subsystem][l] message" -> "[l] message"
-            const auto bracket = line.find("][");
-            lines.push_back(bracket == std::string::npos ? line : line.substr(bracket + 1));
-        };
+        configuration.standardOutput = logLineCollector(lines);
         Logger::configureForTesting(std::move(configuration));
 
         engine = std::make_shared<FakePlaybackEngine>();

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <any>
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +18,26 @@
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
+#include "player/testing/log_line_collector.h"
 #include "player/testing/recording_player_shell.h"
 #include "preferences/preference.h"
 
 namespace mirl::testing {
+
+using Lines = std::vector<std::string>;
+using DeviceList = std::vector<std::map<std::string, std::any>>;
+
+// A track-list entry as the engine reports it, with no flag set.
+inline TrackEntry trackEntry(std::int64_t id, const std::string& type) {
+    return TrackEntry{{"id", id},       {"type", type},      {"default", false}, {"forced", false},
+                      {"image", false}, {"selected", false}, {"external", false}};
+}
+
+inline std::vector<std::int64_t> trackIds(const std::vector<PlaybackTrack>& tracks) {
+    std::vector<std::int64_t> result;
+    for (const auto& track : tracks) result.push_back(track.id());
+    return result;
+}
 
 // Each case gets an empty registry over a recording shell, a fresh
 // in-memory preference store with the defaults registered, a manual clock
@@ -41,12 +63,7 @@ class PlayerCoreTest : public ::testing::Test {
 
         Logger::TestConfiguration configuration;
         configuration.level = Level::verbose;
-        configuration.standardOutput = [this](std::string_view text) {
-            std::string line(text);
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            const auto bracket = line.find("][");
-            lines.push_back(bracket == std::string::npos ? line : line.substr(bracket + 1));
-        };
+        configuration.standardOutput = logLineCollector(lines);
         Logger::configureForTesting(std::move(configuration));
 
         PlayerCore::resetForTesting();
@@ -68,6 +85,17 @@ class PlayerCoreTest : public ::testing::Test {
 
     static MediaURL file(const std::string& path) { return MediaURL{"file://" + path}; }
 
+    // An empty folder of this case's own, named `prefix`, the process and
+    // the case; the test removes it.
+    static std::filesystem::path caseFolder(const std::string& prefix) {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            (prefix + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
     // Runs what the players queued on the main queue.
     static void nextTurn() { platform::dispatch::MainQueue::runReady(); }
 
@@ -79,6 +107,22 @@ class PlayerCoreTest : public ::testing::Test {
     std::shared_ptr<platform::dispatch::ManualClock> clock;
     std::shared_ptr<RecordingPlayerShell> shell;
     std::vector<std::string> lines;
+};
+
+// The registry's first player, with the playback and main window the
+// recording shell made for it.
+class FirstPlayerTest : public PlayerCoreTest {
+  protected:
+    void SetUp() override {
+        PlayerCoreTest::SetUp();
+        player = &PlayerCore::firstPlayer();
+        playback = shell->playbacks[0];
+        window = shell->windows[0];
+    }
+
+    PlayerCore* player = nullptr;
+    RecordingPlayback* playback = nullptr;
+    RecordingWindow* window = nullptr;
 };
 
 }  // namespace mirl::testing

@@ -11,20 +11,17 @@ usage="usage: probe_engine_test.sh MIRL_PROBE SCRATCH MIRL_CLI"
 probe=${1:?$usage}
 scratch=${2:?$usage}
 cli=${3:?$usage}
-rm -rf "$scratch"
-mkdir -p "$scratch"
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/testing/lib.sh"
+fresh_scratch "$scratch"
 
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-  -f lavfi -i "testsrc2=size=160x120:rate=25:duration=2" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" \
-  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$scratch/clip.mp4"
+make_clip "$scratch/clip.mp4" 2
 
 out=$scratch/out.jsonl
 PULSE_SERVER=unix:/nonexistent "$probe" engine "$scratch/clip.mp4" \
   --cmd "seek 1 absolute+exact" --cmd "no-such-command" --dump track-list >"$out" 2>"$scratch/log"
 
-fail() { echo "FAIL: $*" >&2; cat "$out" >&2; exit 1; }
+# What the probe printed last goes with every failure.
+fail_context() { cat "$out"; }
 line_of() { grep -n -m1 -- "$1" "$out" | cut -d: -f1; }
 
 started=$(line_of '"name":"engineDidStartFile"')
