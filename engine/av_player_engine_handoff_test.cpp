@@ -196,7 +196,7 @@ TEST_F(HandoffTest, WithoutAProxyThePageHeadersGoWithTheRequestsThemselves) {
         HandoffLoopbackServer::setShared(c.noServer ? nullptr : server);
         server->refuseProxy(c.refuseProxy);
         engine = nullptr;
-        logLines.clear();
+        clearLog();
         openFromPage("basic.mp4");
         ASSERT_TRUE(playedAsset());
         const auto& options = playedAsset()->options();

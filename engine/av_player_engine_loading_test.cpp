@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -43,7 +44,11 @@ class EngineLoadingTest : public testing::ScratchEngineTest {
         fs::create_directories(scratch / "logs");
         Logger::TestConfiguration logging;
         logging.level = Logger::Level::debug;
-        logging.standardOutput = [this](std::string_view line) { log += line; };
+        // The media layer's threads log too: appends and reads take turns.
+        logging.standardOutput = [this](std::string_view line) {
+            std::lock_guard lock(logMutex);
+            log += line;
+        };
         logging.logsFolder = scratch / "logs";
         Logger::configureForTesting(logging);
     }
@@ -79,6 +84,16 @@ class EngineLoadingTest : public testing::ScratchEngineTest {
         return item && item->asset() ? item->asset()->url() : std::string();
     }
 
+    std::string logText() const {
+        std::lock_guard lock(logMutex);
+        return log;
+    }
+    void clearLog() {
+        std::lock_guard lock(logMutex);
+        log.clear();
+    }
+
+    mutable std::mutex logMutex;
     std::string log;
 };
 
@@ -144,13 +159,14 @@ TEST_F(EngineLoadingTest, AContainerWithoutItsReaderIsReportedAndNotPlayed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delegate->events.clear();
-        log.clear();
+        clearLog();
         const auto url = c.prepare();
         engine->load(url, true, std::nullopt, std::nullopt);
         ASSERT_TRUE(waitFor("end"));
         EXPECT_EQ(count("status Playback failed: the media could not be opened."), 1u);
         EXPECT_EQ(count("loaded"), 0u);
-        EXPECT_THAT(log, HasSubstr("encrypted media password was not provided before playback"));
+        EXPECT_THAT(logText(),
+                    HasSubstr("encrypted media password was not provided before playback"));
         EXPECT_EQ(engine->encryptedMediaLoader(), nullptr);
         EXPECT_FALSE(engine->hasPreparedEncryptedMedia(url));
         EXPECT_FALSE(engine->isIdle());
@@ -319,7 +335,7 @@ TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) 
     EXPECT_THAT(currentAssetURL(), ::testing::EndsWith("/media.ts"));
     EXPECT_EQ(engine->currentItem()->asset()->options().overrideMIMEType, "video/mp2t");
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
-    EXPECT_THAT(log,
+    EXPECT_THAT(logText(),
                 HasSubstr("presenting mislabeled local MPEG-TS through a .ts resource loader"));
     const double start = engine->currentTime();
     ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > start + 0.3; }));
@@ -355,12 +371,12 @@ TEST_F(EngineLoadingTest, ATransportStreamTheLoaderCannotServeIsReadDirectly) {
     const std::string fallback =
         "AVPlayerEngine: local MPEG-TS resource loader failed "
         "domain=LocalMPEGTSResourceLoaderError code=0; falling back to direct file access";
-    const bool fellBack =
-        waitUntil([&] { return log.find(fallback) != std::string::npos || engine->currentItem(); });
+    const bool fellBack = waitUntil(
+        [&] { return logText().find(fallback) != std::string::npos || engine->currentItem(); });
     // End of input, so that a read of the pipe cannot block.
     ::close(writer);
     ASSERT_TRUE(fellBack);
-    EXPECT_THAT(log, HasSubstr(fallback));
+    EXPECT_THAT(logText(), HasSubstr(fallback));
     ASSERT_TRUE(waitUntil([&] { return engine->currentItem() != nullptr; }));
     const auto asset = engine->currentItem()->asset();
     EXPECT_EQ(asset->url(), fifo.string());
@@ -573,7 +589,7 @@ TEST_F(EngineLoadingTest, ARestorationIsStagedThenRolledBackOrCommitted) {
     EXPECT_EQ(engine->currentPath(), restored.string());
     EXPECT_FALSE(engine->hasPreparedEncryptedMedia(fileURL(container)));
     EXPECT_EQ(engine->currentItem(), item);
-    EXPECT_THAT(log, ::testing::Not(HasSubstr("repairing staged restoration state")));
+    EXPECT_THAT(logText(), ::testing::Not(HasSubstr("repairing staged restoration state")));
     const double at = engine->currentTime();
     ASSERT_TRUE(waitUntil([&] { return engine->currentTime() > at + 0.2; }));
 }
@@ -586,8 +602,8 @@ TEST_F(EngineLoadingTest, ACommitThatNoLongerMatchesIsRepairedAndLogged) {
         AVMediaSource{container.string(), fileURL(container)}};
     const auto paths = count("path");
     EXPECT_TRUE(engine->commitCurrentEncryptedMediaRestoration(token));
-    EXPECT_THAT(log, HasSubstr("AVPlayerEngine: repairing staged restoration state during "
-                               "non-failable commit"));
+    EXPECT_THAT(logText(), HasSubstr("AVPlayerEngine: repairing staged restoration state during "
+                                     "non-failable commit"));
     EXPECT_EQ(engine->currentPath(), restored.string());
     EXPECT_EQ(count("path"), paths + 1);
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,14 @@ class EngineFixture : public EngineEventsTest {
         Preference::registerDefaults();
         Logger::TestConfiguration logging;
         logging.level = Logger::Level::verbose;
-        logging.logsFolder = std::filesystem::temp_directory_path() /
-                             ("mirl-engine-logs-" + std::to_string(::getpid()));
-        logging.standardOutput = [this](std::string_view line) { logLines.emplace_back(line); };
+        logsFolder = std::filesystem::temp_directory_path() /
+                     ("mirl-engine-logs-" + std::to_string(::getpid()));
+        logging.logsFolder = logsFolder;
+        // The media layer's threads log too: appends and reads take turns.
+        logging.standardOutput = [this](std::string_view line) {
+            std::lock_guard lock(logMutex);
+            logLines.emplace_back(line);
+        };
         Logger::configureForTesting(logging);
         captions = std::make_shared<FakeLiveCaptionEngine::Log>();
         FakeLiveCaptionEngine::install(captions);
@@ -68,6 +74,8 @@ class EngineFixture : public EngineEventsTest {
         platform::dispatch::MainQueue::setClock(nullptr);
         FakeLiveCaptionEngine::uninstall();
         Logger::resetForTesting();
+        std::error_code ignored;
+        std::filesystem::remove_all(logsFolder, ignored);
         platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
     }
 
@@ -86,6 +94,7 @@ class EngineFixture : public EngineEventsTest {
         return platform::media::testing::testMediaPath(name);
     }
     bool logged(const std::string& text) const {
+        std::lock_guard lock(logMutex);
         return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& line) {
             return line.find(text) != std::string::npos;
         });
@@ -95,6 +104,13 @@ class EngineFixture : public EngineEventsTest {
     std::shared_ptr<FakeLiveCaptionEngine::Log> captions;
     std::shared_ptr<RecordingSubtitleOverlay> overlay;
     platform::media::testing::FakePlayer* fakePlayer = nullptr;
+    void clearLog() {
+        std::lock_guard lock(logMutex);
+        logLines.clear();
+    }
+
+    std::filesystem::path logsFolder;
+    mutable std::mutex logMutex;
     std::vector<std::string> logLines;
 
   private:
