@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -44,11 +43,7 @@ class EngineLoadingTest : public testing::ScratchEngineTest {
         fs::create_directories(scratch / "logs");
         Logger::TestConfiguration logging;
         logging.level = Logger::Level::debug;
-        // The media layer's threads log too: appends and reads take turns.
-        logging.standardOutput = [this](std::string_view line) {
-            std::lock_guard lock(logMutex);
-            log += line;
-        };
+        logging.standardOutput = collectedLog.sink();
         logging.logsFolder = scratch / "logs";
         Logger::configureForTesting(logging);
     }
@@ -84,17 +79,10 @@ class EngineLoadingTest : public testing::ScratchEngineTest {
         return item && item->asset() ? item->asset()->url() : std::string();
     }
 
-    std::string logText() const {
-        std::lock_guard lock(logMutex);
-        return log;
-    }
-    void clearLog() {
-        std::lock_guard lock(logMutex);
-        log.clear();
-    }
+    std::string logText() const { return collectedLog.text(); }
+    void clearLog() { collectedLog.clear(); }
 
-    mutable std::mutex logMutex;
-    std::string log;
+    testing::CollectedLog collectedLog;
 };
 
 // ---- encrypted media through its loader

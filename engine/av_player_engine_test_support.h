@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,11 +53,7 @@ class EngineFixture : public EngineEventsTest {
         logsFolder = std::filesystem::temp_directory_path() /
                      ("mirl-engine-logs-" + std::to_string(::getpid()));
         logging.logsFolder = logsFolder;
-        // The media layer's threads log too: appends and reads take turns.
-        logging.standardOutput = [this](std::string_view line) {
-            std::lock_guard lock(logMutex);
-            logLines.emplace_back(line);
-        };
+        logging.standardOutput = collectedLog.sink();
         Logger::configureForTesting(logging);
         captions = std::make_shared<FakeLiveCaptionEngine::Log>();
         FakeLiveCaptionEngine::install(captions);
@@ -93,25 +88,16 @@ class EngineFixture : public EngineEventsTest {
     static std::string clip(const std::string& name) {
         return platform::media::testing::testMediaPath(name);
     }
-    bool logged(const std::string& text) const {
-        std::lock_guard lock(logMutex);
-        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
-    }
+    bool logged(const std::string& text) const { return collectedLog.contains(text); }
 
     std::shared_ptr<platform::defaults::UserDefaults> store;
     std::shared_ptr<FakeLiveCaptionEngine::Log> captions;
     std::shared_ptr<RecordingSubtitleOverlay> overlay;
     platform::media::testing::FakePlayer* fakePlayer = nullptr;
-    void clearLog() {
-        std::lock_guard lock(logMutex);
-        logLines.clear();
-    }
+    void clearLog() { collectedLog.clear(); }
 
     std::filesystem::path logsFolder;
-    mutable std::mutex logMutex;
-    std::vector<std::string> logLines;
+    CollectedLog collectedLog;
 
   private:
     std::shared_ptr<AVPlayerEngine> keep(std::shared_ptr<AVPlayerEngine> made) {

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,41 @@
 #include "platform/dispatch/run_loop.h"
 
 namespace mirl::testing {
+
+// The log lines a test reads back. The media layer's threads log too, so
+// appends and reads take turns.
+class CollectedLog {
+  public:
+    // A sink for `Logger::TestConfiguration::standardOutput`; the log must
+    // outlive the logger's configuration.
+    std::function<void(std::string_view)> sink() {
+        return [this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        };
+    }
+    bool contains(const std::string& text) const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    }
+    // Every line as written, one after the other.
+    std::string text() const {
+        std::lock_guard lock(mutex_);
+        std::string all;
+        for (const auto& line : lines_) all += line;
+        return all;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 // Questions about the delegate's events; the main queue is turned while
 // waiting, as the engine reports there.
