@@ -32,18 +32,22 @@ void PlaybackClock::set(double seconds) {
 
 void PlaybackClock::setRunning(bool running) {
     std::lock_guard lock(mutex_);
-    const auto now = SteadyClock::now();
-    anchorMedia_ = timeLocked(now);
-    anchorWall_ = now;
+    reanchorLocked();
     running_ = running;
 }
 
 void PlaybackClock::setRate(double rate) {
     std::lock_guard lock(mutex_);
+    reanchorLocked();
+    rate_ = rate;
+}
+
+// The time reached so far under the old running state and rate becomes the
+// new anchor, so a change never makes the clock jump.
+void PlaybackClock::reanchorLocked() {
     const auto now = SteadyClock::now();
     anchorMedia_ = timeLocked(now);
     anchorWall_ = now;
-    rate_ = rate;
 }
 
 void PlaybackClock::syncTo(double audioSeconds) {

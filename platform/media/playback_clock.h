@@ -23,6 +23,7 @@ class PlaybackClock {
 
   private:
     double timeLocked(SteadyClock::time_point now) const;
+    void reanchorLocked();
 
     mutable std::mutex mutex_;
     double anchorMedia_ = 0;

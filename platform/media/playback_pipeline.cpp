@@ -236,22 +236,18 @@ class PlaybackPipeline::Impl {
             if (item_->composition) {
                 const auto& video = item_->composition->video();
                 const auto& audio = item_->composition->audio();
-                if (video) {
+                // Each segment is read from its own source, up to its own length.
+                const auto addSegment = [this](const auto& segment, bool isVideo) {
                     Input input;
-                    input.asset = video->asset;
-                    input.source = openSource(video->asset);
-                    input.useVideo = true;
-                    input.limit = video->duration.seconds();
+                    input.asset = segment.asset;
+                    input.source = openSource(segment.asset);
+                    input.useVideo = isVideo;
+                    input.useAudio = !isVideo;
+                    input.limit = segment.duration.seconds();
                     inputs_.push_back(std::move(input));
-                }
-                if (audio) {
-                    Input input;
-                    input.asset = audio->asset;
-                    input.source = openSource(audio->asset);
-                    input.useAudio = true;
-                    input.limit = audio->duration.seconds();
-                    inputs_.push_back(std::move(input));
-                }
+                };
+                if (video) addSegment(*video, true);
+                if (audio) addSegment(*audio, false);
                 if (inputs_.empty())
                     throw MediaError(MediaError::Kind::noPlayableStreams,
                                      "The composition has no tracks.");
