@@ -229,8 +229,10 @@ void AutoFileMatcher::startMatching() {
         throw CancellationError();
     } catch (const std::exception& error) {
         const auto [domain, code] = domainAndCode(error);
+        // Structured bindings go into lambdas by init-capture: clang before
+        // 16 cannot capture them directly.
         log(
-            [&] {
+            [&domain = domain, code = code] {
                 return "Subtitle matching failed domain=" + domain +
                        " code=" + std::to_string(code);
             },
@@ -404,7 +406,9 @@ std::map<std::string, std::string> AutoFileMatcher::matchVideoAndSubSeries() {
         if (closest != closestVideo.end() && closest->second == videoSeries &&
             best < distanceLimit(videoSeries, bestSub)) {
             result[videoSeries] = bestSub;
-            log([&] { return "Matched " + videoSeries + " with " + bestSub; }, Level::debug);
+            log([&series = videoSeries,
+                 &bestSub] { return "Matched " + series + " with " + bestSub; },
+                Level::debug);
         }
     }
     log([] { return std::string("Finished matching"); }, Level::debug);
