@@ -308,16 +308,17 @@ void AutoFileMatcher::getAllMediaFiles() {
     std::stable_sort(files_[TrackType::audio].begin(), files_[TrackType::audio].end(), byName);
 }
 
-std::vector<std::string> AutoFileMatcher::searchFolders(const std::string& searchPath,
-                                                        const std::string& home) const {
+std::vector<std::string> AutoFileMatcher::searchFolders(
+    const LocalSubtitleMatcher::Settings& settings) const {
     std::vector<std::string> folders;
-    for (const std::string& piece : splitDroppingEmpty(searchPath, ':')) {
+    for (const std::string& piece : splitDroppingEmpty(settings.searchPath, ':')) {
         std::string working =
-            piece.starts_with('~') ? DirectoryListing::expandTilde(piece, home) : piece;
+            DirectoryListing::expandTilde(piece, settings.homeFolder, settings.userHomeFolder);
+        // A "~name" of no known user stays as written, relative like any name.
+        const bool absolute = working.starts_with('/');
         if (piece.ends_with('/') && !working.empty()) working.pop_back();
         const bool wildcard = piece.ends_with("/*");
         if (wildcard) working.resize(working.size() >= 2 ? working.size() - 2 : 0);
-        const bool absolute = piece.starts_with('/') || piece.starts_with('~');
         std::string folder =
             absolute ? (working.empty() ? "/" : working) : *currentFolder_ + "/" + working;
         folder = DirectoryListing::normalFolder(folder);
@@ -340,8 +341,7 @@ std::vector<FileInfoPtr> AutoFileMatcher::getAllPossibleSubs() {
     const std::vector<std::string>& subExtensions =
         Utility::fileExtensionsByType().at(TrackType::sub);
     const LocalSubtitleMatcher::Settings settings = settings_();
-    const std::vector<std::string> folders =
-        searchFolders(settings.searchPath, settings.homeFolder);
+    const std::vector<std::string> folders = searchFolders(settings);
     log(
         [&] {
             return "Searching subtitles from " + std::to_string(folders.size()) + " directories...";

@@ -77,8 +77,7 @@ class AutoFileMatcher {
 
     void getAllMediaFiles();
     std::vector<FileInfoPtr> getAllPossibleSubs();
-    std::vector<std::string> searchFolders(const std::string& searchPath,
-                                           const std::string& home) const;
+    std::vector<std::string> searchFolders(const LocalSubtitleMatcher::Settings& settings) const;
     std::map<std::string, std::string> matchVideoAndSubSeries();
     void matchSubs(const std::map<std::string, std::string>& matchedSeries);
     void matchBySeries(const FileInfoPtr& video, const std::string& subtitleSeries,

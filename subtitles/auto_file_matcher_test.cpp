@@ -167,6 +167,13 @@ TEST_F(AutoFileMatcherTest, SearchPathPieces) {
     touch("abs/Film.c.srt");
     touch("home/Subtitles/Film.d.srt");
     touch("home/Subtitles/en/Film.e.srt");
+    touch("alice/Subs/Film.f.srt");
+    touch("alice/Subs/fr/Film.g.srt");
+    touch("V/~nobody/Subs/Film.h.srt");
+    settings_.userHomeFolder = [this](const std::string& user) -> std::optional<std::string> {
+        if (user == "alice") return path("alice");
+        return std::nullopt;
+    };
     struct Case {
         std::string searchPath;
         std::vector<std::string> found;
@@ -179,6 +186,9 @@ TEST_F(AutoFileMatcherTest, SearchPathPieces) {
         {"Missing:" + path("abs"), paths({"abs/Film.c.srt"})},
         {"~/Subtitles", paths({"home/Subtitles/Film.d.srt"})},
         {"~/Subtitles/*", paths({"home/Subtitles/en/Film.e.srt"})},
+        {"~alice/Subs", paths({"alice/Subs/Film.f.srt"})},
+        {"~alice/Subs/*", paths({"alice/Subs/fr/Film.g.srt"})},
+        {"~nobody/Subs", paths({"V/~nobody/Subs/Film.h.srt"})},  // no such user: relative
     };
     for (const Case& c : cases) {
         settings_.searchPath = c.searchPath;
