@@ -75,6 +75,9 @@ class AutoFileMatcher {
         log_.log(std::forward<Producer>(message), level);
     }
 
+    // A file or series name as the log may show it: in privacy mode only
+    // its kind.
+    std::string nameForLog(const std::string& name) const;
     void getAllMediaFiles();
     std::vector<FileInfoPtr> getAllPossibleSubs();
     std::vector<std::string> searchFolders(const LocalSubtitleMatcher::Settings& settings) const;
@@ -92,6 +95,7 @@ class AutoFileMatcher {
     const std::shared_ptr<const FileTaskTicketGate> ticketGate_;
     const platform::dispatch::CancelToken cancelToken_;
     const SettingsSource settings_;
+    bool privacyMode_ = false;
     std::optional<std::string> currentFolder_;
     std::map<TrackType, std::vector<FileInfoPtr>> files_;
     std::map<std::string, std::vector<FileInfoPtr>> videosGroupedBySeries_;

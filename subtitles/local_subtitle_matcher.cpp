@@ -72,8 +72,10 @@ class CandidateCollector {
 Settings currentSettings() {
     return {SubtitlePreferences::currentAutoLoadAction(),
             SubtitlePreferences::autoLoadPriorityString(),
-            SubtitlePreferences::autoLoadSearchPath(), DirectoryListing::homeFolder(),
-            DirectoryListing::userHomeFolder};
+            SubtitlePreferences::autoLoadSearchPath(),
+            DirectoryListing::homeFolder(),
+            DirectoryListing::userHomeFolder,
+            SubtitlePreferences::privacyModeEnabled()};
 }
 
 std::vector<std::string> matchedSubtitles(const std::string& videoURL) {

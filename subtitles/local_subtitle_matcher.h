@@ -17,6 +17,8 @@ struct Settings {
     std::string homeFolder;
     // Where "~name" entries of the search path lead.
     DirectoryListing::UserHomeLookup userHomeFolder = DirectoryListing::userHomeFolder;
+    // Privacy mode: the log names no file.
+    bool privacyMode = false;
 };
 
 // The settings as stored, with the user's home folder.
