@@ -14,6 +14,7 @@
 #include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
+#include "platform/text/unicode_properties.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -53,17 +54,6 @@ std::string pathExtension(const std::string& path) {
     const auto dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return path.substr(dot + 1);
-}
-
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string trimmed(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isWhiteSpace(text[begin])) ++begin;
-    while (end > begin && isWhiteSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
 }
 
 // A URL needs a scheme: a letter, then letters, digits, "+", "-" or ".",
@@ -607,9 +597,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
-        info_.shouldAutoLoadFiles = false;
-    }
+    if (isEncryptedFile(url)) info_.shouldAutoLoadFiles = false;
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
     shell().updateNowPlayingInfo(true);
 
@@ -1092,7 +1080,9 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
 void PlayerCore::openURLString(const std::string& text) {
     const auto parsed = url(text);
     if (!parsed) {
-        log("Cannot parse URL input characters=" + std::to_string(text.size()), Level::error);
+        log("Cannot parse URL input characters=" +
+                std::to_string(platform::text::graphemeCount(text)),
+            Level::error);
         return;
     }
     if (deferredForPrivacy({*parsed})) return;
@@ -1104,7 +1094,7 @@ void PlayerCore::openURLString(const std::string& text) {
 }
 
 std::optional<MediaURL> PlayerCore::url(const std::string& fromOpenString) {
-    const std::string text = trimmed(PlatformFiles::stripInvisibleURLJunk(fromOpenString));
+    const std::string text = PlatformFiles::compactOpenString(fromOpenString);
     if (text == "-") return MediaURL{"stdin:-"};
     if (text.starts_with("/")) return MediaURL{media_url::fileURL(text)};
     if (!hasScheme(text)) return std::nullopt;
