@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "encrypted-media/encrypted_media_format.h"
 #include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
 #include "foundation/memory_usage.h"
@@ -17,6 +16,7 @@
 #include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
+#include "platform/text/unicode_properties.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -53,17 +53,6 @@ void withPlayer(int number, const std::function<void(PlayerCore&)>& block) {
 std::string pathExtension(const MediaURL& url) {
     const auto parsed = URL::parse(url.absoluteString);
     return parsed ? parsed->pathExtension() : std::string();
-}
-
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string trimmed(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isWhiteSpace(text[begin])) ++begin;
-    while (end > begin && isWhiteSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
 }
 
 // Typed or pasted text may hold blanks and non-ASCII letters, which a URL
@@ -580,10 +569,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isFileURL(url) &&
-        EncryptedMediaFormat::isEncryptedFileURL(media_url::path(url.absoluteString))) {
-        info_.shouldAutoLoadFiles = false;
-    }
+    if (isEncryptedFile(url)) info_.shouldAutoLoadFiles = false;
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
     shell().updateNowPlayingInfo(true);
 
@@ -1066,7 +1052,9 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
 void PlayerCore::openURLString(const std::string& text) {
     const auto parsed = url(text);
     if (!parsed) {
-        log("Cannot parse URL input characters=" + std::to_string(text.size()), Level::error);
+        log("Cannot parse URL input characters=" +
+                std::to_string(platform::text::graphemeCount(text)),
+            Level::error);
         return;
     }
     if (deferredForPrivacy({*parsed})) return;
@@ -1078,7 +1066,7 @@ void PlayerCore::openURLString(const std::string& text) {
 }
 
 std::optional<MediaURL> PlayerCore::url(const std::string& fromOpenString) {
-    const std::string text = trimmed(PlatformFiles::stripInvisibleURLJunk(fromOpenString));
+    const std::string text = PlatformFiles::compactOpenString(fromOpenString);
     if (text == "-") return MediaURL{"stdin:-"};
     if (text.starts_with("/")) return MediaURL{media_url::fileURL(text)};
     return urlFromString(percentEncodedBlanksAndNonASCII(text));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "platform/media/ffmpeg_source.h"
@@ -50,6 +51,25 @@ TEST(MediaTimeTest, ValidityIndefiniteAndArithmetic) {
     EXPECT_EQ((MediaTime(600, 600) + MediaTime(500, 1000)).seconds(), 1.5);
     EXPECT_FALSE((MediaTime() + MediaTime(1, 600)).isValid());
     EXPECT_EQ(MediaTime(1001, 30000).convertScale(600).value(), 20);
+}
+
+// Conversions that do not fit clamp to the far end instead of wrapping round
+// to the other sign (which would put a time past the end before the start).
+TEST(MediaTimeTest, ConversionsSaturate) {
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    constexpr int64_t least = std::numeric_limits<int64_t>::min();
+    EXPECT_EQ(saturatedInt64(1e308), most);
+    EXPECT_EQ(saturatedInt64(-1e308), least);
+    EXPECT_EQ(saturatedInt64(INFINITY), most);
+    EXPECT_EQ(saturatedInt64(NAN), 0);
+    EXPECT_EQ(saturatedInt64(-2.9), -2);
+    EXPECT_EQ(saturatedInt64(9007199254740992.0), 9007199254740992);
+    EXPECT_EQ(MediaTime(most / 2, 1).convertScale(90000).value(), most);
+    EXPECT_EQ(MediaTime(least / 2, 1).convertScale(90000).value(), least);
+    EXPECT_EQ((MediaTime(most, 600) + MediaTime(most, 600)).value(), most);
+    EXPECT_EQ((MediaTime(least, 600) - MediaTime(most, 600)).value(), least);
+    EXPECT_EQ((MediaTime(0, 600) - MediaTime(least, 600)).value(), most);
+    EXPECT_FALSE(MediaTime::fromSeconds(1e308, 90000).isValid());
 }
 
 TEST(MediaErrorTest, FourCCText) {

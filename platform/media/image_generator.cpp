@@ -147,9 +147,10 @@ class FrameGrabber {
                                 const std::function<bool()>& aborted) {
         const double low = time - settings.toleranceBefore;
         const double high = time + settings.toleranceAfter;
-        const int64_t lowTicks = origin_ + static_cast<int64_t>(std::ceil(low / timeBase_ - 1e-6));
+        const int64_t lowTicks =
+            saturatedInt64(static_cast<double>(origin_) + std::ceil(low / timeBase_ - 1e-6));
         const int64_t highTicks =
-            origin_ + static_cast<int64_t>(std::floor(high / timeBase_ + 1e-6));
+            saturatedInt64(static_cast<double>(origin_) + std::floor(high / timeBase_ + 1e-6));
 
         if (!seekToKeyframeAtOrBefore(highTicks)) {
             throw MediaError(MediaError::Kind::corruptData, "The video cannot be positioned there");

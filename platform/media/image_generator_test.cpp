@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -114,6 +115,14 @@ TEST(ImageGeneratorTest, ExactTimesShowTheFrameOfThatTime) {
         EXPECT_NEAR(actual.seconds(), shown, 1e-6) << requested;
         EXPECT_GE(psnr(image, referenceFrame(path, shown, 320, 240)), 40.0) << requested;
     }
+}
+
+// A time far past the end is past the end: the last frame, never the first.
+TEST(ImageGeneratorTest, ATimeFarPastTheEndGivesTheLastFrame) {
+    ImageGenerator generator(Asset::make(testMediaPath("basic.mp4")));
+    MediaTime actual;
+    generator.copyImage(MediaTime(std::numeric_limits<int64_t>::max() / 2, 1), &actual);
+    EXPECT_NEAR(actual.seconds(), 3.96, 1e-6);
 }
 
 TEST(ImageGeneratorTest, TolerantTimesLandWithinTheTolerance) {

@@ -460,7 +460,7 @@ class PlaybackPipeline::Impl {
             input.source->withdrawRequests();
             AVFormatContext* fmt = input.source->context();
             const double target = std::min(request.target, input.limit) + input.startOffset;
-            const auto ts = static_cast<int64_t>(target * AV_TIME_BASE);
+            const int64_t ts = saturatedInt64(target * AV_TIME_BASE);
             int rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0);
             if (rc < 0) rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, INT64_MAX, 0);
             input.ended->store(false);
