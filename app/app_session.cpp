@@ -232,6 +232,9 @@ void AppSession::quit(int status) {
     status_ = status;
     Logger::log("App should terminate", Logger::Level::debug);
     MemoryUsage::shared().logUsage("before terminating", false);
+    // Background thumbnail work ends now, not after the players have
+    // stopped: it is what would keep the process alive unseen.
+    for (PlayerCore* player : PlayerCore::playerCores()) player->cancelThumbnailGeneration();
     // Playing players stop first, which saves their position while the file
     // is still open; each shuts down once it reports that it stopped.
     for (PlayerCore* player : PlayerCore::playerCores()) {
