@@ -22,6 +22,7 @@
 #include "key-bindings/key_mapping.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
+#include "window/control_bar_host.h"
 #include "window/full_screen_state.h"
 #include "window/key_binding_dispatch.h"
 #include "window/main_window.h"
@@ -87,6 +88,11 @@ class MainWindowController final : public PlayerWindow,
     bool isOntop() const override { return isOntop_; }
     bool isEnhancedPinned() const override { return false; }
     void setWindowFloatingOnTop(bool onTop, bool updateOnTopStatus) override;
+    // The control bar's share of the player's UI synchronisation.
+    void updatePlayTime(bool withDuration, bool andProgressBar) override;
+    void updatePlayButtonState(bool paused) override;
+    void updateVolume() override;
+    void refreshLiquidControlsFromPlayback(const std::string& source) override;
 
     // Key bindings, from the window's keys or the application's media keys.
     bool handleKeyBinding(const KeyMapping& keyBinding);
@@ -130,6 +136,8 @@ class MainWindowController final : public PlayerWindow,
     VideoView* videoWidget() const;
     QWidget* subtitleView() const;
     OSDPanel* osdPanel() const { return osd_; }
+    // The control bar, title bar and progress line; none before loading.
+    ControlBarHost* controlBar() const { return controlBar_.get(); }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
@@ -166,12 +174,19 @@ class MainWindowController final : public PlayerWindow,
     CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
     void setWindowFrame(const CGRect& frame);
     void performMouseAction(Preference::MouseClickAction action);
+    // Clicks and the wheel over the bars are the bars' own.
+    bool isOverControls(QPoint positionInWindow) const;
     void createTimer();
     void destroyTimer();
     void updateTimer();
     void setOSDViews(const OSDMessage& message);
     void layOutOverlays();
     bool showInFileManager();
+    void setupLiquidControls();
+    void updateLiquidControlsState();
+    ControlBarHost::WindowFacts windowFacts() const;
+    void fadeBars(bool show);
+    void relayOutTimedMessage();
     void watchScreens();
     void screensChanged();
     void windowClosing();
@@ -193,6 +208,8 @@ class MainWindowController final : public PlayerWindow,
     QPointer<QVariantAnimation> osdFade_;
     std::shared_ptr<QtSubtitleOverlay> subtitleOverlay_;
     std::unique_ptr<VideoViewHost> viewHost_;
+    std::unique_ptr<ControlBarHost> controlBar_;
+    QPointer<QVariantAnimation> barFade_;
     std::vector<std::unique_ptr<NotificationObserverToken>> observers_;
     std::vector<QPointer<QWidget>> blackWindows_;
 
