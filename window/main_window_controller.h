@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/quick_setting_view_controller.h"
 #include "foundation/cg_rect.h"
 #include "foundation/geometry_def.h"
 #include "foundation/notification_center.h"
@@ -27,6 +28,7 @@
 #include "window/key_binding_dispatch.h"
 #include "window/main_window.h"
 #include "window/osd_panel.h"
+#include "window/side_bar_view.h"
 #include "window/ui_animation_state.h"
 
 class QScreen;
@@ -81,8 +83,7 @@ class MainWindowController final : public PlayerWindow,
                     const std::any& accessoryView, const std::any& context) override;
     bool isUITimerNeeded() const override;
     void forceDraw(const std::string& reason, bool always) override;
-    // There is no quick settings panel in the window yet.
-    void reloadQuickSettingsView() override {}
+    void reloadQuickSettingsView() override;
     void handleVideoSizeChange() override;
     void toggleWindowFullScreen() override;
     bool isOntop() const override { return isOntop_; }
@@ -130,6 +131,18 @@ class MainWindowController final : public PlayerWindow,
     void showUI();
     void hideUI(bool force);
     void hideUIAndCursor();
+
+    // The quick settings side bar.
+    enum class SideBarViewType { hidden, settings };
+    using TabViewType = QuickSettingViewController::TabViewType;
+    // Shows the panel on the tab (video when none); the tab already shown
+    // hides the bar when hideIfAlreadyShown.
+    void showSettingsSidebar(std::optional<TabViewType> tab, bool force = false,
+                             bool hideIfAlreadyShown = true);
+    void hideSideBar(bool animate);
+    UIAnimationState sidebarAnimationState() const { return sidebarAnimationState_; }
+    SideBarViewType sideBarStatus() const { return sideBarStatus_; }
+    QuickSettingViewController* quickSettingView();
 
     PlayerCore& player() { return player_; }
     QWidget* widget() const { return window_; }
@@ -187,6 +200,9 @@ class MainWindowController final : public PlayerWindow,
     ControlBarHost::WindowFacts windowFacts() const;
     void fadeBars(bool show);
     void relayOutTimedMessage();
+    void showSideBar();
+    void slideSideBar(bool in, bool animate);
+    void setSideBarStatus(SideBarViewType status);
     void watchScreens();
     void screensChanged();
     void windowClosing();
@@ -210,6 +226,13 @@ class MainWindowController final : public PlayerWindow,
     std::unique_ptr<VideoViewHost> viewHost_;
     std::unique_ptr<ControlBarHost> controlBar_;
     QPointer<QVariantAnimation> barFade_;
+    QPointer<SideBarView> sideBar_;
+    QPointer<QuickSettingViewController> quickSettings_;
+    QPointer<QVariantAnimation> sideBarSlide_;
+    // How far the side bar stands out of the window's right edge.
+    int sideBarOffset_ = 0;
+    UIAnimationState sidebarAnimationState_ = UIAnimationState::hidden;
+    SideBarViewType sideBarStatus_ = SideBarViewType::hidden;
     std::vector<std::unique_ptr<NotificationObserverToken>> observers_;
     std::vector<QPointer<QWidget>> blackWindows_;
 

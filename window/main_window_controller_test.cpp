@@ -249,7 +249,7 @@ TEST_F(MainWindowControllerTest, KeyBindingsNamingRemovedOrUnknownCommandsAreRef
     EXPECT_TRUE(windowLogged("[w] Ignoring removed Mirl command toggle-music-mode"));
     EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "Open-file", true, {})));
     EXPECT_TRUE(windowLogged("[e] Unknown mirl command Open-file"));
-    // Nothing in this window opens files.
+    // Nothing in this window opens files yet.
     EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
     // The window's own sizes.
     const double width = window.widget()->width();
@@ -270,6 +270,39 @@ TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
     EXPECT_FALSE(window.osdPanel()->isVisible());
     window.hideUI(true);
     EXPECT_FALSE(window.isUITimerNeeded());
+}
+
+TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) {
+    using Tab = QuickSettingViewController::TabViewType;
+    using Status = MainWindowController::SideBarViewType;
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const auto settled = [&] {
+        return waitFor(
+            [&] {
+                return window.sidebarAnimationState() == UIAnimationState::shown ||
+                       window.sidebarAnimationState() == UIAnimationState::hidden;
+            },
+            10);
+    };
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "sub-panel", true, {})));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window.sideBarStatus(), Status::settings);
+    EXPECT_EQ(window.quickSettingView()->currentTab(), Tab::sub);
+    // 640 points wide: the bar takes 360 of them, at the right edge.
+    const QWidget* bar = window.quickSettingView()->parentWidget();
+    EXPECT_EQ(bar->width(), 360);
+    EXPECT_EQ(bar->geometry().right(), bar->parentWidget()->width() - 1);
+
+    window.showSettingsSidebar(Tab::audio);
+    EXPECT_EQ(window.sideBarStatus(), Status::settings);
+    EXPECT_EQ(window.quickSettingView()->currentTab(), Tab::audio);
+
+    window.showSettingsSidebar(Tab::audio);
+    // Asked again while it fades out: ignored.
+    window.showSettingsSidebar(Tab::video, true);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window.sideBarStatus(), Status::hidden);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace
