@@ -45,6 +45,8 @@ class AppPlayerShell final : public PlayerShell {
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
+    // The informative text of each alert shown, empty where it had none.
+    const std::vector<std::string>& alertDetails() const { return alertDetails_; }
     const std::vector<StandInPlayerWindow*>& windows() const { return windows_; }
     // Something was handed to the history store.
     bool usedHistory() const { return usedHistory_; }
@@ -70,6 +72,7 @@ class AppPlayerShell final : public PlayerShell {
     void openURLPanelFailedToLoad() override {}
     void reportPlaybackHandoffFailed() override {}
     void showAlert(const std::string& key) override;
+    void showAlert(const std::string& key, const std::string& detail) override;
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
                                std::function<void(std::optional<std::string>)> callback) override;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
@@ -94,6 +97,7 @@ class AppPlayerShell final : public PlayerShell {
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<StandInPlayerWindow*> windows_;
     std::vector<std::string> alertsShown_;
+    std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
 };
 

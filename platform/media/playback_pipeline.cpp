@@ -429,7 +429,7 @@ class PlaybackPipeline::Impl {
 
     void runDemux() {
         const bool opened = open();
-        if (!opened || stopping()) return;
+        if (!opened || stopping() || !readFirstPackets()) return;
         {
             std::lock_guard lock(item_->mutex);
             item_->status = PlayerItemStatus::readyToPlay;
@@ -439,6 +439,37 @@ class PlaybackPipeline::Impl {
         if (audioStream_ >= 0) audioThread_ = std::thread([this] { runAudio(); });
         presentThread_ = std::thread([this] { runPresenter(); });
         demuxLoop();
+    }
+
+    // A source that opens but cannot give its first packet cannot be played,
+    // and saying so now is a failed load instead of an item that is ready and
+    // never shows a picture. The common case: an MP4 whose index comes after
+    // its data, from a server without byte ranges — reading the index took
+    // the reader past the data, and there is no way back.
+    bool readFirstPackets() {
+        AVPacket* packet = av_packet_alloc();
+        std::optional<MediaError> failure;
+        for (auto& input : inputs_) {
+            int rc = AVERROR(EAGAIN);
+            while (rc == AVERROR(EAGAIN) && !stopping())
+                rc = av_read_frame(input.source->context(), packet);
+            if (rc >= 0) {
+                route(input, packet, 0);
+                continue;
+            }
+            if (rc == AVERROR_EOF || stopping()) continue;
+            failure = input.source->errorFor(rc, "reading the first packet");
+            const AVIOContext* pb = input.source->context()->pb;
+            if (pb && !(pb->seekable & AVIO_SEEKABLE_NORMAL) && !failure->isCancellation()) {
+                const auto kind = MediaError::Kind::unseekableSource;
+                failure = MediaError(kind, MediaError::reason(kind), failure->code());
+            }
+            break;
+        }
+        av_packet_free(&packet);
+        if (!failure) return true;
+        if (!failure->isCancellation()) fail(*failure);
+        return false;
     }
 
     bool queuesFull() const {
