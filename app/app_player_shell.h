@@ -13,10 +13,10 @@ namespace mirl {
 
 class AVPlayerEngine;
 class PrivacyLaunchCoordinator;
-class StandInPlayerWindow;
+class MainWindowController;
 
 // The application as its players see it: every player plays through a
-// playback controller over its own engine, shows in a stand-in window and
+// playback controller over its own engine, shows in its player window and
 // takes its thumbnails from the engine's cache and generator. The parts of
 // the application that do not exist yet (menus, the Open URL panel, Now
 // Playing, the browser) answer as if closed or absent. Main thread only.
@@ -39,7 +39,7 @@ class AppPlayerShell final : public PlayerShell {
     // The engine of a player went away on its own.
     std::function<void()> onTerminate;
     // The user closed a player's window.
-    std::function<void(StandInPlayerWindow&)> onWindowClosedByUser;
+    std::function<void(MainWindowController&)> onWindowClosedByUser;
 
     // None falls back to the process's gate.
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
@@ -47,7 +47,7 @@ class AppPlayerShell final : public PlayerShell {
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
     // The informative text of each alert shown, empty where it had none.
     const std::vector<std::string>& alertDetails() const { return alertDetails_; }
-    const std::vector<StandInPlayerWindow*>& windows() const { return windows_; }
+    const std::vector<MainWindowController*>& windows() const { return windows_; }
     // Something was handed to the history store.
     bool usedHistory() const { return usedHistory_; }
 
@@ -87,7 +87,7 @@ class AppPlayerShell final : public PlayerShell {
                                 double duration) override;
 
   private:
-    StandInPlayerWindow* activeWindow() const;
+    MainWindowController* activeWindow() const;
 
     class MissingPasswordPrompt;
 
@@ -95,7 +95,7 @@ class AppPlayerShell final : public PlayerShell {
     std::unique_ptr<MissingPasswordPrompt> passwordPrompt_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
-    std::vector<StandInPlayerWindow*> windows_;
+    std::vector<MainWindowController*> windows_;
     std::vector<std::string> alertsShown_;
     std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
