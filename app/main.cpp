@@ -16,6 +16,7 @@
 #include "foundation/utility_input_configs.h"
 #include "foundation/utility_resume_positions.h"
 #include "key-bindings/input_config_registry.h"
+#include "network-media/loopback_handoff_server.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -92,6 +93,10 @@ int main(int argc, char* argv[]) {
                 mirl::Logger::clampedLevel(mirl::Preference::integer(key)));
         });
 
+    // Media handed over from web pages is fetched through this proxy with
+    // the page's headers; its threads end before main returns.
+    mirl::HandoffLoopbackServer::setShared(std::make_shared<mirl::LoopbackHandoffServer>());
+
     mirl::platform::qt::QtMainQueueDriver mainQueue;
     // Without a screen nobody can close a window or answer an alert: what
     // the command line names plays to its end, and failures are printed.
@@ -112,6 +117,7 @@ int main(int argc, char* argv[]) {
     }
     const int status = QApplication::exec();
 
+    mirl::HandoffLoopbackServer::setShared(nullptr);
     mirl::Logger::log("MirlPlay quits");
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();
