@@ -18,6 +18,7 @@
 #include "key-bindings/input_config_registry.h"
 #include "network-media/loopback_handoff_server.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
@@ -119,6 +120,10 @@ int main(int argc, char* argv[]) {
 
     mirl::HandoffLoopbackServer::setShared(nullptr);
     mirl::Logger::log("MirlPlay quits");
+    // No thread of ours outlives main: the stores they read go with the
+    // statics after it.
+    mirl::PlayerCore::destroyPlayers();
+    mirl::platform::dispatch::BackgroundTasks::shutdown();
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();
     return status;

@@ -112,6 +112,15 @@ PlayerShell& PlayerCore::shell() { return *registry().shell; }
 
 void PlayerCore::resetForTesting() { registry() = Registry{}; }
 
+void PlayerCore::destroyPlayers() {
+    auto& reg = registry();
+    reg.lastActive = nullptr;
+    // Out of the registry first: work queued for a player finds none.
+    auto players = std::move(reg.players);
+    reg.players.clear();
+    players.clear();
+}
+
 PlayerCore::PlayerCore(int number)
     : playerNumber_(number),
       info_(*this),
@@ -123,6 +132,10 @@ PlayerCore::PlayerCore(int number)
     initialWindow_ = shell().makeInitialWindow(*this);
     thumbnails_ = shell().makeThumbnails(*this);
 }
+
+// The thumbnail queue joins its thread when it goes; a strip still being
+// made must not hold that up.
+PlayerCore::~PlayerCore() { cancelThumbnailGeneration(); }
 
 PlayerCore& PlayerCore::createPlayerCore() {
     auto& reg = registry();
@@ -354,6 +367,7 @@ void PlayerCore::stop() {
 
 void PlayerCore::shutdown() {
     info_.setState(PlayerState::shuttingDown);
+    cancelThumbnailGeneration();
     // The background task shuts down again when it finishes.
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
@@ -787,8 +801,7 @@ bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
 
 void PlayerCore::generateThumbnails() {
     log("Getting thumbnails", Level::debug);
-    if (thumbnailTask_) thumbnailTask_->request_stop();
-    thumbnailTask_.reset();
+    cancelThumbnailGeneration();
     // Unsigned, so the counter wraps instead of overflowing.
     const std::uint64_t generation =
         thumbnailGeneration.withLock([](std::uint64_t& value) { return ++value; });
@@ -835,6 +848,11 @@ void PlayerCore::generateThumbnails() {
         return;
     }
     requestNewThumbnails(*url, generation, path);
+}
+
+void PlayerCore::cancelThumbnailGeneration() {
+    if (thumbnailTask_) thumbnailTask_->request_stop();
+    thumbnailTask_.reset();
 }
 
 bool PlayerCore::isCurrentThumbnailRun(std::uint64_t generation,

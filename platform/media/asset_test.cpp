@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "platform/media/ffmpeg_source.h"
@@ -256,6 +257,30 @@ TEST(ResourceLoaderAssetTest, CancellingALoadEndsItAtOnce) {
     auto error = future.get();
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->isCancellation());
+}
+
+// The asset owns the threads of its loads: once it is gone, every handler
+// has been answered, whether the load was still waiting on a stalled loader
+// (cancelled) or had finished before.
+TEST(ResourceLoaderAssetTest, DestroyingTheAssetAnswersItsLoadsBeforeItIsGone) {
+    for (const bool stalled : {true, false}) {
+        auto loader = std::make_shared<FileResourceLoader>(
+            testMediaPath("basic.mp4"), loaderOptions([&](auto& o) { o.stall = stalled; }));
+        auto asset = Asset::makeWithResourceLoader("mirl-test://a/b.mp4", {}, loader);
+        if (!stalled) loadOrFail(asset);
+        std::mutex mutex;
+        std::vector<std::optional<MediaError>> answers;
+        asset->loadInfo([&](const AssetInfo&, const std::optional<MediaError>& error) {
+            std::lock_guard lock(mutex);
+            answers.push_back(error);
+        });
+        if (stalled) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        asset.reset();
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(answers.size(), 1u) << "stalled " << stalled;
+        EXPECT_EQ(answers[0].has_value(), stalled);
+        if (stalled) EXPECT_TRUE(answers[0]->isCancellation());
+    }
 }
 
 }  // namespace
