@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/localization.h"
+#include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 
@@ -361,6 +362,11 @@ void PlayerControlsModel::cancelScrubbing() {
     setOptimisticSeekFraction(std::nullopt);
     scrubState_ = PlaybackScrubState{};
     changed();
+}
+
+double PlayerControlsModel::uptime() {
+    const auto sinceEpoch = platform::dispatch::MainQueue::clock()->now().time_since_epoch();
+    return std::chrono::duration<double>(sinceEpoch).count();
 }
 
 }  // namespace mirl

@@ -163,6 +163,10 @@ class PlayerControlsModel {
     void commitScrubbing(double toFraction, double now);
     void cancelScrubbing();
 
+    // Seconds of the main queue's monotonic clock: the time the bar and the
+    // window pass as `now`.
+    static double uptime();
+
     // How long a committed scrub holds reported positions back.
     static constexpr double scrubTimeout = 2.0;
 
