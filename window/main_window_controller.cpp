@@ -21,17 +21,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controls/player_controls_model.h"
+#include "controls/player_title_bar_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/player_render_surface.h"
 #include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
 #include "foundation/event_controller.h"
 #include "foundation/notification_names.h"
+#include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/playback_controller.h"
 #include "player/player_core.h"
 #include "player/plugin_input_manager.h"
+#include "preferences/accessibility_preferences.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "window/osd_message_text.h"
@@ -150,6 +154,80 @@ void MainWindowController::loadWindow() {
     player_.initVideo();
     player_.events().emitEvent(EventController::Name::windowLoaded());
     forceDraw("window loaded", false);
+    setupLiquidControls();
+}
+
+// MARK: - Control bar
+
+void MainWindowController::setupLiquidControls() {
+    if (!videoArea_ || controlBar_) return;
+    controlBar_ = std::make_unique<ControlBarHost>(player_, *videoArea_, window_->width());
+    PlayerControlsModel& model = controlBar_->model();
+    // The window outlives the bar it owns, so the actions may refer to it.
+    model.onToggleFullScreen = [this] { toggleWindowFullScreen(); };
+    model.onToggleOnTop = [this] { setWindowFloatingOnTop(!isOntop_, true); };
+    const auto unavailable = [this](const char* what) {
+        return [this, what] { log(std::string(what) + " is not available yet", Level::warning); };
+    };
+    model.onEncryptCurrentMedia = unavailable("Protecting the playing file");
+    model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
+    model.onSaveCurrentMedia = unavailable("Saving the stream");
+    model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
+    model.onToggleEnhancedOnTop = unavailable("Pinning on all desktops");
+    model.onPrivacyCenter = unavailable("The privacy centre");
+    updateLiquidControlsState();
+    updateVolume();
+    updatePlayTime(true, true);
+}
+
+ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
+    return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_, false};
+}
+
+void MainWindowController::updateLiquidControlsState() {
+    if (controlBar_) controlBar_->updateState(windowFacts());
+}
+
+void MainWindowController::refreshLiquidControlsFromPlayback(const std::string&) {
+    if (controlBar_) controlBar_->refreshFromPlayback(windowFacts());
+}
+
+void MainWindowController::updatePlayTime(bool, bool) {
+    if (!loaded()) return;
+    refreshLiquidControlsFromPlayback("tick");
+    if (osdAnimationState_ == UIAnimationState::shown) relayOutTimedMessage();
+}
+
+// A shown seek, pause or resume message follows the position.
+void MainWindowController::relayOutTimedMessage() {
+    if (!osdLastMessage_) return;
+    const PlaybackInfo& info = player_.info();
+    switch (osdLastMessage_->kind) {
+        case OSDMessage::Kind::seek: {
+            auto text = [](const std::optional<VideoTime>& time) {
+                return time ? time->stringRepresentationWithPrecision(0) : std::string("--:--:--");
+            };
+            OSDMessage seek = OSDMessage::seek(
+                info.videoPosition && info.videoDuration && info.videoDuration->second > 0
+                    ? info.videoPosition->second / info.videoDuration->second
+                    : 1.0);
+            seek.text = text(info.videoPosition) + " / " + text(info.videoDuration);
+            return setOSDViews(seek);
+        }
+        case OSDMessage::Kind::pause:
+        case OSDMessage::Kind::resume:
+            return setOSDViews(*osdLastMessage_);
+        default:
+            return;
+    }
+}
+
+void MainWindowController::updatePlayButtonState(bool paused) {
+    if (controlBar_) controlBar_->updatePaused(paused, windowFacts());
+}
+
+void MainWindowController::updateVolume() {
+    if (controlBar_) controlBar_->updateVolume();
 }
 
 void MainWindowController::watchScreens() {
@@ -238,11 +316,16 @@ void MainWindowController::releaseWidgets() {
     if (view_) view_->uninit();
     engine_->setExternalSubtitleOverlay(nullptr);
     viewHost_.reset();
+    controlBar_.reset();
     delete window_.data();
     subtitleOverlay_.reset();
 }
 
-void MainWindowController::handleFileLoaded() { updateTitle(); }
+void MainWindowController::handleFileLoaded() {
+    updateTitle();
+    if (controlBar_) controlBar_->model().resetScrubbing();
+    updatePlayTime(true, true);
+}
 
 void MainWindowController::updateTitle() {
     if (!window_) return;
@@ -253,6 +336,7 @@ void MainWindowController::updateTitle() {
         title = media_url::lastPathComponent(url->absoluteString);
     }
     window_->setWindowTitle(QString::fromStdString(title));
+    updateLiquidControlsState();
 }
 
 void MainWindowController::forceDraw(const std::string& reason, bool always) {
@@ -432,6 +516,7 @@ void MainWindowController::menuChangeWindowSize(int tag) {
 }
 
 void MainWindowController::windowDidResize() {
+    if (controlBar_) controlBar_->updateBarWidth(window_->width());
     layOutOverlays();
     if (isProgrammaticVideoSizeResize_ || !window_) return;
     if (fsState_.isAnimating()) {
@@ -439,6 +524,8 @@ void MainWindowController::windowDidResize() {
     } else if (view_ && !view_->renderSurface()->inLiveResize()) {
         forceDraw("window resized", false);
     }
+    // With the hosted bar the player hears of no resize.
+    if (controlBar_) return updateLiquidControlsState();
     player_.events().emitEvent(EventController::Name::windowResized(),
                                {ScreenGeometry::windowFrame(*window_)});
 }
@@ -694,6 +781,7 @@ void MainWindowController::setWindowFloatingOnTop(bool onTop, bool updateOnTopSt
     if (!updateOnTopStatus) return;
     isOntop_ = onTop;
     player_.playback().setFlag("ontop", onTop, Level::debug);
+    updateLiquidControlsState();
 }
 
 // MARK: - Key bindings
@@ -780,8 +868,14 @@ bool MainWindowController::handleMirlCommand(MirlCommand command) {
         case MirlCommand::showCurrentFileInFinder:
             return showInFileManager();
         case MirlCommand::audioPanel:
+            showSettingsSidebar(TabViewType::audio);
+            return true;
         case MirlCommand::videoPanel:
+            showSettingsSidebar(TabViewType::video);
+            return true;
         case MirlCommand::subPanel:
+            showSettingsSidebar(TabViewType::sub);
+            return true;
         case MirlCommand::deleteCurrentFile:
         case MirlCommand::deleteCurrentFileHard:
         case MirlCommand::toggleLiveCaptions:
@@ -840,8 +934,18 @@ void MainWindowController::mouseDragged(QMouseEvent& event) {
     }
 }
 
+bool MainWindowController::isOverControls(QPoint positionInWindow) const {
+    if (!controlBar_ || !window_) return false;
+    for (const QWidget* view : {controlBar_->controlsView(), controlBar_->titleBarView()}) {
+        if (!view || !view->isVisible()) continue;
+        if (view->rect().contains(view->mapFrom(window_, positionInWindow))) return true;
+    }
+    return false;
+}
+
 void MainWindowController::mouseUp(QMouseEvent& event, int clickCount) {
     mousePosRelatedToWindow_.reset();
+    if (event.button() != Qt::LeftButton && isOverControls(event.position().toPoint())) return;
     if (event.button() == Qt::RightButton) {
         return performMouseAction(
             Preference::enumValue<Preference::MouseClickAction>(Key::rightClickAction));
@@ -851,10 +955,16 @@ void MainWindowController::mouseUp(QMouseEvent& event, int clickCount) {
             Preference::enumValue<Preference::MouseClickAction>(Key::middleClickAction));
     }
     if (event.button() != Qt::LeftButton) return;
+    if (isOverControls(event.position().toPoint())) {
+        isDragging_ = false;
+        return;
+    }
     if (isDragging_) {
         isDragging_ = false;
         return;
     }
+    // A click on the video while the side bar is open only closes it.
+    if (clickCount <= 1 && sideBarStatus_ != SideBarViewType::hidden) return hideSideBar(true);
     const auto single = Preference::enumValue<Preference::MouseClickAction>(Key::singleClickAction);
     const auto twice = Preference::enumValue<Preference::MouseClickAction>(Key::doubleClickAction);
     if (clickCount == 1) {
@@ -896,7 +1006,9 @@ void MainWindowController::performMouseAction(Preference::MouseClickAction actio
 
 void MainWindowController::mouseMoved(QMouseEvent&) {
     if (window_) window_->unsetCursor();
-    if (isMouseInWindow_) showUI();
+    // A pointer already inside when the window appeared never entered it.
+    isMouseInWindow_ = true;
+    showUI();
     updateTimer();
 }
 
@@ -916,6 +1028,7 @@ void MainWindowController::mouseExited() {
 
 void MainWindowController::scrollWheel(QWheelEvent& event) {
     using Action = Preference::ScrollAction;
+    if (isOverControls(event.position().toPoint())) return;
     const QPoint angle = event.angleDelta();
     const QPoint pixels = event.pixelDelta();
     const bool trackpad = event.phase() != Qt::NoScrollPhase;
@@ -985,18 +1098,50 @@ void MainWindowController::hideUIAndCursor() {
 
 void MainWindowController::hideUI(bool force) {
     if (!force && !Preference::boolValue(Key::enableControlBarAutoHide)) return;
-    if (animationState_ == UIAnimationState::hidden) return;
     animationState_ = UIAnimationState::willHide;
     player_.refreshSyncUITimer();
-    // No controls to fade yet: the fade ends at once.
-    animationState_ = UIAnimationState::hidden;
+    fadeBars(false);
 }
 
 void MainWindowController::showUI() {
     if (player_.disableUI || animationState_ == UIAnimationState::shown) return;
     animationState_ = UIAnimationState::willShow;
     player_.refreshSyncUITimer();
-    animationState_ = UIAnimationState::shown;
+    fadeBars(true);
+}
+
+// A fade's end acts only while the state is still the one its start set,
+// so the last request wins.
+void MainWindowController::fadeBars(bool show) {
+    const UIAnimationState expected =
+        show ? UIAnimationState::willShow : UIAnimationState::willHide;
+    const UIAnimationState done = show ? UIAnimationState::shown : UIAnimationState::hidden;
+    if (barFade_) delete barFade_.data();
+    if (!controlBar_ || !window_) {
+        animationState_ = done;
+        return;
+    }
+    if (show) controlBar_->setBarsVisible(true);
+    const auto finish = [this, expected, done, show] {
+        if (animationState_ != expected) return;
+        if (controlBar_) {
+            controlBar_->setBarsOpacity(show ? 1 : 0);
+            if (!show) controlBar_->setBarsVisible(false);
+        }
+        animationState_ = done;
+    };
+    if (AccessibilityPreferences::animationsDisabled()) return finish();
+    auto* fade = new QVariantAnimation(window_);
+    barFade_ = fade;
+    fade->setDuration(250);
+    fade->setStartValue(show ? 0.0 : 1.0);
+    fade->setEndValue(show ? 1.0 : 0.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, window_,
+                     [this](const QVariant& value) {
+                         if (controlBar_) controlBar_->setBarsOpacity(value.toDouble());
+                     });
+    QObject::connect(fade, &QVariantAnimation::finished, window_, finish);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool MainWindowController::isUITimerNeeded() const {
@@ -1080,10 +1225,107 @@ void MainWindowController::hideOSD() {
 }
 
 void MainWindowController::layOutOverlays() {
+    if (controlBar_) controlBar_->layOut();
+    if (sideBar_ && videoArea_) {
+        sideBar_->setGeometry(videoArea_->width() - sideBar_->width() + sideBarOffset_, 0,
+                              sideBar_->width(), videoArea_->height());
+        sideBar_->raise();
+    }
     if (!osd_ || !videoArea_) return;
     osd_->adjustSize();
-    osd_->move(16, 16);
+    // Below the title bar, which the controls lay over the top of the video.
+    const int top = controlBar_ ? PlayerTitleBarView::preferredHeight + 8 : 16;
+    osd_->move(16, top);
     osd_->raise();
+}
+
+}  // namespace mirl
+
+namespace mirl {
+
+// MARK: - Side bar
+
+QuickSettingViewController* MainWindowController::quickSettingView() {
+    if (!quickSettings_ && videoArea_) {
+        sideBar_ = new SideBarView(videoArea_);
+        quickSettings_ = new QuickSettingViewController(player_, sideBar_);
+        sideBar_->setPanel(quickSettings_);
+    }
+    return quickSettings_;
+}
+
+void MainWindowController::reloadQuickSettingsView() {
+    if (quickSettings_ && quickSettings_->isViewLoaded()) quickSettings_->reload();
+}
+
+void MainWindowController::showSettingsSidebar(std::optional<TabViewType> tab, bool force,
+                                               bool hideIfAlreadyShown) {
+    if (sidebarAnimationState_ == UIAnimationState::willHide) return;
+    if (sidebarAnimationState_ == UIAnimationState::willShow && !force) return;
+    QuickSettingViewController* panel = quickSettingView();
+    if (!panel) return;
+    const TabViewType wanted = tab.value_or(TabViewType::video);
+    if (sideBarStatus_ == SideBarViewType::settings) {
+        if (panel->currentTab() != wanted) return panel->pleaseSwitchToTab(wanted);
+        if (hideIfAlreadyShown) hideSideBar(true);
+        return;
+    }
+    panel->pleaseSwitchToTab(wanted);
+    showSideBar();
+}
+
+void MainWindowController::showSideBar() {
+    if (!sideBar_ || !window_ || !videoArea_) return;
+    sidebarAnimationState_ = UIAnimationState::willShow;
+    const int width = static_cast<int>(std::min(0.8 * window_->width(), 360.0));
+    sideBar_->resize(width, videoArea_->height());
+    // The panel's tabs sit below the title bar laid over the video.
+    quickSettings_->setDownShift(controlBar_ ? PlayerTitleBarView::preferredHeight : 0);
+    sideBarOffset_ = width;
+    layOutOverlays();
+    sideBar_->show();
+    slideSideBar(true, true);
+}
+
+void MainWindowController::hideSideBar(bool animate) {
+    if (!sideBar_) return;
+    sidebarAnimationState_ = UIAnimationState::willHide;
+    slideSideBar(false, animate);
+}
+
+// The last request wins: a slide's end acts only while the state is still
+// the one its start set.
+void MainWindowController::slideSideBar(bool in, bool animate) {
+    if (sideBarSlide_) delete sideBarSlide_.data();
+    const UIAnimationState expected = in ? UIAnimationState::willShow : UIAnimationState::willHide;
+    const int width = sideBar_->width();
+    const auto finish = [this, expected, in, width] {
+        if (sidebarAnimationState_ != expected || !sideBar_) return;
+        sideBarOffset_ = in ? 0 : width;
+        layOutOverlays();
+        if (!in) sideBar_->hide();
+        sidebarAnimationState_ = in ? UIAnimationState::shown : UIAnimationState::hidden;
+        setSideBarStatus(in ? SideBarViewType::settings : SideBarViewType::hidden);
+    };
+    if (!animate || AccessibilityPreferences::animationsDisabled()) return finish();
+    auto* slide = new QVariantAnimation(sideBar_);
+    sideBarSlide_ = slide;
+    slide->setDuration(200);
+    slide->setEasingCurve(QEasingCurve::InQuad);
+    slide->setStartValue(sideBarOffset_);
+    slide->setEndValue(in ? 0 : width);
+    QObject::connect(slide, &QVariantAnimation::valueChanged, sideBar_,
+                     [this](const QVariant& value) {
+                         sideBarOffset_ = value.toInt();
+                         layOutOverlays();
+                     });
+    QObject::connect(slide, &QVariantAnimation::finished, sideBar_, finish);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainWindowController::setSideBarStatus(SideBarViewType status) {
+    sideBarStatus_ = status;
+    NotificationCenter::defaultCenter()->post(notification_names::mirlSidebarStatusChanged());
 }
 
 }  // namespace mirl

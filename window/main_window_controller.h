@@ -16,16 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "controls/quick_setting_view_controller.h"
 #include "foundation/cg_rect.h"
 #include "foundation/geometry_def.h"
 #include "foundation/notification_center.h"
 #include "key-bindings/key_mapping.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
+#include "window/control_bar_host.h"
 #include "window/full_screen_state.h"
 #include "window/key_binding_dispatch.h"
 #include "window/main_window.h"
 #include "window/osd_panel.h"
+#include "window/side_bar_view.h"
 #include "window/ui_animation_state.h"
 
 class QScreen;
@@ -80,13 +83,17 @@ class MainWindowController final : public PlayerWindow,
                     const std::any& accessoryView, const std::any& context) override;
     bool isUITimerNeeded() const override;
     void forceDraw(const std::string& reason, bool always) override;
-    // There is no quick settings panel in the window yet.
-    void reloadQuickSettingsView() override {}
+    void reloadQuickSettingsView() override;
     void handleVideoSizeChange() override;
     void toggleWindowFullScreen() override;
     bool isOntop() const override { return isOntop_; }
     bool isEnhancedPinned() const override { return false; }
     void setWindowFloatingOnTop(bool onTop, bool updateOnTopStatus) override;
+    // The control bar's share of the player's UI synchronisation.
+    void updatePlayTime(bool withDuration, bool andProgressBar) override;
+    void updatePlayButtonState(bool paused) override;
+    void updateVolume() override;
+    void refreshLiquidControlsFromPlayback(const std::string& source) override;
 
     // Key bindings, from the window's keys or the application's media keys.
     bool handleKeyBinding(const KeyMapping& keyBinding);
@@ -125,11 +132,25 @@ class MainWindowController final : public PlayerWindow,
     void hideUI(bool force);
     void hideUIAndCursor();
 
+    // The quick settings side bar.
+    enum class SideBarViewType { hidden, settings };
+    using TabViewType = QuickSettingViewController::TabViewType;
+    // Shows the panel on the tab (video when none); the tab already shown
+    // hides the bar when hideIfAlreadyShown.
+    void showSettingsSidebar(std::optional<TabViewType> tab, bool force = false,
+                             bool hideIfAlreadyShown = true);
+    void hideSideBar(bool animate);
+    UIAnimationState sidebarAnimationState() const { return sidebarAnimationState_; }
+    SideBarViewType sideBarStatus() const { return sideBarStatus_; }
+    QuickSettingViewController* quickSettingView();
+
     PlayerCore& player() { return player_; }
     QWidget* widget() const { return window_; }
     VideoView* videoWidget() const;
     QWidget* subtitleView() const;
     OSDPanel* osdPanel() const { return osd_; }
+    // The control bar, title bar and progress line; none before loading.
+    ControlBarHost* controlBar() const { return controlBar_.get(); }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
@@ -166,12 +187,22 @@ class MainWindowController final : public PlayerWindow,
     CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
     void setWindowFrame(const CGRect& frame);
     void performMouseAction(Preference::MouseClickAction action);
+    // Clicks and the wheel over the bars are the bars' own.
+    bool isOverControls(QPoint positionInWindow) const;
     void createTimer();
     void destroyTimer();
     void updateTimer();
     void setOSDViews(const OSDMessage& message);
     void layOutOverlays();
     bool showInFileManager();
+    void setupLiquidControls();
+    void updateLiquidControlsState();
+    ControlBarHost::WindowFacts windowFacts() const;
+    void fadeBars(bool show);
+    void relayOutTimedMessage();
+    void showSideBar();
+    void slideSideBar(bool in, bool animate);
+    void setSideBarStatus(SideBarViewType status);
     void watchScreens();
     void screensChanged();
     void windowClosing();
@@ -193,6 +224,15 @@ class MainWindowController final : public PlayerWindow,
     QPointer<QVariantAnimation> osdFade_;
     std::shared_ptr<QtSubtitleOverlay> subtitleOverlay_;
     std::unique_ptr<VideoViewHost> viewHost_;
+    std::unique_ptr<ControlBarHost> controlBar_;
+    QPointer<QVariantAnimation> barFade_;
+    QPointer<SideBarView> sideBar_;
+    QPointer<QuickSettingViewController> quickSettings_;
+    QPointer<QVariantAnimation> sideBarSlide_;
+    // How far the side bar stands out of the window's right edge.
+    int sideBarOffset_ = 0;
+    UIAnimationState sidebarAnimationState_ = UIAnimationState::hidden;
+    SideBarViewType sideBarStatus_ = SideBarViewType::hidden;
     std::vector<std::unique_ptr<NotificationObserverToken>> observers_;
     std::vector<QPointer<QWidget>> blackWindows_;
 
