@@ -7,7 +7,7 @@ out=${1:?usage: make_clips.sh OUTDIR}
 mkdir -p "$out"
 exec 9>"$out/.lock"
 flock 9
-[ -f "$out/.complete-v2" ] && exit 0
+[ -f "$out/.complete-v3" ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 cd "$out"
@@ -59,12 +59,46 @@ mkdir -p hls
 ff -i basic.mp4 -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "hls/segment%02d.ts" hls/index.m3u8
 
+# noise SEED BYTES: BYTES bytes of xorshift32 from SEED, the same on every
+# machine (bash arithmetic only, no other tool).
+noise() {
+  local x=$1 n=$2 i word text=''
+  for ((i = 0; i < n; i += 4)); do
+    ((x ^= (x << 13) & 0xffffffff, x ^= x >> 17, x ^= (x << 5) & 0xffffffff))
+    printf -v word '\\x%02x\\x%02x\\x%02x\\x%02x' \
+      $((x & 255)) $((x >> 8 & 255)) $((x >> 16 & 255)) $((x >> 24 & 255))
+    text+=$word
+  done
+  printf '%b' "$text"
+}
+
+# refused FILE: the tests take FILE for one that FFmpeg's probe cannot read
+# (MediaError::Kind::unrecognizedFormat). Random bytes pass its probe now and
+# then (as lyrics, as H.263, ...), so check it here and stop with the reason,
+# rather than let every test that relies on FILE fail later.
+refused() {
+  local said
+  if said=$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 \
+              "$1" 2>&1); then
+    echo "make_clips.sh: FFmpeg reads $out/$1 as '${said##*$'\n'}', but the tests need" \
+         "a file it refuses; change how $1 is made ($(ffprobe -version | head -n 1))." >&2
+    exit 1
+  fi
+  if [[ $said != *"Invalid data found when processing input"* ]]; then
+    echo "make_clips.sh: FFmpeg refuses $out/$1, but not as unreadable data: $said" >&2
+    exit 1
+  fi
+}
+
 # Damaged inputs: the first third of a file whose index sits at its end, a
-# transport stream cut mid-way, bytes that are no media at all.
+# transport stream cut mid-way, bytes that are no media at all (fixed noise,
+# not /dev/urandom, whose output passes the probe now and then).
 size=$(stat -c %s basic.mp4)
 head -c $((size / 3)) basic.mp4 > truncated.mp4
+refused truncated.mp4
 size=$(stat -c %s mislabeled.mp4)
 head -c $((size / 2)) mislabeled.mp4 > truncated.ts
-head -c 65536 /dev/urandom > garbage.bin
+noise 2463534242 65536 > garbage.bin
+refused garbage.bin
 
-touch .complete-v2
+touch .complete-v3
