@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -35,9 +36,14 @@ std::string readFile(const std::filesystem::path& path) {
 void collect(const std::filesystem::path& path, std::vector<std::string>& corpus) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
+        // In path order: the order of a folder listing differs from one file
+        // system to another, and the seed picks inputs by index.
+        std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error)) {
-            if (entry.is_regular_file()) corpus.push_back(readFile(entry.path()));
+            if (entry.is_regular_file()) files.push_back(entry.path());
         }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) corpus.push_back(readFile(file));
     } else if (std::filesystem::is_regular_file(path, error)) {
         corpus.push_back(readFile(path));
     }
@@ -149,6 +155,10 @@ int main(int argc, char** argv) {
     }
     if (corpus.empty()) corpus.emplace_back();
     std::mt19937_64 random(seed);
+    // Shown first, so that a run that crashes can be repeated with --seed.
+    std::printf("fuzz: %zu corpus inputs, seed %llu\n", corpus.size(),
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t index = 0;
     for (const int signal : {SIGABRT, SIGSEGV, SIGFPE, SIGBUS, SIGILL})

@@ -5,6 +5,7 @@
 //
 //   history_file_fuzz [-runs=N] [-seed=S] SEED_FILE_OR_FOLDER...
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -77,14 +78,22 @@ int main(int argc, char** argv) {
         } else if (argument.rfind("-seed=", 0) == 0) {
             seed = std::stoull(argument.substr(6));
         } else if (std::filesystem::is_directory(argument)) {
+            // In name order: the order of a folder listing differs from one
+            // file system to another, and the seed picks inputs by index.
+            std::vector<std::filesystem::path> files;
             for (const auto& entry : std::filesystem::directory_iterator(argument)) {
-                if (entry.is_regular_file()) seeds.push_back(readFile(entry.path()));
+                if (entry.is_regular_file()) files.push_back(entry.path());
             }
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) seeds.push_back(readFile(file));
         } else {
             seeds.push_back(readFile(argument));
         }
     }
     if (seeds.empty()) seeds.emplace_back();
+    // Shown first, so that a run that crashes can be repeated with -seed=.
+    std::printf("history_file_fuzz: %zu seeds, seed %llu\n", seeds.size(), seed);
+    std::fflush(stdout);
     for (const std::string& input : seeds) run(input);
     std::mt19937_64 random(seed);
     for (long i = 0; i < runs; ++i)
