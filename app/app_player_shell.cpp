@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/playable_file_listing.h"
-#include "app/stand_in_player_window.h"
 #include "engine/av_player_engine.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -18,6 +17,7 @@
 #include "preferences/preference.h"
 #include "welcome-privacy-history/history_controller.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
+#include "window/main_window_controller.h"
 
 namespace mirl {
 
@@ -60,12 +60,13 @@ std::unique_ptr<PlayerPlayback> AppPlayerShell::makePlayback(PlayerCore& player)
 
 std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player) {
     auto& playback = static_cast<ControllerPlayback&>(player.playback());
-    auto window = std::make_unique<StandInPlayerWindow>(player, engines_.at(player.playerNumber()),
-                                                        playback.controller(),
-                                                        options_.alertsToStandardError);
-    window->onUserClose = [this](StandInPlayerWindow& closed) {
+    auto window = std::make_unique<MainWindowController>(player, engines_.at(player.playerNumber()),
+                                                         playback.controller(),
+                                                         options_.alertsToStandardError);
+    window->onUserClose = [this](MainWindowController& closed) {
         if (onWindowClosedByUser) onWindowClosedByUser(closed);
     };
+    window->onQuit = [this] { terminateApplication(); };
     windows_.push_back(window.get());
     return window;
 }
@@ -78,17 +79,17 @@ std::unique_ptr<PlayerThumbnails> AppPlayerShell::makeThumbnails(PlayerCore& pla
     return std::make_unique<EngineThumbnails>(player.thumbnailQueue(), player.cacheWriteQueue());
 }
 
-StandInPlayerWindow* AppPlayerShell::activeWindow() const {
+MainWindowController* AppPlayerShell::activeWindow() const {
     const QWidget* active = QApplication::activeWindow();
     if (!active) return nullptr;
-    for (StandInPlayerWindow* window : windows_) {
+    for (MainWindowController* window : windows_) {
         if (window->widget() == active) return window;
     }
     return nullptr;
 }
 
 PlayerCore* AppPlayerShell::mainWindowPlayer() {
-    StandInPlayerWindow* window = activeWindow();
+    MainWindowController* window = activeWindow();
     return window ? &window->player() : nullptr;
 }
 
@@ -132,7 +133,7 @@ void AppPlayerShell::showAlert(const std::string& key) {
 void AppPlayerShell::quickFontPickerWindow(
     const std::optional<std::string>& selecting,
     std::function<void(std::optional<std::string>)> callback) {
-    StandInPlayerWindow* window = activeWindow();
+    MainWindowController* window = activeWindow();
     Utility::quickFontPickerWindow(
         selecting, window ? window->widget() : nullptr,
         [callback = std::move(callback)](const std::optional<std::string>& chosen) {

@@ -13,10 +13,10 @@ namespace mirl {
 
 class AVPlayerEngine;
 class PrivacyLaunchCoordinator;
-class StandInPlayerWindow;
+class MainWindowController;
 
 // The application as its players see it: every player plays through a
-// playback controller over its own engine, shows in a stand-in window and
+// playback controller over its own engine, shows in its player window and
 // takes its thumbnails from the engine's cache and generator. The parts of
 // the application that do not exist yet (menus, the Open URL panel, Now
 // Playing, the browser) answer as if closed or absent. Main thread only.
@@ -39,13 +39,13 @@ class AppPlayerShell final : public PlayerShell {
     // The engine of a player went away on its own.
     std::function<void()> onTerminate;
     // The user closed a player's window.
-    std::function<void(StandInPlayerWindow&)> onWindowClosedByUser;
+    std::function<void(MainWindowController&)> onWindowClosedByUser;
 
     // None falls back to the process's gate.
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
-    const std::vector<StandInPlayerWindow*>& windows() const { return windows_; }
+    const std::vector<MainWindowController*>& windows() const { return windows_; }
     // Something was handed to the history store.
     bool usedHistory() const { return usedHistory_; }
 
@@ -84,7 +84,7 @@ class AppPlayerShell final : public PlayerShell {
                                 double duration) override;
 
   private:
-    StandInPlayerWindow* activeWindow() const;
+    MainWindowController* activeWindow() const;
 
     class MissingPasswordPrompt;
 
@@ -92,7 +92,7 @@ class AppPlayerShell final : public PlayerShell {
     std::unique_ptr<MissingPasswordPrompt> passwordPrompt_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
-    std::vector<StandInPlayerWindow*> windows_;
+    std::vector<MainWindowController*> windows_;
     std::vector<std::string> alertsShown_;
     bool usedHistory_ = false;
 };

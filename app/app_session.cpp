@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/stand_in_player_window.h"
 #include "foundation/logger.h"
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
@@ -22,6 +21,7 @@
 #include "preferences/preference.h"
 #include "welcome-privacy-history/history_controller.h"
 #include "welcome-privacy-history/media_url.h"
+#include "window/main_window_controller.h"
 
 namespace mirl {
 
@@ -82,7 +82,7 @@ void AppSession::later(std::chrono::milliseconds delay, std::function<void(AppSe
 void AppSession::start() {
     shell_->onPresentWelcome = [this] { releaseHeldOpens(); };
     shell_->onTerminate = [this] { quit(0); };
-    shell_->onWindowClosedByUser = [this](StandInPlayerWindow& window) {
+    shell_->onWindowClosedByUser = [this](MainWindowController& window) {
         windowClosedByUser(window);
     };
     gate_.setOnFlush([this](auto opens) { flushDeferredMediaOpens(std::move(opens)); });
@@ -195,7 +195,7 @@ bool AppSession::playbackHasEnded() const {
     if (options_.quitWhenPlaybackEnds) return true;
     // With nothing playing and no window left (every open failed) nothing
     // could bring the application back to the user.
-    for (StandInPlayerWindow* window : shell_->windows()) {
+    for (MainWindowController* window : shell_->windows()) {
         if (window->isVisible() || window->pendingShow()) return false;
     }
     return true;
@@ -216,8 +216,8 @@ void AppSession::watchPlayback() {
     later(100ms, [](AppSession& self) { self.watchPlayback(); });
 }
 
-void AppSession::windowClosedByUser(StandInPlayerWindow& window) {
-    for (StandInPlayerWindow* other : shell_->windows()) {
+void AppSession::windowClosedByUser(MainWindowController& window) {
+    for (MainWindowController* other : shell_->windows()) {
         if (other != &window && other->isVisible()) {
             window.player().stop();
             return;
@@ -232,6 +232,9 @@ void AppSession::quit(int status) {
     status_ = status;
     Logger::log("App should terminate", Logger::Level::debug);
     MemoryUsage::shared().logUsage("before terminating", false);
+    // Background thumbnail work ends now, not after the players have
+    // stopped: it is what would keep the process alive unseen.
+    for (PlayerCore* player : PlayerCore::playerCores()) player->cancelThumbnailGeneration();
     // Playing players stop first, which saves their position while the file
     // is still open; each shuts down once it reports that it stopped.
     for (PlayerCore* player : PlayerCore::playerCores()) {
@@ -290,7 +293,7 @@ void AppSession::finishQuit() {
     finished_ = true;
     stoppedObserver_.reset();
     shutdownObserver_.reset();
-    for (StandInPlayerWindow* window : shell_->windows()) window->releaseWidgets();
+    for (MainWindowController* window : shell_->windows()) window->releaseWidgets();
     if (onQuit) onQuit(status_);
 }
 

@@ -54,7 +54,7 @@ class AppSession {
   private:
     void releaseHeldOpens();
     void flushDeferredMediaOpens(std::vector<PrivacyLaunchCoordinator::DeferredMediaOpen> opens);
-    void windowClosedByUser(StandInPlayerWindow& window);
+    void windowClosedByUser(MainWindowController& window);
     void watchPlayback();
     bool playbackHasEnded() const;
     void shutDownStoppedPlayers();

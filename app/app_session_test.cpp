@@ -22,7 +22,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/stand_in_player_window.h"
+#include "window/main_window_controller.h"
+#include "window/osd_panel.h"
 #include "engine/video_view.h"
 #include "foundation/logger.h"
 #include "foundation/utility_directories.h"
@@ -201,7 +202,7 @@ TEST_F(AppSessionTest, ClosingTheLastWindowQuitsAndSavesThePosition) {
 
     newSession(false).openArguments({clip.string()});
     ASSERT_TRUE(runSession([&] {
-        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        auto& window = static_cast<MainWindowController&>(player().currentController());
         if (isPlaying() && window.isVisible() && player().playback().getDouble("time-pos") > 0.5) {
             window.widget()->close();
         }
@@ -318,7 +319,7 @@ TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
     QWidget* overlay = nullptr;
     ASSERT_TRUE(runSession([&] {
         if (!isPlaying()) return;
-        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        auto& window = static_cast<MainWindowController&>(player().currentController());
         if (!added) {
             added = true;
             ASSERT_GE(player().playback().command(PlaybackCommand("sub-add"), {subtitles.string()},
@@ -353,16 +354,17 @@ TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {
             return;
         }
         if (player().info().disableOSDForFileLoading) return;
-        auto& window = static_cast<StandInPlayerWindow&>(player().currentController());
+        auto& window = static_cast<MainWindowController&>(player().currentController());
         if (!sent) {
             sent = true;
             player().sendOSD(OSDMessage::customWithDetail("Hello", "there"));
             return;
         }
-        ASSERT_NE(window.messageLabel(), nullptr);
-        shown = window.messageLabel();
-        EXPECT_TRUE(shown->isVisible());
-        EXPECT_EQ(shown->text().toStdString(), "Hello\nthere");
+        ASSERT_NE(window.osdPanel(), nullptr);
+        shown = window.osdPanel()->label();
+        EXPECT_TRUE(window.osdPanel()->isVisible());
+        EXPECT_EQ(shown->text().toStdString(), "Hello");
+        EXPECT_EQ(window.osdPanel()->accessoryLabel()->text().toStdString(), "there");
         session_->quit(0);
     }));
     EXPECT_NE(shown, nullptr);

@@ -17,6 +17,7 @@
 #include "foundation/utility_resume_positions.h"
 #include "key-bindings/input_config_registry.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
@@ -113,6 +114,10 @@ int main(int argc, char* argv[]) {
     const int status = QApplication::exec();
 
     mirl::Logger::log("MirlPlay quits");
+    // No thread of ours outlives main: the stores they read go with the
+    // statics after it.
+    mirl::PlayerCore::destroyPlayers();
+    mirl::platform::dispatch::BackgroundTasks::shutdown();
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();
     return status;

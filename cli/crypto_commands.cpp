@@ -8,6 +8,7 @@
 #include "cli/cli_error.h"
 #include "cli/interrupt_monitor.h"
 #include "cli/mirl_cli.h"
+#include "cli/password.h"
 #include "cli/password_prompt.h"
 #include "cli/progress_printer.h"
 #include "encrypted-media/cancellation_error.h"
@@ -32,26 +33,14 @@ std::filesystem::path existingInput(const CryptoOptions& options) {
     return input;
 }
 
-class Password {
-  public:
-    explicit Password(std::string text) : text_(std::move(text)) {}
-    ~Password() { wipePassword(text_); }
-    Password(const Password&) = delete;
-    Password& operator=(const Password&) = delete;
-    const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-
-std::string readPassword(const CryptoOptions& options, bool confirm) {
+Password readPassword(const CryptoOptions& options, bool confirm) {
     if (options.passwordFromStandardInput) return readPasswordFromStandardInput();
-    Password first(readPasswordFromTerminal("Password: "));
+    Password first = readPasswordFromTerminal("Password: ");
     if (confirm) {
-        Password second(readPasswordFromTerminal("Confirm password: "));
-        if (first.text() != second.text()) throw CLIError(CLIError::Case::passwordsDoNotMatch);
+        const Password second = readPasswordFromTerminal("Confirm password: ");
+        if (!(first == second)) throw CLIError(CLIError::Case::passwordsDoNotMatch);
     }
-    return first.text();
+    return first;
 }
 
 // Runs the container call under an interrupt monitor; a cancellation it
@@ -106,7 +95,7 @@ void runEncrypt(const std::vector<std::string>& arguments) {
                                                             : format::defaultEncryptedURL(input);
     if (lowercased(output.extension().string()) != "." + std::string(format::fileExtension))
         throw CLIError::encryptedOutputRequiresMirlExtension(output.string());
-    const Password password(readPassword(options, true));
+    const Password password = readPassword(options, true);
     runInterruptible([&](EncryptedMediaCancellation& cancellation, ProgressPrinter& printer) {
         format::encrypt(input, output, password.text(), options.force, format::defaultChunkSize,
                         format::defaultPBKDFRounds, &cancellation,
@@ -122,7 +111,7 @@ void runDecrypt(const std::vector<std::string>& arguments) {
     const std::filesystem::path output =
         options.outputPath ? normalizedFileURL(*options.outputPath)
                            : format::defaultDecryptedURL(input, header.originalExtension);
-    const Password password(readPassword(options, false));
+    const Password password = readPassword(options, false);
     runInterruptible([&](EncryptedMediaCancellation& cancellation, ProgressPrinter& printer) {
         format::decrypt(input, output, password.text(), options.force, &cancellation,
                         [&](const EncryptedMediaProgress& progress) { printer.update(progress); });

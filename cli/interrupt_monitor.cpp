@@ -14,11 +14,12 @@ namespace mirl::cli {
 
 namespace {
 
+// Ctrl-C, a termination request, a closed terminal and Ctrl-\\ all stop the
+// work the same way, so the output is removed whichever one arrives.
 sigset_t watchedSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal);
     return set;
 }
 

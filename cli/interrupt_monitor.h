@@ -8,9 +8,10 @@
 
 namespace mirl::cli {
 
-// Turns SIGINT and SIGTERM into a cancellation of the running container
-// operation. From creation on, both signals are blocked in every thread (so
-// neither can end the process any more) and read by a watcher thread; the
+// Turns SIGINT, SIGTERM, SIGHUP and SIGQUIT into a cancellation of the
+// running container operation. From creation on, these signals are blocked in
+// every thread (so none can end the process any more) and read by a watcher
+// thread; the
 // first one received is recorded and cancels. Create it on the main thread
 // before any other thread starts, so every later thread inherits the mask.
 // The signals stay blocked after release: the process ends right after.

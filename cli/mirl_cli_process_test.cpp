@@ -197,6 +197,8 @@ TEST_F(CliProcessTest, SignalsInterruptCleanly) {
     };
     for (const Row& row : {Row{{SIGINT}, 130, "Operation interrupted by signal 2."},
                            Row{{SIGTERM}, 143, "Operation interrupted by signal 15."},
+                           Row{{SIGHUP}, 129, "Operation interrupted by signal 1."},
+                           Row{{SIGQUIT}, 131, "Operation interrupted by signal 3."},
                            Row{{SIGINT, SIGTERM}, 130, "Operation interrupted by signal 2."}}) {
         bool sent = false;
         const auto result = cli({"encrypt", "--password-stdin", "big.mp4"}, &secret,
@@ -211,6 +213,43 @@ TEST_F(CliProcessTest, SignalsInterruptCleanly) {
         EXPECT_EQ(result.out, "");
         EXPECT_THAT(entries(folder_), ElementsAre("big.mp4"));
     }
+}
+
+// A closed terminal or a kill in the middle of a huge encryption: the output
+// was a fully reserved file as large as the input, and none of it may stay
+// behind, not even under a hidden name.
+TEST_F(CliProcessTest, InterruptedLargeEncryptionLeavesNoFileAtAll) {
+    const fs::path big = folder_ / "big.mp4";
+    {
+        std::ofstream(big).close();
+        fs::resize_file(big, 16ull << 30);  // sparse: reads as zeros, costs no disk
+    }
+    // The output reserves its whole size up front.
+    if (fs::space(folder_).available < (17ull << 30))
+        GTEST_SKIP() << "needs 17 GiB free in " << folder_ << " for the reserved output";
+    fs::create_directory(folder_ / "out");
+    struct Row {
+        int signal;
+        int status;
+    };
+    for (const Row& row : {Row{SIGHUP, 129}, Row{SIGKILL, 128 + SIGKILL}, Row{SIGQUIT, 131}}) {
+        bool sent = false;
+        const auto result =
+            cli({"encrypt", "--password-stdin", "-o", "out/big.mp4.mirl", "big.mp4"}, &secret,
+                [&](pid_t child, const std::string& err) {
+                    if (sent || err.find('%') == std::string::npos) return;
+                    sent = true;
+                    ::kill(child, row.signal);
+                });
+        EXPECT_TRUE(sent) << row.signal;
+        EXPECT_EQ(result.status, row.status) << result.err;
+        if (row.signal != SIGKILL) {
+            EXPECT_THAT(result.err, ::testing::EndsWith("error: Operation interrupted by signal " +
+                                                        std::to_string(row.signal) + ".\n"));
+        }
+        EXPECT_THAT(entries(folder_ / "out"), ::testing::IsEmpty()) << row.signal;
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("big.mp4", "out"));
 }
 
 // The hidden prompt reads from the controlling terminal.

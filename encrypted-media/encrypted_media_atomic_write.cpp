@@ -10,7 +10,7 @@
 
 #include "encrypted-media/encrypted_media_error.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
-#include "platform/files/file_operations.h"
+#include "platform/files/pending_file.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -19,51 +19,7 @@ namespace {
 using Error = EncryptedMediaError;
 using Case = EncryptedMediaError::Case;
 
-void removeQuietly(const std::filesystem::path& url) { ::unlink(url.c_str()); }
-
-void closeQuietly(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
 }  // namespace
-
-int renameExclusiveStatus(const std::filesystem::path& from, const std::filesystem::path& to) {
-    try {
-        platform::files::renameExclusive(from, to);
-        return 0;
-    } catch (const std::system_error& error) {
-        return error.code().value();
-    }
-}
-
-int renameExclusiveAtStatus(int folder, const std::string& fromName, const std::string& toName) {
-    try {
-        platform::files::renameExclusiveAt(folder, fromName, folder, toName);
-        return 0;
-    } catch (const std::system_error& error) {
-        return error.code().value();
-    }
-}
-
-std::string uuidText(bool upperCase) {
-    Bytes bytes = secureRandomData(16);
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0x0F];
-    }
-    return text;
-}
-
-std::filesystem::path temporaryOutputURL(const std::filesystem::path& outputURL) {
-    const std::string name = "." + outputURL.filename().string() + "." + uuidText(true) + ".tmp";
-    return outputURL.parent_path() / name;
-}
 
 void reserveSpace(int fileDescriptor, std::uint64_t length) {
     if (length == 0) return;
@@ -85,10 +41,12 @@ void reserveSpace(int fileDescriptor, std::uint64_t length) {
         throwPosixError(errno, "ftruncate");
 }
 
-int createPrivateFile(const std::filesystem::path& url, const std::filesystem::path& reportedAs) {
-    const int fd = ::open(url.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throwPosixError(errno, reportedAs.string());
-    return fd;
+std::unique_ptr<platform::files::PendingFile> createPendingOutput(
+    const std::filesystem::path& outputURL) {
+    std::unique_ptr<platform::files::PendingFile> file;
+    namingFile(outputURL,
+               [&] { file = std::make_unique<platform::files::PendingFile>(outputURL, 0600); });
+    return file;
 }
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& url) {
@@ -122,15 +80,16 @@ OutputTargetState outputTargetState(const std::filesystem::path& url) {
         {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
 }
 
-void commitTemporaryFile(const std::filesystem::path& temporaryURL,
-                         const std::filesystem::path& outputURL, bool replaceExisting) {
+void commitPendingOutput(platform::files::PendingFile& file, const std::filesystem::path& outputURL,
+                         bool replaceExisting) {
     int failure = 0;
-    if (replaceExisting) {
-        if (::rename(temporaryURL.c_str(), outputURL.c_str()) != 0) failure = errno;
-    } else {
-        failure = renameExclusiveStatus(temporaryURL, outputURL);
+    try {
+        file.commit(replaceExisting ? platform::files::CommitMode::replacing
+                                    : platform::files::CommitMode::exclusive);
+        return;
+    } catch (const std::system_error& error) {
+        failure = error.code().value();
     }
-    if (failure == 0) return;
     if (!replaceExisting && failure == EEXIST) throw Error(Case::outputChangedDuringWrite);
     if (failure == EISDIR || failure == ENOTDIR || failure == ENOTEMPTY)
         throw Error(Case::invalidOutputTarget);
@@ -145,39 +104,25 @@ void writeAtomically(const std::filesystem::path& outputURL, bool overwrite,
     const bool outputWasMissing = std::holds_alternative<std::monostate>(before);
     if (!overwrite && !outputWasMissing) throw Error(Case::outputAlreadyExists);
 
-    const std::filesystem::path temporaryURL = temporaryOutputURL(outputURL);
-    int fd = createPrivateFile(temporaryURL, outputURL);
-    try {
-        try {
-            body(fd);
-        } catch (...) {
-            closeQuietly(fd);
-            throw;
-        }
-        const int closing = fd;
-        fd = -1;
-        if (::close(closing) != 0) throwPosixError(errno, temporaryURL.string());
-        checkCancellation(cancellation);
+    // Unnamed until the commit: a crash or kill leaves nothing behind.
+    const auto file = createPendingOutput(outputURL);
+    body(file->descriptor());
+    checkCancellation(cancellation);
 
-        const OutputTargetState after = outputTargetState(outputURL);
-        const bool outputIsMissing = std::holds_alternative<std::monostate>(after);
-        bool replace = false;
-        if (outputWasMissing && !outputIsMissing) {
-            throw Error(overwrite ? Case::outputChangedDuringWrite : Case::outputAlreadyExists);
-        } else if (!outputWasMissing && !outputIsMissing) {
-            if (!(before == after)) throw Error(Case::outputChangedDuringWrite);
-            replace = true;
-        }
-        const auto commit = [&] { commitTemporaryFile(temporaryURL, outputURL, replace); };
-        if (cancellation) {
-            cancellation->performCommit(commit);
-        } else {
-            commit();
-        }
-    } catch (...) {
-        closeQuietly(fd);
-        removeQuietly(temporaryURL);
-        throw;
+    const OutputTargetState after = outputTargetState(outputURL);
+    const bool outputIsMissing = std::holds_alternative<std::monostate>(after);
+    bool replace = false;
+    if (outputWasMissing && !outputIsMissing) {
+        throw Error(overwrite ? Case::outputChangedDuringWrite : Case::outputAlreadyExists);
+    } else if (!outputWasMissing && !outputIsMissing) {
+        if (!(before == after)) throw Error(Case::outputChangedDuringWrite);
+        replace = true;
+    }
+    const auto commit = [&] { commitPendingOutput(*file, outputURL, replace); };
+    if (cancellation) {
+        cancellation->performCommit(commit);
+    } else {
+        commit();
     }
 }
 

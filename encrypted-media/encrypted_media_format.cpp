@@ -60,9 +60,15 @@ Key::Key(std::span<const std::uint8_t> bytes) {
 }
 
 std::string normalizedPassword(std::string_view password) {
+    // Room for the longest NFC form up front: the bytes are written once, and
+    // as the storage is never the short-string buffer, a move hands it over
+    // instead of leaving a copy behind.
+    std::string normalized;
+    normalized.reserve(3 * password.size() + 32);
     // Text that is not UTF-8 cannot be normalised; its bytes are used as they
     // are, so the same input always gives the same key.
-    return platform::text::normalizeNfc(password).value_or(std::string(password));
+    if (!platform::text::normalizeNfcInto(password, normalized)) normalized.assign(password);
+    return normalized;
 }
 
 std::string normalizedNewPassword(std::string_view password) {

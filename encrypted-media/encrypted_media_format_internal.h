@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "encrypted-media/encrypted_media_header.h"
 #include "encrypted-media/encrypted_media_progress.h"
 #include "platform/crypto/chacha_poly.h"
+#include "platform/files/pending_file.h"
 
 namespace mirl {
 class EncryptedMediaReader;
@@ -158,28 +160,24 @@ inline void checkCancellation(EncryptedMediaCancellation* cancellation) {
     if (cancellation) cancellation->checkCancellation();
 }
 
-// Atomic output: the temporary file beside the output, the commit rules, and
-// the identity checks they rely on.
-std::filesystem::path temporaryOutputURL(const std::filesystem::path& outputURL);
+// Atomic output: an unnamed file in the output's folder (a hidden named one
+// where the file system cannot do that), the commit rules, and the identity
+// checks they rely on.
 void validateDistinct(const std::filesystem::path& inputURL,
                       const std::filesystem::path& outputURL);
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& url);
 OutputTargetState outputTargetState(const std::filesystem::path& url);
-void commitTemporaryFile(const std::filesystem::path& temporaryURL,
-                         const std::filesystem::path& outputURL, bool replaceExisting);
-// Runs `body` on the open descriptor of a fresh temporary file and moves the
-// result to outputURL only when body succeeded and the output is as it was.
+// Mode 0600, open for reading and writing (so it can be mapped). A failure
+// names `outputURL`, the file the user asked for.
+std::unique_ptr<platform::files::PendingFile> createPendingOutput(
+    const std::filesystem::path& outputURL);
+void commitPendingOutput(platform::files::PendingFile& file, const std::filesystem::path& outputURL,
+                         bool replaceExisting);
+// Runs `body` on the open descriptor of a fresh pending file and gives it
+// the name outputURL only when body succeeded and the output is as it was.
 void writeAtomically(const std::filesystem::path& outputURL, bool overwrite,
                      EncryptedMediaCancellation* cancellation,
                      const std::function<void(int fileDescriptor)>& body);
-
-// Exclusive renames (never replacing an entry at the target name) that
-// report errno instead of throwing, since each caller maps codes its own way.
-int renameExclusiveStatus(const std::filesystem::path& from, const std::filesystem::path& to);
-int renameExclusiveAtStatus(int folder, const std::string& fromName, const std::string& toName);
-
-// A random version-4 UUID in its standard text form.
-std::string uuidText(bool upperCase);
 
 // Writes the header and every sealed chunk of the plaintext in `input` to
 // `output` (both descriptors), sealing on `workers` threads. The bytes written
@@ -203,11 +201,6 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
 // work, and writers in several threads fill a file of known length.
 // Filesystems without the call are fine.
 void reserveSpace(int fileDescriptor, std::uint64_t length);
-
-// Creates an empty file, 0600, failing if the name is taken. Returns the
-// descriptor, open for reading and writing (so it can be mapped). A failure names `reportedAs` (the
-// output the user asked for) rather than the hidden temporary name.
-int createPrivateFile(const std::filesystem::path& url, const std::filesystem::path& reportedAs);
 
 // A copy of a password that is wiped when it goes out of scope.
 struct SecretText {

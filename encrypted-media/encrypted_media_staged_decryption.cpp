@@ -8,7 +8,8 @@
 #include <cerrno>
 
 #include "encrypted-media/encrypted_media_error.h"
-#include "platform/files/file_operations.h"
+#include "platform/files/pending_file.h"
+#include "platform/files/random_uuid.h"
 
 namespace mirl {
 
@@ -94,23 +95,28 @@ std::unique_ptr<EncryptedMediaStagedDecryption> EncryptedMediaStagedDecryption::
     const std::string extension = lowercased(format::pathExtension(outputURL));
     std::string temporaryName;
     try {
-        temporaryName = ".mirl-restoring-" + format::uuidText(false) +
+        temporaryName = ".mirl-restoring-" + platform::files::randomUuidText(false) +
                         (extension.empty() ? ".tmp" : "." + extension);
     } catch (...) {
         ::close(directory);
         throw;
     }
-    const int staged = ::openat(directory, temporaryName.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (staged < 0) {
-        const int failure = errno;
+    // Unnamed until it is committed or kept for recovery, so a crash in the
+    // middle of a large decryption leaves nothing in the folder.
+    std::unique_ptr<platform::files::PendingFile> staged;
+    try {
+        format::namingFile(temporaryName, [&] {
+            staged = std::make_unique<platform::files::PendingFile>(directory, outputName,
+                                                                    temporaryName, 0600);
+        });
+    } catch (...) {
         ::close(directory);
-        format::throwPosixError(failure, temporaryName);
+        throw;
     }
     struct stat stagedStatus {};
-    if (::fstat(staged, &stagedStatus) != 0 || !S_ISREG(stagedStatus.st_mode)) {
+    if (::fstat(staged->descriptor(), &stagedStatus) != 0 || !S_ISREG(stagedStatus.st_mode)) {
         const int failure = errno != 0 ? errno : EINVAL;
-        ::close(staged);
+        staged.reset();
         ::close(directory);
         format::throwPosixError(failure, temporaryName);
     }
@@ -120,39 +126,26 @@ std::unique_ptr<EncryptedMediaStagedDecryption> EncryptedMediaStagedDecryption::
     StableFileIdentity finished;
     try {
         format::checkCancellation(cancellation);
-        body(staged);
+        body(staged->descriptor());
         format::checkCancellation(cancellation);
-        if (::fsync(staged) != 0) format::throwPosixError(errno, temporaryURL.string());
+        if (::fsync(staged->descriptor()) != 0)
+            format::throwPosixError(errno, temporaryURL.string());
         format::checkCancellation(cancellation);
         struct stat after {};
-        if (::fstat(staged, &after) != 0) format::throwPosixError(errno, temporaryURL.string());
+        if (::fstat(staged->descriptor(), &after) != 0)
+            format::throwPosixError(errno, temporaryURL.string());
         if (!S_ISREG(after.st_mode)) format::throwPosixError(EINVAL, temporaryURL.string());
         if (!(identityOf(after) == creationIdentity)) throw Error(Case::outputChangedDuringWrite);
         finished = stableIdentityOf(after);
     } catch (...) {
-        const std::exception_ptr first = std::current_exception();
-        std::optional<StableFileIdentity> present;
-        try {
-            present = stableIdentity(directory, temporaryName);
-        } catch (...) {
-            ::close(staged);
-            ::close(directory);
-            std::rethrow_exception(first);
-        }
-        bool recoveryRequired = false;
-        if (present) {
-            if (present->file == creationIdentity) {
-                if (::unlinkat(directory, temporaryName.c_str(), 0) != 0 && errno != ENOENT)
-                    recoveryRequired = true;
-            } else {
-                recoveryRequired = true;
-            }
-        }
-        ::close(staged);
+        // A hidden name taken over by another file, or one that cannot be
+        // removed, is left for the user.
+        const bool removed = staged->discard();
+        staged.reset();
         ::close(directory);
-        if (recoveryRequired)
+        if (!removed)
             throw EncryptedMediaError::temporaryOutputRecoveryRequired(temporaryURL.string());
-        std::rethrow_exception(first);
+        throw;
     }
 
     std::unique_ptr<EncryptedMediaStagedDecryption> result(new EncryptedMediaStagedDecryption());
@@ -160,7 +153,7 @@ std::unique_ptr<EncryptedMediaStagedDecryption> EncryptedMediaStagedDecryption::
     result->temporaryURL_ = temporaryURL;
     result->originalDirectoryURL_ = folder;
     result->directoryDescriptor_ = directory;
-    result->temporaryDescriptor_ = staged;
+    result->staged_ = std::move(staged);
     result->directoryIdentity_ = identityOf(directoryStatus);
     result->temporaryIdentity_ = finished;
     result->temporaryName_ = temporaryName;
@@ -170,16 +163,31 @@ std::unique_ptr<EncryptedMediaStagedDecryption> EncryptedMediaStagedDecryption::
 
 EncryptedMediaStagedDecryption::~EncryptedMediaStagedDecryption() {
     stateLock_.withLock([&] {
-        if (state_ == State::staged) {
+        // A named staged file that was changed meanwhile is no longer ours to
+        // remove; an unnamed one vanishes with its descriptor.
+        if (state_ == State::staged && !staged_->isUnnamed()) {
+            bool unchanged = false;
             try {
-                if (stableIdentity(temporaryName_) == temporaryIdentity_)
-                    ::unlinkat(directoryDescriptor_, temporaryName_.c_str(), 0);
+                unchanged = stableIdentity(temporaryName_) == temporaryIdentity_;
             } catch (...) {
             }
+            if (unchanged) {
+                staged_->discard();
+            } else {
+                staged_->keep();
+            }
         }
-        closeQuietly(temporaryDescriptor_);
+        staged_.reset();
         closeQuietly(directoryDescriptor_);
     });
+}
+
+std::optional<StableFileIdentity> EncryptedMediaStagedDecryption::stagedIdentity() const {
+    if (!staged_->isUnnamed()) return stableIdentity(temporaryName_);
+    struct stat status {};
+    if (::fstat(staged_->descriptor(), &status) != 0)
+        format::throwPosixError(errno, temporaryURL_.string());
+    return stableIdentityOf(status);
 }
 
 bool EncryptedMediaStagedDecryption::directoryPathStillMatches() const {
@@ -201,12 +209,13 @@ void EncryptedMediaStagedDecryption::commitLocked(EncryptedMediaCancellation* ca
     const auto steps = [&] {
         if (!directoryPathStillMatches()) throw Error(Case::outputChangedDuringWrite);
         if (stableIdentity(outputName_)) throw Error(Case::outputChangedDuringWrite);
-        if (stableIdentity(temporaryName_) != temporaryIdentity_)
-            throw Error(Case::outputChangedDuringWrite);
-        const int failure =
-            format::renameExclusiveAtStatus(directoryDescriptor_, temporaryName_, outputName_);
-        if (failure == EEXIST) throw Error(Case::outputChangedDuringWrite);
-        if (failure != 0) format::throwPosixError(failure, outputURL_.string());
+        if (stagedIdentity() != temporaryIdentity_) throw Error(Case::outputChangedDuringWrite);
+        try {
+            staged_->commit(platform::files::CommitMode::exclusive);
+        } catch (const std::system_error& error) {
+            if (error.code().value() == EEXIST) throw Error(Case::outputChangedDuringWrite);
+            format::throwPosixError(error.code().value(), outputURL_.string());
+        }
         state_ = State::committed;
         if (stableIdentity(outputName_) != temporaryIdentity_)
             throw Error(Case::outputChangedDuringWrite);
@@ -224,33 +233,47 @@ bool EncryptedMediaStagedDecryption::isCommitted() const {
     return stateLock_.withLock([&] { return state_ == State::committed; });
 }
 
-void EncryptedMediaStagedDecryption::removeIfUnchanged(State required, const std::string& name) {
-    if (state_ != required) return;
-    const auto present = stableIdentity(name);
+void EncryptedMediaStagedDecryption::removeCommittedLocked() {
+    if (state_ != State::committed) return;
+    const auto present = stableIdentity(outputName_);
     if (!present) {
         state_ = State::discarded;
         return;
     }
-    if (*present != temporaryIdentity_)
-        throw EncryptedMediaError::temporaryOutputRecoveryRequired(
-            recoveryURLWithoutLock().string());
-    if (::unlinkat(directoryDescriptor_, name.c_str(), 0) != 0 && errno != ENOENT)
+    if (*present != temporaryIdentity_ ||
+        (::unlinkat(directoryDescriptor_, outputName_.c_str(), 0) != 0 && errno != ENOENT))
         throw EncryptedMediaError::temporaryOutputRecoveryRequired(
             recoveryURLWithoutLock().string());
     state_ = State::discarded;
 }
 
+void EncryptedMediaStagedDecryption::discardLocked() {
+    if (state_ != State::staged) return;
+    if (staged_->isUnnamed()) {
+        staged_->discard();
+    } else {
+        const auto present = stableIdentity(temporaryName_);
+        if ((present && *present != temporaryIdentity_) || !staged_->discard())
+            throw EncryptedMediaError::temporaryOutputRecoveryRequired(
+                recoveryURLWithoutLock().string());
+    }
+    state_ = State::discarded;
+}
+
 void EncryptedMediaStagedDecryption::removeCommittedIfUnchanged() {
-    stateLock_.withLock([&] { removeIfUnchanged(State::committed, outputName_); });
+    stateLock_.withLock([&] { removeCommittedLocked(); });
 }
 
 void EncryptedMediaStagedDecryption::discard() {
-    stateLock_.withLock([&] { removeIfUnchanged(State::staged, temporaryName_); });
+    stateLock_.withLock([&] { discardLocked(); });
 }
 
 std::filesystem::path EncryptedMediaStagedDecryption::preserveForRecovery() {
     return stateLock_.withLock([&] {
-        if (state_ == State::staged) state_ = State::retainedForRecovery;
+        if (state_ == State::staged) {
+            format::namingFile(temporaryURL_, [&] { staged_->keep(); });
+            state_ = State::retainedForRecovery;
+        }
         return recoveryURLWithoutLock();
     });
 }

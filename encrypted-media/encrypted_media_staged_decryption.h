@@ -10,13 +10,16 @@
 #include "encrypted-media/encrypted_media_cancellation.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "foundation/lock.h"
+#include "platform/files/pending_file.h"
 
 namespace mirl {
 
-// A decrypted file staged under a hidden name in its output folder. The folder
-// is held open, every name is resolved relative to it, and every rename or
-// removal first checks that the folder and the files are still the ones this
-// object made, so a user's file is never replaced or deleted by mistake.
+// A decrypted file staged in its output folder: unnamed (so a crash leaves
+// nothing behind), or under a hidden name where the file system cannot make
+// unnamed files. The folder is held open, every name is resolved relative to
+// it, and every commit or removal first checks that the folder and the files
+// are still the ones this object made, so a user's file is never replaced or
+// deleted by mistake.
 class EncryptedMediaStagedDecryption {
   public:
     ~EncryptedMediaStagedDecryption();
@@ -30,8 +33,11 @@ class EncryptedMediaStagedDecryption {
     void removeCommittedIfUnchanged();
     // Removes the staged file unless it was changed meanwhile.
     void discard();
-    // Keeps the staged file for the user and says where it is.
+    // Keeps the staged file for the user under its hidden name and says where
+    // it is. Fails only when an unnamed staged file cannot be given that name.
     std::filesystem::path preserveForRecovery();
+    // The output once committed; else the staged file's hidden name, where it
+    // is (or will be, once preserved).
     std::filesystem::path recoveryURL() const;
 
     const std::filesystem::path& outputURL() const { return outputURL_; }
@@ -60,14 +66,16 @@ class EncryptedMediaStagedDecryption {
     std::optional<StableFileIdentity> stableIdentity(const std::string& name) const;
     bool directoryPathStillMatches() const;
     std::filesystem::path recoveryURLWithoutLock() const;
-    void removeIfUnchanged(State required, const std::string& name);
+    std::optional<StableFileIdentity> stagedIdentity() const;
+    void removeCommittedLocked();
+    void discardLocked();
     void commitLocked(EncryptedMediaCancellation* cancellation);
 
     std::filesystem::path outputURL_;
     std::filesystem::path temporaryURL_;
     std::filesystem::path originalDirectoryURL_;
     int directoryDescriptor_ = -1;
-    int temporaryDescriptor_ = -1;
+    std::unique_ptr<platform::files::PendingFile> staged_;
     EncryptedMediaFormat::FileIdentity directoryIdentity_;
     StableFileIdentity temporaryIdentity_;
     std::string temporaryName_;

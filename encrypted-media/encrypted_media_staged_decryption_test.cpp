@@ -19,10 +19,10 @@ using ::testing::ElementsAre;
 using testing::fastRounds;
 using testing::password;
 
-class StagedDecryptionTest : public testing::TemporaryFolderTest {
+class StagedDecryptionTest : public testing::FileKindTest {
   protected:
     void SetUp() override {
-        TemporaryFolderTest::SetUp();
+        FileKindTest::SetUp();
         plain_ = testing::patternBytes(3 * 65536 + 9);
         fs::create_directory(path("in"));
         fs::create_directory(path("out"));
@@ -36,12 +36,32 @@ class StagedDecryptionTest : public testing::TemporaryFolderTest {
         return format::stageDecryption(*reader_, path("out") / name, token, progress);
     }
     std::vector<std::string> outEntries() { return testing::folderEntries(path("out")); }
+    // What "out" holds while `name` is staged there.
+    std::vector<std::string> stagedEntries(const std::string& name) const {
+        if (named()) return {name};
+        return {};
+    }
+    // Changes the staged file's modification time, through its name or,
+    // while it has none, through this process's descriptor of it.
+    void touch(const EncryptedMediaStagedDecryption& staged) const {
+        fs::path file = staged.temporaryURL();
+        if (!named()) {
+            const std::string unnamed = path("out").string() + "/#";
+            for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+                std::error_code ignored;
+                if (fs::read_symlink(entry.path(), ignored).string().rfind(unnamed, 0) == 0)
+                    file = entry.path();
+            }
+        }
+        struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
 
     std::vector<std::uint8_t> plain_;
     std::shared_ptr<EncryptedMediaReader> reader_;
 };
 
-TEST_F(StagedDecryptionTest, StagesHiddenThenCommitsExclusively) {
+TEST_P(StagedDecryptionTest, StagesHiddenThenCommitsExclusively) {
     std::vector<std::uint64_t> seen;
     auto staged = stage("movie.MKV", nullptr,
                         [&](const EncryptedMediaProgress& p) { seen.push_back(p.completedBytes); });
@@ -50,7 +70,7 @@ TEST_F(StagedDecryptionTest, StagesHiddenThenCommitsExclusively) {
     EXPECT_EQ(name.rfind(".mirl-restoring-", 0), 0u);
     EXPECT_TRUE(name.ends_with(".mkv"));
     EXPECT_EQ(name.size(), std::string(".mirl-restoring-").size() + 36 + 4);
-    EXPECT_THAT(outEntries(), ElementsAre(name));
+    EXPECT_EQ(outEntries(), stagedEntries(name));
     EXPECT_EQ(staged->recoveryURL(), path("out") / name);
 
     staged->commit();
@@ -65,12 +85,12 @@ TEST_F(StagedDecryptionTest, StagesHiddenThenCommitsExclusively) {
     EXPECT_FALSE(staged->isCommitted());
 }
 
-TEST_F(StagedDecryptionTest, NoExtensionGivesTmp) {
+TEST_P(StagedDecryptionTest, NoExtensionGivesTmp) {
     auto staged = stage("movie");
     EXPECT_TRUE(staged->temporaryURL().filename().string().ends_with(".tmp"));
 }
 
-TEST_F(StagedDecryptionTest, RefusesBadOutputsBeforeStaging) {
+TEST_P(StagedDecryptionTest, RefusesBadOutputsBeforeStaging) {
     testing::writeFile(path("out/taken.mp4"), {1});
     EXPECT_MEDIA_ERROR(stage("taken.mp4"), outputAlreadyExists);
     fs::create_symlink(path("out/taken.mp4"), path("out/link.mp4"));
@@ -82,7 +102,7 @@ TEST_F(StagedDecryptionTest, RefusesBadOutputsBeforeStaging) {
     EXPECT_THAT(outEntries(), ElementsAre("link.mp4", "taken.mp4"));
 }
 
-TEST_F(StagedDecryptionTest, ReleaseRemovesUnlessPreserved) {
+TEST_P(StagedDecryptionTest, ReleaseRemovesUnlessPreserved) {
     stage("a.mp4");
     EXPECT_TRUE(outEntries().empty());
     fs::path kept;
@@ -94,7 +114,7 @@ TEST_F(StagedDecryptionTest, ReleaseRemovesUnlessPreserved) {
     EXPECT_EQ(testing::readFile(kept), plain_);
 }
 
-TEST_F(StagedDecryptionTest, CommitRefusesWhenAnythingChanged) {
+TEST_P(StagedDecryptionTest, CommitRefusesWhenAnythingChanged) {
     {
         auto staged = stage("a.mp4");
         testing::writeFile(path("out/a.mp4"), {5});
@@ -104,27 +124,31 @@ TEST_F(StagedDecryptionTest, CommitRefusesWhenAnythingChanged) {
     }
     {
         auto staged = stage("b.mp4");
-        struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, staged->temporaryURL().c_str(), times, 0), 0);
+        touch(*staged);
         EXPECT_MEDIA_ERROR(staged->commit(), outputChangedDuringWrite);
         EXPECT_FALSE(staged->isCommitted());
-        // It was changed, so neither discard nor release removes it.
-        EXPECT_MEDIA_ERROR(staged->discard(), temporaryOutputRecoveryRequired);
-        fs::remove(staged->temporaryURL());
+        if (named()) {
+            // It was changed, so neither discard nor release removes it.
+            EXPECT_MEDIA_ERROR(staged->discard(), temporaryOutputRecoveryRequired);
+            fs::remove(staged->temporaryURL());
+        } else {
+            // Without a name nobody else can have kept it.
+            staged->discard();
+        }
     }
     EXPECT_TRUE(outEntries().empty());
 }
 
-TEST_F(StagedDecryptionTest, MovedFolderFailsCommitButStillCleansUp) {
+TEST_P(StagedDecryptionTest, MovedFolderFailsCommitButStillCleansUp) {
     auto staged = stage("a.mp4");
     fs::rename(path("out"), path("moved"));
     EXPECT_MEDIA_ERROR(staged->commit(), outputChangedDuringWrite);
-    EXPECT_EQ(testing::folderEntries(path("moved")).size(), 1u);
+    EXPECT_EQ(testing::folderEntries(path("moved")).size(), named() ? 1u : 0u);
     staged->discard();
     EXPECT_TRUE(testing::folderEntries(path("moved")).empty());
 }
 
-TEST_F(StagedDecryptionTest, EditedCommittedFileIsLeftForTheUser) {
+TEST_P(StagedDecryptionTest, EditedCommittedFileIsLeftForTheUser) {
     auto staged = stage("a.mp4");
     staged->commit();
     testing::writeFile(path("out/a.mp4"), {1, 2});
@@ -139,7 +163,7 @@ TEST_F(StagedDecryptionTest, EditedCommittedFileIsLeftForTheUser) {
     EXPECT_THAT(outEntries(), ElementsAre("a.mp4"));
 }
 
-TEST_F(StagedDecryptionTest, CancellationDuringOrAfterStaging) {
+TEST_P(StagedDecryptionTest, CancellationDuringOrAfterStaging) {
     EncryptedMediaCancellation during;
     EXPECT_THROW(stage("a.mp4", &during,
                        [&](const EncryptedMediaProgress& p) {
@@ -157,13 +181,16 @@ TEST_F(StagedDecryptionTest, CancellationDuringOrAfterStaging) {
     EXPECT_TRUE(outEntries().empty());
 }
 
-TEST_F(StagedDecryptionTest, StagingDoesNotDisturbTheGivenReadersCache) {
+TEST_P(StagedDecryptionTest, StagingDoesNotDisturbTheGivenReadersCache) {
     reader_->readPlaintext(0, 10);
     const auto misses = reader_->cacheMissCount();
     stage("a.mp4")->commit();
     EXPECT_EQ(reader_->cacheMissCount(), misses);
     EXPECT_EQ(testing::readFile(path("out/a.mp4")), plain_);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StagedDecryptionTest, ::testing::Values(false, true),
+                         testing::fileKindName);
 
 }  // namespace
 }  // namespace mirl

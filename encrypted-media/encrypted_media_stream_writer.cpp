@@ -1,14 +1,10 @@
 #include "encrypted-media/encrypted_media_stream_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include "encrypted-media/encrypted_media_error.h"
-#include "platform/files/file_operations.h"
 
 namespace mirl {
 
@@ -25,7 +21,6 @@ EncryptedMediaStreamWriter::EncryptedMediaStreamWriter(
     const format::Digest& headerDigest, format::Key chunkKey,
     std::span<const std::uint8_t> noncePrefix, std::uint32_t chunkSize, std::uint64_t totalLength)
     : outputURL_(std::move(outputURL)),
-      temporaryURL_(format::temporaryOutputURL(outputURL_)),
       headerDigest_(headerDigest),
       chunkKey_(std::move(chunkKey)),
       chunkSize_(chunkSize),
@@ -35,13 +30,8 @@ EncryptedMediaStreamWriter::EncryptedMediaStreamWriter(
     std::error_code error;
     if (!overwrite_ && std::filesystem::exists(outputURL_, error))
         throw Error(Case::outputAlreadyExists);
-    handle_ = format::createPrivateFile(temporaryURL_, outputURL_);
-    try {
-        format::writeAll(handle_, header);
-    } catch (...) {
-        discardTemporaryFile();
-        throw;
-    }
+    file_ = format::createPendingOutput(outputURL_);
+    format::namingFile(outputURL_, [&] { format::writeAll(file_->descriptor(), header); });
     buffer_.reserve(chunkSize_);
 }
 
@@ -50,7 +40,7 @@ EncryptedMediaStreamWriter::~EncryptedMediaStreamWriter() {
 }
 
 void EncryptedMediaStreamWriter::append(std::span<const std::uint8_t> bytes) {
-    if (finished_ || handle_ < 0) throw Error(Case::invalidHeader);
+    if (finished_ || !file_) throw Error(Case::invalidHeader);
     if (bytes.size() > totalLength_ - acceptedBytes_) throw Error(Case::invalidHeader);
     acceptedBytes_ += bytes.size();
     // Full chunks are sealed straight from the caller's bytes; only the tail
@@ -75,14 +65,14 @@ void EncryptedMediaStreamWriter::seal(std::span<const std::uint8_t> plaintext) {
     sealed_.resize(plaintext.size() + 16);
     format::sealChunk(cipher_, chunkKey_, noncePrefix_, headerDigest_, chunkIndex_, plaintext,
                       sealed_);
-    format::writeAll(handle_, sealed_);
+    format::writeAll(file_->descriptor(), sealed_);
     written_ += plaintext.size();
     if (chunkIndex_ >= format::maximumChunkCount) throw Error(Case::invalidHeader);
     ++chunkIndex_;
 }
 
 void EncryptedMediaStreamWriter::finish() {
-    if (finished_ || handle_ < 0) throw Error(Case::invalidHeader);
+    if (finished_ || !file_) throw Error(Case::invalidHeader);
     if (acceptedBytes_ != totalLength_) {
         discardTemporaryFile();
         throw Error(Case::invalidHeader);
@@ -92,29 +82,27 @@ void EncryptedMediaStreamWriter::finish() {
         last.swap(buffer_);
         seal(last);
     }
-    const int closing = handle_;
-    handle_ = -1;
-    if (::fsync(closing) != 0) {
-        const int failure = errno;
-        ::close(closing);
-        format::throwPosixError(failure, temporaryURL_.string());
-    }
-    if (::close(closing) != 0) format::throwPosixError(errno, temporaryURL_.string());
-
     std::error_code ignored;
     const bool replace = overwrite_ && std::filesystem::exists(outputURL_, ignored);
     int failure = 0;
-    if (replace) {
-        if (::rename(temporaryURL_.c_str(), outputURL_.c_str()) != 0) failure = errno;
-    } else {
-        failure = format::renameExclusiveStatus(temporaryURL_, outputURL_);
+    try {
+        // The commit flushes the file to stable storage before it names it.
+        file_->commit(replace ? platform::files::CommitMode::replacing
+                              : platform::files::CommitMode::exclusive);
+    } catch (const std::system_error& error) {
+        failure = error.code().value();
     }
+    discardTemporaryFile();
     if (failure != 0) {
-        discardTemporaryFile();
         if (!replace && failure == EEXIST) throw Error(Case::outputChangedDuringWrite);
         format::throwPosixError(failure, outputURL_.string());
     }
     finished_ = true;
+}
+
+std::filesystem::path EncryptedMediaStreamWriter::temporaryURL() const {
+    if (!file_ || file_->isUnnamed()) return {};
+    return outputURL_.parent_path() / file_->hiddenName();
 }
 
 void EncryptedMediaStreamWriter::cancel() noexcept {
@@ -123,10 +111,6 @@ void EncryptedMediaStreamWriter::cancel() noexcept {
     finished_ = true;
 }
 
-void EncryptedMediaStreamWriter::discardTemporaryFile() noexcept {
-    if (handle_ >= 0) ::close(handle_);
-    handle_ = -1;
-    ::unlink(temporaryURL_.c_str());
-}
+void EncryptedMediaStreamWriter::discardTemporaryFile() noexcept { file_.reset(); }
 
 }  // namespace mirl

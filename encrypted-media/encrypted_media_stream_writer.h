@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,9 +13,9 @@
 namespace mirl {
 
 // Encrypts a plaintext of announced length that arrives in pieces of any size
-// into a temporary file beside the output, and moves the complete container
-// into place on finish(). One caller at a time. Releasing a writer that did
-// not finish removes its temporary file.
+// into an unnamed file in the output's folder, and gives the complete
+// container its name on finish(). One caller at a time. Releasing a writer
+// that did not finish discards the file; a crash leaves nothing behind.
 class EncryptedMediaStreamWriter final : public StreamDownloadSink {
   public:
     ~EncryptedMediaStreamWriter() override;
@@ -27,7 +28,10 @@ class EncryptedMediaStreamWriter final : public StreamDownloadSink {
 
     std::uint64_t acceptedBytes() const { return acceptedBytes_; }
     const std::filesystem::path& outputURL() const { return outputURL_; }
-    const std::filesystem::path& temporaryURL() const { return temporaryURL_; }
+    // Where the unfinished container is visible meanwhile: empty while it has
+    // no name, the hidden name beside the output where the file system
+    // needs one.
+    std::filesystem::path temporaryURL() const;
 
     // Built by EncryptedMediaFormat::makeStreamWriter.
     EncryptedMediaStreamWriter(std::filesystem::path outputURL, bool overwrite,
@@ -42,7 +46,6 @@ class EncryptedMediaStreamWriter final : public StreamDownloadSink {
     void discardTemporaryFile() noexcept;
 
     std::filesystem::path outputURL_;
-    std::filesystem::path temporaryURL_;
     EncryptedMediaFormat::Digest headerDigest_;
     EncryptedMediaFormat::Key chunkKey_;
     EncryptedMediaFormat::ChaChaPoly cipher_;
@@ -50,7 +53,7 @@ class EncryptedMediaStreamWriter final : public StreamDownloadSink {
     std::uint32_t chunkSize_;
     std::uint64_t totalLength_;
     bool overwrite_;
-    int handle_ = -1;
+    std::unique_ptr<platform::files::PendingFile> file_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> sealed_;
     std::uint32_t chunkIndex_ = 0;

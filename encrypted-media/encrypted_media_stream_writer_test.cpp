@@ -18,7 +18,7 @@ using testing::fastRounds;
 using testing::password;
 using testing::smallChunk;
 
-class StreamWriterTest : public testing::TemporaryFolderTest {
+class StreamWriterTest : public testing::FileKindTest {
   protected:
     std::unique_ptr<EncryptedMediaStreamWriter> make(const std::string& name, std::uint64_t total,
                                                      bool overwrite = false) {
@@ -30,7 +30,7 @@ class StreamWriterTest : public testing::TemporaryFolderTest {
     }
 };
 
-TEST_F(StreamWriterTest, EmptyStreamGivesAHeaderOnlyContainer) {
+TEST_P(StreamWriterTest, EmptyStreamGivesAHeaderOnlyContainer) {
     auto writer = make("clip.mp4.mirl", 0);
     writer->finish();
     EXPECT_EQ(fs::file_size(path("clip.mp4.mirl")), 128u);
@@ -41,7 +41,7 @@ TEST_F(StreamWriterTest, EmptyStreamGivesAHeaderOnlyContainer) {
 
 // Chunks are cut at multiples of the chunk size of the accepted stream,
 // whatever the sizes of the pieces.
-TEST_F(StreamWriterTest, PieceSizesDoNotChangeTheChunks) {
+TEST_P(StreamWriterTest, PieceSizesDoNotChangeTheChunks) {
     const auto plain = testing::patternBytes(3 * smallChunk + 1000);
     for (std::size_t piece : {std::size_t{1}, std::size_t{3 * 1024 * 1024}, std::size_t{70001}}) {
         const std::string name = "p" + std::to_string(piece) + ".mirl";
@@ -56,24 +56,30 @@ TEST_F(StreamWriterTest, PieceSizesDoNotChangeTheChunks) {
     EXPECT_EQ(format::inspect(path("p1.mirl")).originalExtension, "");
 }
 
-TEST_F(StreamWriterTest, LengthIsEnforced) {
+TEST_P(StreamWriterTest, LengthIsEnforced) {
     auto writer = make("a.mirl", 10);
     writer->append(testing::patternBytes(6));
     EXPECT_MEDIA_ERROR(writer->append(testing::patternBytes(5)), invalidHeader);
     EXPECT_EQ(writer->acceptedBytes(), 6u);
     const fs::path temporary = writer->temporaryURL();
-    EXPECT_TRUE(fs::exists(temporary));
-    EXPECT_EQ(temporary.filename().string().rfind(".a.mirl.", 0), 0u);
-    EXPECT_EQ(fs::status(temporary).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    if (named()) {
+        EXPECT_TRUE(fs::exists(temporary));
+        EXPECT_EQ(temporary.filename().string().rfind(".a.mirl.", 0), 0u);
+        EXPECT_EQ(fs::status(temporary).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    } else {
+        EXPECT_TRUE(temporary.empty());
+        EXPECT_TRUE(testing::folderEntries(folder_).empty());
+    }
     EXPECT_MEDIA_ERROR(writer->finish(), invalidHeader);
-    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(writer->temporaryURL().empty());
+    EXPECT_TRUE(testing::folderEntries(folder_).empty());
     EXPECT_MEDIA_ERROR(writer->append(testing::patternBytes(1)), invalidHeader);
     writer->cancel();
     EXPECT_TRUE(testing::folderEntries(folder_).empty());
 }
 
-TEST_F(StreamWriterTest, AfterFinishOrCancelNothingIsAccepted) {
+TEST_P(StreamWriterTest, AfterFinishOrCancelNothingIsAccepted) {
     auto finished = make("a.mirl", 1);
     finished->append(testing::patternBytes(1));
     finished->finish();
@@ -89,16 +95,16 @@ TEST_F(StreamWriterTest, AfterFinishOrCancelNothingIsAccepted) {
     EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mirl"));
 }
 
-TEST_F(StreamWriterTest, ReleaseWithoutFinishRemovesTheTemporaryFile) {
+TEST_P(StreamWriterTest, ReleaseWithoutFinishRemovesTheTemporaryFile) {
     {
         auto writer = make("a.mirl", 3 * smallChunk);
         writer->append(testing::patternBytes(2 * smallChunk));
-        EXPECT_EQ(testing::folderEntries(folder_).size(), 1u);
+        EXPECT_EQ(testing::folderEntries(folder_).size(), named() ? 1u : 0u);
     }
     EXPECT_TRUE(testing::folderEntries(folder_).empty());
 }
 
-TEST_F(StreamWriterTest, ExistingOutputRules) {
+TEST_P(StreamWriterTest, ExistingOutputRules) {
     testing::writeFile(path("a.mirl"), {1});
     EXPECT_MEDIA_ERROR(make("a.mirl", 1), outputAlreadyExists);
     EXPECT_EQ(testing::folderEntries(folder_).size(), 1u);
@@ -116,7 +122,7 @@ TEST_F(StreamWriterTest, ExistingOutputRules) {
     EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mirl", "b.mirl"));
 }
 
-TEST_F(StreamWriterTest, CreationChecksPasswordAndParameters) {
+TEST_P(StreamWriterTest, CreationChecksPasswordAndParameters) {
     EXPECT_MEDIA_ERROR(format::makeStreamWriter(path("a.mirl"), "elevenbytes", 1), invalidPassword);
     EXPECT_MEDIA_ERROR(format::makeStreamWriter(path("a.mirl"), password, 1, false, 8388609),
                        invalidHeader);
@@ -127,7 +133,7 @@ TEST_F(StreamWriterTest, CreationChecksPasswordAndParameters) {
 
 // A download whose disk fills up at chunk 3: append fails with the
 // system's error, and cancelling (or releasing) leaves nothing behind.
-TEST_F(StreamWriterTest, WriteFailureAtAChunkLeavesNothing) {
+TEST_P(StreamWriterTest, WriteFailureAtAChunkLeavesNothing) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction previous {};
@@ -152,12 +158,15 @@ TEST_F(StreamWriterTest, WriteFailureAtAChunkLeavesNothing) {
     EXPECT_TRUE(testing::folderEntries(folder_).empty());
 }
 
-TEST_F(StreamWriterTest, IsADownloadSink) {
+TEST_P(StreamWriterTest, IsADownloadSink) {
     std::unique_ptr<StreamDownloadSink> sink = make("a.ts.mirl", 4);
     sink->append(testing::patternBytes(4));
     sink->finish();
     EXPECT_EQ(plaintextOf("a.ts.mirl"), testing::patternBytes(4));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamWriterTest, ::testing::Values(false, true),
+                         testing::fileKindName);
 
 }  // namespace
 }  // namespace mirl

@@ -15,6 +15,7 @@
 #include "encrypted-media/encrypted_media_error.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
+#include "platform/files/pending_file.h"
 
 namespace mirl::testing {
 
@@ -86,6 +87,25 @@ class TemporaryFolderTest : public ::testing::Test {
 
     fs::path folder_;
 };
+
+// The same cases on unnamed output files and on the hidden named files that
+// stand in for them where the file system cannot make unnamed ones.
+class FileKindTest : public TemporaryFolderTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        TemporaryFolderTest::SetUp();
+        platform::files::detail::setUnnamedFilesRefusedForTesting(named());
+    }
+    void TearDown() override {
+        platform::files::detail::setUnnamedFilesRefusedForTesting(false);
+        TemporaryFolderTest::TearDown();
+    }
+    bool named() const { return GetParam(); }
+};
+
+inline std::string fileKindName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "NamedFallback" : "Unnamed";
+}
 
 #define EXPECT_MEDIA_ERROR(statement, expectedCase)                                  \
     do {                                                                             \

@@ -8,16 +8,14 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <system_error>
 
 #include "foundation/cache_manager.h"
 #include "foundation/lock.h"
 #include "foundation/utility_directories.h"
 #include "platform/dispatch/background_tasks.h"
-#include "platform/files/file_operations.h"
+#include "platform/files/pending_file.h"
 #include "platform/media/image_codec.h"
 #include "preferences/preference.h"
 
@@ -126,20 +124,6 @@ std::unique_ptr<CacheFileReader> openForReading(const fs::path& url) {
     const int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     return std::make_unique<CacheFileReader>(fd);
-}
-
-std::string randomUuid() {
-    std::random_device device;
-    std::uint8_t bytes[16];
-    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
-    bytes[6] = (bytes[6] & 0x0F) | 0x40;
-    bytes[8] = (bytes[8] & 0x3F) | 0x80;
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
 }
 
 // Writes whole buffers, retrying short writes; returns 0 or the errno.
@@ -376,28 +360,18 @@ bool ThumbnailCache::writeCacheLocked(const std::vector<Thumbnail>& thumbnails,
             Logger::Level::error);
         return false;
     }
-    const fs::path temporary =
-        folder / ("." + url.filename().string() + "." + randomUuid() + ".tmp");
-    const int created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (created < 0) {
+    // Unnamed until the commit, so a crash mid-write leaves nothing behind.
+    std::optional<platform::files::PendingFile> file;
+    try {
+        file.emplace(url, 0644);
+    } catch (const std::system_error&) {
         log("Cannot create temporary thumbnail cache file", Logger::Level::error);
         return false;
     }
-    ::close(created);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        log("Cannot create temporary thumbnail cache file", Logger::Level::error);
-        return false;
-    }
-    const auto fail = [&]() {
-        if (fd >= 0) ::close(fd);
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    };
+    const int fd = file->descriptor();
     const auto failCommit = [&](int errorCode) {
         log("Cannot commit thumbnail cache " + errnoDetails(errorCode), Logger::Level::error);
-        return fail();
+        return false;
     };
 
     std::vector<std::uint8_t> buffer;
@@ -407,13 +381,13 @@ bool ThumbnailCache::writeCacheLocked(const std::vector<Thumbnail>& thumbnails,
     for (const Thumbnail& thumbnail : sortedByTime(thumbnails)) {
         if (!std::isfinite(thumbnail.realTime) || thumbnail.realTime < 0) {
             log("Cannot cache thumbnail with invalid timestamp", Logger::Level::error);
-            return fail();
+            return false;
         }
         const auto jpeg = imageEncoder ? imageEncoder(thumbnail.cgImage)
                                        : encodeThumbnailImage(thumbnail.cgImage);
         if (!jpeg || jpeg->empty() || jpeg->size() > kMaxImageBytes) {
             log("Cannot generate bounded jpeg data", Logger::Level::error);
-            return fail();
+            return false;
         }
         append(buffer, static_cast<std::int64_t>(jpeg->size() + 8));
         append(buffer, thumbnail.realTime);
@@ -424,22 +398,13 @@ bool ThumbnailCache::writeCacheLocked(const std::vector<Thumbnail>& thumbnails,
         }
     }
     if (const int rc = writeAll(fd, buffer.data(), buffer.size())) return failCommit(rc);
-    if (::fsync(fd) != 0) return failCommit(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return failCommit(errno);
 
-    // An existing file is replaced in one step; a new one is moved in only
+    // An existing file is replaced in one step; a new one is linked in only
     // while the name is still free, so a concurrent writer is never clobbered.
-    // The exclusive move falls back to link and unlink where the file system
-    // refuses renameat2's flag (some network and FUSE homes).
     const bool exists = fs::exists(url, error);
     try {
-        if (exists) {
-            platform::files::renameReplacing(temporary, url);
-        } else {
-            platform::files::renameExclusive(temporary, url);
-        }
+        file->commit(exists ? platform::files::CommitMode::replacing
+                            : platform::files::CommitMode::exclusive);
     } catch (const std::system_error& failure) {
         return failCommit(failure.code().value());
     }

@@ -2,6 +2,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -465,13 +466,63 @@ std::filesystem::path logsFolder() {
     return folder ? *folder : logger_environment::logsFolder();
 }
 
+// Launches whose log folders are kept, the current one included.
+constexpr std::size_t kKeptLaunchFolders = 20;
+
+// "yyyy-MM-dd-HH-mm-ss_" and a 6-character code: only such folders are ours
+// to remove.
+bool isLaunchFolderName(const std::string& name) {
+    constexpr std::string_view pattern = "dddd-dd-dd-dd-dd-dd_cccccc";
+    if (name.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool fits = pattern[i] == 'd'   ? std::isdigit(c) != 0
+                          : pattern[i] == 'c' ? std::isalnum(c) != 0
+                                              : name[i] == pattern[i];
+        if (!fits) return false;
+    }
+    return true;
+}
+
+// A launch that is still running holds a lock on its log file.
+bool isInUse(const std::filesystem::path& launch) {
+    const int fd = ::open((launch / "mirl.log").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// The names sort by their time stamps, so the first ones are the oldest.
+void pruneLaunchFolders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> launches;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_directory(error) && !entry.is_symlink(error) &&
+            isLaunchFolderName(entry.path().filename().string())) {
+            launches.push_back(entry.path());
+        }
+    }
+    if (launches.size() <= kKeptLaunchFolders) return;
+    std::sort(launches.begin(), launches.end());
+    launches.resize(launches.size() - kKeptLaunchFolders);
+    for (const auto& old : launches) {
+        if (!isInUse(old)) std::filesystem::remove_all(old, error);
+    }
+}
+
 }  // namespace
 
 class LoggerInternals {
   public:
+    // Logs name the user's files: the folders are the user's alone.
     static void createDirIfNotExist(const std::filesystem::path& directory) {
         std::error_code error;
         std::filesystem::create_directories(directory, error);
+        if (!error) {
+            std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+        }
         if (error || !std::filesystem::is_directory(directory)) {
             int code = error ? error.value() : ENOTDIR;
             Logger::fatalDuringInit("Cannot create log directory " +
@@ -492,21 +543,28 @@ class LoggerInternals {
                 folder / (std::string(stamp) + "_" + Utility::ShortCodeGenerator::getCode(62, 6));
             createDirIfNotExist(launch);
             file.directory = launch;
+            // Opened at once: the held lock tells other launches the folder
+            // is in use, so their pruning leaves it alone.
+            file.sink = std::make_unique<Logger::FileSink>(openLogFile(launch / "mirl.log"));
+            pruneLaunchFolders(folder);
         }
         return *file.directory;
     }
 
     static Logger::FileSink& sink(LogFileState& file) {
-        if (!file.sink) {
-            std::filesystem::path path = launchDirectory(file) / "mirl.log";
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                Logger::fatalDuringInit("Cannot open log file " + path.string() +
-                                        " for writing: " + std::strerror(errno));
-            }
-            file.sink = std::make_unique<Logger::FileSink>(fd);
-        }
+        launchDirectory(file);
         return *file.sink;
+    }
+
+  private:
+    static int openLogFile(const std::filesystem::path& path) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            Logger::fatalDuringInit("Cannot open log file " + path.string() +
+                                    " for writing: " + std::strerror(errno));
+        }
+        ::flock(fd, LOCK_SH);
+        return fd;
     }
 };
 

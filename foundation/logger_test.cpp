@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -203,6 +206,54 @@ TEST_F(LoggerTest, LaunchesInTheSameSecondGetDifferentFolders) {
     fs::path second = Logger::logDirectory();
     EXPECT_NE(first, second);
     EXPECT_EQ(first.filename().string().substr(0, 20), second.filename().string().substr(0, 20));
+}
+
+// The logs name the user's files: nobody else may read them.
+TEST_F(LoggerTest, LogFilesAndFoldersAreTheUsersAlone) {
+    enable(Level::verbose);
+    Logger::log("private");
+    const auto mode = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::all;
+    };
+    EXPECT_EQ(mode(Logger::logFileURL()), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(Logger::logDirectory()), fs::perms::owner_all);
+    EXPECT_EQ(mode(logs_), fs::perms::owner_all);
+}
+
+TEST_F(LoggerTest, ALaunchKeepsTheNewestTwentyLaunchFolders) {
+    fs::create_directories(logs_);
+    std::vector<std::string> earlier;
+    for (int day = 1; day <= 25; ++day) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2024-02-%02d-10-00-00_abc%03d", day, day);
+        earlier.push_back(name);
+        fs::create_directories(logs_ / name);
+        std::ofstream(logs_ / name / "mirl.log") << "old\n";
+    }
+    // Still in use by a running launch: kept although old.
+    const int running = ::open((logs_ / earlier[0] / "mirl.log").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_SH), 0);
+    // Not launch folders: never touched.
+    fs::create_directories(logs_ / "notes");
+    std::ofstream(logs_ / "2024-01-01-10-00-00_abc000") << "a file, not a folder";
+
+    enable(Level::verbose);
+    Logger::log("this launch");
+    const std::string current = Logger::logDirectory().filename().string();
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(logs_)) {
+        kept.push_back(entry.path().filename().string());
+    }
+    std::sort(kept.begin(), kept.end());
+    ::close(running);
+    std::vector<std::string> expected(earlier.begin() + 6, earlier.end());
+    expected.push_back(earlier[0]);
+    expected.push_back("2024-01-01-10-00-00_abc000");
+    expected.push_back(current);
+    expected.push_back("notes");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
 }
 
 TEST_F(LoggerTest, CloseCreatesAnEmptyFileWhenNothingWasWritten) {

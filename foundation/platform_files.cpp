@@ -111,6 +111,15 @@ std::string compactURLString(std::string_view text) {
     return without(stripInvisibleURLJunk(text), isWhitespaceOrNewline);
 }
 
+std::string compactOpenString(std::string_view text) {
+    const std::string compact = without(stripInvisibleURLJunk(text), [](char32_t c) {
+        return c != ' ' && isWhitespaceOrNewline(c);
+    });
+    const size_t first = compact.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return compact.substr(first, compact.find_last_not_of(' ') - first + 1);
+}
+
 std::optional<std::string> normalizeBrowserAddress(std::string_view text) {
     std::string address = without(stripInvisibleURLJunk(text), isNewline);
     size_t first = address.find_first_not_of(" \t");

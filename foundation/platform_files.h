@@ -27,6 +27,10 @@ std::optional<ContentType> contentType(std::string_view forExtension);
 std::string stripInvisibleURLJunk(std::string_view text);
 // Also without any white space or line break anywhere.
 std::string compactURLString(std::string_view text);
+// Typed or pasted text for an open request: without invisible characters,
+// line breaks and every white space but the plain space, and without outer
+// spaces. Inner spaces stay: file names have them.
+std::string compactOpenString(std::string_view text);
 // A URL for the browser: kept when it has "://" (inner spaces removed),
 // "https://" in front of a bare host with a dot, else a web search; none for
 // empty input.

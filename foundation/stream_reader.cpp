@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "foundation/logger.h"
 #include "platform/text/text_encoding.h"
 
 namespace mirl {
@@ -17,22 +18,18 @@ std::unique_ptr<StreamReader> StreamReader::open(const std::filesystem::path& pa
     if (!delimData || delimData->empty()) return nullptr;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<StreamReader>(new StreamReader(fd, *delimData, encoding, chunkSize));
+    return std::unique_ptr<StreamReader>(
+        new StreamReader(path, fd, *delimData, encoding, chunkSize));
 }
 
-StreamReader::StreamReader(int fileDescriptor, std::string delimData, std::string encoding,
-                           size_t chunkSize)
-    : encoding_(std::move(encoding)),
+StreamReader::StreamReader(std::filesystem::path path, int fileDescriptor, std::string delimData,
+                           std::string encoding, size_t chunkSize)
+    : path_(std::move(path)),
+      encoding_(std::move(encoding)),
       chunkSize_(chunkSize),
       fileDescriptor_(fileDescriptor),
       delimData_(std::move(delimData)) {
     buffer_.reserve(chunkSize_);
-}
-
-std::optional<std::string> StreamReader::decoded(const std::string& bytes) {
-    auto text = platform::text::decodeToUtf8(bytes, encoding_);
-    if (!text) failed_ = true;
-    return text;
 }
 
 StreamReader::~StreamReader() { close(); }
@@ -43,10 +40,13 @@ void StreamReader::close() {
 }
 
 std::optional<std::string> StreamReader::nextLine() {
-    if (failed_) return std::nullopt;
-    std::optional<std::string> line = nextLineData();
-    if (!line) return std::nullopt;
-    return decoded(*line);
+    while (std::optional<std::string> line = nextLineData()) {
+        if (auto text = platform::text::decodeToUtf8(*line, encoding_)) return text;
+        Logger::log("Skipping line " + std::to_string(lineNumber_) + " of " +
+                        Logger::privacySafeURL(path_) + ": it is not valid " + encoding_,
+                    Logger::Level::warning);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> StreamReader::nextLineData() {
@@ -56,10 +56,21 @@ std::optional<std::string> StreamReader::nextLineData() {
         if (position != std::string::npos) {
             std::string line = buffer_.substr(0, position);
             buffer_.erase(0, position + delimData_.size());
+            ++lineNumber_;
             return line;
         }
         ssize_t count = fileDescriptor_ < 0 ? 0 : ::read(fileDescriptor_, chunk.data(), chunkSize_);
         if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            // What was read so far is no whole file: nothing more is given.
+            readError_ = std::error_code(errno, std::generic_category());
+            Logger::log(
+                "Cannot read " + Logger::privacySafeURL(path_) + ": " + readError_->message(),
+                Logger::Level::error);
+            atEof_ = true;
+            buffer_.clear();
+            return std::nullopt;
+        }
         if (count > 0) {
             buffer_.append(chunk.data(), static_cast<size_t>(count));
             continue;
@@ -68,6 +79,7 @@ std::optional<std::string> StreamReader::nextLineData() {
         if (!buffer_.empty()) {
             std::string line = std::move(buffer_);
             buffer_.clear();
+            ++lineNumber_;
             return line;
         }
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace mirl {
 
@@ -21,15 +22,18 @@ class StreamReader {
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
 
-    // The next line without its delimiter; none at the end of the file, and
-    // none for a line that is not valid in the encoding (no further lines
-    // follow then).
+    // The next line without its delimiter; none at the end of the file or
+    // after a read error. A line that is not valid in the encoding is logged
+    // and skipped: the lines after it read normally.
     std::optional<std::string> nextLine();
     // The next line's bytes as the file holds them, undecoded; reading goes on
     // past an ill-formed line. For readers that skip such lines themselves.
     // Not to be mixed with nextLine() on one reader.
     std::optional<std::string> nextLineData();
     void close();
+    // The failure of the read that ended the reading before the end of the
+    // file (logged when it happened); none when the end was reached.
+    std::optional<std::error_code> readError() const { return readError_; }
 
     class Iterator {
       public:
@@ -54,16 +58,18 @@ class StreamReader {
     Iterator end() { return Iterator(); }
 
   private:
-    StreamReader(int fileDescriptor, std::string delimData, std::string encoding, size_t chunkSize);
-    std::optional<std::string> decoded(const std::string& bytes);
+    StreamReader(std::filesystem::path path, int fileDescriptor, std::string delimData,
+                 std::string encoding, size_t chunkSize);
 
+    const std::filesystem::path path_;
     const std::string encoding_;
     const size_t chunkSize_;
     int fileDescriptor_;
     const std::string delimData_;
     std::string buffer_;
     bool atEof_ = false;
-    bool failed_ = false;
+    std::size_t lineNumber_ = 0;
+    std::optional<std::error_code> readError_;
 };
 
 }  // namespace mirl

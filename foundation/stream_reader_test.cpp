@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+
+#include "foundation/logger.h"
 
 namespace mirl {
 namespace {
@@ -15,6 +19,38 @@ std::filesystem::path writeFile(const std::string& name, const std::string& cont
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
+
+// Keeps the log lines written while it lives.
+class LogLines {
+  public:
+    LogLines() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("mirl-stream-logs-" + std::to_string(::getpid()));
+        Logger::TestConfiguration configuration;
+        configuration.logsFolder = folder_;
+        configuration.standardOutput = [this](std::string_view text) {
+            std::lock_guard guard(mutex_);
+            lines_.emplace_back(text);
+        };
+        Logger::configureForTesting(std::move(configuration));
+    }
+    ~LogLines() {
+        Logger::resetForTesting();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::size_t count(const std::string& text) const {
+        std::lock_guard guard(mutex_);
+        return static_cast<std::size_t>(
+            std::count_if(lines_.begin(), lines_.end(),
+                          [&](const auto& line) { return line.find(text) != std::string::npos; }));
+    }
+
+  private:
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 std::vector<std::string> lines(const std::string& content, const std::string& delimiter = "\n",
                                size_t chunk = 4096) {
@@ -52,8 +88,32 @@ TEST(StreamReaderTest, DecodesOtherEncodings) {
     std::filesystem::remove(path);
 }
 
-TEST(StreamReaderTest, InvalidLinesEndTheReading) {
-    EXPECT_EQ(lines("ok\nbad\xff\nlater"), std::vector<std::string>{"ok"});
+TEST(StreamReaderTest, InvalidLinesAreSkippedAndTheRestIsRead) {
+    LogLines log;
+    EXPECT_EQ(lines("ok\nbad\xff\nlater\n\xfe\nlast", "\n", 4),
+              (std::vector<std::string>{"ok", "later", "last"}));
+    EXPECT_EQ(log.count("Skipping line 2 of "), 1u);
+    EXPECT_EQ(log.count("Skipping line 4 of "), 1u);
+}
+
+// A directory opens for reading but every read fails: the reading ends with
+// the error, which is logged, instead of looking like an empty file.
+TEST(StreamReaderTest, AReadErrorIsReportedNotTakenForTheEnd) {
+    LogLines log;
+    const auto folder = std::filesystem::temp_directory_path();
+    auto reader = StreamReader::open(folder);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->nextLine(), std::nullopt);
+    ASSERT_TRUE(reader->readError().has_value());
+    EXPECT_EQ(*reader->readError(), std::errc::is_a_directory);
+    EXPECT_EQ(log.count("Cannot read "), 1u);
+
+    auto file = writeFile("whole", "a\nb");
+    auto plain = StreamReader::open(file);
+    while (plain->nextLine()) {
+    }
+    EXPECT_FALSE(plain->readError().has_value());
+    std::filesystem::remove(file);
 }
 
 TEST(StreamReaderTest, LineDataGoesOnPastInvalidLines) {

@@ -16,6 +16,8 @@ bool isQueryAllowed(unsigned char c) {
     return isUnreserved(c) || isSubDelimiter(c) || (c != 0 && std::strchr(":@/?", c) != nullptr);
 }
 
+bool isPathAllowed(unsigned char c) { return isQueryAllowed(c) && c != '?'; }
+
 bool isURLAllowed(unsigned char c) { return isQueryAllowed(c) || c == '[' || c == ']' || c == '%'; }
 
 std::string percentEncode(std::string_view text, bool (*allowed)(unsigned char)) {

@@ -7,6 +7,8 @@ namespace mirl::URLCharacterSet {
 
 // Characters a URL query may hold unescaped.
 bool isQueryAllowed(unsigned char c);
+// Characters a URL path may hold unescaped.
+bool isPathAllowed(unsigned char c);
 // The union of the characters a URL's host, user, password, path, query and
 // fragment may hold, plus "%" (so existing escapes are kept).
 bool isURLAllowed(unsigned char c);

@@ -22,16 +22,21 @@ using platform::defaults::UserDefaults;
 // are young.
 const double kNow = static_cast<double>(::time(nullptr));
 
-// Each case runs in its own process, so the folders resolve inside this
-// case's scratch folder.
+// The folders are resolved once per process: every case shares one scratch
+// folder, made before the first case resolves them, and leaves the resume
+// folder empty for the next.
 class ResumePositionsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
+        if (!scratch_.empty()) return;
         std::string pattern = (fs::temp_directory_path() / "mirl-resume-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         scratch_ = pattern;
         setenv("XDG_DATA_HOME", (scratch_ / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
+        std::atexit([] { fs::remove_all(scratch_); });
+    }
+    void SetUp() override {
         defaults_ = std::make_shared<UserDefaults>(std::nullopt);
         UserDefaults::replaceStandardForTesting(defaults_);
         Utility::setWatchLaterClockForTesting([] { return kNow; });
@@ -40,7 +45,12 @@ class ResumePositionsTest : public ::testing::Test {
             return std::stod(std::string(text.substr(6)));
         });
     }
-    void TearDown() override { fs::remove_all(scratch_); }
+    void TearDown() override {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(Utility::watchLaterURL(), ignored)) {
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
 
     void privacyMode(bool on) { defaults_->set("incognitoMode", on); }
 
@@ -61,7 +71,7 @@ class ResumePositionsTest : public ::testing::Test {
         return count;
     }
 
-    fs::path scratch_;
+    static inline fs::path scratch_;
     std::shared_ptr<UserDefaults> defaults_;
 };
 

@@ -189,6 +189,9 @@ std::optional<std::vector<KeyMapping>> KeyMapping::parseInputConf(const std::str
     while (std::optional<std::string> line = reader->nextLineData()) {
         if (auto mapping = parseLine(*line)) mappings.push_back(std::move(*mapping));
     }
+    // A configuration cut short by a failing read is not the user's: it is
+    // as unreadable as a missing one.
+    if (reader->readError()) return std::nullopt;
     return mappings;
 }
 

@@ -101,6 +101,8 @@ TEST_F(KeyMappingFileTest, KeepsOrderAndDuplicatesAndNormalizesKeys) {
 TEST_F(KeyMappingFileTest, MissingFileGivesNone) {
     EXPECT_FALSE(KeyMapping::parseInputConf((dir_ / "absent.conf").string()).has_value());
     EXPECT_FALSE(KeyMapping::parseInputConf(dir_.string()).has_value());
+    // Opens, but reading fails at once: not taken for an empty configuration.
+    EXPECT_FALSE(KeyMapping::parseInputConf("/proc/self/mem").has_value());
 }
 
 TEST_F(KeyMappingFileTest, LastLineWithoutLineFeedIsRead) {

@@ -32,8 +32,13 @@ struct OSDMessage {
         // Plain.
         pause,
         resume,
+        subHidden,
+        subVisible,
+        secondSubHidden,
+        secondSubVisible,
         mute,
         unMute,
+        stop,
         fileLoop,
         noLoop,
         fileError,

@@ -330,6 +330,9 @@ std::int32_t PlaybackController::handleSet(const Args& args) {
         "volume",    "speed",   "ab-loop-a",   "ab-loop-b",           "sub-delay",
         "sub-scale", "sub-pos", "audio-delay", "secondary-sub-delay", "secondary-sub-pos"};
     static const std::set<std::string> integers = {"vid", "aid", "sid", "secondary-sid"};
+    // Stored as text, a flag would never reach the engine or the window.
+    static const std::set<std::string> flags = {"pause", "mute", "fullscreen", "ontop",
+                                                "sub-visibility", "secondary-sub-visibility"};
     const auto refuse = [&] {
         log("Refused to set " + name + ": \"" + text + "\" is not a number", Level::warning);
         return -1;
@@ -342,6 +345,12 @@ std::int32_t PlaybackController::handleSet(const Args& args) {
         const auto value = parseInteger(text);
         if (!value) return refuse();
         setInt(name, *value, Level::debug);
+    } else if (flags.contains(name)) {
+        if (text != "yes" && text != "no") {
+            log("Refused to set " + name + ": \"" + text + "\" is not yes or no", Level::warning);
+            return -1;
+        }
+        setFlag(name, text == "yes", Level::debug);
     } else {
         setString(name, text, Level::debug);
     }

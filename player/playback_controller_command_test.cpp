@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"set sid +4", 0, {"selectTrack(4,sid)"}},
         CommandCase{"set ab-loop-a five", -1, {}}, CommandCase{"set volume 50%", -1, {}},
         CommandCase{"set speed nan", -1, {}}, CommandCase{"set sub-scale inf", -1, {}},
-        CommandCase{"set aid 1.5", -1, {}}, CommandCase{"add volume 5", 0, {}},
+        CommandCase{"set aid 1.5", -1, {}},
+        // Flags are spelled yes or no, as in the default key bindings.
+        CommandCase{"set pause yes", 0, {"setPaused(true)"}},
+        CommandCase{"set mute no", 0, {"setMuted(false)"}},
+        CommandCase{"set pause maybe", -1, {}}, CommandCase{"add volume 5", 0, {}},
         CommandCase{"add sub-delay", 0, {}},
         CommandCase{"add sub-delay 0.25", 0, {"setSubDelay(0.75,primary)"}},
         CommandCase{"add sub-delay x", 0, {"setSubDelay(0.5,primary)"}},
@@ -181,6 +185,15 @@ TEST_F(PlaybackControllerTest, ARefusedNumericSetIsLoggedAndKeepsTheOldValue) {
     // Text-valued properties still take any text.
     EXPECT_EQ(controller->command("set keep-open always", Level::debug), 0);
     EXPECT_EQ(controller->getString("keep-open"), "always");
+}
+
+TEST_F(PlaybackControllerTest, AFlagSetAsTextIsAFlag) {
+    EXPECT_EQ(controller->command("set ontop yes", Level::debug), 0);
+    EXPECT_TRUE(controller->getFlag("ontop"));
+    EXPECT_EQ(controller->command("set ontop no", Level::debug), 0);
+    EXPECT_FALSE(controller->getFlag("ontop"));
+    EXPECT_EQ(controller->command("set ontop on", Level::debug), -1);
+    EXPECT_TRUE(logged("[w] Refused to set ontop: \"on\" is not yes or no"));
 }
 
 TEST_F(PlaybackControllerTest, RawLinesSplitOnBlanksOnly) {

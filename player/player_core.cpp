@@ -14,6 +14,7 @@
 #include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
+#include "platform/text/unicode_properties.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -53,17 +54,6 @@ std::string pathExtension(const std::string& path) {
     const auto dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return path.substr(dot + 1);
-}
-
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string trimmed(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isWhiteSpace(text[begin])) ++begin;
-    while (end > begin && isWhiteSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
 }
 
 // A URL needs a scheme: a letter, then letters, digits, "+", "-" or ".",
@@ -122,6 +112,15 @@ PlayerShell& PlayerCore::shell() { return *registry().shell; }
 
 void PlayerCore::resetForTesting() { registry() = Registry{}; }
 
+void PlayerCore::destroyPlayers() {
+    auto& reg = registry();
+    reg.lastActive = nullptr;
+    // Out of the registry first: work queued for a player finds none.
+    auto players = std::move(reg.players);
+    reg.players.clear();
+    players.clear();
+}
+
 PlayerCore::PlayerCore(int number)
     : playerNumber_(number),
       info_(*this),
@@ -133,6 +132,10 @@ PlayerCore::PlayerCore(int number)
     initialWindow_ = shell().makeInitialWindow(*this);
     thumbnails_ = shell().makeThumbnails(*this);
 }
+
+// The thumbnail queue joins its thread when it goes; a strip still being
+// made must not hold that up.
+PlayerCore::~PlayerCore() { cancelThumbnailGeneration(); }
 
 PlayerCore& PlayerCore::createPlayerCore() {
     auto& reg = registry();
@@ -364,6 +367,7 @@ void PlayerCore::stop() {
 
 void PlayerCore::shutdown() {
     info_.setState(PlayerState::shuttingDown);
+    cancelThumbnailGeneration();
     // The background task shuts down again when it finishes.
     if (backgroundTaskInUse()) return;
     log("Shutting down", Level::debug);
@@ -607,9 +611,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.setCurrentURL(url);
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
-    if (isFileURL(url) && pathExtension(media_url::path(url.absoluteString)) == "mirl") {
-        info_.shouldAutoLoadFiles = false;
-    }
+    if (isEncryptedFile(url)) info_.shouldAutoLoadFiles = false;
     if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
     shell().updateNowPlayingInfo(true);
 
@@ -799,8 +801,7 @@ bool PlayerCore::shouldClosePlayerWindowOnIdle() const {
 
 void PlayerCore::generateThumbnails() {
     log("Getting thumbnails", Level::debug);
-    if (thumbnailTask_) thumbnailTask_->request_stop();
-    thumbnailTask_.reset();
+    cancelThumbnailGeneration();
     // Unsigned, so the counter wraps instead of overflowing.
     const std::uint64_t generation =
         thumbnailGeneration.withLock([](std::uint64_t& value) { return ++value; });
@@ -847,6 +848,11 @@ void PlayerCore::generateThumbnails() {
         return;
     }
     requestNewThumbnails(*url, generation, path);
+}
+
+void PlayerCore::cancelThumbnailGeneration() {
+    if (thumbnailTask_) thumbnailTask_->request_stop();
+    thumbnailTask_.reset();
 }
 
 bool PlayerCore::isCurrentThumbnailRun(std::uint64_t generation,
@@ -1092,7 +1098,9 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
 void PlayerCore::openURLString(const std::string& text) {
     const auto parsed = url(text);
     if (!parsed) {
-        log("Cannot parse URL input characters=" + std::to_string(text.size()), Level::error);
+        log("Cannot parse URL input characters=" +
+                std::to_string(platform::text::graphemeCount(text)),
+            Level::error);
         return;
     }
     if (deferredForPrivacy({*parsed})) return;
@@ -1104,7 +1112,7 @@ void PlayerCore::openURLString(const std::string& text) {
 }
 
 std::optional<MediaURL> PlayerCore::url(const std::string& fromOpenString) {
-    const std::string text = trimmed(PlatformFiles::stripInvisibleURLJunk(fromOpenString));
+    const std::string text = PlatformFiles::compactOpenString(fromOpenString);
     if (text == "-") return MediaURL{"stdin:-"};
     if (text.starts_with("/")) return MediaURL{media_url::fileURL(text)};
     if (!hasScheme(text)) return std::nullopt;

@@ -72,6 +72,10 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     static std::vector<PlayerCore*> playerCores();
     // Forgets every player and the shell; for tests, each starting afresh.
     static void resetForTesting();
+    // Destroys every player once the application's event loop has ended, so
+    // their threads (media, thumbnails, cache writes) are joined before main
+    // returns and the stores they use are torn down.
+    static void destroyPlayers();
 
     // Reads the configured input configuration (the built-in one when it is
     // not found or cannot be read) and installs its bindings.
@@ -320,6 +324,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Seek-bar thumbnails, once per file: from the cache when it holds a
     // valid strip, else generated and then cached.
     void generateThumbnails();
+    // Stops a strip being made, at once; a result still on its way is
+    // dropped. For quitting, shutting down and replacing the file.
+    void cancelThumbnailGeneration();
 
     // Protect and restore of the playing file. The checks answer false or
     // none rather than fail; a refused swap changes nothing.
@@ -351,6 +358,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, like Gecko) "
         "Version/18.0 Safari/605.1.15";
 
+    ~PlayerCore();
     PlayerCore(const PlayerCore&) = delete;
     PlayerCore& operator=(const PlayerCore&) = delete;
 

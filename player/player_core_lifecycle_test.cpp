@@ -241,9 +241,13 @@ TEST_F(OpenedFileTest, AWindowWaitingToBeShownAppearsOnceTheFileHasLoaded) {
 }
 
 TEST_F(OpenedFileTest, EncryptedFilesGetNoFolderMatching) {
-    player->info().shouldAutoLoadFiles = true;
-    player->fileStarted("/v/secret.mirl");
-    EXPECT_FALSE(player->info().shouldAutoLoadFiles);
+    // The extension is the encrypted container's whatever its case.
+    for (const char* path : {"/v/secret.mirl", "/v/SECRET.MIRL", "/v/Secret.Mirl"}) {
+        SCOPED_TRACE(path);
+        player->info().shouldAutoLoadFiles = true;
+        player->fileStarted(path);
+        EXPECT_FALSE(player->info().shouldAutoLoadFiles);
+    }
     player->info().shouldAutoLoadFiles = true;
     player->fileStarted("/v/plain.mkv");
     EXPECT_TRUE(player->info().shouldAutoLoadFiles);

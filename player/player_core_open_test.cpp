@@ -172,6 +172,10 @@ TEST_F(OpenTest, TypedTextKeepsItsInnerSpaces) {
         {"  /Movies/My Film.mkv \n", "file:///Movies/My%20Film.mkv"},
         {"-", "stdin:-"},
         {"\u200Bhttps://host/a b.mp4", "https://host/a%20b.mp4"},
+        // Pasted text broken over lines: the breaks and tabs go, spaces stay.
+        {"https://host/long/\npath.mp4", "https://host/long/path.mp4"},
+        {"/Movies/My\r\n Film\t.mkv", "file:///Movies/My%20Film.mkv"},
+        {"\t/Movies/a.mkv\u2028", "file:///Movies/a.mkv"},
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"not a url", std::nullopt},
@@ -187,6 +191,9 @@ TEST_F(OpenTest, OpenStringHandlesStandardInputAndParseErrors) {
     PlayerCore& player = PlayerCore::firstPlayer();
     player.openURLString("");
     EXPECT_TRUE(logged("[e] Cannot parse URL input characters=0"));
+    // Characters, not bytes: "é" is two bytes, the flag eight.
+    player.openURLString("caf\u00e9 \U0001F1EB\U0001F1F7");
+    EXPECT_TRUE(logged("[e] Cannot parse URL input characters=6"));
     player.openURLString("-");
     nextTurn();
     EXPECT_EQ(shell->linesOf(0).back(), "command loadfile -");

@@ -112,8 +112,7 @@ void PlayerCore::finalizeCurrentMediaPathReplacement(const MediaURL& from, const
     const auto oldMetadata = info_.getCachedMetadata(filePath(from));
 
     // A strip still being made is of the old path: its result must not land.
-    if (thumbnailTask_) thumbnailTask_->request_stop();
-    thumbnailTask_.reset();
+    cancelThumbnailGeneration();
     thumbnailGeneration.withLock([](std::uint64_t& generation) { ++generation; });
     info_.thumbnails.set({});
     info_.thumbnailsReady.set(false);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/legacy_color_archive.h"
 #include "foundation/logger.h"
 #include "preferences/preference.h"
 
@@ -35,6 +36,11 @@ void debug(const std::string& message) { Logger::log(message, Logger::Level::deb
 
 }  // namespace
 
+LegacyMigration::LegacyMigration()
+    : LegacyMigration([](const platform::defaults::Value::Bytes& data) {
+          return LegacyColorArchive::decode(data);
+      }) {}
+
 LegacyMigration::LegacyMigration(LegacyColorDecoder decoder) : decoder_(std::move(decoder)) {}
 
 LegacyMigration& LegacyMigration::shared() {
@@ -61,7 +67,7 @@ void LegacyMigration::migrateLegacyPreferences() {
         ++candidates;
         const auto data = Preference::data(legacy);
         if (!data) continue;
-        const auto color = decoder_ ? decoder_(*data) : std::nullopt;
+        const auto color = decoder_(*data);
         if (!color) {
             Logger::log("Failed to convert color value from legacy pref " + legacy.rawValue,
                         Logger::Level::error);

@@ -20,7 +20,9 @@ class LegacyMigration {
     using LegacyColorDecoder =
         std::function<std::optional<PlaybackColor>(const platform::defaults::Value::Bytes&)>;
 
-    explicit LegacyMigration(LegacyColorDecoder decoder = {});
+    // With the reader of the old archive format.
+    LegacyMigration();
+    explicit LegacyMigration(LegacyColorDecoder decoder);
 
     // The instance the launch uses.
     static LegacyMigration& shared();

@@ -58,6 +58,24 @@ TEST_F(LegacyMigrationTest, AnArchivedColourBecomesAColourStringOnce) {
     EXPECT_EQ(Preference::string(Key::subTextColorString), "1.0/0.0/0.0/1.0");
 }
 
+// The launch's own reader: an opaque red archived by the old archiver (the
+// layout is described in legacy_color_archive_test.cpp) becomes red, and a
+// blob that is no such archive is reported as not converted.
+TEST_F(LegacyMigrationTest, TheArchiveReaderConvertsArchivedColours) {
+    const Value::Bytes red = {
+        0x04, 0x0B, 's',  't',  'r',  'e',  'a',  'm',  't', 'y',  'p',  'e',  'd',  0x81, 0xE8,
+        0x03, 0x84, 0x01, '@',  0x84, 0x84, 0x84, 0x07, 'N', 'S',  'C',  'o',  'l',  'o',  'r',
+        0x00, 0x84, 0x84, 0x08, 'N',  'S',  'O',  'b',  'j', 'e',  'c',  't',  0x00, 0x85, 0x84,
+        0x01, 'c',  0x01, 0x84, 0x04, 'f',  'f',  'f',  'f', 0x01, 0x00, 0x00, 0x01, 0x86};
+    store->set("subTextColor", red);
+    store->set("subShadowColor", Value::Bytes{'C', 255, 0, 0, 255});
+    lines.clear();
+    LegacyMigration().migrateLegacyPreferences();
+    EXPECT_EQ(Preference::string(Key::subTextColorString), "1.0/0.0/0.0/1.0");
+    EXPECT_TRUE(logged("[mirl][e] Failed to convert color value from legacy pref subShadowColor"));
+    EXPECT_TRUE(logged("[mirl][d] Migrated 1 of 2 legacy color prefs"));
+}
+
 TEST_F(LegacyMigrationTest, UnreadableLegacyColoursCountAsCandidatesOnly) {
     store->set("subBgColor", "not data");
     store->set("subBorderColor", Value::Bytes{'X'});

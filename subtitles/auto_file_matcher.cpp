@@ -134,6 +134,10 @@ AutoFileMatcher::AutoFileMatcher(const std::shared_ptr<SubtitlePlayerCore>& play
       files_{{TrackType::video, {}}, {TrackType::audio, {}}, {TrackType::sub, {}}},
       log_("fmatcher" + std::to_string(player ? player->playerNumber() : 0)) {}
 
+std::string AutoFileMatcher::nameForLog(const std::string& name) const {
+    return privacyMode_ ? SubtitleLog::safeURL(name) : name;
+}
+
 AutoFileMatcher::~AutoFileMatcher() {
     // Distances point both ways between videos and subtitles; clearing them
     // frees the records.
@@ -220,6 +224,7 @@ auto AutoFileMatcher::onMain(Body body) -> std::invoke_result_t<Body&, SubtitleP
 }
 
 void AutoFileMatcher::startMatching() {
+    privacyMode_ = settings_().privacyMode;
     log([] { return std::string("**Start matching"); }, Level::debug);
     try {
         runPipeline();
@@ -308,16 +313,17 @@ void AutoFileMatcher::getAllMediaFiles() {
     std::stable_sort(files_[TrackType::audio].begin(), files_[TrackType::audio].end(), byName);
 }
 
-std::vector<std::string> AutoFileMatcher::searchFolders(const std::string& searchPath,
-                                                        const std::string& home) const {
+std::vector<std::string> AutoFileMatcher::searchFolders(
+    const LocalSubtitleMatcher::Settings& settings) const {
     std::vector<std::string> folders;
-    for (const std::string& piece : splitDroppingEmpty(searchPath, ':')) {
+    for (const std::string& piece : splitDroppingEmpty(settings.searchPath, ':')) {
         std::string working =
-            piece.starts_with('~') ? DirectoryListing::expandTilde(piece, home) : piece;
+            DirectoryListing::expandTilde(piece, settings.homeFolder, settings.userHomeFolder);
+        // A "~name" of no known user stays as written, relative like any name.
+        const bool absolute = working.starts_with('/');
         if (piece.ends_with('/') && !working.empty()) working.pop_back();
         const bool wildcard = piece.ends_with("/*");
         if (wildcard) working.resize(working.size() >= 2 ? working.size() - 2 : 0);
-        const bool absolute = piece.starts_with('/') || piece.starts_with('~');
         std::string folder =
             absolute ? (working.empty() ? "/" : working) : *currentFolder_ + "/" + working;
         folder = DirectoryListing::normalFolder(folder);
@@ -340,8 +346,7 @@ std::vector<FileInfoPtr> AutoFileMatcher::getAllPossibleSubs() {
     const std::vector<std::string>& subExtensions =
         Utility::fileExtensionsByType().at(TrackType::sub);
     const LocalSubtitleMatcher::Settings settings = settings_();
-    const std::vector<std::string> folders =
-        searchFolders(settings.searchPath, settings.homeFolder);
+    const std::vector<std::string> folders = searchFolders(settings);
     log(
         [&] {
             return "Searching subtitles from " + std::to_string(folders.size()) + " directories...";
@@ -404,7 +409,11 @@ std::map<std::string, std::string> AutoFileMatcher::matchVideoAndSubSeries() {
         if (closest != closestVideo.end() && closest->second == videoSeries &&
             best < distanceLimit(videoSeries, bestSub)) {
             result[videoSeries] = bestSub;
-            log([&] { return "Matched " + videoSeries + " with " + bestSub; }, Level::debug);
+            log(
+                [&] {
+                    return "Matched " + nameForLog(videoSeries) + " with " + nameForLog(bestSub);
+                },
+                Level::debug);
         }
     }
     log([] { return std::string("Finished matching"); }, Level::debug);
@@ -435,7 +444,7 @@ void AutoFileMatcher::matchSubs(const std::map<std::string, std::string>& matche
     if (!SubtitlePreferences::shouldLoadSubsContainingVideoName(action)) return;
     for (const FileInfoPtr& video : files_[TrackType::video]) {
         std::vector<FileInfoPtr> matched;
-        log([&] { return "Matching for " + video->filename; }, Level::debug);
+        log([&] { return "Matching for " + nameForLog(video->filename); }, Level::debug);
         if (SubtitlePreferences::shouldLoadSubsMatchedByMirl(action)) {
             log([] { return std::string("Matching by Mirl..."); }, Level::verbose);
             const auto series = matchedSeries.find(video->prefix());
@@ -466,8 +475,9 @@ void AutoFileMatcher::matchBySeries(const FileInfoPtr& video, const std::string&
         if (!sameEpisode(videoEpisode, subEpisode)) continue;
         log(
             [&] {
-                return "Matched " + video->filename + "(" + videoEpisode + ") and " +
-                       sub->filename + "(" + subEpisode + ") ...";
+                return "Matched " + nameForLog(video->filename) + "(" + nameForLog(videoEpisode) +
+                       ") and " + nameForLog(sub->filename) + "(" + nameForLog(subEpisode) +
+                       ") ...";
             },
             Level::verbose);
         video->relatedSubs.push_back(sub);
@@ -489,7 +499,12 @@ void AutoFileMatcher::matchByName(const FileInfoPtr& video, std::vector<FileInfo
     }
     for (const FileInfoPtr& sub : candidates) {
         checkTicket();
-        log([&] { return "Matched " + sub->filename + " and " + video->filename; }, Level::verbose);
+        log(
+            [&] {
+                return "Matched " + nameForLog(sub->filename) + " and " +
+                       nameForLog(video->filename);
+            },
+            Level::verbose);
         record(video->path, sub->url);
         sub->isMatched = true;
         if (!containsFile(matched, sub)) matched.push_back(sub);
@@ -544,7 +559,8 @@ void AutoFileMatcher::forceMatchUnmatchedVideos() {
     if (unmatchedSubs.empty() || unmatchedVideos_.empty()) return;
     log([] { return std::string("Calculating edit distance..."); }, Level::debug);
     for (const FileInfoPtr& sub : unmatchedSubs) {
-        log([&] { return "Calculating edit distance for " + sub->filename; }, Level::verbose);
+        log([&] { return "Calculating edit distance for " + nameForLog(sub->filename); },
+            Level::verbose);
         std::uint64_t best = kNoMatch;
         for (const FileInfoPtr& video : unmatchedVideos_) {
             checkTicket();

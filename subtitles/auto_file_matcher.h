@@ -75,10 +75,12 @@ class AutoFileMatcher {
         log_.log(std::forward<Producer>(message), level);
     }
 
+    // A file or series name as the log may show it: in privacy mode only
+    // its kind.
+    std::string nameForLog(const std::string& name) const;
     void getAllMediaFiles();
     std::vector<FileInfoPtr> getAllPossibleSubs();
-    std::vector<std::string> searchFolders(const std::string& searchPath,
-                                           const std::string& home) const;
+    std::vector<std::string> searchFolders(const LocalSubtitleMatcher::Settings& settings) const;
     std::map<std::string, std::string> matchVideoAndSubSeries();
     void matchSubs(const std::map<std::string, std::string>& matchedSeries);
     void matchBySeries(const FileInfoPtr& video, const std::string& subtitleSeries,
@@ -93,6 +95,7 @@ class AutoFileMatcher {
     const std::shared_ptr<const FileTaskTicketGate> ticketGate_;
     const platform::dispatch::CancelToken cancelToken_;
     const SettingsSource settings_;
+    bool privacyMode_ = false;
     std::optional<std::string> currentFolder_;
     std::map<TrackType, std::vector<FileInfoPtr>> files_;
     std::map<std::string, std::vector<FileInfoPtr>> videosGroupedBySeries_;

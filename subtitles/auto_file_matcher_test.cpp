@@ -126,6 +126,21 @@ TEST_F(AutoFileMatcherTest, EachEpisodeGetsExactlyItsOwnSubtitle) {
     EXPECT_TRUE(logLinesContaining(root_.string()).empty()) << "paths must not reach the log";
 }
 
+// In privacy mode the log names none of the files beside the video.
+TEST_F(AutoFileMatcherTest, PrivacyModeKeepsFileNamesOutOfTheLog) {
+    for (const char* name : {"S/Show 01.mkv", "S/Show 02.mkv", "S/Subs/Show.01.en.srt",
+                             "S/Subs/Show.02.en.srt", "S/Other Film.mkv", "S/Unrelated.srt"}) {
+        touch(name);
+    }
+    settings_.privacyMode = true;
+    ASSERT_EQ(runFor("S/Show 02.mkv"), nullptr);
+    EXPECT_EQ(tableEntry("S/Show 01.mkv"), paths({"S/Subs/Show.01.en.srt"}));  // still matched
+    EXPECT_FALSE(logLinesContaining("Matching for <local-file>").empty());
+    for (const char* name : {"Show", "Other Film", "Unrelated"}) {
+        EXPECT_TRUE(logLinesContaining(name).empty()) << name << " reached the log";
+    }
+}
+
 TEST_F(AutoFileMatcherTest, NetworkStreamOrNoFileTouchesNothing) {
     player_->url = "https://host/video.mkv";
     player_->videos = {MatchedFileInfo(FileInfo("/kept.mkv"), false)};
@@ -167,6 +182,13 @@ TEST_F(AutoFileMatcherTest, SearchPathPieces) {
     touch("abs/Film.c.srt");
     touch("home/Subtitles/Film.d.srt");
     touch("home/Subtitles/en/Film.e.srt");
+    touch("alice/Subs/Film.f.srt");
+    touch("alice/Subs/fr/Film.g.srt");
+    touch("V/~nobody/Subs/Film.h.srt");
+    settings_.userHomeFolder = [this](const std::string& user) -> std::optional<std::string> {
+        if (user == "alice") return path("alice");
+        return std::nullopt;
+    };
     struct Case {
         std::string searchPath;
         std::vector<std::string> found;
@@ -179,6 +201,9 @@ TEST_F(AutoFileMatcherTest, SearchPathPieces) {
         {"Missing:" + path("abs"), paths({"abs/Film.c.srt"})},
         {"~/Subtitles", paths({"home/Subtitles/Film.d.srt"})},
         {"~/Subtitles/*", paths({"home/Subtitles/en/Film.e.srt"})},
+        {"~alice/Subs", paths({"alice/Subs/Film.f.srt"})},
+        {"~alice/Subs/*", paths({"alice/Subs/fr/Film.g.srt"})},
+        {"~nobody/Subs", paths({"V/~nobody/Subs/Film.h.srt"})},  // no such user: relative
     };
     for (const Case& c : cases) {
         settings_.searchPath = c.searchPath;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace mirl::DirectoryListing {
 
@@ -72,11 +74,25 @@ std::string homeFolder() {
     return "/";
 }
 
-std::string expandTilde(const std::string& path, const std::string& home) {
+std::optional<std::string> userHomeFolder(const std::string& user) {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(found->pw_dir);
+}
+
+std::string expandTilde(const std::string& path, const std::string& home,
+                        const UserHomeLookup& userHome) {
     if (path.empty() || path[0] != '~') return path;
-    if (path.size() == 1) return home;
-    if (path[1] == '/') return home + path.substr(1);
-    return path;  // "~user" forms are left as written
+    const std::size_t slash = std::min(path.find('/'), path.size());
+    if (slash == 1) return home + path.substr(1);
+    const std::optional<std::string> folder = userHome(path.substr(1, slash - 1));
+    return folder ? *folder + path.substr(slash) : path;
 }
 
 std::string normalFolder(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // One level of a folder, without hidden entries (names beginning with a
 // dot), in the order the file system returns them.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +26,16 @@ std::string homeFolder();
 // it is; absent for any other URL (one with "://" in it).
 std::optional<std::string> localPath(const std::string& pathOrURL);
 
-// `path` with a leading "~" replaced by the home folder.
-std::string expandTilde(const std::string& path, const std::string& home);
+// The home folder of the named user in the password database; absent for an
+// unknown user.
+std::optional<std::string> userHomeFolder(const std::string& user);
+
+using UserHomeLookup = std::function<std::optional<std::string>(const std::string& user)>;
+
+// `path` with a leading "~" replaced by the home folder and a leading
+// "~name" by that user's home folder; unchanged when no such user is known.
+std::string expandTilde(const std::string& path, const std::string& home,
+                        const UserHomeLookup& userHome = userHomeFolder);
 
 // A folder path made lexically normal ("a/./b/../c" → "a/c"), without a
 // trailing slash.

@@ -161,6 +161,9 @@ TEST(MatchedFileInfoTest, RelatedSubsNestOneLevel) {
     EXPECT_TRUE(MatchedFileInfo(*video, false).relatedSubs.empty());
     EXPECT_EQ(with.ext, "mkv");
     EXPECT_EQ(with.filename, "Show 01");
+    // The subtitle links back to its video, a cycle of owners: break it, as
+    // the matcher breaks its own, or both records leak.
+    video->relatedSubs.clear();
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ class CandidateCollector {
 Settings currentSettings() {
     return {SubtitlePreferences::currentAutoLoadAction(),
             SubtitlePreferences::autoLoadPriorityString(),
-            SubtitlePreferences::autoLoadSearchPath(), DirectoryListing::homeFolder()};
+            SubtitlePreferences::autoLoadSearchPath(),
+            DirectoryListing::homeFolder(),
+            DirectoryListing::userHomeFolder,
+            SubtitlePreferences::privacyModeEnabled()};
 }
 
 std::vector<std::string> matchedSubtitles(const std::string& videoURL) {
@@ -106,7 +109,8 @@ std::vector<std::string> expandedSearchDirectories(const std::string& folder,
         const std::string entry = searchPath.substr(begin, end - begin);
         begin = end + 1;
         if (entry.empty()) continue;
-        std::string result = DirectoryListing::expandTilde(entry, settings.homeFolder);
+        std::string result =
+            DirectoryListing::expandTilde(entry, settings.homeFolder, settings.userHomeFolder);
         if (result.ends_with('/')) result.pop_back();
         const bool wildcard = entry.ends_with("/*");
         if (wildcard) result.resize(result.size() >= 2 ? result.size() - 2 : 0);

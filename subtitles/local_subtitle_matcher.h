@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "subtitles/directory_listing.h"
 #include "subtitles/subtitle_preferences.h"
 
 namespace mirl::LocalSubtitleMatcher {
@@ -14,6 +15,10 @@ struct Settings {
     std::string priorityString;
     std::string searchPath = "./*";
     std::string homeFolder;
+    // Where "~name" entries of the search path lead.
+    DirectoryListing::UserHomeLookup userHomeFolder = DirectoryListing::userHomeFolder;
+    // Privacy mode: the log names no file.
+    bool privacyMode = false;
 };
 
 // The settings as stored, with the user's home folder.
@@ -25,7 +30,8 @@ std::vector<std::string> matchedSubtitles(const std::string& videoURL);
 std::vector<std::string> matchedSubtitles(const std::string& videoURL, const Settings& settings);
 
 // The folders the search path names, relative to `folder`: "." is the folder
-// itself, "/x" absolute, "~/x" in the home folder, others relative; "x/*"
+// itself, "/x" absolute, "~/x" in the home folder, "~name/x" in that user's
+// (relative when there is no such user), others relative; "x/*"
 // adds x and every visible folder directly inside it.
 std::vector<std::string> expandedSearchDirectories(const std::string& folder,
                                                    const Settings& settings);

@@ -1,6 +1,7 @@
 #include "subtitles/local_subtitle_matcher.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -96,6 +97,35 @@ TEST_F(LocalSubtitleMatcherTest, SearchPathEntries) {
     EXPECT_EQ(folders,
               (std::vector<std::string>{path("V/subs"), path("opt"), path("home/Subtitles"),
                                         path("home/Subtitles/en")}));
+}
+
+// "~name" leads to that user's home, the same way the folder matcher reads it.
+TEST_F(LocalSubtitleMatcherTest, TildeNameEntriesUseThatUsersHome) {
+    touch("V/Film.mkv");
+    touch("alice/Subs/Film.a.srt");
+    touch("V/~nobody/Subs/Film.b.srt");
+    settings_.userHomeFolder = [this](const std::string& user) -> std::optional<std::string> {
+        if (user == "alice") return path("alice");
+        return std::nullopt;
+    };
+    settings_.searchPath = "~alice/Subs:~nobody/Subs:~alice";
+    EXPECT_EQ(
+        LocalSubtitleMatcher::expandedSearchDirectories(path("V"), settings_),
+        (std::vector<std::string>{path("alice/Subs"), path("V/~nobody/Subs"), path("alice")}));
+    EXPECT_EQ(match("V/Film.mkv"), (std::vector<std::string>{path("alice/Subs/Film.a.srt"),
+                                                             path("V/~nobody/Subs/Film.b.srt")}));
+}
+
+// The password database answers for the user running the tests.
+TEST(DirectoryListingTest, TildeNameIsLookedUpInThePasswordDatabase) {
+    const passwd* me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(DirectoryListing::expandTilde(std::string("~") + me->pw_name + "/x", "/h"),
+              std::string(me->pw_dir) + "/x");
+    EXPECT_EQ(DirectoryListing::expandTilde("~/x", "/h"), "/h/x");
+    EXPECT_EQ(DirectoryListing::expandTilde("~", "/h"), "/h");
+    EXPECT_EQ(DirectoryListing::expandTilde("~no-such-user-here/x", "/h"), "~no-such-user-here/x");
+    EXPECT_EQ(DirectoryListing::userHomeFolder("no-such-user-here"), std::nullopt);
 }
 
 TEST_F(LocalSubtitleMatcherTest, FolderNamedTwiceAddsNothingTwice) {

@@ -26,6 +26,8 @@ std::string autoLoadPriorityString() {
     return UserDefaults::standard().string("subAutoLoadPriorityString").value_or("");
 }
 
+bool privacyModeEnabled() { return UserDefaults::standard().boolValue("incognitoMode"); }
+
 std::string autoLoadSearchPath() {
     return UserDefaults::standard().string("subAutoLoadSearchPath").value_or("./*");
 }

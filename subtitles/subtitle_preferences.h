@@ -21,6 +21,8 @@ inline bool shouldLoadSubsMatchedByMirl(AutoLoadAction action) {
 AutoLoadAction currentAutoLoadAction();
 // "subAutoLoadPriorityString"; "" when nothing is stored.
 std::string autoLoadPriorityString();
+// "incognitoMode": whether privacy mode is on.
+bool privacyModeEnabled();
 // "subAutoLoadSearchPath"; "./*" when nothing is stored.
 std::string autoLoadSearchPath();
 

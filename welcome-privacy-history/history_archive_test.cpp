@@ -114,9 +114,9 @@ TEST_F(HistoryArchiveTest, PlistlibReadsOurFiles) {
 
 TEST_F(HistoryArchiveTest, ReadsFilesWrittenByPlistlib) {
     for (const char* options : {"", "#mutable nsstring\n"}) {
-        writeFile(path("records.txt"), std::string(options) + "file:///m/one.mkv\tone.mkv\t" + kMd5A +
-                                        "\t1\t700000000.5\t61.25\n" + "https://h/two.mp4\ttwo\t" +
-                                        kMd5B + "\t0\t1.0\t2.0\n");
+        writeFile(path("records.txt"), std::string(options) + "file:///m/one.mkv\tone.mkv\t" +
+                                           kMd5A + "\t1\t700000000.5\t61.25\n" +
+                                           "https://h/two.mp4\ttwo\t" + kMd5B + "\t0\t1.0\t2.0\n");
         python("write " + path("records.txt").string() + " " + path("theirs.plist").string());
         auto decoded = decodeFile(path("theirs.plist"));
         ASSERT_EQ(decoded.records.size(), 2u) << options;
@@ -131,12 +131,12 @@ TEST_F(HistoryArchiveTest, ReadsFilesWrittenByPlistlib) {
 
 TEST_F(HistoryArchiveTest, OptionalKeysDefaultAndIncompleteRecordsAreSkipped) {
     writeFile(path("records.txt"), "file:///a.mkv\ta\t" + kMd5A +
-                                    "\t-\t10\t-\n" +  // no played, no duration
-                                    "file:///b.mkv\tb\t" + kMd5B + "\t1\t-\t5\n" +   // no date
-                                    "-\tc\t" + kMd5B + "\t1\t10\t5\n" +              // no URL
-                                    "file:///d.mkv\t-\t" + kMd5B + "\t1\t10\t5\n" +  // no name
-                                    "file:///e.mkv\te\t-\t1\t10\t5\n" +              // no identity
-                                    "file:///f.mkv\tf\t" + kMd5A + "\t0\t10\t7\n");
+                                       "\t-\t10\t-\n" +  // no played, no duration
+                                       "file:///b.mkv\tb\t" + kMd5B + "\t1\t-\t5\n" +   // no date
+                                       "-\tc\t" + kMd5B + "\t1\t10\t5\n" +              // no URL
+                                       "file:///d.mkv\t-\t" + kMd5B + "\t1\t10\t5\n" +  // no name
+                                       "file:///e.mkv\te\t-\t1\t10\t5\n" +  // no identity
+                                       "file:///f.mkv\tf\t" + kMd5A + "\t0\t10\t7\n");
     python("write " + path("records.txt").string() + " " + path("theirs.plist").string());
     auto decoded = decodeFile(path("theirs.plist"));
     ASSERT_EQ(decoded.records.size(), 2u);
@@ -144,6 +144,39 @@ TEST_F(HistoryArchiveTest, OptionalKeysDefaultAndIncompleteRecordsAreSkipped) {
     EXPECT_EQ(decoded.records[0].duration(), VideoTime(0));
     EXPECT_EQ(decoded.records[1].url(), "file:///f.mkv");
     EXPECT_EQ(decoded.skippedPositions, (std::vector<std::size_t>{1, 2, 3, 4}));
+}
+
+// The fuzzer's find: a date past what the clock holds (the year 2268) once
+// overflowed the conversion to nanoseconds.
+TEST_F(HistoryArchiveTest, ADateTheClockCannotHoldDropsItsRecord) {
+    auto decoded =
+        decodeFile(fs::path(MIRL_TEST_DATA_DIR) / "fuzz-seeds" / "crash-date-past-the-clock.plist");
+    ASSERT_EQ(decoded.records.size(), 1u);
+    EXPECT_EQ(decoded.records[0].url(), "file:///m/near.mkv");
+    EXPECT_EQ(decoded.skippedPositions, (std::vector<std::size_t>{0}));
+
+    // Dates near either end of the clock's range: one second inside loads.
+    struct Case {
+        std::string date;
+        bool loads;
+    };
+    const Case cases[] = {{"8245064835", true},   {"8245064836", false},   {"8439667593.27", false},
+                          {"1e300", false},       {"inf", false},          {"nan", false},
+                          {"-10201679235", true}, {"-10201679236", false}, {"-1e300", false}};
+    std::string lines;
+    for (const Case& c : cases)
+        lines += "file:///m/x.mkv\tx\t" + kMd5A + "\t1\t" + c.date + "\t1\n";
+    writeFile(path("records.txt"), lines);
+    python("write " + path("records.txt").string() + " " + path("theirs.plist").string());
+    decoded = decodeFile(path("theirs.plist"));
+    std::vector<std::size_t> skipped;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].loads) skipped.push_back(i);
+    }
+    EXPECT_EQ(decoded.skippedPositions, skipped);
+    ASSERT_EQ(decoded.records.size(), 2u);
+    EXPECT_EQ(decoded.records[0].addedDate(), dateAt(8245064835));
+    EXPECT_EQ(decoded.records[1].addedDate(), dateAt(-10201679235));
 }
 
 TEST_F(HistoryArchiveTest, WrongFormatsAndRootsThrow) {

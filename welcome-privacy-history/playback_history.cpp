@@ -22,15 +22,24 @@ double secondsSinceReferenceDate(PlaybackHistory::Date date) {
            static_cast<double>(fraction.count()) / 1e9;
 }
 
+// Whole seconds since 1970 that the clock holds, with a second to spare for
+// the fraction: it counts nanoseconds in 64 bits, about 292 years either side.
+constexpr std::int64_t kLatestSecond =
+    std::chrono::floor<std::chrono::seconds>(PlaybackHistory::Date::duration::max()).count() - 1;
+constexpr std::int64_t kEarliestSecond =
+    std::chrono::ceil<std::chrono::seconds>(PlaybackHistory::Date::duration::min()).count() + 1;
+
 std::optional<PlaybackHistory::Date> dateFromReference(double secondsSinceReference) {
     using namespace std::chrono;
-    // Far outside what the clock can hold: a damaged record, not a date.
-    if (!std::isfinite(secondsSinceReference) || std::fabs(secondsSinceReference) > 9e9)
-        return std::nullopt;
     double whole = std::floor(secondsSinceReference);
+    double wholeSince1970 = whole + static_cast<double>(kReferenceDateOffset);
+    // A date the clock cannot hold is a damaged record, not a date.
+    if (!std::isfinite(whole) || wholeSince1970 > static_cast<double>(kLatestSecond) ||
+        wholeSince1970 < static_cast<double>(kEarliestSecond))
+        return std::nullopt;
     auto fraction = static_cast<std::int64_t>(std::llround((secondsSinceReference - whole) * 1e9));
     nanoseconds since1970 =
-        seconds(static_cast<std::int64_t>(whole) + kReferenceDateOffset) + nanoseconds(fraction);
+        seconds(static_cast<std::int64_t>(wholeSince1970)) + nanoseconds(fraction);
     return PlaybackHistory::Date(duration_cast<system_clock::duration>(since1970));
 }
 

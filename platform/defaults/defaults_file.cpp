@@ -106,7 +106,11 @@ Json encodeValue(const Value& value) {
 
 std::optional<Value> decodeValue(const Json& json) {
     if (!json.is_object() || json.size() != 1) return std::nullopt;
-    const auto& [tag, body] = *json.items().begin();
+    // The member is read through a named iterator: items() hands out a proxy
+    // that lives only as long as the iterator that made it.
+    const auto member = json.begin();
+    const std::string& tag = member.key();
+    const Json& body = member.value();
     if (tag == "bool" && body.is_boolean()) return Value(body.get<bool>());
     if (tag == "int" && body.is_number_integer()) {
         if (body.is_number_unsigned() && body.get<std::uint64_t>() > INT64_MAX) return std::nullopt;

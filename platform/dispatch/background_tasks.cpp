@@ -15,21 +15,31 @@ namespace {
 class WorkerPool {
   public:
     explicit WorkerPool(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::thread([this] { work(); }).detach();
-        }
-        count_ = count;
+        for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
     }
 
     void submit(BackgroundTasks::Task task) {
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return;
             tasks_.push_back(std::move(task));
         }
         wakeUp_.notify_one();
     }
 
-    std::size_t count() const { return count_; }
+    void shutDown() {
+        std::deque<BackgroundTasks::Task> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            stopping_ = true;
+            dropped.swap(tasks_);
+        }
+        wakeUp_.notify_all();
+        for (auto& worker : workers_) worker.join();
+    }
+
+    std::size_t count() const { return workers_.size(); }
 
   private:
     void work() {
@@ -37,7 +47,8 @@ class WorkerPool {
             BackgroundTasks::Task task;
             {
                 std::unique_lock lock(mutex_);
-                wakeUp_.wait(lock, [this] { return !tasks_.empty(); });
+                wakeUp_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                if (stopping_) return;
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
@@ -54,11 +65,12 @@ class WorkerPool {
     std::mutex mutex_;
     std::condition_variable wakeUp_;
     std::deque<BackgroundTasks::Task> tasks_;
-    std::size_t count_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
-// Never destroyed and its threads detached: a worker may still be busy when
-// the process exits, and must not find its queue gone.
+// Never destroyed: without a shutdown (in tests) a worker may still be busy
+// when the process exits, and must not find its queue gone.
 WorkerPool& pool() {
     static WorkerPool* const instance =
         new WorkerPool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
@@ -70,5 +82,7 @@ WorkerPool& pool() {
 void BackgroundTasks::run(Task task) { pool().submit(std::move(task)); }
 
 std::size_t BackgroundTasks::workerCount() { return pool().count(); }
+
+void BackgroundTasks::shutdown() { pool().shutDown(); }
 
 }  // namespace mirl::platform::dispatch

@@ -36,6 +36,10 @@ class BackgroundTasks {
 
     static std::size_t workerCount();
 
+    // For the end of main: drops the work that has not started, waits for
+    // the tasks running and joins the workers. Work run later is dropped.
+    static void shutdown();
+
   private:
     template <typename R, typename Work>
     static Outcome<R> capture(Work& work) {

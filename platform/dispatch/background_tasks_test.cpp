@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -55,6 +57,37 @@ TEST_F(BackgroundTasksTest, VoidWorkCompletesWithMonostate) {
                          [&](Outcome<std::monostate> outcome) { done = outcome.succeeded(); });
     EXPECT_TRUE(RunLoop::runUntil([&] { return done; }, 10s));
     EXPECT_GE(BackgroundTasks::workerCount(), 2u);
+}
+
+// In a process of its own: the shutdown ends the shared pool for good.
+TEST(BackgroundTasksDeathTest, ShutdownWaitsForRunningWorkAndDropsTheRest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::size_t workers = BackgroundTasks::workerCount();
+            std::atomic<bool> released{false};
+            std::atomic<std::size_t> started{0};
+            std::atomic<std::size_t> finished{0};
+            for (std::size_t i = 0; i < workers * 2; ++i) {
+                BackgroundTasks::run([&] {
+                    ++started;
+                    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    ++finished;
+                });
+            }
+            while (started < workers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::thread releaser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                released = true;
+            });
+            BackgroundTasks::shutdown();
+            const std::size_t done = finished;
+            BackgroundTasks::run([&] { ++finished; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            releaser.join();
+            std::exit(done == workers && finished == workers ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

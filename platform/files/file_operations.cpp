@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files/pending_file.h"
+
 namespace mirl::platform::files {
 
 namespace {
@@ -39,66 +41,16 @@ void linkThenUnlink(int fromFolder, const char* fromName, int toFolder, const ch
     }
 }
 
-// Removes the temporary file unless it was committed.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::filesystem::path& target) {
-        std::filesystem::path folder = target.parent_path();
-        if (folder.empty()) folder = ".";
-        folder_ = folder;
-        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-        descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
-        if (descriptor_ < 0) {
-            throwErrno(errno, "create temporary file");
+void writeAll(int descriptor, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "write");
         }
-        path_ = pattern;
+        contents.remove_prefix(static_cast<std::size_t>(written));
     }
-    ~TemporaryFile() {
-        if (descriptor_ >= 0) close(descriptor_);
-        if (!committed_) unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    void write(std::string_view contents) {
-        while (!contents.empty()) {
-            ssize_t written = ::write(descriptor_, contents.data(), contents.size());
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                throwErrno(errno, "write");
-            }
-            contents.remove_prefix(static_cast<std::size_t>(written));
-        }
-        if (fsync(descriptor_) != 0) {
-            throwErrno(errno, "fsync");
-        }
-        int descriptor = descriptor_;
-        descriptor_ = -1;
-        if (close(descriptor) != 0) {
-            throwErrno(errno, "close");
-        }
-    }
-
-    void commit(const std::filesystem::path& target) {
-        if (rename(path_.c_str(), target.c_str()) != 0) {
-            throwErrno(errno, "rename");
-        }
-        committed_ = true;
-        // Make the new name itself durable; a failure here loses nothing
-        // that a crash could not lose anyway, so it is not reported.
-        int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            close(folder);
-        }
-    }
-
-  private:
-    std::filesystem::path folder_;
-    std::filesystem::path path_;
-    int descriptor_ = -1;
-    bool committed_ = false;
-};
+}
 
 }  // namespace
 
@@ -154,9 +106,9 @@ void renameReplacing(const std::filesystem::path& from, const std::filesystem::p
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents) {
-    TemporaryFile temporary(target);
-    temporary.write(contents);
-    temporary.commit(target);
+    PendingFile file(target);
+    writeAll(file.descriptor(), contents);
+    file.commit(CommitMode::replacing);
 }
 
 namespace detail {

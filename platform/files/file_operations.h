@@ -35,10 +35,10 @@ void renameExclusiveAt(int fromFolder, const std::filesystem::path& fromName, in
 void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes `contents` to `target` so that the file at `target` is always
-// either the old one or the complete new one: a temporary file (mode
-// 0600) in the same folder is written, flushed to disk and renamed over
-// the target. On any failure the temporary file is removed and the target
-// is untouched. The new file keeps mode 0600.
+// either the old one or the complete new one: an unnamed file (mode 0600)
+// in the same folder is written, flushed to disk and then put in place of
+// the target (see PendingFile), so no crash leaves a temporary behind. On
+// any failure the target is untouched. The new file keeps mode 0600.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents);
 
 namespace detail {

@@ -13,18 +13,10 @@
 namespace mirl::platform::files {
 namespace {
 
+using testing::errnoOf;
 using testing::readText;
 using testing::ScratchFolder;
 using testing::writeText;
-
-int errnoOf(auto call) {
-    try {
-        call();
-    } catch (const std::system_error& error) {
-        return error.code().value();
-    }
-    return 0;
-}
 
 std::size_t entriesIn(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),

@@ -210,6 +210,30 @@ const std::string& Asset::url() const { return origin_->url; }
 
 const AssetOptions& Asset::options() const { return origin_->options; }
 
+Asset::~Asset() {
+    cancelled_ = true;
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(mutex_);
+        workers.swap(workers_);
+    }
+    for (auto& worker : workers) {
+        // A handler may hold the last reference and drop it on its own
+        // thread, which then touches nothing of the asset any more.
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();
+        else
+            worker.join();
+    }
+}
+
+void Asset::startWorker(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    workers_.emplace_back(std::move(work));
+}
+
+// Touches no member once the handlers run: the last of them may destroy the
+// asset.
 void Asset::runProbe() {
     AssetInfo info;
     std::optional<MediaError> error;
@@ -223,37 +247,37 @@ void Asset::runProbe() {
     } catch (const MediaError& e) {
         error = e;
     }
-    std::vector<std::function<void(const AssetInfo&, const std::optional<MediaError>&)>> waiting;
+    std::vector<InfoHandler> waiting;
     {
         std::lock_guard lock(mutex_);
-        info_ = std::move(info);
-        error_ = std::move(error);
+        info_ = info;
+        error_ = error;
         probed_ = true;
         probing_ = false;
         waiting.swap(waiting_);
     }
-    for (auto& handler : waiting) handler(info_, error_);
+    for (auto& handler : waiting) handler(info, error);
 }
 
-void Asset::loadInfo(
-    std::function<void(const AssetInfo&, const std::optional<MediaError>&)> handler) {
+void Asset::loadInfo(InfoHandler handler) {
     bool start = false;
+    std::optional<std::pair<AssetInfo, std::optional<MediaError>>> loaded;
     {
         std::unique_lock lock(mutex_);
         if (!probed_) {
             waiting_.push_back(std::move(handler));
             if (!probing_) probing_ = start = true;
+        } else if (handler) {
+            loaded.emplace(info_, error_);
         }
     }
     if (start) {
-        std::thread([self = shared_from_this()] { self->runProbe(); }).detach();
-        return;
-    }
-    if (handler) {
+        startWorker([this] { runProbe(); });
+    } else if (loaded) {
         // Already loaded: still asynchronous, like every other completion.
-        std::thread([self = shared_from_this(), handler = std::move(handler)] {
-            handler(self->info_, self->error_);
-        }).detach();
+        startWorker([handler = std::move(handler), loaded = std::move(*loaded)] {
+            handler(loaded.first, loaded.second);
+        });
     }
 }
 

@@ -3,6 +3,10 @@
 // whose bytes come only from a resource-loader delegate. Properties load
 // asynchronously and may fail; handlers run once, on a thread of the layer
 // (post them to the main queue). Thread-safe.
+//
+// The asset owns the threads its loads run on: destroying it cancels a load
+// in progress (its handlers get the cancellation error) and waits for them,
+// so none outlives it. Keep the asset alive while its answer is wanted.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -10,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/asset_options.h"
@@ -41,6 +46,10 @@ struct AssetInfo {
 
 class Asset : public std::enable_shared_from_this<Asset> {
   public:
+    ~Asset();
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
+
     // A URL text ("file:///…", "https://…") or a plain path. An unknown
     // scheme gives an asset whose every load fails with unsupportedURL.
     static std::shared_ptr<Asset> make(const std::string& url, AssetOptions options = {});
@@ -63,8 +72,9 @@ class Asset : public std::enable_shared_from_this<Asset> {
     template <typename T>
     using Handler = std::function<void(std::optional<T> value, std::optional<MediaError> error)>;
 
+    using InfoHandler = std::function<void(const AssetInfo&, const std::optional<MediaError>&)>;
     // All properties at once (the other loads share its single pass).
-    void loadInfo(std::function<void(const AssetInfo&, const std::optional<MediaError>&)> handler);
+    void loadInfo(InfoHandler handler);
     void loadDuration(Handler<MediaTime> handler);
     void loadTracks(MediaType type, Handler<std::vector<AssetTrack>> handler);
     // No group (value absent, no error) when the asset has fewer than one
@@ -91,6 +101,7 @@ class Asset : public std::enable_shared_from_this<Asset> {
   private:
     explicit Asset(std::shared_ptr<const SourceOrigin> origin);
     void runProbe();
+    void startWorker(std::function<void()> work);
 
     std::shared_ptr<const SourceOrigin> origin_;
     std::mutex mutex_;
@@ -98,8 +109,10 @@ class Asset : public std::enable_shared_from_this<Asset> {
     bool probed_ = false;
     AssetInfo info_;
     std::optional<MediaError> error_;
-    std::vector<std::function<void(const AssetInfo&, const std::optional<MediaError>&)>> waiting_;
+    std::vector<InfoHandler> waiting_;
     std::atomic<bool> cancelled_{false};
+    // Every thread a load started, finished or not; joined on destruction.
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace mirl::platform::media

@@ -134,18 +134,18 @@ bool AssetReader::startReading() {
             ? av_rescale_q(format->start_time, AV_TIME_BASE_Q, decoder->stream->time_base)
             : 0;
     const double start = range_.start.isNumeric() ? std::max(0.0, range_.start.seconds()) : 0.0;
-    decoder->startSample = std::llround(start * format_.sampleRate);
+    decoder->startSample = saturatedInt64(std::round(start * format_.sampleRate));
     if (range_.duration.isNumeric()) {
-        decoder->endSample =
-            decoder->startSample +
-            std::llround(std::max(0.0, range_.duration.seconds()) * format_.sampleRate);
+        decoder->endSample = saturatedInt64(
+            static_cast<double>(decoder->startSample) +
+            std::round(std::max(0.0, range_.duration.seconds()) * format_.sampleRate));
     }
     // Unindexed streams land near the target, not before it, and decoders
     // need a little lead-in: start early and let the trimming drop the rest.
     const double seekSeconds = start - 1.0;
     if (seekSeconds > 0) {
         const int64_t ticks =
-            decoder->origin + av_rescale_q(static_cast<int64_t>(seekSeconds * AV_TIME_BASE),
+            decoder->origin + av_rescale_q(saturatedInt64(seekSeconds * AV_TIME_BASE),
                                            AV_TIME_BASE_Q, decoder->stream->time_base);
         av_seek_frame(format, decoder->streamIndex, ticks, AVSEEK_FLAG_BACKWARD);
     }
@@ -168,7 +168,7 @@ std::optional<std::vector<std::uint8_t>> AssetReader::copyNextSampleBuffer() {
             const double seconds = pts == AV_NOPTS_VALUE ? 0.0
                                                          : static_cast<double>(pts - d.origin) *
                                                                av_q2d(d.stream->time_base);
-            d.position = std::llround(seconds * format_.sampleRate);
+            d.position = saturatedInt64(std::round(seconds * format_.sampleRate));
         }
         const int room = swr_get_out_samples(d.resampler, frame ? frame->nb_samples : 0);
         if (room <= 0) return;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "platform/media/ffmpeg_source.h"
@@ -50,6 +52,25 @@ TEST(MediaTimeTest, ValidityIndefiniteAndArithmetic) {
     EXPECT_EQ((MediaTime(600, 600) + MediaTime(500, 1000)).seconds(), 1.5);
     EXPECT_FALSE((MediaTime() + MediaTime(1, 600)).isValid());
     EXPECT_EQ(MediaTime(1001, 30000).convertScale(600).value(), 20);
+}
+
+// Conversions that do not fit clamp to the far end instead of wrapping round
+// to the other sign (which would put a time past the end before the start).
+TEST(MediaTimeTest, ConversionsSaturate) {
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    constexpr int64_t least = std::numeric_limits<int64_t>::min();
+    EXPECT_EQ(saturatedInt64(1e308), most);
+    EXPECT_EQ(saturatedInt64(-1e308), least);
+    EXPECT_EQ(saturatedInt64(INFINITY), most);
+    EXPECT_EQ(saturatedInt64(NAN), 0);
+    EXPECT_EQ(saturatedInt64(-2.9), -2);
+    EXPECT_EQ(saturatedInt64(9007199254740992.0), 9007199254740992);
+    EXPECT_EQ(MediaTime(most / 2, 1).convertScale(90000).value(), most);
+    EXPECT_EQ(MediaTime(least / 2, 1).convertScale(90000).value(), least);
+    EXPECT_EQ((MediaTime(most, 600) + MediaTime(most, 600)).value(), most);
+    EXPECT_EQ((MediaTime(least, 600) - MediaTime(most, 600)).value(), least);
+    EXPECT_EQ((MediaTime(0, 600) - MediaTime(least, 600)).value(), most);
+    EXPECT_FALSE(MediaTime::fromSeconds(1e308, 90000).isValid());
 }
 
 TEST(MediaErrorTest, FourCCText) {
@@ -236,6 +257,30 @@ TEST(ResourceLoaderAssetTest, CancellingALoadEndsItAtOnce) {
     auto error = future.get();
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->isCancellation());
+}
+
+// The asset owns the threads of its loads: once it is gone, every handler
+// has been answered, whether the load was still waiting on a stalled loader
+// (cancelled) or had finished before.
+TEST(ResourceLoaderAssetTest, DestroyingTheAssetAnswersItsLoadsBeforeItIsGone) {
+    for (const bool stalled : {true, false}) {
+        auto loader = std::make_shared<FileResourceLoader>(
+            testMediaPath("basic.mp4"), loaderOptions([&](auto& o) { o.stall = stalled; }));
+        auto asset = Asset::makeWithResourceLoader("mirl-test://a/b.mp4", {}, loader);
+        if (!stalled) loadOrFail(asset);
+        std::mutex mutex;
+        std::vector<std::optional<MediaError>> answers;
+        asset->loadInfo([&](const AssetInfo&, const std::optional<MediaError>& error) {
+            std::lock_guard lock(mutex);
+            answers.push_back(error);
+        });
+        if (stalled) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        asset.reset();
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(answers.size(), 1u) << "stalled " << stalled;
+        EXPECT_EQ(answers[0].has_value(), stalled);
+        if (stalled) EXPECT_TRUE(answers[0]->isCancellation());
+    }
 }
 
 }  // namespace

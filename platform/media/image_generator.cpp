@@ -1,5 +1,11 @@
 #include "platform/media/image_generator.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,6 +17,7 @@
 #include <thread>
 
 #include "platform/media/ffmpeg_source.h"
+#include "platform/media/playback_activity.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -93,11 +100,33 @@ int videoStream(AVFormatContext* format, const AVCodec** decoder) {
     return -1;
 }
 
+// Halvings of the picture the decoder may skip (where it can decode at a
+// reduced size) while the frame still has every pixel the fitted image needs.
+int reducedResolutionFor(const AVCodec* decoder, const AVStream* stream, int quarterTurns,
+                         const Settings& settings) {
+    const AVCodecParameters* par = stream->codecpar;
+    const AVRational sar = par->sample_aspect_ratio;
+    const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    const auto fitted = ImageGenerator::fittedSize(par->width, par->height, aspect, quarterTurns,
+                                                   settings.maxWidth, settings.maxHeight);
+    const int wantedWidth = (quarterTurns % 2) ? fitted.height : fitted.width;
+    const int wantedHeight = (quarterTurns % 2) ? fitted.width : fitted.height;
+    int halvings = 0;
+    while (halvings < decoder->max_lowres &&
+           (par->width >> (halvings + 1)) * aspect >= wantedWidth &&
+           (par->height >> (halvings + 1)) >= wantedHeight)
+        ++halvings;
+    return halvings;
+}
+
 // One demuxer and one decoder on the video track of a file, used by one
-// thread at a time.
+// thread at a time. A grabber for previews decodes cheaply: one frame in
+// flight, and where a keyframe suffices, without the loop filter and at the
+// smallest size the codec offers that still fills the box.
 class FrameGrabber {
   public:
-    FrameGrabber(const std::shared_ptr<const SourceOrigin>& origin, int decoderThreads)
+    FrameGrabber(const std::shared_ptr<const SourceOrigin>& origin, int decoderThreads,
+                 const Settings* previews = nullptr)
         : source_(FfmpegSource::open(origin)), format_(source_->context()) {
         const AVCodec* decoder = nullptr;
         streamIndex_ = videoStream(format_, &decoder);
@@ -116,6 +145,14 @@ class FrameGrabber {
         }
         codec_->thread_count = decoderThreads;
         codec_->pkt_timebase = stream_->time_base;
+        quarterTurns_ = quarterTurnsOf(stream_);
+        if (previews) {
+            forPreviews_ = true;
+            previewBox_ = {previews->maxWidth, previews->maxHeight};
+            previewTurned_ = previews->appliesTransform;
+            codec_->lowres = reducedResolutionFor(
+                decoder, stream_, previews->appliesTransform ? quarterTurns_ : 0, *previews);
+        }
         if (const int rc = avcodec_open2(codec_, decoder, nullptr); rc < 0) {
             avcodec_free_context(&codec_);
             throw MediaError::fromFFmpeg(rc, "Cannot open the video decoder");
@@ -124,7 +161,6 @@ class FrameGrabber {
         origin_ = format_->start_time != AV_NOPTS_VALUE
                       ? av_rescale_q(format_->start_time, AV_TIME_BASE_Q, stream_->time_base)
                       : 0;
-        quarterTurns_ = quarterTurnsOf(stream_);
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
         previous_ = av_frame_alloc();
@@ -141,15 +177,23 @@ class FrameGrabber {
 
     FfmpegSource* source() const { return source_.get(); }
 
+    // Whether requests of these settings are made at the size this grabber
+    // decodes at.
+    bool suits(const Settings& settings) const {
+        return !forPreviews_ || (previewBox_ == std::pair(settings.maxWidth, settings.maxHeight) &&
+                                 previewTurned_ == settings.appliesTransform);
+    }
+
     // The frame within the tolerance of `time` (seconds), scaled and turned;
     // throws MediaError when there is none; returns none when aborted.
     std::optional<Grabbed> grab(double time, const Settings& settings,
                                 const std::function<bool()>& aborted) {
         const double low = time - settings.toleranceBefore;
         const double high = time + settings.toleranceAfter;
-        const int64_t lowTicks = origin_ + static_cast<int64_t>(std::ceil(low / timeBase_ - 1e-6));
+        const int64_t lowTicks =
+            saturatedInt64(static_cast<double>(origin_) + std::ceil(low / timeBase_ - 1e-6));
         const int64_t highTicks =
-            origin_ + static_cast<int64_t>(std::floor(high / timeBase_ + 1e-6));
+            saturatedInt64(static_cast<double>(origin_) + std::floor(high / timeBase_ + 1e-6));
 
         if (!seekToKeyframeAtOrBefore(highTicks)) {
             throw MediaError(MediaError::Kind::corruptData, "The video cannot be positioned there");
@@ -159,6 +203,7 @@ class FrameGrabber {
                                   keyTicks != AV_NOPTS_VALUE && keyTicks >= lowTicks &&
                                   keyTicks <= highTicks;
         codec_->skip_frame = keyframeFits ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+        codec_->skip_loop_filter = keyframeFits && forPreviews_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         av_frame_unref(previous_);
         bool havePrevious = false;
         bool chosen = false;
@@ -336,15 +381,28 @@ class FrameGrabber {
     double timeBase_ = 0;
     int64_t origin_ = 0;
     int quarterTurns_ = 0;
+    bool forPreviews_ = false;
+    std::pair<double, double> previewBox_;
+    bool previewTurned_ = false;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVFrame* previous_ = nullptr;
     SwsContext* scaler_ = nullptr;
 };
 
-thread_local const void* currentWorkerOwner = nullptr;
+// Pictures for previews are background work: two workers at the lowest
+// priority, each decoding one frame at a time, never compete with playback.
+constexpr int kMaxWorkers = 2;
+// The longest a request waits for playback to settle: a start that never
+// completes (a failed item still on screen) must not stop previews.
+constexpr std::chrono::milliseconds kYieldLimit{3000};
 
-int hardwareThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+void lowerThreadPriority() {
+    sched_param none{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0) return;
+    // Where the idle class is refused, the weakest nice value of this thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+}
 
 }  // namespace
 
@@ -361,13 +419,14 @@ struct ImageGenerator::Shared {
 
     std::shared_ptr<Asset> asset;
     std::mutex mutex;
-    std::condition_variable workersDone;
     Settings settings;
     std::deque<Request> pending;
     uint64_t generation = 0;
     uint64_t cancelledThrough = 0;  // batches up to this generation are cancelled
     int activeWorkers = 0;
-    int maxWorkers = std::min(8, hardwareThreads());
+    // Every worker started and not yet joined; a worker that has left its
+    // loop touches nothing shared any more.
+    std::vector<std::thread> workers;
 
     // Sources of the requests being decoded, so a cancel can break off a
     // read that is waiting for the network.
@@ -388,8 +447,8 @@ struct ImageGenerator::Shared {
         return batch.generation <= cancelledThrough;
     }
 
-    static void work(std::shared_ptr<Shared> shared, int decoderThreads) {
-        currentWorkerOwner = shared.get();
+    static void work(std::shared_ptr<Shared> shared) {
+        lowerThreadPriority();
         std::unique_ptr<FrameGrabber> grabber;
         std::optional<MediaError> openError;
         while (true) {
@@ -400,7 +459,6 @@ struct ImageGenerator::Shared {
                 // request queued just after always finds a worker.
                 if (shared->pending.empty()) {
                     --shared->activeWorkers;
-                    shared->workersDone.notify_all();
                     break;
                 }
                 request = std::move(shared->pending.front());
@@ -414,10 +472,12 @@ struct ImageGenerator::Shared {
             if (aborted()) {
                 generated.result = Result::cancelled;
             } else {
+                PlaybackActivity::waitUntilSettled(kYieldLimit, aborted);
                 try {
+                    if (grabber && !grabber->suits(batch.settings)) grabber.reset();
                     if (!grabber && !openError)
-                        grabber = std::make_unique<FrameGrabber>(shared->asset->sourceOrigin(),
-                                                                 decoderThreads);
+                        grabber = std::make_unique<FrameGrabber>(shared->asset->sourceOrigin(), 1,
+                                                                 &batch.settings);
                 } catch (const MediaError& error) {
                     openError = error;
                 }
@@ -457,11 +517,19 @@ ImageGenerator::ImageGenerator(std::shared_ptr<Asset> asset) : shared_(std::make
 
 ImageGenerator::~ImageGenerator() {
     cancelAllImageGeneration();
-    // A handler may drop the last reference to its generator on a worker;
-    // that worker cannot wait for itself, and the others finish on their own.
-    if (currentWorkerOwner == shared_.get()) return;
-    std::unique_lock guard(shared_->mutex);
-    shared_->workersDone.wait(guard, [&] { return shared_->activeWorkers == 0; });
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard guard(shared_->mutex);
+        workers.swap(shared_->workers);
+    }
+    for (auto& worker : workers) {
+        // A handler may drop the last reference to its generator on a
+        // worker, which cannot wait for itself; it has no request left.
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();
+        else
+            worker.join();
+    }
 }
 
 void ImageGenerator::setAppliesPreferredTrackTransform(bool applies) {
@@ -493,12 +561,15 @@ void ImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> times, 
     batch->settings = shared_->settings;
     batch->generation = ++shared_->generation;
     for (const MediaTime& time : times) shared_->pending.push_back(Shared::Request{time, batch});
-    const int wanted =
-        std::min<int>(shared_->maxWorkers, static_cast<int>(shared_->pending.size()));
-    const int decoderThreads = std::max(1, hardwareThreads() / std::max(1, wanted));
+    // Workers that have all left their loop are past every shared state.
+    if (shared_->activeWorkers == 0) {
+        for (auto& finished : shared_->workers) finished.join();
+        shared_->workers.clear();
+    }
+    const int wanted = std::min<int>(kMaxWorkers, static_cast<int>(shared_->pending.size()));
     while (shared_->activeWorkers < wanted) {
         ++shared_->activeWorkers;
-        std::thread(&Shared::work, shared_, decoderThreads).detach();
+        shared_->workers.emplace_back(&Shared::work, shared_);
     }
 }
 

@@ -13,9 +13,11 @@
 namespace mirl::platform::media {
 
 // Pictures of a video at chosen times, made on demuxers and decoders of its
-// own, so it never disturbs playback of the same file. Requests run on worker
-// threads, several decoders in parallel; where the tolerance allows, only
-// keyframes are decoded.
+// own, so it never disturbs playback of the same file. Asynchronous requests
+// are background work: at most two worker threads at the lowest scheduling
+// priority, one frame in flight on each; where the tolerance allows, only
+// keyframes are decoded, cheaply. The generator owns its workers: destroying
+// it cancels what is pending and joins them.
 class ImageGenerator {
   public:
     enum class Result { succeeded, failed, cancelled };
@@ -31,7 +33,7 @@ class ImageGenerator {
     using Handler = std::function<void(const Generated&)>;
 
     explicit ImageGenerator(std::shared_ptr<Asset> asset);
-    ~ImageGenerator();  // cancels what is pending and waits for the workers
+    ~ImageGenerator();
     ImageGenerator(const ImageGenerator&) = delete;
     ImageGenerator& operator=(const ImageGenerator&) = delete;
 

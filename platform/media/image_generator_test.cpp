@@ -2,11 +2,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -116,6 +122,14 @@ TEST(ImageGeneratorTest, ExactTimesShowTheFrameOfThatTime) {
     }
 }
 
+// A time far past the end is past the end: the last frame, never the first.
+TEST(ImageGeneratorTest, ATimeFarPastTheEndGivesTheLastFrame) {
+    ImageGenerator generator(Asset::make(testMediaPath("basic.mp4")));
+    MediaTime actual;
+    generator.copyImage(MediaTime(std::numeric_limits<int64_t>::max() / 2, 1), &actual);
+    EXPECT_NEAR(actual.seconds(), 3.96, 1e-6);
+}
+
 TEST(ImageGeneratorTest, TolerantTimesLandWithinTheTolerance) {
     ImageGenerator generator(clip("long.mp4"));
     generator.setRequestedTimeToleranceBefore(MediaTime(300, 600));
@@ -206,6 +220,66 @@ TEST(ImageGeneratorTest, CancelAllReportsTheRestAsCancelled) {
     generator.generateImagesAsynchronously({MediaTime(600, 600)}, later.handler());
     ASSERT_TRUE(later.waitFor(1));
     EXPECT_EQ(later.items[0].result, ImageGenerator::Result::succeeded);
+}
+
+bool runsAtTheLowestPriority() {
+    if (sched_getscheduler(0) == SCHED_IDLE) return true;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))) == 19;
+}
+
+// Background work: at most two workers, at the lowest priority, and none
+// left once the generator is gone, every time answered by then.
+TEST(ImageGeneratorTest, WorksInTheBackgroundAndEndsWithItsGenerator) {
+    auto generator = std::make_unique<ImageGenerator>(clip("long.mp4"));
+    std::vector<MediaTime> times;
+    for (int i = 0; i < 100; ++i) times.push_back(MediaTime(i * 29, 600));  // exact, mid-GOP
+    Reports reports;
+    std::atomic<int> atLowPriority{0};
+    generator->generateImagesAsynchronously(times, [&](const ImageGenerator::Generated& generated) {
+        if (runsAtTheLowestPriority()) ++atLowPriority;
+        reports.handler()(generated);
+    });
+    ASSERT_TRUE(reports.waitFor(2));
+    generator.reset();
+    std::lock_guard guard(reports.mutex);
+    EXPECT_EQ(reports.items.size(), times.size());
+    EXPECT_LE(reports.threads.size(), 2u);
+    EXPECT_EQ(atLowPriority.load(), static_cast<int>(reports.items.size()));
+}
+
+// A codec that decodes at a reduced size gives previews of the size asked
+// for that still show the picture.
+TEST(ImageGeneratorTest, ReducedSizeDecodesStillFillTheBox) {
+    const std::string path = testing::testMediaDirectory() + "/thumbs-mpeg4.avi";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i "
+                           "testsrc2=size=640x480:rate=25:duration=2 -c:v mpeg4 -q:v 3 -g 25 '" +
+                           path + "'")
+                              .c_str()),
+              0);
+    ImageGenerator generator(Asset::make(path));
+    generator.setMaximumSize(100, 100);
+    generator.setRequestedTimeToleranceBefore(MediaTime(300, 600));
+    generator.setRequestedTimeToleranceAfter(MediaTime(300, 600));
+    Reports reports;
+    generator.generateImagesAsynchronously({MediaTime(600, 600)}, reports.handler());
+    ASSERT_TRUE(reports.waitFor(1));
+    std::lock_guard guard(reports.mutex);
+    ASSERT_TRUE(reports.items[0].image);
+    const Image& image = *reports.items[0].image;
+    EXPECT_EQ(image.width(), 100);
+    EXPECT_EQ(image.height(), 75);
+    char command[1024];
+    std::snprintf(command, sizeof command,
+                  "ffmpeg -nostdin -v error -ss 1 -i '%s' -frames:v 1 -vf scale=100:75 -f rawvideo "
+                  "-pix_fmt rgba -",
+                  path.c_str());
+    std::vector<std::uint8_t> reference(100 * 75 * 4);
+    FILE* pipe = ::popen(command, "r");
+    ASSERT_TRUE(pipe);
+    const size_t got = std::fread(reference.data(), 1, reference.size(), pipe);
+    ::pclose(pipe);
+    ASSERT_EQ(got, reference.size());
+    EXPECT_GE(psnr(image, reference), 22.0);
 }
 
 TEST(ImageGeneratorTest, UnreadableMediaFailsEveryTime) {

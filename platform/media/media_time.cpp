@@ -5,6 +5,25 @@
 
 namespace mirl::platform::media {
 
+namespace {
+
+int64_t saturated(__int128 value) {
+    if (value > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
+    if (value < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+int64_t saturatedInt64(double value) {
+    // 2^63 is exact as a double; everything below it converts exactly.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isnan(value)) return 0;
+    if (value >= limit) return std::numeric_limits<int64_t>::max();
+    if (value <= -limit) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
 MediaTime MediaTime::fromSeconds(double seconds, int32_t timescale) {
     if (!std::isfinite(seconds)) return invalid();
     const double units = std::round(seconds * timescale);
@@ -27,7 +46,7 @@ MediaTime MediaTime::convertScale(int32_t timescale) const {
     const __int128 half = timescale_ / 2;
     const __int128 rounded =
         scaled >= 0 ? (scaled + half) / timescale_ : (scaled - half) / timescale_;
-    return MediaTime(static_cast<int64_t>(rounded), timescale);
+    return MediaTime(saturated(rounded), timescale);
 }
 
 std::partial_ordering MediaTime::operator<=>(const MediaTime& other) const {
@@ -48,16 +67,17 @@ bool MediaTime::operator==(const MediaTime& other) const {
 MediaTime MediaTime::operator+(const MediaTime& other) const {
     if (!isValid() || !other.isValid()) return invalid();
     if (isIndefinite() || other.isIndefinite()) return indefinite();
-    if (timescale_ == other.timescale_) return MediaTime(value_ + other.value_, timescale_);
     const int32_t scale = timescale_ > other.timescale_ ? timescale_ : other.timescale_;
-    return MediaTime(convertScale(scale).value_ + other.convertScale(scale).value_, scale);
+    return MediaTime(saturated(static_cast<__int128>(convertScale(scale).value_) +
+                               other.convertScale(scale).value_),
+                     scale);
 }
 
 MediaTime MediaTime::operator-(const MediaTime& other) const {
     if (!isValid() || !other.isValid()) return invalid();
     if (isIndefinite() || other.isIndefinite()) return indefinite();
     MediaTime negated = other;
-    negated.value_ = -other.value_;
+    negated.value_ = saturated(-static_cast<__int128>(other.value_));
     return *this + negated;
 }
 

@@ -50,6 +50,11 @@ class MediaTime {
     uint8_t flags_ = 0;
 };
 
+// The whole part of a number, clamped to the 64-bit range (NaN gives 0): a
+// time or a count far past any media's end stays far past it instead of
+// wrapping round to the start.
+int64_t saturatedInt64(double value);
+
 struct MediaTimeRange {
     MediaTime start;
     MediaTime duration;

@@ -13,6 +13,7 @@
 #include "platform/media/frame_converter.h"
 #include "platform/media/media_log.h"
 #include "platform/media/packet_queue.h"
+#include "platform/media/playback_activity.h"
 #include "platform/media/playback_clock.h"
 #include "platform/media/subtitle_text.h"
 
@@ -115,6 +116,7 @@ class PlaybackPipeline::Impl {
         request_.serial = 1;
         request_.target = 0;
         seekPending_ = true;
+        settling_.set(true);
         demuxThread_ = std::thread([this] { runDemux(); });
     }
 
@@ -159,6 +161,7 @@ class PlaybackPipeline::Impl {
             request_.moveDemuxer = true;
             request_.completion = std::move(completion);
             seekPending_ = true;
+            settling_.set(true);
             ended_ = false;
         }
         audioAbort_ = true;
@@ -460,7 +463,7 @@ class PlaybackPipeline::Impl {
             input.source->withdrawRequests();
             AVFormatContext* fmt = input.source->context();
             const double target = std::min(request.target, input.limit) + input.startOffset;
-            const auto ts = static_cast<int64_t>(target * AV_TIME_BASE);
+            const int64_t ts = saturatedInt64(target * AV_TIME_BASE);
             int rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0);
             if (rc < 0) rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, INT64_MAX, 0);
             input.ended->store(false);
@@ -490,6 +493,7 @@ class PlaybackPipeline::Impl {
             request_.moveDemuxer = true;
             internalSeek_ = true;
             seekPending_ = true;
+            settling_.set(true);
         }
         audioAbort_ = true;
         wakeAll();
@@ -1131,6 +1135,7 @@ class PlaybackPipeline::Impl {
             std::lock_guard lock(mutex_);
             if (request_.serial != request.serial) return;
             seekPending_ = false;
+            settling_.set(false);
             internalSeek_ = false;
             completion = std::move(request_.completion);
             request_.completion = nullptr;
@@ -1314,6 +1319,8 @@ class PlaybackPipeline::Impl {
     bool stopping_ = false;
     SeekRequest request_;
     bool seekPending_ = false;
+    // Counts this pipeline as starting or seeking while seekPending_ holds.
+    PlaybackActivity::Mark settling_;
     bool internalSeek_ = false;
     bool ended_ = false;
     bool audioSwitchRequested_ = false;

@@ -1,5 +1,6 @@
 #include "platform/text/unicode_text.h"
 
+#include <string.h>
 #include <utf8proc.h>
 
 #include <cstdint>
@@ -74,12 +75,13 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> normalizeNfc(std::string_view utf8) {
+bool normalizeNfcInto(std::string_view utf8, std::string& into) {
     if (!isValidUtf8(utf8)) {
-        return std::nullopt;
+        return false;
     }
     if (utf8.empty()) {
-        return std::string();
+        into.clear();
+        return true;
     }
     utf8proc_uint8_t* mapped = nullptr;
     utf8proc_ssize_t length =
@@ -88,9 +90,18 @@ std::optional<std::string> normalizeNfc(std::string_view utf8) {
                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(mapped, &std::free);
     if (length < 0) {
-        return std::nullopt;
+        return false;
     }
-    return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    into.assign(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    // The text may be a password: no copy of it stays in freed memory.
+    ::explicit_bzero(mapped, static_cast<std::size_t>(length));
+    return true;
+}
+
+std::optional<std::string> normalizeNfc(std::string_view utf8) {
+    std::optional<std::string> normalized(std::in_place);
+    if (!normalizeNfcInto(utf8, *normalized)) normalized.reset();
+    return normalized;
 }
 
 std::string toValidUtf8(std::string_view bytes) {

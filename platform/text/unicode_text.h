@@ -16,6 +16,11 @@ bool isValidUtf8(std::string_view bytes);
 // The text in Unicode Normalization Form C (canonical decomposition, then
 // canonical composition). Absent when the input is not valid UTF-8.
 std::optional<std::string> normalizeNfc(std::string_view utf8);
+// The same into `into`, whose storage is reused when it is large enough;
+// false, leaving `into` as it was, when the input is not valid UTF-8. No
+// other copy of the text outlives the call (the working buffer is wiped), so
+// a password may pass through it.
+bool normalizeNfcInto(std::string_view utf8, std::string& into);
 
 // The bytes as valid UTF-8: every ill-formed sequence becomes U+FFFD, one
 // replacement per maximal ill-formed subpart (the Unicode recommendation).

@@ -223,7 +223,7 @@ bool parse(const std::vector<std::string>& args, Options& options) {
 // printed; the load then shows how the engine answers a container it has no
 // reader for.
 void prepareEncryptedSource(mirl::PlaybackEngine& engine, const std::string& source,
-                            const std::string& password) {
+                            std::string_view password) {
     namespace fs = std::filesystem;
     std::error_code ignored;
     const fs::path path = fs::absolute(source, ignored);
@@ -298,7 +298,7 @@ int runEngine(const std::vector<std::string>& args) {
                      "  --password-stdin needs a .mirl SRC and redirected standard input\n");
         return 2;
     }
-    std::string password;
+    mirl::cli::Password password;
     if (options.passwordFromStandardInput) {
         try {
             password = mirl::cli::readPasswordFromStandardInput();
@@ -337,8 +337,8 @@ int runEngine(const std::vector<std::string>& args) {
         controller->setPrivacyModeEnabled(true);
         engine->setDelegate(delegate);
         if (options.passwordFromStandardInput) {
-            prepareEncryptedSource(*engine, options.source, password);
-            mirl::cli::wipePassword(password);
+            prepareEncryptedSource(*engine, options.source, password.text());
+            password.wipe();
         }
 
         const auto load = controller->command(mirl::PlaybackCommand("loadfile"), {options.source},

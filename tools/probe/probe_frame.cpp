@@ -39,7 +39,12 @@ int runFrame(const std::vector<std::string>& args) {
     try {
         std::size_t used = 0;
         seconds = std::stod(positional[1], &used);
-        if (used != positional[1].size() || !(seconds >= 0)) throw std::invalid_argument("time");
+        // A time with no media-time form would be read as no time at all,
+        // that is the first frame.
+        if (used != positional[1].size() || !(seconds >= 0) ||
+            !MediaTime::fromSeconds(seconds, 90000).isValid()) {
+            throw std::invalid_argument("time");
+        }
     } catch (const std::exception&) {
         std::fprintf(stderr, "mirl-probe frame: the time '%s' is not a number of seconds\n",
                      positional[1].c_str());

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# MirlPlay on a 4K clip, asked to quit (SIGTERM) once its seek-bar strip is
+# being made: the strip's work is cancelled with the quit and the process
+# leaves with 0 instead of finishing the strip unseen. The time it took is
+# printed; a run that outlives the watchdog fails.
+#   app_quits_while_thumbnails_are_made_test.sh MIRLPLAY SCRATCH
+set -euo pipefail
+app=${1:?usage: app_quits_while_thumbnails_are_made_test.sh MIRLPLAY SCRATCH}
+scratch=${2:?usage: app_quits_while_thumbnails_are_made_test.sh MIRLPLAY SCRATCH}
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+fresh_scratch "$scratch"
+
+# Every frame a keyframe: each preview is a full 4K decode.
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+  -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=4" \
+  -c:v libx264 -preset ultrafast -g 1 -pix_fmt yuv420p "$scratch/clip-4k.mp4"
+
+profile=$scratch/profile
+mkdir -p "$profile/config/com.quorvant.mirl"
+printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
+  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0}' \
+  >"$profile/config/com.quorvant.mirl/preferences.json"
+
+env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
+  XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
+  XDG_STATE_HOME="$profile/state" XDG_CACHE_HOME="$profile/cache" \
+  "$app" "$scratch/clip-4k.mp4" >"$scratch/out" 2>&1 &
+pid=$!
+fail_context() { tail -n 40 "$scratch/out"; }
+
+for _ in $(seq 1 600); do
+  grep -q "Request new thumbnails" "$scratch/out" && break
+  kill -0 "$pid" 2>/dev/null || fail "MirlPlay ended before making thumbnails"
+  sleep 0.05
+done
+grep -q "Request new thumbnails" "$scratch/out" || fail "no thumbnails were requested"
+
+kill -TERM "$pid"
+asked=$(date +%s%N)
+# The watchdog only catches a process that never leaves.
+for _ in $(seq 1 1200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid"
+  fail "MirlPlay was still running 60 s after SIGTERM"
+fi
+status=0
+wait "$pid" || status=$?
+gone=$(date +%s%N)
+[ "$status" -eq 0 ] || fail "quitting on SIGTERM ended with $status"
+echo "left $(((gone - asked) / 1000000)) ms after SIGTERM"
+echo ok

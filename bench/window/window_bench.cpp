@@ -1,0 +1,136 @@
+// One UI-synchronisation tick of a player window 1920 points wide:
+// updatePlayTime, which syncs the control-bar model, moves the progress
+// line and re-lays out a shown pause message. The player is real, paused
+// on a generated 1080p clip. Prints the mean tick against the 0.5 ms budget
+// and against a 60 Hz frame (16.7 ms), measured in the same run.
+//   mirl_bench_window [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/av_player_engine.h"
+#include "foundation/sleep_preventer.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/qt/qt_main_queue_driver.h"
+#include "player/controller_playback.h"
+#include "player/testing/recording_player_shell.h"
+#include "preferences/preference.h"
+#include "window/main_window_controller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mirl;
+
+struct QuietSleep final : SleepPreventer::Backend {
+    void inhibit(bool, std::string_view) override {}
+    void release() override {}
+};
+
+class WindowShell final : public testing::RecordingPlayerShell {
+  public:
+    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
+        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        return std::make_unique<ControllerPlayback>(player, engine);
+    }
+    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
+        auto& playback = static_cast<ControllerPlayback&>(player.playback());
+        auto made =
+            std::make_unique<MainWindowController>(player, engine, playback.controller(), false);
+        window = made.get();
+        return made;
+    }
+    std::shared_ptr<AVPlayerEngine> engine;
+    MainWindowController* window = nullptr;
+};
+
+std::shared_ptr<WindowShell> shell;
+
+bool waitFor(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > seconds * 1000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+std::string makeClip() {
+    const fs::path clip = fs::temp_directory_path() / "mirl-bench-window-1080p.mp4";
+    if (!fs::exists(clip)) {
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+            "testsrc2=size=1920x1080:rate=60:duration=20 -c:v libx264 -preset ultrafast "
+            "-pix_fmt yuv420p '" +
+            clip.string() + "'";
+        if (std::system(command.c_str()) != 0) return {};
+    }
+    return clip.string();
+}
+
+void BM_UITick(benchmark::State& state) {
+    MainWindowController& window = *shell->window;
+    for (auto _ : state) window.updatePlayTime(true, true);
+}
+BENCHMARK(BM_UITick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    platform::qt::QtMainQueueDriver driver;
+    auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    Preference::registerDefaults();
+    // The message must stay up for the whole run.
+    Preference::set(platform::defaults::Value(600.0f), Preference::Key::osdAutoHideTimeout);
+    SleepPreventer::setBackendForTesting(std::make_unique<QuietSleep>());
+    shell = std::make_shared<WindowShell>();
+    PlayerCore::setShell(shell);
+
+    const std::string clip = makeClip();
+    if (clip.empty()) {
+        std::fprintf(stderr, "cannot make the 1080p clip with ffmpeg\n");
+        return 1;
+    }
+    PlayerCore::openURLs({MediaURL{"file://" + clip}});
+    if (!waitFor([] { return shell->window && shell->window->isVideoLoaded(); }, 60)) {
+        std::fprintf(stderr, "the clip did not open\n");
+        return 1;
+    }
+    PlayerCore& player = shell->window->player();
+    player.pause();
+    waitFor([&] { return player.info().state() == PlayerState::paused; }, 10);
+    shell->window->widget()->resize(1920, 1080);
+    shell->window->displayOSD(OSDMessage::plain(OSDMessage::Kind::pause), true, std::nullopt, {},
+                              {});
+    QApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    struct Reporter final : benchmark::ConsoleReporter {
+        void ReportRuns(const std::vector<Run>& runs) override {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& run : runs) {
+                const double ms = run.GetAdjustedRealTime() / 1000.0;
+                std::printf(
+                    "%s: %.4f ms per tick = %.3f of the 0.5 ms budget, %.4f of a 60 Hz "
+                    "frame (16.7 ms)\n",
+                    run.benchmark_name().c_str(), ms, ms / 0.5, ms / 16.7);
+            }
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    player.playback().engine().stop();
+    waitFor([] { return false; }, 1);
+    shell->window->releaseWidgets();
+    return 0;
+}

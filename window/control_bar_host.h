@@ -1,0 +1,75 @@
+#pragma once
+// The window's control bar, title bar and progress line over the video,
+// bound to the window's control-bar model, and the push of the player's
+// state into that model on every UI-synchronisation tick. Main thread only.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/liquid_bar_tier.h"
+
+class QWidget;
+
+namespace mirl {
+
+class PersistentProgressBarView;
+class PlayerControlsModel;
+class PlayerControlsView;
+class PlayerCore;
+class PlayerTitleBarView;
+
+class ControlBarHost {
+  public:
+    // What the player does not know about the window.
+    struct WindowFacts {
+        std::string title;
+        bool onTop = false;
+        bool enhancedOnTop = false;
+    };
+
+    // Builds the bars in `area` for a window `width` points wide.
+    ControlBarHost(PlayerCore& player, QWidget& area, double width);
+    ~ControlBarHost();
+    ControlBarHost(const ControlBarHost&) = delete;
+    ControlBarHost& operator=(const ControlBarHost&) = delete;
+
+    PlayerControlsModel& model() { return *model_; }
+    QWidget* controlsView() const;
+    QWidget* titleBarView() const;
+    PersistentProgressBarView* progressView() const;
+    LiquidBarTier tier() const { return tier_; }
+
+    // Rebuilds the bars only when the width falls into another tier.
+    void updateBarWidth(double width);
+    // Places the bars across the bottom and the top of the area.
+    void layOut();
+    void setBarsOpacity(double opacity);
+    void setBarsVisible(bool visible);
+
+    // Whether media is loaded and playable, audio, limits, pause, on-top
+    // flags, title, speed, protect and save controls.
+    void updateState(const WindowFacts& window);
+    // The state, then duration, position, speed and the progress line.
+    void refreshFromPlayback(const WindowFacts& window);
+    void updatePaused(bool paused, const WindowFacts& window);
+    void updateVolume();
+
+    // Seconds on a monotonic clock, the model's time for scrub bookkeeping.
+    static double uptime();
+
+  private:
+    void updatePersistentProgress(bool hasMedia, double position, double duration);
+    bool hasAudioTrack() const;
+
+    PlayerCore& player_;
+    std::shared_ptr<PlayerControlsModel> model_;
+    QPointer<QWidget> area_;
+    QPointer<PersistentProgressBarView> progress_;
+    QPointer<PlayerControlsView> controls_;
+    QPointer<PlayerTitleBarView> titleBar_;
+    LiquidBarTier tier_;
+};
+
+}  // namespace mirl

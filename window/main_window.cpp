@@ -1,0 +1,86 @@
+#include "window/main_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace mirl {
+
+MainWindow::MainWindow(Delegate& delegate) : delegate_(delegate) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (!delegate_.keyDown(*event)) QWidget::keyPressEvent(event);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    secondPress_ = false;
+    delegate_.mouseDown(*event);
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    secondPress_ = true;
+    delegate_.mouseDown(*event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        delegate_.mouseDragged(*event);
+    } else {
+        delegate_.mouseMoved(*event);
+    }
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    delegate_.mouseUp(*event, secondPress_ ? 2 : 1);
+    secondPress_ = false;
+}
+
+void MainWindow::enterEvent(QEnterEvent*) { delegate_.mouseEntered(); }
+
+void MainWindow::leaveEvent(QEvent*) { delegate_.mouseExited(); }
+
+void MainWindow::wheelEvent(QWheelEvent* event) { delegate_.scrollWheel(*event); }
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    delegate_.windowDidResize();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    delegate_.windowDidMove();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        delegate_.windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+    } else if (event->type() == QEvent::ActivationChange) {
+        delegate_.windowActivationChanged(isActiveWindow());
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    delegate_.windowWillClose();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (screenWatched_ || !windowHandle()) return;
+    screenWatched_ = true;
+    connect(windowHandle(), &QWindow::screenChanged, this,
+            [this] { delegate_.windowDidChangeScreen(); });
+}
+
+}  // namespace mirl

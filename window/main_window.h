@@ -1,0 +1,57 @@
+#pragma once
+// The top-level widget of a player window. It hands every key, mouse,
+// wheel, move, resize, state and close event to its delegate, the window
+// controller, which decides what they mean.
+
+#include <QWidget>
+
+namespace mirl {
+
+class MainWindow final : public QWidget {
+  public:
+    class Delegate {
+      public:
+        virtual ~Delegate() = default;
+        // True when the key was taken.
+        virtual bool keyDown(QKeyEvent& event) = 0;
+        virtual void mouseDown(QMouseEvent& event) = 0;
+        virtual void mouseDragged(QMouseEvent& event) = 0;
+        virtual void mouseUp(QMouseEvent& event, int clickCount) = 0;
+        virtual void mouseMoved(QMouseEvent& event) = 0;
+        virtual void mouseEntered() = 0;
+        virtual void mouseExited() = 0;
+        virtual void scrollWheel(QWheelEvent& event) = 0;
+        virtual void windowDidResize() = 0;
+        virtual void windowDidMove() = 0;
+        virtual void windowStateChanged(Qt::WindowStates oldState) = 0;
+        virtual void windowActivationChanged(bool active) = 0;
+        virtual void windowDidChangeScreen() = 0;
+        // The user closed the window.
+        virtual void windowWillClose() = 0;
+    };
+
+    explicit MainWindow(Delegate& delegate);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    Delegate& delegate_;
+    // A double click's second press; its release counts 2.
+    bool secondPress_ = false;
+    bool screenWatched_ = false;
+};
+
+}  // namespace mirl

@@ -1,0 +1,260 @@
+#pragma once
+// The controller of one player's window for the player's whole life: it
+// builds the window when the first file opens, sizes and places it for each
+// video, shows on-screen messages, turns keys, clicks, drags and the wheel
+// into player actions and key bindings, enters and leaves full screen (with
+// black windows over the other screens when asked) and floats on top.
+// Closing the window stops the player and keeps the controller. Main thread
+// only.
+
+#include <QPointer>
+#include <any>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/quick_setting_view_controller.h"
+#include "foundation/cg_rect.h"
+#include "foundation/geometry_def.h"
+#include "foundation/notification_center.h"
+#include "key-bindings/key_mapping.h"
+#include "player/player_window.h"
+#include "preferences/preference.h"
+#include "window/control_bar_host.h"
+#include "window/full_screen_state.h"
+#include "window/key_binding_dispatch.h"
+#include "window/main_window.h"
+#include "window/osd_panel.h"
+#include "window/side_bar_view.h"
+#include "window/ui_animation_state.h"
+
+class QScreen;
+class QTimer;
+class QVariantAnimation;
+
+namespace mirl {
+
+class AVPlayerEngine;
+class PlaybackController;
+class PlayerCore;
+class QtSubtitleOverlay;
+class VideoView;
+class VideoViewHost;
+
+class MainWindowController final : public PlayerWindow,
+                                   private MainWindow::Delegate,
+                                   private KeyBindingDispatch::Window {
+  public:
+    // With printMessages the texts of on-screen messages also go to
+    // standard error, for running without a screen.
+    MainWindowController(PlayerCore& player, std::shared_ptr<AVPlayerEngine> engine,
+                         PlaybackController& controller, bool printMessages);
+    ~MainWindowController() override;
+    MainWindowController(const MainWindowController&) = delete;
+    MainWindowController& operator=(const MainWindowController&) = delete;
+
+    // The smallest window.
+    static constexpr CGSize minSize{120, 80};
+
+    // The user closed the window (not the player hiding it).
+    std::function<void(MainWindowController&)> onUserClose;
+    // What the application offers the window's commands; an unset one makes
+    // its command answer false.
+    std::function<void()> onOpenFile;
+    std::function<void()> onOpenURL;
+    std::function<void()> onQuit;
+
+    // The player's view of the window.
+    bool loaded() const override { return window_ != nullptr; }
+    void loadWindow() override;
+    bool pendingShow() const override { return pendingShow_; }
+    void setPendingShow(bool pendingShow) override { pendingShow_ = pendingShow; }
+    bool isVisible() const override;
+    void showWindow() override;
+    void makeKeyAndOrderFront() override;
+    void close() override;
+    PlaybackVideoView* videoView() override;
+    bool isFullScreen() const override { return fsState_.isFullscreen(); }
+    bool isVideoLoaded() const override { return isVideoLoaded_; }
+    void displayOSD(const OSDMessage& message, bool autoHide, std::optional<float> forcedTimeout,
+                    const std::any& accessoryView, const std::any& context) override;
+    bool isUITimerNeeded() const override;
+    void forceDraw(const std::string& reason, bool always) override;
+    void reloadQuickSettingsView() override;
+    void handleVideoSizeChange() override;
+    void toggleWindowFullScreen() override;
+    bool isOntop() const override { return isOntop_; }
+    bool isEnhancedPinned() const override { return false; }
+    void setWindowFloatingOnTop(bool onTop, bool updateOnTopStatus) override;
+    // The control bar's share of the player's UI synchronisation.
+    void updatePlayTime(bool withDuration, bool andProgressBar) override;
+    void updatePlayButtonState(bool paused) override;
+    void updateVolume() override;
+    void refreshLiquidControlsFromPlayback(const std::string& source) override;
+
+    // Key bindings, from the window's keys or the application's media keys.
+    bool handleKeyBinding(const KeyMapping& keyBinding);
+    // The bindings the main menu's items would take before the window: true
+    // when one of them acted.
+    bool performMenuKeyEquivalent(const KeyMapping& keyBinding);
+    void abLoop() override;
+
+    // Sizing.
+    std::optional<CGRect> windowFrameFromGeometry(std::optional<CGSize> newSize, QScreen* screen);
+    QScreen* determineScreenToUse();
+    void updateWindowParametersForPlayback(std::optional<CGRect> frame);
+    void setWindowScale(double scale);
+    // The window-size menu items by tag: 0, 1, 2 half, normal and double
+    // size; 3 fit to screen; 10 smaller; 11 bigger.
+    void menuChangeWindowSize(int tag);
+
+    // Full screen. The window system's steps are public so that its
+    // reports (including failures) reach the same state machine.
+    const FullScreenState& fsState() const { return fsState_; }
+    void windowWillEnterFullScreen(bool legacy);
+    void windowDidEnterFullScreen();
+    void windowDidFailToEnterFullScreen();
+    void windowWillExitFullScreen();
+    void windowDidExitFullScreen();
+    void windowDidFailToExitFullScreen();
+    void blackOutOtherMonitors();
+    void removeBlackWindow();
+    const std::vector<QPointer<QWidget>>& blackWindows() const { return blackWindows_; }
+
+    // Overlays.
+    UIAnimationState animationState() const { return animationState_; }
+    UIAnimationState osdAnimationState() const { return osdAnimationState_; }
+    void hideOSD();
+    void showUI();
+    void hideUI(bool force);
+    void hideUIAndCursor();
+
+    // The quick settings side bar.
+    enum class SideBarViewType { hidden, settings };
+    using TabViewType = QuickSettingViewController::TabViewType;
+    // Shows the panel on the tab (video when none); the tab already shown
+    // hides the bar when hideIfAlreadyShown.
+    void showSettingsSidebar(std::optional<TabViewType> tab, bool force = false,
+                             bool hideIfAlreadyShown = true);
+    void hideSideBar(bool animate);
+    UIAnimationState sidebarAnimationState() const { return sidebarAnimationState_; }
+    SideBarViewType sideBarStatus() const { return sideBarStatus_; }
+    QuickSettingViewController* quickSettingView();
+
+    PlayerCore& player() { return player_; }
+    QWidget* widget() const { return window_; }
+    VideoView* videoWidget() const;
+    QWidget* subtitleView() const;
+    OSDPanel* osdPanel() const { return osd_; }
+    // The control bar, title bar and progress line; none before loading.
+    ControlBarHost* controlBar() const { return controlBar_.get(); }
+    // Deletes the window's widgets while the application is still there to
+    // own them; the player's windows outlive the event loop.
+    void releaseWidgets();
+
+  private:
+    // MainWindow::Delegate
+    bool keyDown(QKeyEvent& event) override;
+    void mouseDown(QMouseEvent& event) override;
+    void mouseDragged(QMouseEvent& event) override;
+    void mouseUp(QMouseEvent& event, int clickCount) override;
+    void mouseMoved(QMouseEvent& event) override;
+    void mouseEntered() override;
+    void mouseExited() override;
+    void scrollWheel(QWheelEvent& event) override;
+    void windowDidResize() override;
+    void windowDidMove() override;
+    void windowStateChanged(Qt::WindowStates oldState) override;
+    void windowActivationChanged(bool active) override;
+    void windowDidChangeScreen() override;
+    void windowWillClose() override;
+
+    // KeyBindingDispatch::Window
+    bool handleMirlCommand(MirlCommand command) override;
+    void quitLater() override;
+    std::optional<std::int32_t> runPlaybackCommand(const std::string& rawAction) override;
+    void log(const std::string& message, Logger::Level level) override;
+
+    void setFsState(FullScreenState state);
+    void legacyAnimateToFullscreen();
+    void legacyAnimateToWindowed(const CGRect& priorFrame);
+    void setWindowFrameForLegacyFullScreen();
+    void handleFileLoaded();
+    void updateTitle();
+    CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
+    void setWindowFrame(const CGRect& frame);
+    void performMouseAction(Preference::MouseClickAction action);
+    // Clicks and the wheel over the bars are the bars' own.
+    bool isOverControls(QPoint positionInWindow) const;
+    void createTimer();
+    void destroyTimer();
+    void updateTimer();
+    void setOSDViews(const OSDMessage& message);
+    void layOutOverlays();
+    bool showInFileManager();
+    void setupLiquidControls();
+    void updateLiquidControlsState();
+    ControlBarHost::WindowFacts windowFacts() const;
+    void fadeBars(bool show);
+    void relayOutTimedMessage();
+    void showSideBar();
+    void slideSideBar(bool in, bool animate);
+    void setSideBarStatus(SideBarViewType status);
+    void watchScreens();
+    void screensChanged();
+    void windowClosing();
+
+    PlayerCore& player_;
+    std::shared_ptr<AVPlayerEngine> engine_;
+    PlaybackController& controller_;
+    const bool printMessages_;
+    KeyBindingDispatch dispatch_;
+    Logger::Subsystem subsystem_;
+
+    QPointer<MainWindow> window_;
+    QPointer<QWidget> videoArea_;
+    QPointer<VideoView> view_;
+    QPointer<OSDPanel> osd_;
+    QPointer<QTimer> hideOSDTimer_;
+    QPointer<QTimer> hideControlTimer_;
+    QPointer<QTimer> singleClickTimer_;
+    QPointer<QVariantAnimation> osdFade_;
+    std::shared_ptr<QtSubtitleOverlay> subtitleOverlay_;
+    std::unique_ptr<VideoViewHost> viewHost_;
+    std::unique_ptr<ControlBarHost> controlBar_;
+    QPointer<QVariantAnimation> barFade_;
+    QPointer<SideBarView> sideBar_;
+    QPointer<QuickSettingViewController> quickSettings_;
+    QPointer<QVariantAnimation> sideBarSlide_;
+    // How far the side bar stands out of the window's right edge.
+    int sideBarOffset_ = 0;
+    UIAnimationState sidebarAnimationState_ = UIAnimationState::hidden;
+    SideBarViewType sideBarStatus_ = SideBarViewType::hidden;
+    std::vector<std::unique_ptr<NotificationObserverToken>> observers_;
+    std::vector<QPointer<QWidget>> blackWindows_;
+
+    bool pendingShow_ = false;
+    bool isVideoLoaded_ = false;
+    bool isOntop_ = false;
+    bool shouldApplyInitialWindowSize_ = true;
+    bool isProgrammaticVideoSizeResize_ = false;
+    bool isPausedDueToInactive_ = false;
+    bool isShowingPersistentOSD_ = false;
+    std::any osdContext_;
+    std::optional<GeometryDef> cachedGeometry_;
+    std::optional<OSDMessage> osdLastMessage_;
+    FullScreenState fsState_ = FullScreenState::windowed();
+    UIAnimationState animationState_ = UIAnimationState::shown;
+    UIAnimationState osdAnimationState_ = UIAnimationState::hidden;
+    std::optional<QPoint> mousePosRelatedToWindow_;
+    bool isDragging_ = false;
+    bool isMouseInWindow_ = false;
+    int mouseExitEnterCount_ = 0;
+    int cachedScreenCount_ = 0;
+    bool screensWatched_ = false;
+};
+
+}  // namespace mirl

@@ -1,0 +1,309 @@
+// The real player window over a real player, controller and engine, on
+// Qt's offscreen platform with three configured screens: the middle one
+// has a device pixel ratio of 2.
+#include "window/main_window_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/av_player_engine.h"
+#include "platform/qt/qt_main_queue_driver.h"
+#include "player/controller_playback.h"
+#include "player/testing/engine_player_shell.h"
+#include "player/testing/player_core_test_support.h"
+#include "window/screen_geometry.h"
+#include "window/window_sizing.h"
+
+namespace mirl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::MainQueue;
+
+fs::path scratchRoot() { return fs::path(MIRL_BINARY_DIR) / "window-controller-test"; }
+
+// Three screens side by side; only the first has the primary's origin.
+void configureScreens() {
+    fs::create_directories(scratchRoot());
+    const fs::path config = scratchRoot() / "screens.json";
+    std::ofstream(config) << R"({"screens": [
+        {"name": "left", "x": 0, "y": 0, "width": 1440, "height": 900, "logicalDpi": 96, "dpr": 1},
+        {"name": "middle", "x": 1440, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96, "dpr": 2},
+        {"name": "right", "x": 3360, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "dpr": 1}
+    ]})";
+    const std::string platform = "offscreen:configfile=" + config.string();
+    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+std::string makeClip(const std::string& name, const std::string& size) {
+    const fs::path clip = scratchRoot() / name;
+    if (fs::exists(clip)) return clip.string();
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=" +
+        size +
+        ":rate=25:duration=30 -c:v libx264 "
+        "-preset ultrafast -pix_fmt yuv420p '" +
+        clip.string() + ".tmp.mp4' && mv '" + clip.string() + ".tmp.mp4' '" + clip.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return clip.string();
+}
+
+// Real players whose windows are the real window.
+class WindowShell final : public EnginePlayerShell {
+  public:
+    WindowShell() : EnginePlayerShell(platform::media::PlayerAudio::null) {}
+    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
+        auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        engines[player.playerNumber()] = engine;
+        return std::make_unique<ControllerPlayback>(player, engine);
+    }
+    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
+        auto& playback = static_cast<ControllerPlayback&>(player.playback());
+        auto window = std::make_unique<MainWindowController>(
+            player, engines.at(player.playerNumber()), playback.controller(), false);
+        mainWindows[player.playerNumber()] = window.get();
+        return window;
+    }
+    std::map<int, std::shared_ptr<AVPlayerEngine>> engines;
+    std::map<int, MainWindowController*> mainWindows;
+};
+
+class MainWindowControllerTest : public PlayerCoreTest {
+  protected:
+    static void SetUpTestSuite() {
+        configureScreens();
+        static int argc = 1;
+        static char name[] = "window_controller_test";
+        static char* argv[] = {name, nullptr};
+        application = new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        PlayerCoreTest::SetUp();
+        MainQueue::setClock(nullptr);
+        driver = std::make_unique<platform::qt::QtMainQueueDriver>();
+        shell = std::make_shared<WindowShell>();
+        PlayerCore::setShell(shell);
+    }
+
+    void TearDown() override {
+        for (auto& [number, window] : shell->mainWindows) {
+            window->player().playback().engine().stop();
+        }
+        waitFor([] { return false; }, 0.2);
+        for (auto& [number, window] : shell->mainWindows) window->releaseWidgets();
+        PlayerCoreTest::TearDown();
+        driver.reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, double seconds = 30) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    MainWindowController& open(const std::string& clip) {
+        PlayerCore::openURLs({MediaURL{"file://" + clip}});
+        EXPECT_TRUE(waitFor([&] {
+            return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
+                   shell->mainWindows.begin()->second->isVideoLoaded();
+        })) << clip;
+        return *shell->mainWindows.begin()->second;
+    }
+
+    static QScreen* screen(const char* name) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == name) return screen;
+        }
+        return nullptr;
+    }
+
+    bool windowLogged(const std::string& message) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(message) != std::string::npos;
+        });
+    }
+
+    static QApplication* application;
+    std::unique_ptr<platform::qt::QtMainQueueDriver> driver;
+    std::shared_ptr<WindowShell> shell;
+};
+
+QApplication* MainWindowControllerTest::application = nullptr;
+
+TEST_F(MainWindowControllerTest, TheFirstVideoOpensAtItsSizeCentredOnThePrimaryScreen) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 3);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const CGRect frame = ScreenGeometry::windowFrame(*window.widget());
+    EXPECT_EQ(frame, CGRect(400, 270, 640, 360));
+    EXPECT_EQ(window.widget()->screen(), screen("left"));
+    EXPECT_DOUBLE_EQ(window.player().info().cachedWindowScale, 1);
+    EXPECT_EQ(window.widget()->windowTitle().toStdString(), "small.mp4");
+}
+
+TEST_F(MainWindowControllerTest, ALastPositionOnADoubleDensityScreenMeasuresTheVideoInPoints) {
+    const QRect middle = screen("middle")->geometry();
+    const CGRect there =
+        ScreenGeometry::fromQt(QRect(middle.x() + 100, middle.y() + 100, 640, 360));
+    Preference::set(platform::defaults::Value(WindowSizing::rectString(there)),
+                    Preference::Key("MainWindowLastPosition"));
+    MainWindowController& window = open(makeClip("large.mp4", "1920x1080"));
+    EXPECT_EQ(window.widget()->size(), QSize(960, 540));
+    EXPECT_EQ(window.widget()->screen(), screen("middle"));
+    EXPECT_TRUE(windowLogged("matched"));
+}
+
+TEST_F(MainWindowControllerTest, ALastPositionOffEveryScreenFallsBackToTheDefaultScreen) {
+    Preference::set(platform::defaults::Value(std::string("{{-90000, -90000}, {640, 360}}")),
+                    Preference::Key("MainWindowLastPosition"));
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    EXPECT_EQ(window.widget()->screen(), screen("left"));
+    EXPECT_TRUE(windowLogged("is not within any screens, using default screen"));
+}
+
+TEST_F(MainWindowControllerTest, FullScreenBlacksOutTheOtherScreensAndLeavingRemovesThem) {
+    Preference::set(platform::defaults::Value(true), Preference::Key::blackOutMonitor);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    EXPECT_TRUE(window.widget()->isFullScreen());
+    EXPECT_EQ(window.fsState().priorWindowedFrame(), windowed);
+    EXPECT_TRUE(window.player().playback().getFlag("fullscreen"));
+    ASSERT_EQ(window.blackWindows().size(), 2u);
+    for (const auto& black : window.blackWindows()) {
+        ASSERT_TRUE(black);
+        EXPECT_TRUE(black->isVisible());
+        EXPECT_NE(black->screen(), window.widget()->screen());
+        EXPECT_EQ(black->geometry(), black->screen()->geometry());
+    }
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+    EXPECT_TRUE(window.blackWindows().empty());
+    EXPECT_FALSE(window.player().playback().getFlag("fullscreen"));
+    EXPECT_TRUE(
+        waitFor([&] { return ScreenGeometry::windowFrame(*window.widget()) == windowed; }, 5));
+}
+
+TEST_F(MainWindowControllerTest, AToggleWhileAnimatingOnlyLogsAndFailuresRestoreTheState) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
+
+    window.windowWillEnterFullScreen(false);
+    window.toggleWindowFullScreen();
+    EXPECT_TRUE(
+        windowLogged("The window system is currently entering full screen mode, ignoring "
+                     "request to toggle full screen mode"));
+    EXPECT_FALSE(window.widget()->isFullScreen());
+    window.windowDidFailToEnterFullScreen();
+    EXPECT_EQ(window.fsState(), FullScreenState::windowed());
+
+    // A failure report in a state it does not belong to changes nothing.
+    window.windowDidFailToExitFullScreen();
+    EXPECT_TRUE(windowLogged("Unable to restore full screen state: windowed"));
+    EXPECT_EQ(window.fsState(), FullScreenState::windowed());
+
+    window.windowWillEnterFullScreen(false);
+    window.windowDidEnterFullScreen();
+    window.windowWillExitFullScreen();
+    EXPECT_EQ(window.fsState(), FullScreenState::animating(false, false, windowed));
+    window.windowDidFailToExitFullScreen();
+    EXPECT_EQ(window.fsState(), FullScreenState::fullscreen(false, windowed));
+    window.windowDidFailToEnterFullScreen();
+    EXPECT_TRUE(windowLogged("Unable to restore windowed state: fullscreen(legacy: false"));
+}
+
+TEST_F(MainWindowControllerTest, LegacyFullScreenCoversTheScreenWithoutAFrame) {
+    Preference::set(platform::defaults::Value(true), Preference::Key::useLegacyFullScreen);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
+    window.toggleWindowFullScreen();
+    EXPECT_EQ(window.fsState(), FullScreenState::fullscreen(true, windowed));
+    EXPECT_EQ(window.widget()->geometry(), window.widget()->screen()->geometry());
+    window.toggleWindowFullScreen();
+    EXPECT_EQ(window.fsState(), FullScreenState::windowed());
+    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()), windowed);
+}
+
+TEST_F(MainWindowControllerTest, KeyBindingsNamingRemovedOrUnknownCommandsAreRefused) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "toggle-music-mode", true, {})));
+    EXPECT_TRUE(windowLogged("[w] Ignoring removed Mirl command toggle-music-mode"));
+    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "Open-file", true, {})));
+    EXPECT_TRUE(windowLogged("[e] Unknown mirl command Open-file"));
+    // Nothing in this window opens files yet.
+    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    // The window's own sizes.
+    const double width = window.widget()->width();
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "bigger-window", true, {})));
+    EXPECT_EQ(window.widget()->width(), width + 25);
+}
+
+TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    Preference::set(platform::defaults::Value(0.2f), Preference::Key::osdAutoHideTimeout);
+    window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
+    EXPECT_EQ(window.osdAnimationState(), UIAnimationState::shown);
+    EXPECT_TRUE(window.osdPanel()->isVisible());
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Volume: 34");
+    EXPECT_TRUE(window.isUITimerNeeded());
+    ASSERT_TRUE(
+        waitFor([&] { return window.osdAnimationState() == UIAnimationState::hidden; }, 10));
+    EXPECT_FALSE(window.osdPanel()->isVisible());
+    window.hideUI(true);
+    EXPECT_FALSE(window.isUITimerNeeded());
+}
+
+TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) {
+    using Tab = QuickSettingViewController::TabViewType;
+    using Status = MainWindowController::SideBarViewType;
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const auto settled = [&] {
+        return waitFor(
+            [&] {
+                return window.sidebarAnimationState() == UIAnimationState::shown ||
+                       window.sidebarAnimationState() == UIAnimationState::hidden;
+            },
+            10);
+    };
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "sub-panel", true, {})));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window.sideBarStatus(), Status::settings);
+    EXPECT_EQ(window.quickSettingView()->currentTab(), Tab::sub);
+    // 640 points wide: the bar takes 360 of them, at the right edge.
+    const QWidget* bar = window.quickSettingView()->parentWidget();
+    EXPECT_EQ(bar->width(), 360);
+    EXPECT_EQ(bar->geometry().right(), bar->parentWidget()->width() - 1);
+
+    window.showSettingsSidebar(Tab::audio);
+    EXPECT_EQ(window.sideBarStatus(), Status::settings);
+    EXPECT_EQ(window.quickSettingView()->currentTab(), Tab::audio);
+
+    window.showSettingsSidebar(Tab::audio);
+    // Asked again while it fades out: ignored.
+    window.showSettingsSidebar(Tab::video, true);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window.sideBarStatus(), Status::hidden);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+}  // namespace
+}  // namespace mirl::testing

@@ -1,0 +1,38 @@
+#include "window/qt_key_event.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "key-bindings/key_code_helper.h"
+
+namespace mirl {
+namespace {
+
+std::string keyString(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    return KeyCodeHelper::normalizePlaybackKey(
+        KeyCodeHelper::playbackKeyCode(QtKeyEvent::keyEvent(event)));
+}
+
+TEST(QtKeyEventTest, KeysGetTheNamesTheBindingsUse) {
+    EXPECT_EQ(keyString(Qt::Key_Space), "SPACE");
+    EXPECT_EQ(keyString(Qt::Key_Left), "LEFT");
+    EXPECT_EQ(keyString(Qt::Key_Right), "RIGHT");
+    EXPECT_EQ(keyString(Qt::Key_Up), "UP");
+    EXPECT_EQ(keyString(Qt::Key_Down), "DOWN");
+    EXPECT_EQ(keyString(Qt::Key_Escape), "ESC");
+    EXPECT_EQ(keyString(Qt::Key_F, Qt::ControlModifier), "Ctrl+f");
+    EXPECT_EQ(keyString(Qt::Key_F), "f");
+    EXPECT_EQ(keyString(Qt::Key_F, Qt::ShiftModifier), "F");
+    EXPECT_EQ(keyString(Qt::Key_Exclam, Qt::ShiftModifier), "!");
+    EXPECT_EQ(keyString(Qt::Key_Left, Qt::ShiftModifier | Qt::AltModifier), "Alt+Shift+LEFT");
+    EXPECT_EQ(keyString(Qt::Key_F11), "F11");
+}
+
+TEST(QtKeyEventTest, AKeyWithoutANameGivesNoKeyString) {
+    EXPECT_EQ(keyString(Qt::Key_VolumeUp), "");
+}
+
+}  // namespace
+}  // namespace mirl

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# MirlPlay FILE on a virtual X display with a window manager, as a user
+# sees it: the window opens at the video's size showing the picture; space
+# pauses (the picture holds still once the message has faded) and resumes;
+# Ctrl+f and a double click fill the screen; Escape goes back to the window.
+#   window_under_xvfb_test.sh MIRLPLAY SCRATCH
+# Skipped (77) where Xvfb, openbox, xdotool or ImageMagick are missing.
+set -euo pipefail
+app=${1:?usage: window_under_xvfb_test.sh MIRLPLAY SCRATCH}
+scratch=${2:?usage: window_under_xvfb_test.sh MIRLPLAY SCRATCH}
+for tool in Xvfb openbox xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+fresh_scratch "$scratch"
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail_context() { echo "--- application output"; cat "$scratch/app.log" 2>/dev/null || true; }
+
+# A display number of our own: the server picks a free one and tells us.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
+  >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$scratch/display")
+openbox >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+  -f lavfi -i "testsrc2=size=640x360:rate=25:duration=120" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$scratch/clip.mp4"
+
+profile=$scratch/profile
+env PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
+  XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
+  XDG_CACHE_HOME="$profile/cache" "$app" "$scratch/clip.mp4" >"$scratch/app.log" 2>&1 &
+pids+=($!)
+
+# wait_for SECONDS COMMAND…: true once COMMAND succeeds within the time.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+window_id() { xdotool search --onlyvisible --name 'clip\.mp4' 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_id)" ]; }
+size_is() { # size_is WIDTHxHEIGHT
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
+  [ "${WIDTH}x${HEIGHT}" = "$1" ]
+}
+shot() { import -window root "$scratch/$1.png"; }
+differing_pixels() {
+  compare -metric AE "$scratch/$1.png" "$scratch/$2.png" null: 2>&1 || true
+}
+
+wait_for 60 has_window || fail "no player window appeared"
+window=$(window_id)
+wait_for 20 size_is 640x360 || fail "the window is not at the video's size of 640x360"
+xdotool windowactivate --sync "$window" || true
+sleep 1
+
+# The picture: the middle of the window is not black.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+shot playing
+colour=$(convert "$scratch/playing.png" -crop "1x1+$((X + 320))+$((Y + 180))" -format '%[hex:p{0,0}]' info:)
+[ "$colour" != "000000" ] || fail "the window shows no picture"
+
+xdotool key space
+# The message stays a second and fades for half a second.
+sleep 3
+shot paused1
+sleep 1
+shot paused2
+[ "$(differing_pixels paused1 paused2)" = 0 ] || fail "the picture moves while paused"
+
+xdotool key space
+sleep 2
+shot resumed1
+sleep 1
+shot resumed2
+[ "$(differing_pixels resumed1 resumed2)" != 0 ] || fail "the picture holds still after resuming"
+
+xdotool key ctrl+f
+wait_for 20 size_is 1280x800 || fail "Ctrl+f did not fill the screen"
+xdotool key Escape
+wait_for 20 size_is 640x360 || fail "Escape did not bring the window back"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 320)) $((Y + 180)) click --repeat 2 --delay 60 1
+wait_for 20 size_is 1280x800 || fail "a double click did not fill the screen"
+xdotool key Escape
+wait_for 20 size_is 640x360 || fail "Escape did not bring the window back after the double click"
+echo "PASS"
