@@ -12,6 +12,8 @@
 namespace mirl {
 
 class AVPlayerEngine;
+class EncryptedMediaUnlock;
+class EncryptedMediaUnlockPrompts;
 class PrivacyLaunchCoordinator;
 class MainWindowController;
 
@@ -45,7 +47,11 @@ class AppPlayerShell final : public PlayerShell {
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
+    // The informative text of each alert shown, empty where it had none.
+    const std::vector<std::string>& alertDetails() const { return alertDetails_; }
     const std::vector<MainWindowController*>& windows() const { return windows_; }
+    // An encrypted file is being unlocked: what it opens is still to come.
+    bool isUnlockingEncryptedMedia() const;
     // Something was handed to the history store.
     bool usedHistory() const { return usedHistory_; }
 
@@ -70,6 +76,7 @@ class AppPlayerShell final : public PlayerShell {
     void openURLPanelFailedToLoad() override {}
     void reportPlaybackHandoffFailed() override {}
     void showAlert(const std::string& key) override;
+    void showAlert(const std::string& key, const std::string& detail) override;
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
                                std::function<void(std::optional<std::string>)> callback) override;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
@@ -86,14 +93,16 @@ class AppPlayerShell final : public PlayerShell {
   private:
     MainWindowController* activeWindow() const;
 
-    class MissingPasswordPrompt;
+    class StandardErrorUnlockPrompts;
 
     Options options_;
-    std::unique_ptr<MissingPasswordPrompt> passwordPrompt_;
+    std::unique_ptr<EncryptedMediaUnlockPrompts> unlockPrompts_;
+    std::unique_ptr<EncryptedMediaUnlock> unlock_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<MainWindowController*> windows_;
     std::vector<std::string> alertsShown_;
+    std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
 };
 
