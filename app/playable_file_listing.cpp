@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/media_url_text.h"
 #include "foundation/utility_file_types.h"
 #include "welcome-privacy-history/media_url.h"
 
@@ -14,8 +15,6 @@ namespace mirl {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file://"); }
 
 std::string lowerExtension(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -75,11 +74,6 @@ std::optional<std::vector<MediaURL>> folderMedia(const fs::path& folder) {
 std::string parentOf(const std::string& url) {
     const auto slash = url.find_last_of('/');
     return slash == std::string::npos ? "" : url.substr(0, slash);
-}
-
-std::string lastComponentOf(const std::string& url) {
-    const auto slash = url.find_last_of('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
 }  // namespace
@@ -145,7 +139,9 @@ std::vector<MediaURL> PlayableFileListing::getPlayableFiles(const std::vector<Me
     std::sort(unique.begin(), unique.end(), [](const MediaURL& a, const MediaURL& b) {
         const std::string pa = parentOf(a.absoluteString), pb = parentOf(b.absoluteString);
         if (pa != pb) return pa < pb;
-        return namesInOrder(lastComponentOf(a.absoluteString), lastComponentOf(b.absoluteString));
+        // Decoded names, so they sort as they read rather than by their escapes.
+        return namesInOrder(media_url::lastPathComponent(a.absoluteString),
+                            media_url::lastPathComponent(b.absoluteString));
     });
     return unique;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/av_player_engine.h"
 #include "engine/av_player_engine_support.h"
+#include "foundation/url.h"
 #include "platform/dispatch/main_queue.h"
 
 namespace mirl {
@@ -25,35 +26,8 @@ std::string lowercased(std::string text) {
 
 // scheme + "://" + host of a URL text that has both; none otherwise.
 std::optional<std::string> originOf(const std::string& url) {
-    const auto separator = url.find("://");
-    if (separator == std::string::npos || separator == 0 ||
-        !std::isalpha(static_cast<unsigned char>(url[0]))) {
-        return std::nullopt;
-    }
-    const std::string scheme = url.substr(0, separator);
-    const bool schemeOK = std::all_of(scheme.begin(), scheme.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-    });
-    if (!schemeOK) return std::nullopt;
-    std::string authority = url.substr(separator + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (const auto at = authority.rfind('@'); at != std::string::npos) {
-        authority.erase(0, at + 1);
-    }
-    std::string host;
-    if (authority.starts_with("[")) {
-        const auto close = authority.find(']');
-        if (close == std::string::npos) return std::nullopt;
-        host = authority.substr(0, close + 1);
-    } else {
-        host = authority.substr(0, authority.find(':'));
-    }
-    const bool hostOK = !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte >= 0x7f;
-    });
-    if (!hostOK) return std::nullopt;
-    return lowercased(scheme) + "://" + lowercased(host);
+    const auto parsed = URL::parse(url);
+    return parsed ? parsed->origin() : std::nullopt;
 }
 
 }  // namespace

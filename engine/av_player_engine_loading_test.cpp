@@ -458,7 +458,9 @@ TEST_F(EngineLoadingTest, MediaStringsBecomeURLs) {
         {"https://cdn.example/a%41 b.mp4#t=3", "https://cdn.example/a%41%20b.mp4#t=3"},
         {"/media/clip.mp4", "file:///media/clip.mp4"},
         {"~/clip.mp4", media_url::fileURL(home + "/clip.mp4")},
-        {"media://not a url", "media://not%20a%20url"},
+        {"media://host/not a url", "media://host/not%20a%20url"},
+        // A host that decodes to blanks names no host.
+        {"media://not a url", std::nullopt},
         {"://not a url", std::nullopt},
         {"", std::nullopt},
     };

@@ -1,6 +1,7 @@
 #include "engine/thumbnail_strip_generator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <future>
@@ -8,6 +9,7 @@
 
 #include "platform/dispatch/serial_queue.h"
 #include "platform/media/asset.h"
+#include "platform/media/playback_activity.h"
 
 namespace mirl {
 namespace {
@@ -16,6 +18,7 @@ using platform::media::ImageGenerator;
 using platform::media::MediaTime;
 
 constexpr int kThumbnailCount = 101;
+constexpr std::chrono::milliseconds kSettleLimit{3000};
 constexpr std::int32_t kTimescale = 600;
 
 using Strip = std::optional<std::vector<Thumbnail>>;
@@ -195,6 +198,10 @@ class PlatformSourceAsset final : public ThumbnailStripGenerator::SourceAsset {
             std::optional<platform::media::MediaError> error;
         };
         auto load = std::make_shared<Load>();
+        // The strip's own pass over the container waits until the picture
+        // that is playing has shown (or a seek has landed).
+        platform::media::PlaybackActivity::waitUntilSettled(
+            kSettleLimit, [&] { return cancellation.stop_requested(); });
         asset_->loadDuration([load](std::optional<MediaTime> duration,
                                     std::optional<platform::media::MediaError> error) {
             std::lock_guard guard(load->mutex);

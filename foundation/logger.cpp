@@ -20,6 +20,7 @@
 #include "foundation/logger_environment.h"
 #include "foundation/short_code_generator.h"
 #include "foundation/string_extensions.h"
+#include "foundation/url.h"
 
 namespace mirl {
 
@@ -85,13 +86,6 @@ std::tm localTime(std::chrono::system_clock::time_point date) {
     return parts;
 }
 
-std::string lowercased(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 // The extension of a path's last component, as the type shown in log lines:
 // 1 to 12 ASCII digits or lower-case letters after lower-casing, else the
 // fallback.
@@ -104,117 +98,11 @@ std::string resourceType(std::string_view path, std::string_view fallback) {
     return valid ? extension : std::string(fallback);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                result.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        result.push_back(text[i]);
-    }
-    return result;
-}
-
-// The parts of an absolute or relative URL reference that the privacy-safe
-// form needs. Texts with characters a URL cannot hold do not parse.
-struct ParsedURL {
-    std::optional<std::string> scheme;
-    std::optional<std::string> host;
-    std::optional<uint32_t> port;
-    std::string path;
-};
-
-bool isAllowedURLCharacter(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
-    return std::strchr("\"<>\\^`{|}", c) == nullptr;
-}
-
-std::optional<ParsedURL> parseURL(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!isAllowedURLCharacter(c)) return std::nullopt;
-        if (c == '%' &&
-            (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)) {
-            return std::nullopt;
-        }
-    }
-    ParsedURL url;
-    std::string_view rest = text;
-    size_t colon = rest.find(':');
-    if (colon != std::string_view::npos && colon > 0 &&
-        std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        std::string_view candidate = rest.substr(0, colon);
-        bool isScheme = std::all_of(candidate.begin(), candidate.end(), [](unsigned char c) {
-            return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-        });
-        size_t firstDelimiter = rest.find_first_of("/?#");
-        if (isScheme && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
-            url.scheme = std::string(candidate);
-            rest.remove_prefix(colon + 1);
-        }
-    }
-    size_t end = rest.find_first_of("?#");
-    std::string_view hierarchy = rest.substr(0, end);
-    if (hierarchy.substr(0, 2) == "//") {
-        hierarchy.remove_prefix(2);
-        size_t authorityEnd = hierarchy.find('/');
-        std::string_view authority = hierarchy.substr(0, authorityEnd);
-        url.path = authorityEnd == std::string_view::npos
-                       ? ""
-                       : std::string(hierarchy.substr(authorityEnd));
-        size_t at = authority.rfind('@');
-        if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-        std::string_view hostPart = authority;
-        std::string_view portPart;
-        if (!authority.empty() && authority.front() == '[') {
-            size_t close = authority.find(']');
-            if (close == std::string_view::npos) return std::nullopt;
-            hostPart = authority.substr(0, close + 1);
-            std::string_view after = authority.substr(close + 1);
-            if (!after.empty()) {
-                if (after.front() != ':') return std::nullopt;
-                portPart = after.substr(1);
-            }
-        } else {
-            size_t portColon = authority.rfind(':');
-            if (portColon != std::string_view::npos) {
-                hostPart = authority.substr(0, portColon);
-                portPart = authority.substr(portColon + 1);
-            }
-        }
-        if (!portPart.empty()) {
-            if (!std::all_of(portPart.begin(), portPart.end(),
-                             [](unsigned char c) { return std::isdigit(c); })) {
-                return std::nullopt;
-            }
-            uint64_t port = 0;
-            for (char c : portPart) {
-                port = port * 10 + static_cast<uint64_t>(c - '0');
-                if (port > 0xFFFFFFFFu) return std::nullopt;
-            }
-            url.port = static_cast<uint32_t>(port);
-        }
-        if (!hostPart.empty()) url.host = std::string(hostPart);
-    } else {
-        url.path = std::string(hierarchy);
-    }
-    return url;
-}
-
-std::string localFileText(std::string_view path) {
-    return "<local-" + resourceType(percentDecoded(path), "file") + ">";
+// A reference without a scheme ("relative/path.mkv", "/home/x.mp4") is a
+// URL too, one that names no host: it resolves against any base.
+bool isRelativeReference(std::string_view text) {
+    static const URL base = *URL::parse("http://localhost/");
+    return URL::parse(text, base).has_value();
 }
 
 std::string levelLine(std::string_view message, Logger::Level level,
@@ -382,13 +270,13 @@ void Logger::emitLine(std::string message, Level level, const Subsystem& subsyst
 
 std::string Logger::privacySafeURL(std::string_view urlText) {
     if (urlText.empty()) return "none";
-    auto url = parseURL(urlText);
-    if (!url) return "none";
-    if (url->scheme && lowercased(*url->scheme) == "file") return localFileText(url->path);
-    if (!url->scheme || !url->host) return "<redacted-url>";
-    std::string text = lowercased(*url->scheme) + "://" + *url->host;
-    if (url->port) text += ":" + std::to_string(*url->port);
-    return text + "/<" + resourceType(percentDecoded(url->path), "resource") + ">";
+    const auto url = URL::parse(urlText);
+    if (!url) return isRelativeReference(urlText) ? "<redacted-url>" : "none";
+    if (url->isFileURL()) return "<local-" + resourceType(url->path(), "file") + ">";
+    if (!url->host()) return "<redacted-url>";
+    std::string text = url->scheme() + "://" + *url->host();
+    if (url->port()) text += ":" + std::to_string(*url->port());
+    return text + "/<" + resourceType(url->path(), "resource") + ">";
 }
 
 std::string Logger::privacySafeURL(const char* urlText) {

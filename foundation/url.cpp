@@ -89,7 +89,11 @@ std::optional<URL> URL::parseHierarchical(std::string text, unsigned flags) {
     url.password_ = part(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
     url.host_ = part(handle.get(), CURLUPART_HOST);
     if (const auto port = part(handle.get(), CURLUPART_PORT)) url.port_ = std::stoi(*port);
-    url.path_ = part(handle.get(), CURLUPART_PATH).value_or("/");
+    url.path_ = part(handle.get(), CURLUPART_PATH).value_or("");
+    // libcurl writes out the root path that "https://host" or
+    // "https://host?q" leaves out; the path stays empty as written.
+    const auto afterAuthority = url.text_.find_first_of("/?#", url.text_.find("//") + 2);
+    if (afterAuthority == std::string::npos || url.text_[afterAuthority] != '/') url.path_.clear();
     url.query_ = part(handle.get(), CURLUPART_QUERY);
     url.fragment_ = part(handle.get(), CURLUPART_FRAGMENT);
     return url;

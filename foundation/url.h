@@ -51,8 +51,7 @@ class URL {
     // The decoded path without a trailing "/" (the root path stays "/"):
     // for a file URL, the file's path.
     std::string path() const;
-    // The path as written, escapes kept; "/" for a URL with an authority
-    // but no path.
+    // The path as written, escapes kept.
     const std::string& percentEncodedPath() const { return path_; }
     // As written (escapes kept), without the "?" or "#".
     const std::optional<std::string>& query() const { return query_; }

@@ -31,82 +31,32 @@ struct Row {
     const char* fragment = nullptr;
 };
 
+// clang-format off
 const Row kRows[] = {
-    {"https://example.com/video.mp4",
-     true,
-     "https",
-     nullptr,
-     nullptr,
-     "example.com",
-     {},
-     "/video.mp4"},
+    {"https://example.com/video.mp4", true, "https", nullptr, nullptr, "example.com", {}, "/video.mp4"},
     // The user's password comes decoded (Python keeps "p%40ss").
-    {"https://user:p%40ss@Example.COM:8443/a/b.m3u8?token=1#t=10", true, "https", "user", "p@ss",
-     "Example.COM", 8443, "/a/b.m3u8", "token=1", "t=10"},
+    {"https://user:p%40ss@Example.COM:8443/a/b.m3u8?token=1#t=10", true,
+     "https", "user", "p@ss", "Example.COM", 8443, "/a/b.m3u8", "token=1", "t=10"},
     // The scheme is lower-cased, the host kept as written (Python
     // lower-cases the host too).
-    {"HTTPS://EXAMPLE.com/Clip.MP4",
-     true,
-     "https",
-     nullptr,
-     nullptr,
-     "EXAMPLE.com",
-     {},
-     "/Clip.MP4"},
-    // No path after the authority reads as the root, as curl has it
-    // (Python: an empty path).
-    {"https://example.com", true, "https", nullptr, nullptr, "example.com", {}, "/"},
-    {"http://h?x", true, "http", nullptr, nullptr, "h", {}, "/", "x"},
-    {"http://h#x", true, "http", nullptr, nullptr, "h", {}, "/", nullptr, "x"},
+    {"HTTPS://EXAMPLE.com/Clip.MP4", true, "https", nullptr, nullptr, "EXAMPLE.com", {}, "/Clip.MP4"},
+    // No path after the authority: an empty path, as Python has it (curl
+    // writes out the root "/").
+    {"https://example.com", true, "https", nullptr, nullptr, "example.com", {}, ""},
+    {"http://h?x", true, "http", nullptr, nullptr, "h", {}, "", "x"},
+    {"http://h#x", true, "http", nullptr, nullptr, "h", {}, "", nullptr, "x"},
     // An IPv6 host keeps its brackets, so "scheme://host" stays a URL
     // (Python drops them).
     {"http://[::1]:8080/x", true, "http", nullptr, nullptr, "[::1]", 8080, "/x"},
-    {"http://[2001:db8::7]/live/index.m3u8",
-     true,
-     "http",
-     nullptr,
-     nullptr,
-     "[2001:db8::7]",
-     {},
-     "/live/index.m3u8"},
-    {"http://127.0.0.1:54321/0f3a/r2", true, "http", nullptr, nullptr, "127.0.0.1", 54321,
-     "/0f3a/r2"},
+    {"http://[2001:db8::7]/live/index.m3u8", true, "http", nullptr, nullptr, "[2001:db8::7]", {}, "/live/index.m3u8"},
+    {"http://127.0.0.1:54321/0f3a/r2", true, "http", nullptr, nullptr, "127.0.0.1", 54321, "/0f3a/r2"},
     {"rtsp://cam.local:554/stream1", true, "rtsp", nullptr, nullptr, "cam.local", 554, "/stream1"},
-    {"ftp://ftp.example.org/pub/file.tar.gz",
-     true,
-     "ftp",
-     nullptr,
-     nullptr,
-     "ftp.example.org",
-     {},
-     "/pub/file.tar.gz"},
-    {"https://example.com/search?q=a+b&x=%2F",
-     true,
-     "https",
-     nullptr,
-     nullptr,
-     "example.com",
-     {},
-     "/search",
-     "q=a+b&x=%2F"},
-    {"https://example.com/%E6%97%A5%E6%9C%AC.mp4",
-     true,
-     "https",
-     nullptr,
-     nullptr,
-     "example.com",
-     {},
-     "/%E6%97%A5%E6%9C%AC.mp4"},
+    {"ftp://ftp.example.org/pub/file.tar.gz", true, "ftp", nullptr, nullptr, "ftp.example.org", {}, "/pub/file.tar.gz"},
+    {"https://example.com/search?q=a+b&x=%2F", true, "https", nullptr, nullptr, "example.com", {}, "/search", "q=a+b&x=%2F"},
+    {"https://example.com/%E6%97%A5%E6%9C%AC.mp4", true, "https", nullptr, nullptr, "example.com", {}, "/%E6%97%A5%E6%9C%AC.mp4"},
     // Dot segments stay until the URL is standardized (curl removes them
     // at once).
-    {"https://example.com/a/../b/./c",
-     true,
-     "https",
-     nullptr,
-     nullptr,
-     "example.com",
-     {},
-     "/a/../b/./c"},
+    {"https://example.com/a/../b/./c", true, "https", nullptr, nullptr, "example.com", {}, "/a/../b/./c"},
     {"http://user@h/", true, "http", "user", nullptr, "h", {}, "/"},
     {"http://h:/x", true, "http", nullptr, nullptr, "h", {}, "/x"},
     {"http://h:65535/", true, "http", nullptr, nullptr, "h", 65535, "/"},
@@ -114,44 +64,16 @@ const Row kRows[] = {
     // when asked for the port.
     {"http://h:99999/", false},
     {"http://h:abc/", false},
-    {"file:///home/a/Movie%20Night.mkv",
-     true,
-     "file",
-     nullptr,
-     nullptr,
-     nullptr,
-     {},
-     "/home/a/Movie%20Night.mkv"},
+    {"file:///home/a/Movie%20Night.mkv", true, "file", nullptr, nullptr, nullptr, {}, "/home/a/Movie%20Night.mkv"},
     {"file:///a%20b", true, "file", nullptr, nullptr, nullptr, {}, "/a%20b"},
     // "localhost" names this machine: no host, as curl has it (Python keeps
     // it).
     {"file://localhost/etc/hosts", true, "file", nullptr, nullptr, nullptr, {}, "/etc/hosts"},
     {"file:/etc/hosts", true, "file", nullptr, nullptr, nullptr, {}, "/etc/hosts"},
-    {"mirl://open?url=https%3A%2F%2Fexample.com%2Fa.mp4",
-     true,
-     "mirl",
-     nullptr,
-     nullptr,
-     "open",
-     {},
-     "/",
-     "url=https%3A%2F%2Fexample.com%2Fa.mp4"},
-    {"mirl-encrypted://asset/6f1c.mp4",
-     true,
-     "mirl-encrypted",
-     nullptr,
-     nullptr,
-     "asset",
-     {},
-     "/6f1c.mp4"},
-    {"mirl-local-mpegts://asset/6f1c.ts",
-     true,
-     "mirl-local-mpegts",
-     nullptr,
-     nullptr,
-     "asset",
-     {},
-     "/6f1c.ts"},
+    {"mirl://open?url=https%3A%2F%2Fexample.com%2Fa.mp4", true,
+     "mirl", nullptr, nullptr, "open", {}, "", "url=https%3A%2F%2Fexample.com%2Fa.mp4"},
+    {"mirl-encrypted://asset/6f1c.mp4", true, "mirl-encrypted", nullptr, nullptr, "asset", {}, "/6f1c.mp4"},
+    {"mirl-local-mpegts://asset/6f1c.ts", true, "mirl-local-mpegts", nullptr, nullptr, "asset", {}, "/6f1c.ts"},
     // Without "//" there is no authority: the rest is the path, as Python
     // splits it (curl refuses "stdin:-", takes "mailto:" for an http user
     // and "c:/x" for the host "x").
@@ -170,7 +92,8 @@ const Row kRows[] = {
     {"http://h/a\"b", false},
     // A Windows path: Python reads the scheme "c"; curl refuses it.
     {"C:\\x", false},
-    // Not absolute: Python splits them as bare paths, curl guesses http.
+    // Not absolute: Python splits them as bare paths, curl guesses http
+    // (libcurl would even take "1http" for a scheme).
     {"", false},
     {"foo/bar", false},
     {"/abs/path", false},
@@ -184,6 +107,7 @@ const Row kRows[] = {
     // refuses it, Python gives the host "server".
     {"file://server/share/x", false},
 };
+// clang-format on
 
 TEST(URLTest, SplitsRealURLsLikeTheReferences) {
     for (const Row& row : kRows) {
@@ -294,7 +218,8 @@ TEST(URLTest, NamesTheLastComponentAndItsExtension) {
         {"file:///a/.profile", "/a/.profile", ".profile", ""},
         {"file:///a/name.", "/a/name.", "name.", ""},
         {"file:///a.b/name", "/a.b/name", "name", ""},
-        {"https://example.com", "/", "/", ""},
+        {"https://example.com", "", "", ""},
+        {"https://example.com/", "/", "/", ""},
         {"stdin:-", "-", "-", ""},
         {"about:", "", "", ""},
     };

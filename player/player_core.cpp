@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/platform_files.h"
+#include "foundation/url.h"
 #include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
@@ -47,34 +49,17 @@ void withPlayer(int number, const std::function<void(PlayerCore&)>& block) {
     }
 }
 
-bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file://"); }
-
-std::string pathExtension(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return path.substr(dot + 1);
+// As written; empty for text that is no URL.
+std::string pathExtension(const MediaURL& url) {
+    const auto parsed = URL::parse(url.absoluteString);
+    return parsed ? parsed->pathExtension() : std::string();
 }
 
-// A URL needs a scheme: a letter, then letters, digits, "+", "-" or ".",
-// then ":".
-bool hasScheme(const std::string& text) {
-    const auto colon = text.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const char c = text[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string percentEncodedBlanks(const std::string& text) {
-    std::string result;
-    for (char c : text) result += c == ' ' ? std::string("%20") : std::string(1, c);
-    return result;
+// Typed or pasted text may hold blanks and non-ASCII letters, which a URL
+// holds escaped.
+std::string percentEncodedBlanksAndNonASCII(const std::string& text) {
+    return URLCharacterSet::percentEncode(text,
+                                          [](unsigned char c) { return c != ' ' && c < 0x80; });
 }
 
 // Sums counts the way the open flows report them: none until a player
@@ -85,21 +70,8 @@ void addCount(std::optional<int>& total, std::optional<int> count) {
 
 // "scheme://host" of a URL with both, without port, user or path.
 std::optional<std::string> originOf(const std::string& url) {
-    if (!hasScheme(url)) return std::nullopt;
-    const auto colon = url.find(':');
-    if (url.compare(colon, 3, "://") != 0) return std::nullopt;
-    const auto authorityStart = colon + 3;
-    auto authority =
-        url.substr(authorityStart, url.find_first_of("/?#", authorityStart) - authorityStart);
-    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    std::string host = authority;
-    if (host.starts_with("[")) {
-        host = host.substr(0, host.find(']') + 1);
-    } else if (const auto port = host.find(':'); port != std::string::npos) {
-        host.erase(port);
-    }
-    if (host.empty()) return std::nullopt;
-    return url.substr(0, colon) + "://" + host;
+    const auto parsed = URL::parse(url);
+    return parsed ? parsed->origin() : std::nullopt;
 }
 
 }  // namespace
@@ -1012,7 +984,7 @@ void PlayerCore::open(const std::optional<MediaURL>& url, bool shouldAutoLoad) {
     }
     const bool isFile = isFileURL(*url);
     // Only the lower-case extension: playlists named ".M3U" open as files.
-    const bool isNetwork = !isFile || pathExtension(media_url::path(url->absoluteString)) == "m3u";
+    const bool isNetwork = !isFile || pathExtension(*url) == "m3u";
     if (isNetwork && info_.state() != PlayerState::idle) {
         log("Stopping active playback before opening network URL: " + safe, Level::debug);
         pendingAutoLoad = shouldAutoLoad;
@@ -1115,8 +1087,7 @@ std::optional<MediaURL> PlayerCore::url(const std::string& fromOpenString) {
     const std::string text = PlatformFiles::compactOpenString(fromOpenString);
     if (text == "-") return MediaURL{"stdin:-"};
     if (text.starts_with("/")) return MediaURL{media_url::fileURL(text)};
-    if (!hasScheme(text)) return std::nullopt;
-    return MediaURL{percentEncodedBlanks(text)};
+    return urlFromString(percentEncodedBlanksAndNonASCII(text));
 }
 
 void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std::string>& audioURL,

@@ -81,7 +81,7 @@ TEST_F(OpenTest, ThePrivacyGateQueuesEveryPathAndOpensNothing) {
     nextTurn();
     ASSERT_EQ(shell->gate.pendingOpens().size(), 1u);
     EXPECT_EQ(*shell->gate.pendingOpens()[0].filesValue(),
-              (Lines{"file:///a b/1.mp4", "https://host/x.m3u8"}));
+              (Lines{"file:///a%20b/1.mp4", "https://host/x.m3u8"}));
     EXPECT_EQ(shell->transcript, (Lines{"shell: present welcome"}));
 
     PlayerCore::firstPlayer().openNetworkMedia(MediaURL{"https://cdn/v.mp4"}, std::nullopt,
@@ -172,6 +172,8 @@ TEST_F(OpenTest, TypedTextKeepsItsInnerSpaces) {
         {"  /Movies/My Film.mkv \n", "file:///Movies/My%20Film.mkv"},
         {"-", "stdin:-"},
         {"\u200Bhttps://host/a b.mp4", "https://host/a%20b.mp4"},
+        {"https://host/caf\u00E9.mp4#t=3", "https://host/caf%C3%A9.mp4#t=3"},
+        {"https://host/a\"b", std::nullopt},
         // Pasted text broken over lines: the breaks and tabs go, spaces stay.
         {"https://host/long/\npath.mp4", "https://host/long/path.mp4"},
         {"/Movies/My\r\n Film\t.mkv", "file:///Movies/My%20Film.mkv"},

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/media_url_text.h"
 #include "foundation/localization.h"
 #include "foundation/regex.h"
 #include "platform/dispatch/main_queue.h"
@@ -24,8 +25,6 @@ const Logger::Subsystem& liveCaptionSubsystem() {
 }
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
-
-bool isFileURL(const MediaURL& url) { return url.absoluteString.starts_with("file:"); }
 
 // What an external track records as its file: the path of a local file,
 // the whole text of any other URL.

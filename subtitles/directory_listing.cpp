@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/url.h"
+
 namespace mirl::DirectoryListing {
 
 std::optional<std::vector<Entry>> visibleEntries(const std::string& folder,
@@ -32,38 +34,11 @@ std::optional<std::vector<Entry>> visibleEntries(const std::string& folder,
     return entries;
 }
 
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<std::string> localPath(const std::string& pathOrURL) {
-    static constexpr std::string_view kFileScheme = "file://";
-    std::string_view text = pathOrURL;
-    if (!text.starts_with(kFileScheme)) {
-        if (text.find("://") != std::string_view::npos) return std::nullopt;
-        return pathOrURL;
-    }
-    text.remove_prefix(kFileScheme.size());
-    if (text.starts_with("localhost/")) text.remove_prefix(9);
-    std::string path;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '?' || text[i] == '#') break;
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            path += text[i];
-        }
-    }
-    return path;
+    if (pathOrURL.find("://") == std::string::npos) return pathOrURL;
+    const auto url = URL::parse(pathOrURL);
+    if (!url || !url->isFileURL()) return std::nullopt;
+    return url->path();
 }
 
 std::string homeFolder() {

@@ -22,8 +22,8 @@ std::optional<std::vector<Entry>> visibleEntries(const std::string& folder, bool
 // The user's home folder: $HOME, else the password database's entry.
 std::string homeFolder();
 
-// The local path a text stands for: a file:// URL decoded, a plain path as
-// it is; absent for any other URL (one with "://" in it).
+// The local path a text stands for: a file URL's decoded path, a plain path
+// as it is; absent for any other text with "://" in it, a URL or not.
 std::optional<std::string> localPath(const std::string& pathOrURL);
 
 // The home folder of the named user in the password database; absent for an

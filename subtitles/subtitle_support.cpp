@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/url.h"
 #include "subtitles/subtitle_text_scan.h"
 
 namespace mirl::SubtitleSupport {
@@ -37,14 +38,19 @@ std::vector<std::string_view> splitAt(std::string_view text, std::string_view se
     }
 }
 
-std::string lowerCasedExtension(std::string_view path) {
-    // A URL's query or fragment is not part of its file name.
-    if (contains(path, "://")) path = path.substr(0, path.find_first_of("?#"));
+std::string extensionOf(std::string_view path) {
+    if (contains(path, "://")) {
+        const auto url = URL::parse(path);
+        return url ? url->pathExtension() : std::string();
+    }
     const std::size_t slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos) return {};
-    std::string extension(name.substr(dot + 1));
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+std::string lowerCasedExtension(std::string_view path) {
+    std::string extension = extensionOf(path);
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }

@@ -18,7 +18,8 @@ std::string normalized(std::string_view urlOrPath);
 
 // The percent-decoded path: for a file URL the file-system path, for a
 // network URL the path component alone (no scheme, host, query or
-// fragment). A trailing "/" is dropped, except for the root path.
+// fragment). A trailing "/" is dropped, except for the root path. Empty
+// for text that is no URL.
 std::string path(std::string_view url);
 
 // The last component of `path(url)`; "/" for the root, empty for no path.

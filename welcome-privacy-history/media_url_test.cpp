@@ -18,7 +18,9 @@ TEST(MediaUrlTest, PathsAndNames) {
         {"https://example.com", "", ""},
         {"https://example.com/", "/", "/"},
         {"https://example.com/dir/", "/dir", "dir"},
-        {"http://h/%E2%82%AC%zz", "/\u20AC%zz", "\u20AC%zz"},
+        {"http://h/%E2%82%AC", "/\u20AC", "\u20AC"},
+        // A malformed escape makes the text no URL.
+        {"http://h/%E2%82%AC%zz", "", ""},
         {"/home/me/movie.mkv", "/home/me/movie.mkv", "movie.mkv"},
     };
     for (const Case& c : cases) {

@@ -288,16 +288,19 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     constexpr std::int64_t piece = 64 * 1024;
     std::mt19937_64 generator(3);
     std::uniform_int_distribution<std::uint64_t> offsets(0, bytes - piece);
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, misses;
     std::vector<std::uint8_t> buffer(piece);
     for (int i = 0; i < 4000; ++i) {
         const std::uint64_t offset = offsets(generator);
         auto start = Clock::now();
         format::readExactlyAt(fd, offset, buffer);
         reference.push_back(secondsSince(start));
+        const std::uint64_t missesBefore = reader->cacheMissCount();
         start = Clock::now();
         const auto bytesRead = reader->readPlaintext(offset, piece);
         ours.push_back(secondsSince(start));
+        // A read that crossed into a chunk not cached read and authenticated it.
+        if (reader->cacheMissCount() == missesBefore + 1) misses.push_back(ours.back());
         if (!std::equal(bytesRead.begin(), bytesRead.end(), buffer.begin())) {
             std::printf("  MISMATCH at %llu\n", static_cast<unsigned long long>(offset));
             break;
@@ -312,6 +315,17 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
         "p50 %.1f us, p99 %.1f us; p99 ratio %.2f\n",
         static_cast<double>(bytes) / (1 << 30), percentile(ours, 0.5) * 1e6, p99 * 1e6,
         percentile(reference, 0.5) * 1e6, p99Plain * 1e6, p99 / p99Plain);
+    // One chunk's read plus authentication, at openssl's one-core speed for
+    // 1 MiB of ChaCha20-Poly1305 measured now.
+    const double chunkSeconds = static_cast<double>(1 << 20) / opensslChaChaSpeed();
+    if (!misses.empty()) {
+        const double missP99 = percentile(misses, 0.99) / chunkSeconds;
+        std::printf(
+            "cache misses (%zu reads of one new chunk): p50 %.2fx, p99 %.2fx one 1 MiB AEAD open "
+            "(%.0f us; target p99 <= 1.20 %s)\n",
+            misses.size(), percentile(misses, 0.5) / chunkSeconds, missP99, chunkSeconds * 1e6,
+            missP99 <= 1.2 ? "met" : "MISSED");
+    }
     fs::remove(plain);
     fs::remove(sealed);
 }

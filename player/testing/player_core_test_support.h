@@ -21,6 +21,7 @@
 #include "player/testing/log_line_collector.h"
 #include "player/testing/recording_player_shell.h"
 #include "preferences/preference.h"
+#include "welcome-privacy-history/media_url.h"
 
 namespace mirl::testing {
 
@@ -83,7 +84,7 @@ class PlayerCoreTest : public ::testing::Test {
         Preference::set(platform::defaults::Value(value), key);
     }
 
-    static MediaURL file(const std::string& path) { return MediaURL{"file://" + path}; }
+    static MediaURL file(const std::string& path) { return MediaURL{media_url::fileURL(path)}; }
 
     // An empty folder of this case's own, named `prefix`, the process and
     // the case; the test removes it.

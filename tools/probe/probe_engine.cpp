@@ -28,6 +28,7 @@
 #include "engine/av_player_engine.h"
 #include "foundation/event_controller.h"
 #include "foundation/logger.h"
+#include "foundation/url.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
@@ -284,9 +285,8 @@ void dumpTrackList(const mirl::PlaybackEngine& engine) {
 std::string assetScheme(mirl::AVPlayerEngine& engine) {
     const auto item = engine.currentItem();
     if (!item || !item->asset()) return "";
-    const std::string& url = item->asset()->url();
-    const auto colon = url.find("://");
-    return colon == std::string::npos ? "file" : url.substr(0, colon);
+    const auto url = mirl::URL::parse(item->asset()->url());
+    return url ? url->scheme() : "file";
 }
 
 int runEngine(const std::vector<std::string>& args) {

@@ -1,0 +1,315 @@
+// MirlPlay against mpv on the same files, on the same display, in one run:
+//   - playback in the window (mpv --vo=x11): CPU over the whole run, CPU of
+//     the first 12 s against the settled rate, peak resident memory;
+//   - launch on a one-frame clip (ours offscreen, mpv --vo=null), run to
+//     its end: wall time and CPU;
+//   - quit (SIGTERM) 2 s after opening the 4K clip: time until the process
+//     is gone;
+//   - the seek-bar strip of a 10-minute 1080p file against one ffmpeg
+//     keyframe sweep, both while mpv plays a 1080p clip.
+// Every line prints ours, mpv's (or ffmpeg's) and the ratio with its target.
+// Needs a display (DISPLAY, for example Xvfb with a window manager) and the
+// mpv and ffmpeg tools; clips are made once under /dev/shm.
+//   mirl_bench_app_playback [--seconds S] [--mirlplay PATH]
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/thumbnail_strip_generator.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+fs::path makeClip(const fs::path& folder, const std::string& name, const std::string& source,
+                  const std::string& codec) {
+    const fs::path clip = folder / name;
+    if (fs::exists(clip)) return clip;
+    std::printf("making %s (once)...\n", clip.c_str());
+    std::fflush(stdout);
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" +
+                                source + "' " + codec + " -pix_fmt yuv420p '" + clip.string() +
+                                ".part.mp4' && mv '" + clip.string() + ".part.mp4' '" +
+                                clip.string() + "'";
+    if (run(command) != 0) {
+        std::fprintf(stderr, "cannot make %s\n", clip.c_str());
+        std::exit(1);
+    }
+    return clip;
+}
+
+// CPU seconds (user + system, every thread) of a running process.
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoull(field);
+        if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Finished {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double peakMiB = 0;
+    int status = 0;
+};
+
+class Child {
+  public:
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+        env.insert(env.end(), environment.begin(), environment.end());
+        std::vector<char*> argv, envp;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        started_ = Clock::now();
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            std::fprintf(stderr, "cannot start %s\n", argv[0]);
+            std::exit(1);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    pid_t pid() const { return pid_; }
+    double elapsed() const { return secondsSince(started_); }
+    bool running() const { return ::kill(pid_, 0) == 0 && !exited_; }
+
+    Finished wait() {
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid_, &status, 0, &usage);
+        exited_ = true;
+        Finished finished;
+        finished.wallSeconds = elapsed();
+        finished.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        finished.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        finished.status = status;
+        return finished;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    Clock::time_point started_;
+    bool exited_ = false;
+};
+
+std::vector<std::string> ourEnvironment(const fs::path& profile) {
+    return {"PULSE_SERVER=unix:/nonexistent", "XDG_CONFIG_HOME=" + (profile / "config").string(),
+            "XDG_DATA_HOME=" + (profile / "data").string(),
+            "XDG_STATE_HOME=" + (profile / "state").string(),
+            "XDG_CACHE_HOME=" + (profile / "cache").string()};
+}
+
+std::vector<std::string> mpvPlaying(const fs::path& clip, const std::string& vo) {
+    return {"mpv",       "--no-config", "--really-quiet",  "--vo=" + vo,
+            "--ao=null", "--hwdec=no",  "--keep-open=yes", clip.string()};
+}
+
+struct Playback {
+    double totalCpu = 0;
+    double firstCpu = 0;  // the first 12 s
+    double settledRate = 0;
+    double peakMiB = 0;
+};
+
+constexpr double kFirstSeconds = 12;
+
+Playback play(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+              double seconds) {
+    Child child(command, environment);
+    Playback result;
+    while (child.elapsed() < kFirstSeconds) std::this_thread::sleep_for(10ms);
+    result.firstCpu = cpuSecondsOf(child.pid());
+    while (child.elapsed() < seconds) std::this_thread::sleep_for(10ms);
+    const double beforeQuit = cpuSecondsOf(child.pid());
+    ::kill(child.pid(), SIGTERM);
+    const Finished finished = child.wait();
+    result.totalCpu = beforeQuit;
+    result.settledRate = (beforeQuit - result.firstCpu) / (seconds - kFirstSeconds);
+    result.peakMiB = finished.peakMiB;
+    return result;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void comparePlayback(const std::string& label, const fs::path& clip, const std::string& app,
+                     const fs::path& profile, double seconds) {
+    fs::remove_all(profile);
+    const Playback ours = play({app, clip.string()}, ourEnvironment(profile), seconds);
+    const Playback mpv = play(mpvPlaying(clip, "x11"), {}, seconds);
+    const double cpuRatio = ours.totalCpu / mpv.totalCpu;
+    const double oursStart = (ours.firstCpu / kFirstSeconds) / ours.settledRate;
+    const double mpvStart = (mpv.firstCpu / kFirstSeconds) / mpv.settledRate;
+    const double memoryRatio = ours.peakMiB / mpv.peakMiB;
+    std::printf("%s, %.0f s in the window:\n", label.c_str(), seconds);
+    std::printf("  CPU           ours %6.2f s   mpv %6.2f s   ratio %.2f (target <= 1.00 %s)\n",
+                ours.totalCpu, mpv.totalCpu, cpuRatio, verdict(cpuRatio <= 1.0));
+    std::printf(
+        "  first 12 s    ours %.2fx settled  mpv %.2fx settled   (target ours <= 1.30 %s)\n",
+        oursStart, mpvStart, verdict(oursStart <= 1.3));
+    std::printf("  peak RSS      ours %6.0f MiB  mpv %6.0f MiB  ratio %.2f (target <= 1.30 %s)\n",
+                ours.peakMiB, mpv.peakMiB, memoryRatio, verdict(memoryRatio <= 1.3));
+    std::printf("  dropped frames: not measured\n");
+    std::fflush(stdout);
+}
+
+void compareLaunch(const fs::path& clip, const std::string& app, const fs::path& profile) {
+    fs::remove_all(profile);
+    auto environment = ourEnvironment(profile);
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    Child ours(std::vector<std::string>{app, clip.string()}, environment);
+    const Finished oursDone = ours.wait();
+    Child mpv(std::vector<std::string>{"mpv", "--no-config", "--really-quiet", "--vo=null",
+                                       "--ao=null", "--hwdec=no", clip.string()},
+              {});
+    const Finished mpvDone = mpv.wait();
+    const double wall = oursDone.wallSeconds / mpvDone.wallSeconds;
+    const double cpu = oursDone.cpuSeconds / mpvDone.cpuSeconds;
+    std::printf("launch on a one-frame clip, run to its end:\n");
+    std::printf("  wall          ours %6.2f s   mpv %6.2f s   ratio %.2f (target <= 1.00 %s)\n",
+                oursDone.wallSeconds, mpvDone.wallSeconds, wall, verdict(wall <= 1.0));
+    std::printf("  CPU           ours %6.2f s   mpv %6.2f s   ratio %.2f (target <= 1.50 %s)\n",
+                oursDone.cpuSeconds, mpvDone.cpuSeconds, cpu, verdict(cpu <= 1.5));
+    std::fflush(stdout);
+}
+
+double quitSeconds(const std::vector<std::string>& command,
+                   const std::vector<std::string>& environment) {
+    Child child(command, environment);
+    std::this_thread::sleep_for(2s);
+    ::kill(child.pid(), SIGTERM);
+    const auto asked = Clock::now();
+    child.wait();
+    return secondsSince(asked);
+}
+
+void compareQuit(const fs::path& clip, const std::string& app, const fs::path& profile) {
+    fs::remove_all(profile);
+    const double ours = quitSeconds({app, clip.string()}, ourEnvironment(profile));
+    const double mpv = quitSeconds(mpvPlaying(clip, "x11"), {});
+    std::printf("quit 2 s after opening the 4K clip:\n");
+    std::printf("  gone after    ours %6.3f s   mpv %6.3f s   (target ours <= 1 s %s)\n", ours, mpv,
+                verdict(ours <= 1.0));
+    std::fflush(stdout);
+}
+
+void compareStrip(const fs::path& tenMinutes, const fs::path& playing) {
+    Child player(mpvPlaying(playing, "x11"), {});
+    std::this_thread::sleep_for(1s);
+    auto start = Clock::now();
+    run("ffmpeg -nostdin -hide_banner -loglevel error -skip_frame nokey -i '" +
+        tenMinutes.string() +
+        "' -an -vf scale=160:-2 -fps_mode passthrough -f image2pipe -c:v mjpeg - > /dev/null");
+    const double sweep = secondsSince(start);
+    start = Clock::now();
+    const auto strip = mirl::ThumbnailStripGenerator::generate(tenMinutes.string(), 240, {});
+    const double ours = secondsSince(start);
+    ::kill(player.pid(), SIGTERM);
+    player.wait();
+    const double ratio = ours / sweep;
+    std::printf("seek-bar strip of a 10-minute 1080p file while mpv plays 1080p:\n");
+    std::printf(
+        "  strip         ours %6.2f s (%zu images)   ffmpeg keyframe sweep %6.2f s   ratio %.2f "
+        "(target <= 0.50 %s)\n",
+        ours, strip ? strip->size() : 0, sweep, ratio, verdict(ratio <= 0.5));
+    std::fflush(stdout);
+}
+
+std::string loadAverage() {
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60;
+    std::string app = (fs::path(argv[0]).parent_path() / "MirlPlay").string();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc) {
+            seconds = std::max(kFirstSeconds + 5, std::atof(argv[++i]));
+        } else if (arg == "--mirlplay" && i + 1 < argc) {
+            app = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: mirl_bench_app_playback [--seconds S] [--mirlplay PATH]\n");
+            return 2;
+        }
+    }
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "needs a display: run it under Xvfb with a window manager\n");
+        return 2;
+    }
+    const fs::path folder = fs::exists("/dev/shm") ? fs::path("/dev/shm/mirl-bench-app-playback")
+                                                   : fs::temp_directory_path() / "mirl-bench-app";
+    fs::create_directories(folder);
+    const std::string length = std::to_string(static_cast<int>(seconds) + 5);
+    const fs::path hd60 = makeClip(folder, "1080p60-h264-" + length + "s.mp4",
+                                   "testsrc2=size=1920x1080:rate=60:duration=" + length,
+                                   "-c:v libx264 -preset veryfast -g 120");
+    const fs::path uhd = makeClip(folder, "2160p30-hevc-" + length + "s.mp4",
+                                  "testsrc2=size=3840x2160:rate=30:duration=" + length,
+                                  "-c:v libx265 -preset ultrafast -x265-params log-level=error");
+    const fs::path oneFrame =
+        makeClip(folder, "1080p-one-frame.mp4", "testsrc2=size=1920x1080:rate=30:duration=0.034",
+                 "-c:v libx264 -preset veryfast");
+    const fs::path tenMinutes =
+        makeClip(folder, "1080p30-h264-10m.mp4", "testsrc2=size=1920x1080:rate=30:duration=600",
+                 "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0");
+
+    std::printf("machine: %u threads, load average before the runs %s\n",
+                std::thread::hardware_concurrency(), loadAverage().c_str());
+    const fs::path profile = folder / "profile";
+    comparePlayback("1080p60 H.264", hd60, app, profile, seconds);
+    comparePlayback("2160p30 HEVC", uhd, app, profile, seconds);
+    compareLaunch(oneFrame, app, profile);
+    compareQuit(uhd, app, profile);
+    compareStrip(tenMinutes, hd60);
+    std::printf("load average after the runs %s\n", loadAverage().c_str());
+    return 0;
+}
