@@ -12,7 +12,8 @@ scratch=${2:?usage: app_plays_a_file_test.sh MIRLPLAY SCRATCH}
 fresh_scratch "$scratch"
 
 make_clip "$scratch/clip.mp4" 1
-head -c 4096 /dev/urandom >"$scratch/damaged.mp4"
+noise 1822 4096 >"$scratch/damaged.mp4"
+refused "$scratch/damaged.mp4"
 
 # A profile of its own per run; the settings file holds what the run sets.
 write_settings() {

@@ -356,11 +356,17 @@ class CliOpenTest : public CliProcessTest {
     ProcessResult run(const std::vector<std::string>& arguments) {
         return runProcess(tool().string(), arguments, nullptr, {}, folder_.string());
     }
+    // The stand-in writes its arguments and then, in a second write, the
+    // rest of its line: only lines with their line break are complete.
     std::vector<std::string> records(std::size_t expected) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::vector<std::string> lines;
-            std::ifstream in(record());
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            std::string text = contents(record());
+            for (std::size_t end; (end = text.find('\n')) != std::string::npos;) {
+                lines.push_back(text.substr(0, end));
+                text.erase(0, end + 1);
+            }
             if (lines.size() >= expected) {
                 std::sort(lines.begin(), lines.end());
                 return lines;

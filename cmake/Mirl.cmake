@@ -85,3 +85,52 @@ function(mirl_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# mirl_fuzz_target(<name> LABEL <label> SOURCES ... LIBS ... SEEDS <dir>... [DICTIONARY <file>])
+# A fuzz target over one parser of outside input: a libFuzzer program with
+# MIRL_LIBFUZZER (clang), else linked with the stand-in driver of
+# tools/fuzz. Either way one test runs it from the seeds for a fixed number
+# of runs; new corpus entries and crash inputs go to the build tree, never
+# into the seeds. The test carries the label "fuzz" beside its subsystem's.
+if(MIRL_BUILD_FUZZ AND NOT TARGET fuzz_targets)
+  add_custom_target(fuzz_targets)
+endif()
+set(MIRL_FUZZ_RUNS 3000 CACHE STRING "Runs of each fuzz target in its test")
+
+function(mirl_fuzz_target name)
+  if(NOT MIRL_BUILD_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL;DICTIONARY" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT ARG_LABEL OR NOT ARG_SEEDS)
+    message(FATAL_ERROR "mirl_fuzz_target(${name}) needs a LABEL and its SEEDS")
+  endif()
+  if(MIRL_LIBFUZZER)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tools/fuzz/fuzz_driver.cpp)
+  endif()
+  target_compile_options(${name} PRIVATE ${MIRL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_dependencies(fuzz_targets ${name})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  set(options -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
+  if(ARG_DICTIONARY)
+    list(APPEND options -dict=${ARG_DICTIONARY})
+  endif()
+  # The arguments of a run, one a line, for `./dev fuzz <name>`.
+  list(JOIN options "\n" lines)
+  list(JOIN ARG_SEEDS "\n" seeds)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.args "${lines}\n${corpus}\n${seeds}\n")
+  if(NOT MIRL_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${name} -runs=${MIRL_FUZZ_RUNS} -seed=1 ${options} ${corpus} ${ARG_SEEDS})
+  # A home of its own, so a target that reads settings or logs never touches
+  # the developer's.
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" TIMEOUT 300
+    ENVIRONMENT "XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_STATE_HOME=${home}/state")
+endfunction()

@@ -334,9 +334,17 @@ TEST_F(EngineLoadingTest, AMislabeledTransportStreamPlaysThroughTheLocalLoader) 
     const auto srt = scratch / "stream.srt";
     std::ofstream(srt) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
     ASSERT_EQ(engine->addExternalSubtitle(srt.string()), 0);
+    const double reloadedAt = engine->currentTime();
     engine->removeExternalSubtitle(srt.string());
     ASSERT_TRUE(waitUntil([&] { return engine->currentItem() != item; }));
     EXPECT_EQ(currentAssetURL(), route);
+    EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
+    // The new item plays on from where the old one was, through the loader,
+    // before the engine stops: a stop while it is still opening would test
+    // whichever step the load had reached.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !engine->isSeeking() && engine->currentTime() > reloadedAt + 0.3; }));
+    EXPECT_FALSE(sawStatusStartingWith("Playback failed"));
     EXPECT_EQ(engine->localMPEGTSLoaderCount(), 1u);
 
     engine->stop();

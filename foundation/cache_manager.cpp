@@ -63,7 +63,9 @@ std::optional<CacheManager::Contents> CacheManager::cacheFolderContents() {
         if (stored) return stored;
         auto loaded = contentsLoader_(cacheURL_);
         if (!loaded) return std::nullopt;
-        bool kept = state_.withLock([&](State& state) {
+        // Structured bindings are named into the lambda by init-capture:
+        // clang before 16 cannot capture them directly.
+        bool kept = state_.withLock([&, generation = generation](State& state) {
             if (state.generation != generation) return false;
             state.cachedContents = std::make_pair(generation, *loaded);
             return true;

@@ -234,8 +234,10 @@ void AutoFileMatcher::startMatching() {
         throw CancellationError();
     } catch (const std::exception& error) {
         const auto [domain, code] = domainAndCode(error);
+        // Structured bindings go into lambdas by init-capture: clang before
+        // 16 cannot capture them directly.
         log(
-            [&] {
+            [&domain = domain, code = code] {
                 return "Subtitle matching failed domain=" + domain +
                        " code=" + std::to_string(code);
             },
@@ -410,8 +412,8 @@ std::map<std::string, std::string> AutoFileMatcher::matchVideoAndSubSeries() {
             best < distanceLimit(videoSeries, bestSub)) {
             result[videoSeries] = bestSub;
             log(
-                [&] {
-                    return "Matched " + nameForLog(videoSeries) + " with " + nameForLog(bestSub);
+                [&, &series = videoSeries] {
+                    return "Matched " + nameForLog(series) + " with " + nameForLog(bestSub);
                 },
                 Level::debug);
         }

@@ -150,7 +150,8 @@ TEST_F(HistoryArchiveTest, OptionalKeysDefaultAndIncompleteRecordsAreSkipped) {
 // overflowed the conversion to nanoseconds.
 TEST_F(HistoryArchiveTest, ADateTheClockCannotHoldDropsItsRecord) {
     auto decoded =
-        decodeFile(fs::path(MIRL_TEST_DATA_DIR) / "fuzz-seeds" / "crash-date-past-the-clock.plist");
+        decodeFile(fs::path(MIRL_SOURCE_DIR) / "welcome-privacy-history/fuzz/history_file_seeds" /
+                   "crash-date-past-the-clock.plist");
     ASSERT_EQ(decoded.records.size(), 1u);
     EXPECT_EQ(decoded.records[0].url(), "file:///m/near.mkv");
     EXPECT_EQ(decoded.skippedPositions, (std::vector<std::size_t>{0}));

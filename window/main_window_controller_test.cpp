@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/av_player_engine.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -34,7 +37,9 @@ fs::path scratchRoot() { return fs::path(MIRL_BINARY_DIR) / "window-controller-t
 // Three screens side by side; only the first has the primary's origin.
 void configureScreens() {
     fs::create_directories(scratchRoot());
-    const fs::path config = scratchRoot() / "screens.json";
+    // ctest runs every case as its own process, in parallel: each writes its
+    // own file, so none reads another's half-written one.
+    const fs::path config = scratchRoot() / ("screens-" + std::to_string(::getpid()) + ".json");
     std::ofstream(config) << R"({"screens": [
         {"name": "left", "x": 0, "y": 0, "width": 1440, "height": 900, "logicalDpi": 96, "dpr": 1},
         {"name": "middle", "x": 1440, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96, "dpr": 2},
@@ -47,13 +52,16 @@ void configureScreens() {
 std::string makeClip(const std::string& name, const std::string& size) {
     const fs::path clip = scratchRoot() / name;
     if (fs::exists(clip)) return clip.string();
+    // Cases run in parallel processes; a partial name of each one's own keeps
+    // one from moving away the file another is still writing.
+    const std::string partial = clip.string() + "." + std::to_string(::getpid()) + ".tmp.mp4";
     const std::string command =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
         "testsrc2=size=" +
         size +
         ":rate=25:duration=30 -c:v libx264 "
         "-preset ultrafast -pix_fmt yuv420p '" +
-        clip.string() + ".tmp.mp4' && mv '" + clip.string() + ".tmp.mp4' '" + clip.string() + "'";
+        partial + "' && mv '" + partial + "' '" + clip.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return clip.string();
 }

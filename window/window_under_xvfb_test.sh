@@ -39,7 +39,9 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$scratch/clip.mp4"
 
 profile=$scratch/profile
-env PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
+# The test run sets the offscreen platform for the other tests; this one is
+# about the real window on the X display.
+env QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
   XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
   XDG_CACHE_HOME="$profile/cache" "$app" "$scratch/clip.mp4" >"$scratch/app.log" 2>&1 &
 pids+=($!)

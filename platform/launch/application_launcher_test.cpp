@@ -41,8 +41,10 @@ class ApplicationLauncherTest : public ::testing::Test {
         return path;
     }
 
+    // The application starts on its own; a loaded machine may take seconds.
     std::string waitForRecord(std::size_t lines = 1) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(record_);
             std::stringstream text;
             text << in.rdbuf();

@@ -1,10 +1,17 @@
 // Damaged clips through the demux path, both as local files and through the
 // resource-loader bridge: every open either fails with an error or plays;
 // nothing crashes or hangs. CI runs a short fixed-seed pass; set
-// MIRL_MEDIA_FUZZ_ITERATIONS for a longer run.
+// MIRL_MEDIA_FUZZ_ITERATIONS for a longer run and MIRL_MEDIA_FUZZ_SEED for
+// other damage (each case adds its own number to it). Every case prints the
+// seed it used, and a failure names it with the iteration, so that
+//   MIRL_MEDIA_FUZZ_SEED=S build/tests/platform_media_fuzz_test --gtest_filter=CASE
+// repeats the failing run (the base seed S is printed as well).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -64,11 +71,13 @@ void exercise(std::shared_ptr<Asset> asset) {
     Player player(PlayerAudio::null);
     auto item = PlayerItem::make(asset);
     player.replaceCurrentItem(item);
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    // Generous, so that a loaded machine (or a sanitizer build) is not taken
+    // for a hang; a real hang still ends the case.
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (item->status() == PlayerItemStatus::unknown &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
-    ASSERT_NE(item->status(), PlayerItemStatus::unknown) << "no status within 3 s";
+    ASSERT_NE(item->status(), PlayerItemStatus::unknown) << "no status within 15 s";
     if (item->status() == PlayerItemStatus::failed) {
         ASSERT_TRUE(item->error());
         return;
@@ -86,14 +95,32 @@ void exercise(std::shared_ptr<Asset> asset) {
     player.replaceCurrentItem(nullptr);
 }
 
-void fuzz(const std::string& clip, unsigned seed) {
+// The base seed: MIRL_MEDIA_FUZZ_SEED, or 0 (the fixed pass CI runs).
+unsigned baseSeed() {
+    const char* configured = std::getenv("MIRL_MEDIA_FUZZ_SEED");
+    return configured ? static_cast<unsigned>(std::strtoul(configured, nullptr, 10)) : 0;
+}
+
+void fuzz(const std::string& clip, unsigned number) {
     const auto original = readFile(testing::testMediaPath(clip));
     const char* configured = std::getenv("MIRL_MEDIA_FUZZ_ITERATIONS");
     const int iterations = configured ? std::atoi(configured) : 6;
+    const unsigned seed = baseSeed() + number;
+    std::printf("media fuzz: %s, seed %u (MIRL_MEDIA_FUZZ_SEED=%u), %d iterations\n",
+                clip.c_str(), seed, baseSeed(), iterations);
+    std::fflush(stdout);
     std::mt19937 random(seed);
-    const std::string path = testing::testMediaDirectory() + "/fuzz-" + clip;
+    // A file of the case's own process: the clip folder is shared by every
+    // test process of the build.
+    const std::string path = testing::testMediaDirectory() + "/fuzz-" +
+                             std::to_string(::getpid()) + "-" + clip;
+    struct Remove {
+        const std::string& path;
+        ~Remove() { std::remove(path.c_str()); }
+    } cleanup{path};
     for (int i = 0; i < iterations; ++i) {
-        SCOPED_TRACE("iteration " + std::to_string(i));
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (MIRL_MEDIA_FUZZ_SEED=" +
+                     std::to_string(baseSeed()) + "), iteration " + std::to_string(i));
         const auto bytes = damage(original, random);
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -36,6 +36,9 @@ TEST(MemoryFiguresTest, ParsesFixedFilesAndToleratesMissingFields) {
 }
 
 TEST(MemoryFiguresTest, HeapGrowsWithAllocations) {
+#ifdef MIRL_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer replaces malloc; mallinfo2 does not see its heap";
+#endif
     std::uint64_t before = MemoryFigures::heapInUseBytes();
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 64; ++i) blocks.emplace_back(new char[64 * 1024]);

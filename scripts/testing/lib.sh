@@ -23,6 +23,39 @@ make_clip() {
   ffmpeg -nostdin -hide_banner -loglevel error -y "${inputs[@]}" "${codecs[@]}" "$out"
 }
 
+# noise SEED BYTES: BYTES bytes of xorshift32 from SEED on standard output,
+# the same on every machine (bash arithmetic only): bytes that are no media,
+# fixed so that a test does not depend on what /dev/urandom gave this time.
+noise() {
+  local x=$1 n=$2 i word text=''
+  for ((i = 0; i < n; i += 4)); do
+    ((x ^= (x << 13) & 0xffffffff, x ^= x >> 17, x ^= (x << 5) & 0xffffffff))
+    printf -v word '\\x%02x\\x%02x\\x%02x\\x%02x' \
+      $((x & 255)) $((x >> 8 & 255)) $((x >> 16 & 255)) $((x >> 24 & 255))
+    text+=$word
+  done
+  printf '%b' "${text:0:n * 4}"
+}
+
+# refused FILE: stops (status 1, saying why) unless FFmpeg's probe refuses
+# FILE as unreadable data, as the tests of damaged files expect. Random bytes
+# pass the probe now and then (as lyrics, as H.263, ...); checked here, that
+# is one clear failure where the file is made instead of a failure of every
+# test that uses it.
+refused() {
+  local said
+  if said=$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 \
+              "$1" 2>&1); then
+    echo "${0##*/}: FFmpeg reads $1 as '${said##*$'\n'}', but the tests need a file it" \
+         "refuses; change how it is made ($(ffprobe -version | head -n 1))." >&2
+    exit 1
+  fi
+  if [[ $said != *"Invalid data found when processing input"* ]]; then
+    echo "${0##*/}: FFmpeg refuses $1, but not as unreadable data: $said" >&2
+    exit 1
+  fi
+}
+
 # fail MESSAGE…: ends the test with MESSAGE, followed by what the test's own
 # fail_context prints, where it defines one.
 fail() {

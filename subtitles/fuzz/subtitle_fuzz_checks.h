@@ -3,19 +3,12 @@
 // 0 <= start < end, non-empty text, sorted by start. A violation aborts, so
 // the fuzz driver keeps the input.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "subtitles/subtitle_support.h"
+#include "tools/fuzz/fuzz_require.h"
 
 namespace mirl::fuzz {
-
-inline void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "cue check failed: %s\n", what);
-    std::abort();
-}
 
 inline void checkCues(const std::vector<SubtitleSupport::Cue>& cues) {
     for (std::size_t i = 0; i < cues.size(); ++i) {

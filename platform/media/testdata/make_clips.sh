@@ -3,11 +3,12 @@
 # calls find them). Shared by every test and benchmark that needs media.
 #   make_clips.sh OUTDIR
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/testing/lib.sh"
 out=${1:?usage: make_clips.sh OUTDIR}
 mkdir -p "$out"
 exec 9>"$out/.lock"
 flock 9
-[ -f "$out/.complete-v2" ] && exit 0
+[ -f "$out/.complete-v4" ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 cd "$out"
@@ -45,7 +46,9 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" \
    -c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac -ac 1 -b:a 64k -c:s mov_text \
    -metadata:s:a:0 language=eng -metadata:s:a:1 language=deu -metadata:s:s:0 language=eng \
    -disposition:a:0 default -disposition:a:1 0 multi.mp4
-ff -i multi.mp4 -map 0 -c:v copy -c:a copy -c:s srt multi.mkv
+# Bit-exact: without it the Matroska muxer writes a random segment UID and
+# the date, and the file differs at every build.
+ff -i multi.mp4 -map 0 -c:v copy -c:a copy -c:s srt -fflags +bitexact multi.mkv
 
 # Rotation metadata: 320x240 coded, shown as 240x320.
 ff -i basic.mp4 -c copy -metadata:s:v:0 rotate=90 rotated.mp4
@@ -60,11 +63,15 @@ ff -i basic.mp4 -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type v
    -hls_segment_filename "hls/segment%02d.ts" hls/index.m3u8
 
 # Damaged inputs: the first third of a file whose index sits at its end, a
-# transport stream cut mid-way, bytes that are no media at all.
+# transport stream cut mid-way, bytes that are no media at all. The tests
+# take truncated.mp4 and garbage.bin for files FFmpeg cannot read; refused
+# stops here if this FFmpeg reads them.
 size=$(stat -c %s basic.mp4)
 head -c $((size / 3)) basic.mp4 > truncated.mp4
+refused "$out/truncated.mp4"
 size=$(stat -c %s mislabeled.mp4)
 head -c $((size / 2)) mislabeled.mp4 > truncated.ts
-head -c 65536 /dev/urandom > garbage.bin
+noise 2463534242 65536 > garbage.bin
+refused "$out/garbage.bin"
 
-touch .complete-v2
+touch .complete-v4
