@@ -16,6 +16,7 @@
 #include "foundation/utility_input_configs.h"
 #include "foundation/utility_resume_positions.h"
 #include "key-bindings/input_config_registry.h"
+#include "network-media/loopback_handoff_server.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
@@ -93,6 +94,10 @@ int main(int argc, char* argv[]) {
                 mirl::Logger::clampedLevel(mirl::Preference::integer(key)));
         });
 
+    // Media handed over from web pages is fetched through this proxy with
+    // the page's headers; its threads end before main returns.
+    mirl::HandoffLoopbackServer::setShared(std::make_shared<mirl::LoopbackHandoffServer>());
+
     mirl::platform::qt::QtMainQueueDriver mainQueue;
     // Without a screen nobody can close a window or answer an alert: what
     // the command line names plays to its end, and failures are printed.
@@ -113,6 +118,7 @@ int main(int argc, char* argv[]) {
     }
     const int status = QApplication::exec();
 
+    mirl::HandoffLoopbackServer::setShared(nullptr);
     mirl::Logger::log("MirlPlay quits");
     // No thread of ours outlives main: the stores they read go with the
     // statics after it.

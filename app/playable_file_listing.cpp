@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/media_url_text.h"
+#include "foundation/url.h"
 #include "foundation/utility_file_types.h"
 #include "welcome-privacy-history/media_url.h"
 
@@ -71,9 +72,9 @@ std::optional<std::vector<MediaURL>> folderMedia(const fs::path& folder) {
     return found;
 }
 
-std::string parentOf(const std::string& url) {
-    const auto slash = url.find_last_of('/');
-    return slash == std::string::npos ? "" : url.substr(0, slash);
+std::string parentOf(const std::string& text) {
+    const auto url = URL::parse(text);
+    return url ? url->deletingLastPathComponent().absoluteString() : text;
 }
 
 }  // namespace

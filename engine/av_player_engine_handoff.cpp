@@ -116,8 +116,10 @@ void AVPlayerEngine::makeHandoffAsset(const MediaURL& url, Ticket generation,
             const auto proxy =
                 server ? server->proxyURL(url.absoluteString, *session) : std::nullopt;
             if (!proxy) {
+                // The proxy refuses only what it cannot fetch (another
+                // scheme, a session already stopped): a plain asset.
                 engineLog("handoff proxy URL failed for " + safeURL, Logger::Level::warning);
-                done(self->makeDirectHandoffAsset(url, generation));
+                done(self->makeURLAsset(url, generation));
                 return;
             }
             engineLog("handoff loopback referer=" + Logger::privacySafeURL(self->referrer_) +
@@ -131,8 +133,8 @@ void AVPlayerEngine::makeHandoffAsset(const MediaURL& url, Ticket generation,
 AVPlayerEngine::AssetPtr AVPlayerEngine::makeDirectHandoffAsset(const MediaURL& url,
                                                                 Ticket generation) const {
     if (!loadGeneration_.isCurrent(generation)) return nullptr;
-    // Without the proxy the media layer sends the page's headers itself, so
-    // the media still reaches the server the way the page asked for it.
+    // With no proxy running the media layer sends the page's headers itself,
+    // so the media still reaches the server the way the page asked for it.
     media::AssetOptions options;
     options.httpHeaders = handoffHTTPHeaders();
     if (const auto ua = options.httpHeaders.find("User-Agent"); ua != options.httpHeaders.end()) {

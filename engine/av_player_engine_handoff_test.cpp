@@ -4,6 +4,7 @@
 
 #include "engine/av_player_engine_test_support.h"
 #include "live-captions/live_caption_preferences.h"
+#include "network-media/loopback_handoff_server.h"
 #include "network-media/testing/fake_handoff_loopback_server.h"
 #include "platform/media/testing/loopback_http_server.h"
 
@@ -179,35 +180,47 @@ TEST_F(HandoffTest, SeparateAudioOfAPageTakesTheSameSession) {
 }
 
 TEST_F(HandoffTest, WithoutAProxyThePageHeadersGoWithTheRequestsThemselves) {
-    struct Case {
-        const char* name;
-        bool noServer;
-        bool refuseProxy;
-        const char* logLine;
-    };
-    const std::vector<Case> cases = {
-        {"no proxy in the process", true, false,
-         "AVPlayerEngine: handoff loopback start failed domain=HandoffLoopbackServer code=1"},
-        {"the proxy refuses the target", false, true,
-         "AVPlayerEngine: handoff proxy URL failed for"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        HandoffLoopbackServer::setShared(c.noServer ? nullptr : server);
-        server->refuseProxy(c.refuseProxy);
-        engine = nullptr;
-        clearLog();
-        openFromPage("basic.mp4");
-        ASSERT_TRUE(playedAsset());
-        const auto& options = playedAsset()->options();
-        EXPECT_EQ(playedAsset()->url(), web->url("/basic.mp4"));
-        EXPECT_EQ(options.httpHeaders.at("Referer"), pageURL);
-        EXPECT_EQ(options.httpHeaders.at("Origin"), "https://www.example.com");
-        EXPECT_EQ(options.userAgent, AVPlayerEngine::defaultHandoffUserAgent);
-        EXPECT_TRUE(logged(c.logLine));
-        EXPECT_FALSE(logged("watch?v=42"));
-        EXPECT_FALSE(logged("/basic.mp4"));
-    }
+    HandoffLoopbackServer::setShared(nullptr);
+    openFromPage("basic.mp4");
+    ASSERT_TRUE(playedAsset());
+    const auto& options = playedAsset()->options();
+    EXPECT_EQ(playedAsset()->url(), web->url("/basic.mp4"));
+    EXPECT_EQ(options.httpHeaders.at("Referer"), pageURL);
+    EXPECT_EQ(options.httpHeaders.at("Origin"), "https://www.example.com");
+    EXPECT_EQ(options.userAgent, AVPlayerEngine::defaultHandoffUserAgent);
+    EXPECT_TRUE(logged(
+        "AVPlayerEngine: handoff loopback start failed domain=HandoffLoopbackServer code=1"));
+    EXPECT_TRUE(logged("AVPlayerEngine: handoff proxy URL failed for"));
+    EXPECT_FALSE(logged("watch?v=42"));
+    EXPECT_FALSE(logged("/basic.mp4"));
+}
+
+TEST_F(HandoffTest, WithTheRealProxyTheMediaIsReadThroughIt) {
+    const auto proxy = std::make_shared<LoopbackHandoffServer>();
+    HandoffLoopbackServer::setShared(proxy);
+    openFromPage("basic.mp4");
+    ASSERT_TRUE(playedAsset());
+    const auto& url = playedAsset()->url();
+    EXPECT_TRUE(url.starts_with("http://127.0.0.1:")) << url;
+    EXPECT_TRUE(url.ends_with("/media.mp4")) << url;
+    EXPECT_EQ(proxy->originalURL(url), web->url("/basic.mp4"));
+    EXPECT_TRUE(playedAsset()->options().httpHeaders.empty());
+    const auto [info, error] = playedAsset()->loadInfoSynchronously();
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(info.tracksOfType(platform::media::MediaType::video).empty());
+    engine->stop();
+    EXPECT_EQ(proxy->originalURL(url), std::nullopt);
+}
+
+TEST_F(HandoffTest, ATargetTheProxyRefusesPlaysAsAPlainAsset) {
+    server->refuseProxy(true);
+    openFromPage("basic.mp4");
+    ASSERT_TRUE(playedAsset());
+    EXPECT_EQ(playedAsset()->url(), web->url("/basic.mp4"));
+    EXPECT_TRUE(playedAsset()->options().httpHeaders.empty());
+    EXPECT_FALSE(playedAsset()->options().userAgent);
+    EXPECT_TRUE(logged("AVPlayerEngine: handoff proxy URL failed for"));
+    EXPECT_FALSE(logged("/basic.mp4"));
 }
 
 TEST_F(HandoffTest, ASessionArrivingForAStaleLoadIsStoppedAndMakesNothing) {

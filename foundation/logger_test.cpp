@@ -342,6 +342,8 @@ TEST(LoggerPrivacyTest, URLsAreRenderedWithoutPathQueryOrCredentials) {
         {"relative/path.mkv", "<redacted-url>"},
         {"http://[::1]:8080/a.ts", "http://[::1]:8080/<ts>"},
         {"http://example.com:port/a", "none"},
+        {"http://example.com:65536/a", "none"},
+        {"stdin:-", "<redacted-url>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Logger::privacySafeURL(c.input), c.expected) << c.input;

@@ -179,6 +179,24 @@ std::string URL::pathExtension() const {
     return name.substr(dot + 1);
 }
 
+URL URL::deletingLastPathComponent() const {
+    std::string folder = path_;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folder.erase(folder.rfind('/') + 1);
+    if (folder.empty()) folder = "/";
+    const Handle handle(curl_url());
+    if (!hasAuthority_ || !handle ||
+        curl_url_set(handle.get(), CURLUPART_URL, text_.c_str(), kAsWritten) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_PATH, folder.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
+        return *this;
+    }
+    const auto text = part(handle.get(), CURLUPART_URL);
+    auto url = text ? parseHierarchical(*text, kAsWritten) : std::nullopt;
+    return url ? *url : *this;
+}
+
 URL URL::standardized() const {
     if (!hasAuthority_) return *this;
     const Handle handle(curl_url());

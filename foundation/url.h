@@ -64,6 +64,10 @@ class URL {
     // has none, or only a leading one (".profile").
     std::string pathExtension() const;
 
+    // The URL of the folder holding the last path component ("file:///a/"
+    // for "file:///a/b.mp4"), without query or fragment. The root stays the
+    // root; a URL without an authority stays as it is.
+    URL deletingLastPathComponent() const;
     // The same URL with "." and ".." segments removed from its path.
     URL standardized() const;
     // "scheme://host", both lower-cased, without user, port or path; none

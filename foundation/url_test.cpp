@@ -233,6 +233,23 @@ TEST(URLTest, NamesTheLastComponentAndItsExtension) {
     }
 }
 
+TEST(URLTest, TheParentFolderIsTheURLWithoutItsLastComponent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///a/b%20c/d.mp4", "file:///a/b%20c/"},
+        {"file:///a/b/", "file:///a/"},
+        {"file:///a.mp4", "file:///"},
+        {"file:///", "file:///"},
+        {"https://h:8443/a/b.m3u8?token=1#t=3", "https://h:8443/a/"},
+        {"https://h", "https://h/"},
+        {"stdin:-", "stdin:-"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(URL::parse(input)->deletingLastPathComponent().absoluteString(), expected);
+    }
+    EXPECT_EQ(URL::fileURL("/a/b c.mp4").deletingLastPathComponent().path(), "/a");
+}
+
 TEST(URLTest, StandardizingRemovesDotSegmentsOnly) {
     EXPECT_EQ(URL::parse("https://Example.com/a/../b/./c?q=./x#f")->standardized().absoluteString(),
               "https://Example.com/b/c?q=./x#f");

@@ -56,6 +56,9 @@ class HandoffLoopbackServer {
     // for another scheme, an unknown session or a stopped listener.
     virtual std::optional<std::string> proxyURL(const std::string& target,
                                                 const Session& session) = 0;
+    // The target a loopback URL of a known session and route fetches; none
+    // for any other URL.
+    virtual std::optional<std::string> originalURL(const std::string& proxyURL) = 0;
     // Forgets the session's routes and cancels its transfers. Any thread,
     // also while a player is being destroyed.
     virtual void stop(const Session& session) = 0;

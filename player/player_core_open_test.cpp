@@ -141,12 +141,13 @@ TEST_F(OpenTest, AWebHandoffSetsRefererOriginAgentAndTitle) {
     shell->browserHandoff = true;
     PlayerCore& player = PlayerCore::firstPlayer();
     player.openNetworkMedia(MediaURL{"https://cdn.example/v.mp4"}, "",
-                            "https://www.example.org:8443/watch?v=1", "Agent/1", std::nullopt,
-                            "A title");
+                            "https://viewer@WWW.Example.org:8443/watch?v=1", "Agent/1",
+                            std::nullopt, "A title");
     nextTurn();
     EXPECT_EQ(shell->linesOf(0),
               (Lines{"playbackInit", "window load", "window pendingShow true", "welcome close",
-                     "window show", "setString referrer \"https://www.example.org:8443/watch?v=1\"",
+                     "window show",
+                     "setString referrer \"https://viewer@WWW.Example.org:8443/watch?v=1\"",
                      "setString http-header-fields \"Origin: https://www.example.org\"",
                      "setString user-agent \"Agent/1\"", "setString force-media-title \"A title\"",
                      "setFlag pause false", "setFlag icc-profile-auto false",

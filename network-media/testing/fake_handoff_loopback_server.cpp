@@ -38,6 +38,14 @@ std::optional<std::string> FakeHandoffLoopbackServer::proxyURL(const std::string
     return target;
 }
 
+std::optional<std::string> FakeHandoffLoopbackServer::originalURL(const std::string& proxyURL) {
+    std::lock_guard lock(mutex_);
+    if (std::find(proxied_.begin(), proxied_.end(), proxyURL) == proxied_.end()) {
+        return std::nullopt;
+    }
+    return proxyURL;
+}
+
 void FakeHandoffLoopbackServer::stop(const Session& session) {
     std::lock_guard lock(mutex_);
     std::erase(live_, session);

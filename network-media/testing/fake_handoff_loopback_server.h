@@ -16,6 +16,8 @@ class FakeHandoffLoopbackServer final : public HandoffLoopbackServer {
   public:
     void start(Headers headers, StartCompletion completion) override;
     std::optional<std::string> proxyURL(const std::string& target, const Session& session) override;
+    // The fake's proxy URLs are the targets themselves.
+    std::optional<std::string> originalURL(const std::string& proxyURL) override;
     void stop(const Session& session) override;
 
     // Held starts wait for release(); each then gets its own new session.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dispatch/main_queue.h"
+#include "platform/http/curl_support.h"
 
 namespace mirl::platform::http {
 
@@ -21,9 +22,9 @@ using Kind = HttpError::Kind;
 using Deliver = std::function<void(dispatch::Outcome<HttpResponse>)>;
 using Post = std::function<void(std::function<void()>)>;
 
-// Only the web: a file:// or any other scheme, given or redirected to, is
-// refused so a remote server cannot make us read local files.
-constexpr const char* kAllowedProtocols = "http,https";
+using curl_support::kAllowedProtocols;
+using curl_support::rangeText;
+using curl_support::trimmed;
 // How often a running transfer's cancel token is looked at.
 constexpr int kCancelCheckMilliseconds = 50;
 constexpr int kIdleWaitMilliseconds = 60 * 1000;
@@ -31,15 +32,6 @@ constexpr int kIdleWaitMilliseconds = 60 * 1000;
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 dispatch::Outcome<HttpResponse> failure(HttpError error) {
@@ -105,12 +97,6 @@ int reportProgress(void* context, curl_off_t total, curl_off_t received, curl_of
     return 0;
 }
 
-std::string rangeText(const ByteRange& range) {
-    std::string text = std::to_string(range.first) + "-";
-    if (range.last) text += std::to_string(*range.last);
-    return text;
-}
-
 // Returns false when libcurl refuses an option (a libcurl too old for the
 // protocol restriction must not silently load every scheme).
 bool configure(Transfer& transfer) {
@@ -136,12 +122,7 @@ bool configure(Transfer& transfer) {
     }
     const std::string range = request.range ? rangeText(*request.range) : std::string();
     if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
-    for (const auto& [name, value] : request.headers) {
-        const std::string line = name + ": " + value;
-        curl_slist* extended = curl_slist_append(transfer.headerList, line.c_str());
-        if (!extended) return false;
-        transfer.headerList = extended;
-    }
+    if (!curl_support::appendHeaders(transfer.headerList, request.headers)) return false;
     if (transfer.headerList) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList));
     set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receiveBody));
     set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer));
@@ -165,22 +146,10 @@ HttpError errorFor(const Transfer& transfer, CURLcode code) {
             break;
         case CURLE_FILESIZE_EXCEEDED:
             return HttpError(Kind::tooLarge, {}, 0, transfer.request.maxBodyBytes);
-        case CURLE_OPERATION_TIMEDOUT:
-            return HttpError(Kind::timedOut);
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            return HttpError(Kind::unreachable, curl_easy_strerror(code));
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return HttpError(Kind::refusedScheme);
-        case CURLE_TOO_MANY_REDIRECTS:
-            return HttpError(Kind::tooManyRedirects);
         default:
             break;
     }
-    // libcurl's generic text, not its error buffer: that one may carry the
-    // host or URL, and these texts get logged.
-    return HttpError(Kind::failed, curl_easy_strerror(code));
+    return curl_support::transportError(code);
 }
 
 dispatch::Outcome<HttpResponse> outcomeOf(Transfer& transfer, CURLcode code) {

@@ -1,0 +1,262 @@
+#include "network-media/loopback_handoff_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+
+#include "foundation/url.h"
+#include "network-media/testing/handoff_test_site.h"
+#include "platform/http/http_stream.h"
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+namespace http = platform::http;
+using testing::HandoffTestSite;
+
+const HandoffLoopbackServer::Headers pageHeaders = {
+    {"Referer", "https://page.example/watch"}, {"Cookie", "session=abc"}, {"Accept", "*/*"}};
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Made once per build tree: an AES-128 HLS in MPEG-TS segments (key and IV
+// from a key info file) and a plain one in fragmented MP4 with an init
+// segment, each six one-second segments.
+fs::path streams() {
+    const fs::path root = fs::path(MIRL_BINARY_DIR) / "network-media-test" / "site";
+    if (fs::exists(root / "ready")) return root;
+    fs::remove_all(root);
+    fs::create_directories(root / "aes");
+    fs::create_directories(root / "fmp4");
+    std::ofstream(root / "aes" / "key.bin", std::ios::binary) << "0123456789abcdef";
+    std::ofstream(root / "keyinfo") << "key.bin\n"
+                                    << (root / "aes" / "key.bin").string() << "\n"
+                                    << "00112233445566778899aabbccddeeff\n";
+    const std::string source =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=160x120:rate=25:duration=6 -f lavfi -i sine=frequency=440:duration=6 "
+        "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -shortest "
+        "-f hls -hls_time 1 -hls_playlist_type vod ";
+    EXPECT_EQ(run(source + "-hls_key_info_file '" + (root / "keyinfo").string() +
+                  "' -hls_segment_filename '" + (root / "aes" / "seg%03d.ts").string() + "' '" +
+                  (root / "aes" / "index.m3u8").string() + "'"),
+              0);
+    EXPECT_EQ(run(source +
+                  "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 "
+                  "-hls_segment_filename '" +
+                  (root / "fmp4" / "seg%03d.m4s").string() + "' '" +
+                  (root / "fmp4" / "index.m3u8").string() + "'"),
+              0);
+    std::ofstream(root / "master.m3u8")
+        << "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=200000\naes/index.m3u8\n";
+    std::ofstream(root / "ready") << "";
+    return root;
+}
+
+// The frames of a stream copied without decoding, one line each
+// (stream, times, size, checksum). A local playlist's key file has no media
+// extension, which the demuxer accepts only when told; through the proxy
+// it must pass without that.
+std::string frameChecksums(const std::string& input, const fs::path& output) {
+    const std::string local = input.starts_with("/") ? "-allowed_extensions ALL " : "";
+    const std::string command =
+        "env -u http_proxy ffmpeg -nostdin -hide_banner -loglevel error -y " + local + "-i '" +
+        input + "' -map 0 -c copy -f framemd5 '" + output.string() + "'";
+    EXPECT_EQ(run(command), 0) << command;
+    std::istringstream lines(readFile(output));
+    std::string frames;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with('#')) frames += line + "\n";
+    }
+    return frames;
+}
+
+struct Fetched {
+    long status = 0;
+    std::string body;
+    std::string contentRange;
+};
+
+Fetched fetch(const std::string& url, std::vector<std::pair<std::string, std::string>> headers = {},
+              http::HttpMethod method = http::HttpMethod::get) {
+    http::HttpRequest request;
+    request.url = url;
+    request.method = method;
+    request.headers = std::move(headers);
+    request.timeout = std::chrono::seconds(60);
+    Fetched fetched;
+    http::HttpStream::Handlers handlers;
+    handlers.onHead = [&](const http::HttpResponse& head) {
+        fetched.status = head.status;
+        fetched.contentRange = head.header("Content-Range").value_or("");
+        return true;
+    };
+    handlers.onData = [&](std::string_view bytes) {
+        fetched.body += bytes;
+        return true;
+    };
+    http::HttpStream::run(request, handlers);
+    return fetched;
+}
+
+class LoopbackHandoffServerTest : public ::testing::Test {
+  protected:
+    HandoffLoopbackServer::Session startSession(HandoffLoopbackServer::Headers headers) {
+        std::promise<std::optional<HandoffLoopbackServer::Session>> started;
+        server.start(std::move(headers), [&](auto session, auto error) {
+            EXPECT_FALSE(error);
+            started.set_value(session);
+        });
+        auto session = started.get_future().get();
+        EXPECT_TRUE(session);
+        return *session;
+    }
+
+    fs::path root = streams();
+    HandoffTestSite site{root};
+    LoopbackHandoffServer server;
+};
+
+TEST_F(LoopbackHandoffServerTest, PlaysAnEncryptedStreamWithThePageHeadersOnEveryRequest) {
+    site.requireHeaders({"Referer", "Cookie"});
+    const auto session = startSession(pageHeaders);
+    const auto proxy = server.proxyURL(site.url("/master.m3u8"), session);
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(server.proxyURL(site.url("/master.m3u8"), session), proxy);
+    EXPECT_EQ(server.originalURL(*proxy), site.url("/master.m3u8"));
+    EXPECT_TRUE(URL::parse(*proxy)->absoluteString().ends_with("/media.m3u8"));
+
+    // The variant playlist names its key and segments through the same
+    // session, each keeping its extension.
+    const auto master = fetch(*proxy);
+    ASSERT_EQ(master.status, 200);
+    const std::string sessionPrefix = proxy->substr(0, proxy->find('/', 7) + 1) + session.id + "/";
+    std::smatch variant;
+    ASSERT_TRUE(std::regex_search(master.body, variant, std::regex("http://\\S+/media\\.m3u8")));
+    EXPECT_TRUE(variant.str().starts_with(sessionPrefix));
+    EXPECT_EQ(server.originalURL(variant.str()), site.url("/aes/index.m3u8"));
+    const auto media = fetch(variant.str());
+    EXPECT_NE(media.body.find("URI=\"" + sessionPrefix), std::string::npos) << media.body;
+    EXPECT_EQ(media.body.find(site.authority()), std::string::npos) << media.body;
+
+    const auto direct =
+        frameChecksums((root / "aes" / "index.m3u8").string(), root / ".." / "direct-aes.framemd5");
+    const auto proxied = frameChecksums(*proxy, root / ".." / "proxied-aes.framemd5");
+    EXPECT_FALSE(direct.empty());
+    EXPECT_EQ(proxied, direct);
+
+    int segments = 0, keys = 0;
+    for (const auto& request : site.log()) {
+        EXPECT_EQ(request.header("Referer"), "https://page.example/watch") << request.path;
+        EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;
+        segments += request.path.ends_with(".ts");
+        keys += request.path.ends_with("key.bin");
+    }
+    EXPECT_GE(segments, 6);
+    EXPECT_GE(keys, 1);
+}
+
+TEST_F(LoopbackHandoffServerTest, PlaysAFragmentedStreamWithItsInitSegment) {
+    site.requireHeaders({"Referer", "Cookie"});
+    const auto session = startSession(pageHeaders);
+    const auto proxy = server.proxyURL(site.url("/fmp4/index.m3u8"), session);
+    ASSERT_TRUE(proxy);
+    const auto direct = frameChecksums((root / "fmp4" / "index.m3u8").string(),
+                                       root / ".." / "direct-fmp4.framemd5");
+    EXPECT_FALSE(direct.empty());
+    EXPECT_EQ(frameChecksums(*proxy, root / ".." / "proxied-fmp4.framemd5"), direct);
+    bool initSeen = false;
+    for (const auto& request : site.log()) {
+        EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;
+        initSeen = initSeen || request.path == "/fmp4/init.mp4";
+    }
+    EXPECT_TRUE(initSeen);
+}
+
+TEST_F(LoopbackHandoffServerTest, ServesRangesAndSeveralClientsAtOnce) {
+    const auto session = startSession(pageHeaders);
+    const auto proxy = server.proxyURL(site.url("/aes/seg000.ts"), session);
+    ASSERT_TRUE(proxy);
+    const std::string whole = readFile(root / "aes" / "seg000.ts");
+    const auto part = fetch(*proxy, {{"Range", "bytes=100-199"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, whole.substr(100, 100));
+    EXPECT_EQ(part.contentRange, "bytes 100-199/" + std::to_string(whole.size()));
+    std::vector<std::future<Fetched>> clients;
+    for (int client = 0; client < 8; ++client) {
+        clients.push_back(std::async(std::launch::async, [&] { return fetch(*proxy); }));
+    }
+    for (auto& client : clients) EXPECT_EQ(client.get().body, whole);
+}
+
+TEST_F(LoopbackHandoffServerTest, ReachesNothingUpstreamForAnyOtherRequest) {
+    const auto session = startSession(pageHeaders);
+    const auto proxy = *server.proxyURL(site.url("/master.m3u8"), session);
+    const auto url = *URL::parse(proxy);
+    const std::string base = "http://" + *url.host() + ":" + std::to_string(*url.port());
+    const std::string path = url.percentEncodedPath();
+    const std::string otherRoute = path.substr(0, path.rfind('/', path.rfind('/') - 1)) +
+                                   "/00000000000000000000000000000000/media.m3u8";
+    struct Case {
+        std::string url;
+        std::vector<std::pair<std::string, std::string>> headers;
+        long status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {base + path, {{"Host", "attacker.example"}}, 421},
+             {base + path, {{"Host", "localhost:" + std::to_string(*url.port())}}, 421},
+             {base + "/" + std::string(32, '0') + path.substr(path.find('/', 1)), {}, 404},
+             {base + otherRoute, {}, 404},
+             {base + "/", {}, 404},
+         }) {
+        EXPECT_EQ(fetch(c.url, c.headers).status, c.status) << c.url;
+    }
+    EXPECT_TRUE(site.log().empty());
+    EXPECT_EQ(server.originalURL(base + otherRoute), std::nullopt);
+    EXPECT_EQ(server.proxyURL("file:///etc/passwd", session), std::nullopt);
+    EXPECT_EQ(server.proxyURL("ftp://a.example/x", session), std::nullopt);
+    EXPECT_TRUE(server.proxyURL("HTTPS://a.example/x", session));
+    EXPECT_EQ(server.proxyURL(site.url("/x"), {"unknown"}), std::nullopt);
+
+    server.stop(session);
+    EXPECT_EQ(fetch(proxy).status, 404);
+    EXPECT_EQ(server.proxyURL(site.url("/master.m3u8"), session), std::nullopt);
+    EXPECT_TRUE(site.log().empty());
+}
+
+TEST_F(LoopbackHandoffServerTest, KeepsThePageHeadersFromOtherOriginsAndRefusesBrokenOnes) {
+    HandoffTestSite other{root};
+    site.redirect("/elsewhere.ts", other.url("/aes/seg001.ts"));
+    site.redirect("/here.ts", "/aes/seg002.ts");
+    auto headers = pageHeaders;
+    headers["X-Smuggled"] = "a\r\nEvil: yes";
+    const auto session = startSession(headers);
+    EXPECT_EQ(fetch(*server.proxyURL(site.url("/elsewhere.ts"), session)).body,
+              readFile(root / "aes" / "seg001.ts"));
+    EXPECT_EQ(fetch(*server.proxyURL(site.url("/here.ts"), session)).body,
+              readFile(root / "aes" / "seg002.ts"));
+    ASSERT_EQ(other.log().size(), 1u);
+    EXPECT_EQ(other.log()[0].header("Referer"), "");
+    EXPECT_EQ(other.log()[0].header("Cookie"), "");
+    for (const auto& request : site.log()) {
+        EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;
+        EXPECT_EQ(request.header("X-Smuggled"), "");
+        EXPECT_EQ(request.header("Evil"), "");
+    }
+}
+
+}  // namespace
+}  // namespace mirl

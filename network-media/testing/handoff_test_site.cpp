@@ -1,0 +1,151 @@
+#include "network-media/testing/handoff_test_site.h"
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+namespace mirl::testing {
+
+namespace net = platform::net;
+
+namespace {
+
+bool answer(net::SocketConnection& connection, int status,
+            std::vector<std::pair<std::string, std::string>> headers, const std::string& body) {
+    headers.emplace_back("Content-Length", std::to_string(body.size()));
+    headers.emplace_back("Connection", "close");
+    return connection.writeAll(net::responseHead(status, headers)) && connection.writeAll(body);
+}
+
+std::string contentTypeOf(const std::filesystem::path& path) {
+    const auto extension = path.extension().string();
+    if (extension == ".m3u8") return "application/vnd.apple.mpegurl";
+    if (extension == ".ts") return "video/mp2t";
+    if (extension == ".mp4" || extension == ".m4s") return "video/mp4";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+std::string HandoffTestSite::Logged::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key == name) return value;
+    }
+    return {};
+}
+
+HandoffTestSite::HandoffTestSite(std::filesystem::path root) : root_(std::move(root)) {
+    listener_ = std::make_unique<net::LoopbackListener>(
+        [this](net::SocketConnection& connection) { serve(connection); });
+}
+
+std::string HandoffTestSite::authority() const {
+    return "127.0.0.1:" + std::to_string(listener_->port());
+}
+
+std::string HandoffTestSite::url(const std::string& path) const {
+    return "http://" + authority() + path;
+}
+
+void HandoffTestSite::requireHeaders(std::vector<std::string> names) {
+    std::lock_guard lock(mutex_);
+    required_ = std::move(names);
+}
+
+void HandoffTestSite::redirect(const std::string& path, std::string location) {
+    std::lock_guard lock(mutex_);
+    redirects_[path] = std::move(location);
+}
+
+void HandoffTestSite::setDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
+std::vector<HandoffTestSite::Logged> HandoffTestSite::log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void HandoffTestSite::serve(net::SocketConnection& connection) {
+    std::string headText, rest;
+    if (!connection.readHead(headText, rest, 64 * 1024)) return;
+    const auto request = net::HttpRequestHead::parse(headText);
+    if (!request) {
+        answer(connection, 400, {}, "");
+        return;
+    }
+    const std::string path = request->target.substr(0, request->target.find('?'));
+    std::vector<std::string> required;
+    std::optional<std::string> location;
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back({path, request->headers});
+        required = required_;
+        if (const auto found = redirects_.find(path); found != redirects_.end()) {
+            location = found->second;
+        }
+        delay = delay_;
+    }
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    const bool allowed = std::all_of(required.begin(), required.end(), [&](const auto& name) {
+        return request->header(name).has_value();
+    });
+    if (!allowed) {
+        answer(connection, 403, {}, "forbidden");
+        return;
+    }
+    if (location) {
+        answer(connection, 302, {{"Location", *location}}, "");
+        return;
+    }
+    serveFile(connection, *request, path);
+}
+
+void HandoffTestSite::serveFile(net::SocketConnection& connection,
+                                const net::HttpRequestHead& request, const std::string& path) {
+    const auto file = root_ / path.substr(1);
+    std::error_code error;
+    if (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, error)) {
+        answer(connection, 404, {}, "");
+        return;
+    }
+    const auto size = std::filesystem::file_size(file);
+    std::uint64_t first = 0, last = size == 0 ? 0 : size - 1;
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers = {
+        {"Content-Type", contentTypeOf(file)}, {"Accept-Ranges", "bytes"}};
+    if (const auto range = request.header("Range"); range && range->starts_with("bytes=")) {
+        const auto dash = range->find('-');
+        first = std::stoull(range->substr(6, dash - 6));
+        if (dash + 1 < range->size())
+            last = std::min<std::uint64_t>(last, std::stoull(range->substr(dash + 1)));
+        if (first >= size) {
+            answer(connection, 416, {{"Content-Range", "bytes */" + std::to_string(size)}}, "");
+            return;
+        }
+        status = 206;
+        headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                  std::to_string(last) + "/" +
+                                                  std::to_string(size));
+    }
+    const std::uint64_t length = size == 0 ? 0 : last - first + 1;
+    headers.emplace_back("Content-Length", std::to_string(length));
+    headers.emplace_back("Connection", "close");
+    if (!connection.writeAll(net::responseHead(status, headers)) || request.method == "HEAD") {
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(first));
+    std::string buffer(256 * 1024, '\0');
+    for (std::uint64_t left = length; left > 0 && in;) {
+        in.read(buffer.data(),
+                static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size())));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0 || !connection.writeAll({buffer.data(), got})) return;
+        left -= got;
+    }
+}
+
+}  // namespace mirl::testing

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/http_request_head.h"
+#include "platform/net/loopback_listener.h"
+
+namespace mirl::testing {
+
+// A web site on 127.0.0.1 for tests and benchmarks: serves the files of a
+// folder (single byte ranges honoured), answers 403 to any request that
+// lacks one of the headers it requires, and keeps a log of every request.
+class HandoffTestSite {
+  public:
+    struct Logged {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string header(const std::string& name) const;
+    };
+
+    explicit HandoffTestSite(std::filesystem::path root);
+
+    std::string url(const std::string& path) const;
+    std::string authority() const;
+
+    // Requests without each of these headers get 403 from now on.
+    void requireHeaders(std::vector<std::string> names);
+    // `path` answers a redirect to `location`.
+    void redirect(const std::string& path, std::string location);
+    // Every response waits this long first.
+    void setDelay(std::chrono::milliseconds delay);
+
+    std::vector<Logged> log() const;
+
+  private:
+    void serve(platform::net::SocketConnection& connection);
+    void serveFile(platform::net::SocketConnection& connection,
+                   const platform::net::HttpRequestHead& request, const std::string& path);
+
+    std::filesystem::path root_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> required_;
+    std::map<std::string, std::string> redirects_;
+    std::chrono::milliseconds delay_{0};
+    std::vector<Logged> log_;
+    // Last, so it stops before the state its handlers use goes.
+    std::unique_ptr<platform::net::LoopbackListener> listener_;
+};
+
+}  // namespace mirl::testing

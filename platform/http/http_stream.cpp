@@ -1,0 +1,204 @@
+#include "platform/http/http_stream.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/http/curl_support.h"
+
+namespace mirl::platform::http {
+
+namespace {
+
+using Kind = HttpError::Kind;
+
+using curl_support::kAllowedProtocols;
+using curl_support::trimmed;
+
+struct Exchange {
+    const HttpStream::Handlers& handlers;
+    const dispatch::CancelToken& cancel;
+    HttpResponse head;
+    bool headDelivered = false;
+    bool redirecting = false;
+    bool stoppedByHandler = false;
+    bool followRedirects = true;
+};
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& exchange = *static_cast<Exchange*>(context);
+    const std::size_t length = size * count;
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        exchange.head.headers.clear();
+        const auto space = line.find(' ');
+        exchange.head.status =
+            space == std::string_view::npos
+                ? 0
+                : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+        return length;
+    }
+    if (trimmed(line).empty()) {
+        // The end of one response head; 1xx heads are followed by another.
+        if (exchange.head.status < 200) return length;
+        if (exchange.followRedirects && isRedirect(exchange.head.status) &&
+            exchange.head.header("Location")) {
+            exchange.redirecting = true;
+            return length;
+        }
+        exchange.headDelivered = true;
+        if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
+            exchange.stoppedByHandler = true;
+            return 0;
+        }
+        return length;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        exchange.head.headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
+                                           std::string(trimmed(line.substr(colon + 1))));
+    }
+    return length;
+}
+
+std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& exchange = *static_cast<Exchange*>(context);
+    const std::size_t length = size * count;
+    if (exchange.redirecting) return length;  // a redirect's own body is dropped
+    if (exchange.handlers.onData && !exchange.handlers.onData({data, length})) {
+        exchange.stoppedByHandler = true;
+        return 0;
+    }
+    return length;
+}
+
+int checkCancel(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Exchange*>(context)->cancel.isCancelled() ? 1 : 0;
+}
+
+HttpError errorFor(const Exchange& exchange, CURLcode code) {
+    if (exchange.cancel.isCancelled() || exchange.stoppedByHandler ||
+        code == CURLE_ABORTED_BY_CALLBACK) {
+        return HttpError(Kind::cancelled);
+    }
+    return curl_support::transportError(code);
+}
+
+struct EasyHandle {
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~EasyHandle() {
+        if (headers) curl_slist_free_all(headers);
+        if (easy) curl_easy_cleanup(easy);
+    }
+};
+
+// One request without following redirects; the absolute target of a
+// redirect when one was met.
+std::optional<std::string> perform(const std::string& url, const HttpRequest& request,
+                                   bool withHeaders, Exchange& exchange) {
+    EasyHandle handle;
+    if (!handle.easy) throw HttpError(Kind::failed, "no transfer handle");
+    CURL* easy = handle.easy;
+    bool ok = true;
+    auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
+    const long seconds = std::max<long>(1, static_cast<long>(request.timeout.count() / 1000));
+    set(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
+    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
+    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+    set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(request.timeout.count())));
+    // A body that stops arriving for the timeout fails the transfer.
+    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds));
+    if (request.method == HttpMethod::head) set(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
+    const std::string range =
+        request.range ? curl_support::rangeText(*request.range) : std::string();
+    if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
+    if (withHeaders) {
+        if (!curl_support::appendHeaders(handle.headers, request.headers)) {
+            throw HttpError(Kind::failed, "out of memory");
+        }
+        if (handle.headers) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers));
+    }
+    set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &receiveHeader));
+    set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange));
+    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receiveBody));
+    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange));
+    set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+    set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &checkCancel));
+    set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange));
+    // A libcurl too old for the protocol restriction must not load any scheme.
+    if (!ok) throw HttpError(Kind::failed, "transfer options refused");
+    exchange.redirecting = false;
+    const CURLcode code = curl_easy_perform(easy);
+    if (code != CURLE_OK) throw errorFor(exchange, code);
+    if (exchange.cancel.isCancelled()) throw HttpError(Kind::cancelled);
+    if (!exchange.redirecting && !exchange.headDelivered) {
+        // A response with no body still has its head delivered once.
+        exchange.headDelivered = true;
+        if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
+            throw HttpError(Kind::cancelled);
+        }
+    }
+    if (!exchange.redirecting) return std::nullopt;
+    char* target = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+    if (!target) throw HttpError(Kind::failed, "redirect without a target");
+    return std::string(target);
+}
+
+// scheme, host and port of an http(s) URL; none for any other URL.
+std::optional<std::string> originOf(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::string origin;
+    for (const auto part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        char* text = nullptr;
+        const auto flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0u;
+        if (curl_url_get(handle.get(), part, &text, flags) != CURLUE_OK) return std::nullopt;
+        origin += std::string(text) + "|";
+        curl_free(text);
+    }
+    if (!origin.starts_with("http|") && !origin.starts_with("https|")) return std::nullopt;
+    for (auto& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
+}  // namespace
+
+HttpResponse HttpStream::run(const HttpRequest& request, const Handlers& handlers,
+                             const dispatch::CancelToken& cancel) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const auto firstOrigin = originOf(request.url);
+    if (!firstOrigin) throw HttpError(Kind::refusedScheme);
+    Exchange exchange{handlers, cancel, {}};
+    exchange.followRedirects = request.followRedirects;
+    std::string current = request.url;
+    for (long redirects = 0;; ++redirects) {
+        const auto next = perform(current, request, originOf(current) == firstOrigin, exchange);
+        if (!next) break;
+        if (redirects >= request.maxRedirects) throw HttpError(Kind::tooManyRedirects);
+        if (!originOf(*next)) throw HttpError(Kind::refusedScheme);
+        current = *next;
+    }
+    exchange.head.effectiveURL = current;
+    return exchange.head;
+}
+
+}  // namespace mirl::platform::http

@@ -1,0 +1,107 @@
+#include "platform/http/http_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/http/http_test_server.h"
+
+namespace mirl::platform::http {
+namespace {
+
+HttpRequest requestFor(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    return request;
+}
+
+struct Collected {
+    long status = 0;
+    std::string body;
+    int heads = 0;
+};
+
+HttpResponse collect(const HttpRequest& request, Collected& into,
+                     const dispatch::CancelToken& cancel = {}) {
+    return HttpStream::run(request,
+                           {.onHead =
+                                [&](const HttpResponse& head) {
+                                    ++into.heads;
+                                    into.status = head.status;
+                                    return true;
+                                },
+                            .onData =
+                                [&](std::string_view bytes) {
+                                    into.body += bytes;
+                                    return true;
+                                }},
+                           cancel);
+}
+
+TEST(HttpStreamTest, HandsOverTheFinalResponseAfterRedirectsAndAnyStatus) {
+    HttpTestServer server;
+    struct Case {
+        std::string path;
+        std::optional<ByteRange> range;
+        long status;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/redirect", std::nullopt, 200, "hello world"},
+             {"/bytes", ByteRange{2, 4}, 206, "234"},
+             {"/big-unsized", std::nullopt, 200, std::string(4096, 'x')},
+             // An error status is the caller's to judge, not a failure here.
+             {"/missing", std::nullopt, 404, "no such thing"},
+         }) {
+        Collected got;
+        HttpRequest request = requestFor(server.url(c.path));
+        request.range = c.range;
+        const auto head = collect(request, got);
+        EXPECT_EQ(got.heads, 1) << c.path;
+        EXPECT_EQ(got.status, c.status) << c.path;
+        EXPECT_EQ(head.status, c.status) << c.path;
+        if (c.path != "/big-unsized")
+            EXPECT_EQ(got.body, c.body) << c.path;
+        else
+            EXPECT_EQ(got.body.size(), 4096u);
+    }
+}
+
+TEST(HttpStreamTest, RefusesOtherSchemesAndEndlessRedirectsAndStopsWhenAsked) {
+    HttpTestServer server;
+    struct Case {
+        std::string url;
+        HttpError::Kind kind;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"file:///etc/passwd", HttpError::Kind::refusedScheme},
+             {server.url("/redirect-file"), HttpError::Kind::refusedScheme},
+             {server.url("/redirect-loop"), HttpError::Kind::tooManyRedirects},
+             {server.unreachableURL("/x"), HttpError::Kind::unreachable},
+         }) {
+        Collected got;
+        try {
+            collect(requestFor(c.url), got);
+            ADD_FAILURE() << c.url;
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.url;
+        }
+        EXPECT_TRUE(got.body.empty());
+    }
+    // A consumer that says stop ends the exchange as cancelled.
+    try {
+        HttpStream::Handlers handlers;
+        handlers.onData = [](std::string_view) { return false; };
+        HttpStream::run(requestFor(server.url("/big")), handlers);
+        ADD_FAILURE();
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::cancelled);
+    }
+    dispatch::CancelToken cancel;
+    cancel.cancel();
+    Collected got;
+    auto silent = requestFor(server.url("/silent"));
+    silent.timeout = std::chrono::seconds(60);
+    EXPECT_THROW(collect(silent, got, cancel), HttpError);
+}
+
+}  // namespace
+}  // namespace mirl::platform::http
