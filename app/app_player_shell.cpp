@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/encrypted_media_unlock.h"
 #include "app/playable_file_listing.h"
+#include "app/qt_encrypted_media_unlock_prompts.h"
 #include "engine/av_player_engine.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -31,24 +33,34 @@ class AbsentWelcomeWindow final : public PlayerWelcomeWindow {
 
 }  // namespace
 
-// No password prompt exists yet: an encrypted file is reported as one that
-// could not be opened instead of failing without a word.
-class AppPlayerShell::MissingPasswordPrompt final : public EncryptedMediaPlaybackCoordinator {
+// Without a screen nobody can type a password: the file is reported as
+// locked on standard error and stays closed.
+class AppPlayerShell::StandardErrorUnlockPrompts final : public EncryptedMediaUnlockPrompts {
   public:
-    explicit MissingPasswordPrompt(AppPlayerShell& shell) : shell_(shell) {}
-    void prepareForPlayback(const MediaURL&, PlayerWindow*, Completion completion) override {
-        platform::dispatch::MainQueue::post([this, completion = std::move(completion)] {
-            shell_.showAlert("error_open");
-            completion(nullptr);
+    void requestPassword(const std::string& filename, PlayerWindow*,
+                         std::function<void(std::optional<std::string>)> done) override {
+        platform::dispatch::MainQueue::post([filename, done = std::move(done)] {
+            std::fprintf(stderr,
+                         "MirlPlay: \u201c%s\u201d is encrypted; without a screen its "
+                         "password cannot be asked for.\n",
+                         filename.c_str());
+            done(std::nullopt);
         });
     }
-
-  private:
-    AppPlayerShell& shell_;
+    void showPlaybackError(const std::string&, PlayerWindow*,
+                           std::function<void(bool)> done) override {
+        platform::dispatch::MainQueue::post([done = std::move(done)] { done(false); });
+    }
 };
 
-AppPlayerShell::AppPlayerShell(Options options)
-    : options_(options), passwordPrompt_(std::make_unique<MissingPasswordPrompt>(*this)) {}
+AppPlayerShell::AppPlayerShell(Options options) : options_(options) {
+    if (options_.alertsToStandardError) {
+        unlockPrompts_ = std::make_unique<StandardErrorUnlockPrompts>();
+    } else {
+        unlockPrompts_ = std::make_unique<QtEncryptedMediaUnlockPrompts>();
+    }
+    unlock_ = std::make_unique<EncryptedMediaUnlock>(*unlockPrompts_);
+}
 
 AppPlayerShell::~AppPlayerShell() = default;
 
@@ -96,8 +108,10 @@ PlayerCore* AppPlayerShell::mainWindowPlayer() {
 PlayerWindow* AppPlayerShell::keyWindow() { return activeWindow(); }
 
 EncryptedMediaPlaybackCoordinator* AppPlayerShell::encryptedMediaPlaybackCoordinator() {
-    return passwordPrompt_.get();
+    return unlock_.get();
 }
+
+bool AppPlayerShell::isUnlockingEncryptedMedia() const { return unlock_->isUnlocking(); }
 
 PrivacyLaunchCoordinator& AppPlayerShell::privacyGate() {
     return options_.gate ? *options_.gate : PrivacyLaunchCoordinator::shared();

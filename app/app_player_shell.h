@@ -13,6 +13,8 @@
 namespace mirl {
 
 class AVPlayerEngine;
+class EncryptedMediaUnlock;
+class EncryptedMediaUnlockPrompts;
 class PrivacyLaunchCoordinator;
 class MainWindowController;
 
@@ -47,6 +49,8 @@ class AppPlayerShell final : public PlayerShell {
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
     const std::vector<MainWindowController*>& windows() const { return windows_; }
+    // An encrypted file is being unlocked: what it opens is still to come.
+    bool isUnlockingEncryptedMedia() const;
     // Something was handed to the history store.
     bool usedHistory() const { return usedHistory_; }
 
@@ -89,10 +93,11 @@ class AppPlayerShell final : public PlayerShell {
   private:
     MainWindowController* activeWindow() const;
 
-    class MissingPasswordPrompt;
+    class StandardErrorUnlockPrompts;
 
     Options options_;
-    std::unique_ptr<MissingPasswordPrompt> passwordPrompt_;
+    std::unique_ptr<EncryptedMediaUnlockPrompts> unlockPrompts_;
+    std::unique_ptr<EncryptedMediaUnlock> unlock_;
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<MainWindowController*> windows_;

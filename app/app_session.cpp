@@ -177,9 +177,9 @@ void AppSession::openArguments(const std::vector<std::string>& arguments) {
 
 bool AppSession::playbackHasEnded() const {
     if (gate_.shouldDeferMediaOpen() && !gate_.pendingOpens().empty()) return false;
-    // A prompt or alert is up (a password, a failure being read): its
-    // answer may open something yet.
-    if (QApplication::activeModalWidget()) return false;
+    // A prompt or alert is up (a password, a failure being read), or a
+    // password is being tried: its answer may open something yet.
+    if (QApplication::activeModalWidget() || shell_->isUnlockingEncryptedMedia()) return false;
     for (PlayerCore* player : PlayerCore::playerCores()) {
         if (player->pendingUrl) return false;
         const PlayerState state = player->info().state();

@@ -250,14 +250,14 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
 
-    // An encrypted file has no password prompt to unlock it yet; it is
-    // reported like any file that cannot be opened.
+    // Without a screen nobody can type an encrypted file's password: it
+    // stays locked (standard error says why), and nothing else is tried.
     const fs::path locked = scratch_ / "locked.mirl";
     std::ofstream(locked) << std::string(4096, '\x33');
     newSession(true).openArguments({locked.string()});
     ASSERT_TRUE(runSession());
     EXPECT_EQ(status_, 1);
-    EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+    EXPECT_TRUE(session_->shell().alertsShown().empty());
 
     // With a screen too: no window is left to close, so the run ends.
     newSession(false).openArguments({damaged.string()});

@@ -80,6 +80,20 @@ QString filterFor(const QString& title, const std::vector<std::string>& types) {
 QuickSettingViewController::QuickSettingViewController(PlayerCore& player, QWidget* parent)
     : QWidget(parent), player_(player) {
     setObjectName("quickSettingView");
+    // A dark side bar of its own: the window around it paints black, and
+    // the panel must read on it whatever the desktop's colours are.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 34));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    dark.setColor(QPalette::Base, QColor(44, 44, 50));
+    dark.setColor(QPalette::AlternateBase, QColor(52, 52, 58));
+    dark.setColor(QPalette::Text, QColor(235, 235, 240));
+    dark.setColor(QPalette::Button, QColor(58, 58, 64));
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 240));
+    dark.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(dark);
+    setAutoFillBackground(true);
 }
 
 QuickSettingViewController::~QuickSettingViewController() = default;
@@ -128,10 +142,11 @@ void QuickSettingViewController::updateTabActiveStatus() {
     for (QPushButton* button : tabButtons_) {
         const bool active = button->property("tag").toInt() == buttonTag(currentTab_);
         button->setChecked(active);
-        button->setStyleSheet(active
-                                  ? "QPushButton { background: rgba(10, 132, 255, 51); "
-                                    "border-radius: 6px; font-weight: bold; }"
-                                  : "QPushButton { background: transparent; border-radius: 6px; }");
+        button->setStyleSheet(
+            active ? "QPushButton { background: rgba(10, 132, 255, 51); "
+                     "border-radius: 6px; font-weight: bold; color: rgb(235, 235, 240); }"
+                   : "QPushButton { background: transparent; border-radius: 6px; "
+                     "color: rgb(200, 200, 210); }");
     }
 }
 
@@ -233,15 +248,16 @@ QWidget* QuickSettingViewController::buildVideoTab() {
     speedSlider_->onChange = [this](double) { speedChanged(); };
     grid->addWidget(speedSlider_, 2, 0, 1, 3);
     const QString quarter = QString::fromStdString(groupedStringUpTo6Decimals(0.25)) + "x";
-    int column = 0;
+    // The four scale labels under the ticks of 0.25x, 1x, 4x and 16x, which
+    // sit at thirds of the track.
+    auto* scale = new QHBoxLayout;
+    bool first = true;
     for (const QString& text : {quarter, QString("1x"), QString("4x"), QString("16x")}) {
-        auto* label = new QLabel(text, page);
-        grid->addWidget(label, 3, std::min(column, 2),
-                        column == 0   ? Qt::AlignLeft
-                        : column == 3 ? Qt::AlignRight
-                                      : Qt::AlignHCenter);
-        ++column;
+        if (!first) scale->addStretch(1);
+        first = false;
+        scale->addWidget(new QLabel(text, page));
     }
+    grid->addLayout(scale, 3, 0, 1, 3);
     speedField_ = new QLineEdit(page);
     speedField_->setObjectName("customSpeed");
     auto* validator = new QDoubleValidator(0.01, 1e6, 6, speedField_);

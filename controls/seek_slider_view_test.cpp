@@ -112,6 +112,18 @@ TEST_F(SeekSliderViewTest, RepaintsOnlyWhenWhatItShowsChanges) {
     EXPECT_TRUE(view->isHovering());
 }
 
+TEST_F(SeekSliderViewTest, AHalfWayKnobIsDrawnAtTheMiddle) {
+    view->setValue(0.5);
+    const QImage image = view->grab().toImage();
+    // The knob is filled with the gradient's green end; the track beside it
+    // is a blend of blue and green.
+    const QColor centre = image.pixelColor(100, 11);
+    EXPECT_GT(centre.green(), 200) << centre.name().toStdString();
+    EXPECT_LT(centre.blue(), 160) << centre.name().toStdString();
+    const QColor left = image.pixelColor(80, 11);
+    EXPECT_GT(left.blue(), 160) << left.name().toStdString();
+}
+
 TEST_F(SeekSliderViewTest, AViewOnePointWideTakesThePointerXAsTheFraction) {
     view->setMinimumWidth(0);
     view->setGeometry(20, 10, 1, 22);

@@ -199,9 +199,12 @@ class FrameGrabber {
             throw MediaError(MediaError::Kind::corruptData, "The video cannot be positioned there");
         }
         const int64_t keyTicks = packetTime(packet_);
+        // Previews that allow any tolerance never decode on from a keyframe:
+        // with keyframes far apart, that would mean decoding most of the file.
+        const bool keyframesOnly = forPreviews_ && high > low;
         const bool keyframeFits = (packet_->flags & AV_PKT_FLAG_KEY) &&
-                                  keyTicks != AV_NOPTS_VALUE && keyTicks >= lowTicks &&
-                                  keyTicks <= highTicks;
+                                  keyTicks != AV_NOPTS_VALUE &&
+                                  (keyframesOnly || keyTicks >= lowTicks) && keyTicks <= highTicks;
         codec_->skip_frame = keyframeFits ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
         codec_->skip_loop_filter = keyframeFits && forPreviews_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         av_frame_unref(previous_);
@@ -393,6 +396,21 @@ class FrameGrabber {
 // Pictures for previews are background work: two workers at the lowest
 // priority, each decoding one frame at a time, never compete with playback.
 constexpr int kMaxWorkers = 2;
+// Above this many pixels a picture's decoder holds so much memory that a
+// second one costs more than the time it saves.
+constexpr double kLargePicturePixels = 1920.0 * 1088.0;
+
+// Two workers, or one for large pictures when the asset knows its size.
+int workersFor(Asset& asset) {
+    int workers = kMaxWorkers;
+    asset.peekInfo([&](const AssetInfo& info) {
+        for (const auto& track : info.tracksOfType(MediaType::video)) {
+            if (track.naturalSize.width * track.naturalSize.height > kLargePicturePixels)
+                workers = 1;
+        }
+    });
+    return workers;
+}
 // The longest a request waits for playback to settle: a start that never
 // completes (a failed item still on screen) must not stop previews.
 constexpr std::chrono::milliseconds kYieldLimit{3000};
@@ -566,7 +584,8 @@ void ImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> times, 
         for (auto& finished : shared_->workers) finished.join();
         shared_->workers.clear();
     }
-    const int wanted = std::min<int>(kMaxWorkers, static_cast<int>(shared_->pending.size()));
+    const int wanted =
+        std::min<int>(workersFor(*shared_->asset), static_cast<int>(shared_->pending.size()));
     while (shared_->activeWorkers < wanted) {
         ++shared_->activeWorkers;
         shared_->workers.emplace_back(&Shared::work, shared_);

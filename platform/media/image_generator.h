@@ -15,9 +15,11 @@ namespace mirl::platform::media {
 // Pictures of a video at chosen times, made on demuxers and decoders of its
 // own, so it never disturbs playback of the same file. Asynchronous requests
 // are background work: at most two worker threads at the lowest scheduling
-// priority, one frame in flight on each; where the tolerance allows, only
-// keyframes are decoded, cheaply. The generator owns its workers: destroying
-// it cancels what is pending and joins them.
+// priority, one frame in flight on each, decoding keyframes only, cheaply:
+// a request with any tolerance gets the last keyframe at or before the end
+// of its window, even where that lies earlier than the tolerance allows.
+// Exact requests (no tolerance) and copyImage decode to the exact frame. The generator owns its
+// workers: destroying it cancels what is pending and joins them.
 class ImageGenerator {
   public:
     enum class Result { succeeded, failed, cancelled };

@@ -247,6 +247,32 @@ TEST(ImageGeneratorTest, WorksInTheBackgroundAndEndsWithItsGenerator) {
     EXPECT_EQ(atLowPriority.load(), static_cast<int>(reports.items.size()));
 }
 
+// Tolerant asynchronous requests decode keyframes only (long.mp4 has one
+// every 2 s): the last keyframe at or before the end of each window, even
+// one earlier than the tolerance.
+TEST(ImageGeneratorTest, TolerantRequestsTakeTheLastKeyframeOfTheirWindow) {
+    ImageGenerator generator(clip("long.mp4"));
+    generator.setRequestedTimeToleranceBefore(MediaTime(300, 600));
+    generator.setRequestedTimeToleranceAfter(MediaTime(300, 600));
+    const std::pair<double, double> cases[] = {{0.3, 0.0}, {1.2, 0.0}, {1.6, 2.0},
+                                               {3.3, 2.0}, {5.0, 4.0}, {9.9, 8.0}};
+    std::vector<MediaTime> times;
+    for (const auto& [requested, keyframe] : cases)
+        times.push_back(MediaTime::fromSeconds(requested, 600));
+    Reports reports;
+    generator.generateImagesAsynchronously(times, reports.handler());
+    ASSERT_TRUE(reports.waitFor(times.size()));
+    std::lock_guard guard(reports.mutex);
+    for (const auto& item : reports.items) {
+        ASSERT_EQ(item.result, ImageGenerator::Result::succeeded);
+        const double requested = item.requestedTime.seconds();
+        for (const auto& [time, keyframe] : cases) {
+            if (std::fabs(time - requested) < 1e-3)
+                EXPECT_NEAR(item.actualTime.seconds(), keyframe, 1e-6) << requested;
+        }
+    }
+}
+
 // A codec that decodes at a reduced size gives previews of the size asked
 // for that still show the picture.
 TEST(ImageGeneratorTest, ReducedSizeDecodesStillFillTheBox) {

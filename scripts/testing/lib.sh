@@ -63,3 +63,24 @@ fail() {
   if declare -F fail_context >/dev/null; then fail_context >&2; fi
   exit 1
 }
+
+# start_virtual_display: an Xvfb server on a display number it picks itself,
+# with openbox on it, and DISPLAY set to it. Both, and every process put in
+# background_pids, are ended with the test and the scratch folder removed.
+background_pids=()
+start_virtual_display() {
+  trap 'end_background_processes; rm -rf "$test_scratch"' EXIT
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$test_scratch/display" \
+    >"$test_scratch/xvfb.log" 2>&1 &
+  background_pids+=($!)
+  for _ in $(seq 100); do [ -s "$test_scratch/display" ] && break; sleep 0.1; done
+  [ -s "$test_scratch/display" ] || fail "Xvfb did not start"
+  export DISPLAY=:$(cat "$test_scratch/display")
+  openbox >"$test_scratch/openbox.log" 2>&1 &
+  background_pids+=($!)
+}
+end_background_processes() {
+  local pid
+  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}

@@ -1,0 +1,137 @@
+#include "app/encrypted_media_unlock.h"
+
+#include <string.h>
+
+#include <system_error>
+
+#include "app/encrypted_media_unlock_prompts.h"
+#include "encrypted-media/cancellation_error.h"
+#include "encrypted-media/encrypted_media_error.h"
+#include "encrypted-media/encrypted_media_format.h"
+#include "foundation/localization.h"
+#include "platform/dispatch/background_tasks.h"
+#include "platform/dispatch/main_queue.h"
+#include "welcome-privacy-history/media_url.h"
+
+namespace mirl {
+
+using platform::dispatch::BackgroundTasks;
+using platform::dispatch::MainQueue;
+
+namespace {
+
+void wipe(std::string& text) {
+    if (!text.empty()) ::explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+struct EncryptedMediaUnlock::Attempt {
+    MediaURL url;
+    PlayerWindow* sheetWindow;
+    Completion completion;
+};
+
+EncryptedMediaUnlock::EncryptedMediaUnlock(EncryptedMediaUnlockPrompts& prompts)
+    : prompts_(prompts), self_(std::make_shared<EncryptedMediaUnlock*>(this)) {}
+
+EncryptedMediaUnlock::~EncryptedMediaUnlock() = default;
+
+void EncryptedMediaUnlock::prepareForPlayback(const MediaURL& url, PlayerWindow* sheetWindow,
+                                              Completion completion) {
+    MainQueue::assertMainThread("EncryptedMediaUnlock::prepareForPlayback");
+    auto attempt = std::make_shared<Attempt>(Attempt{url, sheetWindow, std::move(completion)});
+    ++pending_;
+    // The completion must never run inside this call, nor the prompt's answer.
+    MainQueue::post([weak = std::weak_ptr(self_), attempt] {
+        if (auto self = weak.lock()) (*self)->ask(attempt);
+    });
+}
+
+void EncryptedMediaUnlock::ask(std::shared_ptr<Attempt> attempt) {
+    prompts_.requestPassword(
+        media_url::lastPathComponent(attempt->url.absoluteString), attempt->sheetWindow,
+        [weak = std::weak_ptr(self_), attempt](std::optional<std::string> password) mutable {
+            auto self = weak.lock();
+            if (!self) {
+                if (password) wipe(*password);
+                return;
+            }
+            if (!password) {
+                (*self)->finish(*attempt, nullptr);
+                return;
+            }
+            (*self)->open(std::move(attempt), std::move(*password));
+        });
+}
+
+void EncryptedMediaUnlock::open(std::shared_ptr<Attempt> attempt, std::string password) {
+    const std::string path = media_url::path(attempt->url.absoluteString);
+    BackgroundTasks::run(
+        [path, password = std::move(password)]() mutable {
+            struct WipeOnExit {
+                std::string& text;
+                ~WipeOnExit() { wipe(text); }
+            } wipeOnExit{password};
+            return EncryptedMediaFormat::open(path, password);
+        },
+        [weak = std::weak_ptr(self_),
+         attempt](platform::dispatch::Outcome<std::shared_ptr<EncryptedMediaReader>> outcome) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (outcome.succeeded()) {
+                (*self)->finish(*attempt, std::move(outcome.value()));
+                return;
+            }
+            (*self)->failed(attempt, outcome.error());
+        });
+}
+
+void EncryptedMediaUnlock::failed(std::shared_ptr<Attempt> attempt,
+                                  const std::exception_ptr& error) {
+    if (isCancellation(error)) {
+        finish(*attempt, nullptr);
+        return;
+    }
+    prompts_.showPlaybackError(playbackErrorText(error), attempt->sheetWindow,
+                               [weak = std::weak_ptr(self_), attempt](bool retry) {
+                                   auto self = weak.lock();
+                                   if (!self) return;
+                                   if (retry) {
+                                       (*self)->ask(attempt);
+                                   } else {
+                                       (*self)->finish(*attempt, nullptr);
+                                   }
+                               });
+}
+
+void EncryptedMediaUnlock::finish(Attempt& attempt, std::shared_ptr<EncryptedMediaReader> reader) {
+    --pending_;
+    attempt.completion(std::move(reader));
+}
+
+std::string EncryptedMediaUnlock::playbackErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EncryptedMediaError& failure) {
+        return failure.description();
+    } catch (const std::system_error& failure) {
+        return failure.code().message();
+    } catch (...) {
+    }
+    return Localization::string("player.encrypted_play_error.fallback",
+                                "The password is incorrect or the encrypted file is damaged.");
+}
+
+}  // namespace mirl
