@@ -6,6 +6,7 @@
 
 #include "foundation/logger.h"
 #include "foundation/url.h"
+#include "network-media/capped_fetch.h"
 #include "network-media/handoff_playlist_rewriter.h"
 #include "platform/crypto/crypto.h"
 #include "platform/http/http_stream.h"
@@ -206,30 +207,6 @@ void LoopbackHandoffServer::stop(const Session& session) {
     sessions_.erase(state);
 }
 
-namespace {
-
-// Fetches a playlist or key whole; none when it is larger than the cap.
-std::optional<std::string> fetchWhole(const http::HttpRequest& request,
-                                      const platform::dispatch::CancelToken& cancel,
-                                      std::size_t cap, http::HttpResponse& head) {
-    std::string body;
-    bool overCap = false;
-    http::HttpStream::Handlers handlers;
-    handlers.onData = [&](std::string_view bytes) {
-        if (body.size() + bytes.size() > cap) {
-            overCap = true;
-            return false;
-        }
-        body += bytes;
-        return true;
-    };
-    head = http::HttpStream::run(request, handlers, cancel);
-    if (overCap) return std::nullopt;
-    return body;
-}
-
-}  // namespace
-
 void LoopbackHandoffServer::serve(net::SocketConnection& connection) {
     std::string headText, rest;
     if (!connection.readHead(headText, rest, kMaxRequestHead)) return;
@@ -319,7 +296,7 @@ void LoopbackHandoffServer::serveWhole(net::SocketConnection& connection,
     get.method = http::HttpMethod::get;
     http::HttpResponse head;
     const auto body =
-        fetchWhole(get, resolved.cancel, playlist ? kMaxPlaylistBytes : kMaxKeyBytes, head);
+        fetchCapped(get, playlist ? kMaxPlaylistBytes : kMaxKeyBytes, resolved.cancel, head);
     const bool withBody = upstream.method == http::HttpMethod::get;
     if (!body) {
         log(playlist ? "playlist larger than 16 MiB refused" : "key larger than 1 KiB refused",

@@ -11,6 +11,7 @@
 
 #include "foundation/url.h"
 #include "network-media/testing/handoff_test_site.h"
+#include "network-media/testing/handoff_test_streams.h"
 #include "platform/http/http_stream.h"
 
 namespace mirl {
@@ -18,71 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace http = platform::http;
+using testing::frameChecksums;
 using testing::HandoffTestSite;
+using testing::readFile;
 
 const HandoffLoopbackServer::Headers pageHeaders = {
     {"Referer", "https://page.example/watch"}, {"Cookie", "session=abc"}, {"Accept", "*/*"}};
-
-int run(const std::string& command) { return std::system(command.c_str()); }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Made once per build tree: an AES-128 HLS in MPEG-TS segments (key and IV
-// from a key info file) and a plain one in fragmented MP4 with an init
-// segment, each six one-second segments.
-fs::path streams() {
-    const fs::path root = fs::path(MIRL_BINARY_DIR) / "network-media-test" / "site";
-    if (fs::exists(root / "ready")) return root;
-    fs::remove_all(root);
-    fs::create_directories(root / "aes");
-    fs::create_directories(root / "fmp4");
-    std::ofstream(root / "aes" / "key.bin", std::ios::binary) << "0123456789abcdef";
-    std::ofstream(root / "keyinfo") << "key.bin\n"
-                                    << (root / "aes" / "key.bin").string() << "\n"
-                                    << "00112233445566778899aabbccddeeff\n";
-    const std::string source =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-        "testsrc2=size=160x120:rate=25:duration=6 -f lavfi -i sine=frequency=440:duration=6 "
-        "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -shortest "
-        "-f hls -hls_time 1 -hls_playlist_type vod ";
-    EXPECT_EQ(run(source + "-hls_key_info_file '" + (root / "keyinfo").string() +
-                  "' -hls_segment_filename '" + (root / "aes" / "seg%03d.ts").string() + "' '" +
-                  (root / "aes" / "index.m3u8").string() + "'"),
-              0);
-    EXPECT_EQ(run(source +
-                  "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 "
-                  "-hls_segment_filename '" +
-                  (root / "fmp4" / "seg%03d.m4s").string() + "' '" +
-                  (root / "fmp4" / "index.m3u8").string() + "'"),
-              0);
-    std::ofstream(root / "master.m3u8")
-        << "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=200000\naes/index.m3u8\n";
-    std::ofstream(root / "ready") << "";
-    return root;
-}
-
-// The frames of a stream copied without decoding, one line each
-// (stream, times, size, checksum). A local playlist's key file has no media
-// extension, which the demuxer accepts only when told; through the proxy
-// it must pass without that.
-std::string frameChecksums(const std::string& input, const fs::path& output) {
-    const std::string local = input.starts_with("/") ? "-allowed_extensions ALL " : "";
-    const std::string command =
-        "env -u http_proxy ffmpeg -nostdin -hide_banner -loglevel error -y " + local + "-i '" +
-        input + "' -map 0 -c copy -f framemd5 '" + output.string() + "'";
-    EXPECT_EQ(run(command), 0) << command;
-    std::istringstream lines(readFile(output));
-    std::string frames;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with('#')) frames += line + "\n";
-    }
-    return frames;
-}
 
 struct Fetched {
     long status = 0;
@@ -125,7 +67,7 @@ class LoopbackHandoffServerTest : public ::testing::Test {
         return *session;
     }
 
-    fs::path root = streams();
+    fs::path root = testing::handoffTestStreams(MIRL_BINARY_DIR);
     HandoffTestSite site{root};
     LoopbackHandoffServer server;
 };

@@ -57,6 +57,11 @@ void HandoffTestSite::redirect(const std::string& path, std::string location) {
     redirects_[path] = std::move(location);
 }
 
+void HandoffTestSite::cutShort(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    cutShort_.push_back(path);
+}
+
 void HandoffTestSite::setDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     delay_ = delay;
@@ -136,10 +141,17 @@ void HandoffTestSite::serveFile(net::SocketConnection& connection,
     if (!connection.writeAll(net::responseHead(status, headers)) || request.method == "HEAD") {
         return;
     }
+    std::uint64_t sent = length;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::find(cutShort_.begin(), cutShort_.end(), path) != cutShort_.end()) {
+            sent = length / 2;
+        }
+    }
     std::ifstream in(file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(first));
     std::string buffer(256 * 1024, '\0');
-    for (std::uint64_t left = length; left > 0 && in;) {
+    for (std::uint64_t left = sent; left > 0 && in;) {
         in.read(buffer.data(),
                 static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size())));
         const auto got = static_cast<std::size_t>(in.gcount());

@@ -34,6 +34,8 @@ class HandoffTestSite {
     void requireHeaders(std::vector<std::string> names);
     // `path` answers a redirect to `location`.
     void redirect(const std::string& path, std::string location);
+    // `path` announces its whole length but the connection ends halfway.
+    void cutShort(const std::string& path);
     // Every response waits this long first.
     void setDelay(std::chrono::milliseconds delay);
 
@@ -48,6 +50,7 @@ class HandoffTestSite {
     mutable std::mutex mutex_;
     std::vector<std::string> required_;
     std::map<std::string, std::string> redirects_;
+    std::vector<std::string> cutShort_;
     std::chrono::milliseconds delay_{0};
     std::vector<Logged> log_;
     // Last, so it stops before the state its handlers use goes.

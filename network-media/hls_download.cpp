@@ -1,0 +1,221 @@
+#include "network-media/hls_download.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "network-media/hls_error.h"
+#include "network-media/hls_playlist_parser.h"
+#include "network-media/network_fetch.h"
+#include "network-media/plain_file_sink.h"
+#include "network-media/spooled_encrypted_sink.h"
+#include "network-media/stream_download_error.h"
+#include "platform/crypto/aes_cbc.h"
+
+namespace mirl {
+
+namespace {
+
+using platform::crypto::AesCbc;
+
+constexpr std::size_t kMaxPlaylistBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxKeyBytes = 1024;
+constexpr std::size_t kMaxSegmentBytes = 512 * 1024 * 1024;
+// Segments fetched ahead of the one being written, bounding memory.
+constexpr std::size_t kWindow = 2 * HLSDownload::parallelFetches;
+
+std::exception_ptr tooLarge(HLSError::Kind kind) { return std::make_exception_ptr(HLSError(kind)); }
+
+HLSPlaylistParser::Parsed fetchPlaylist(const std::string& url,
+                                        const MediaSaveTask::Headers& headers,
+                                        const platform::dispatch::CancelToken& cancel,
+                                        std::string& finalURL) {
+    const auto text = fetchForSave(url, headers, std::nullopt, kMaxPlaylistBytes, cancel,
+                                   tooLarge(HLSError::Kind::notAPlaylist), &finalURL);
+    const auto base = URL::parse(finalURL.empty() ? url : finalURL);
+    if (!base) throw StreamDownloadError(StreamDownloadError::Kind::notHTTP);
+    return HLSPlaylistParser::parse(text, *base);
+}
+
+// The IV HLS prescribes when the key gives none: the sequence number,
+// big-endian, in 16 bytes.
+platform::crypto::Bytes ivFor(const HLSSegment& segment) {
+    if (segment.key->iv) return {segment.key->iv->begin(), segment.key->iv->end()};
+    platform::crypto::Bytes iv(AesCbc::ivSize, 0);
+    for (std::size_t i = 0; i < 8; ++i)
+        iv[15 - i] = static_cast<std::uint8_t>(segment.sequence >> (8 * i));
+    return iv;
+}
+
+// Keys fetched once each, shared by the fetching threads.
+class KeyCache {
+  public:
+    KeyCache(const MediaSaveTask::Headers& headers, const platform::dispatch::CancelToken& cancel)
+        : headers_(headers), cancel_(cancel) {}
+
+    platform::crypto::Bytes key(const std::string& url) {
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto found = keys_.find(url); found != keys_.end()) return found->second;
+        }
+        const auto text = fetchForSave(
+            url, headers_, std::nullopt, kMaxKeyBytes, cancel_,
+            std::make_exception_ptr(HLSError(HLSError::Kind::unsupportedEncryption, "AES-128")));
+        if (text.size() != AesCbc::keySize) {
+            throw HLSError(HLSError::Kind::unsupportedEncryption, "AES-128");
+        }
+        platform::crypto::Bytes key(text.begin(), text.end());
+        std::lock_guard lock(mutex_);
+        keys_[url] = key;
+        return key;
+    }
+
+  private:
+    const MediaSaveTask::Headers& headers_;
+    const platform::dispatch::CancelToken& cancel_;
+    std::mutex mutex_;
+    std::map<std::string, platform::crypto::Bytes> keys_;
+};
+
+platform::crypto::Bytes fetchSegment(const HLSSegment& segment,
+                                     const MediaSaveTask::Headers& headers, KeyCache& keys,
+                                     const platform::dispatch::CancelToken& cancel) {
+    const auto body = fetchForSave(
+        segment.url, headers, segment.range, kMaxSegmentBytes, cancel,
+        std::make_exception_ptr(StreamDownloadError(StreamDownloadError::Kind::serverError)));
+    const platform::crypto::Bytes bytes(body.begin(), body.end());
+    if (!segment.key) return bytes;
+    try {
+        return AesCbc::decrypt128(keys.key(segment.key->url), ivFor(segment), bytes);
+    } catch (const platform::crypto::CryptoError&) {
+        // A wrong key or a cut segment: what arrived is not what was sent.
+        throw StreamDownloadError(StreamDownloadError::Kind::serverError);
+    }
+}
+
+// Fetches segments on several threads and hands them over in order.
+class OrderedFetch {
+  public:
+    OrderedFetch(const std::vector<HLSSegment>& segments, const MediaSaveTask::Headers& headers,
+                 const platform::dispatch::CancelToken& cancel)
+        : segments_(segments), headers_(headers), cancel_(cancel), keys_(headers, cancel) {
+        const auto threads = std::min(HLSDownload::parallelFetches, segments.size());
+        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    }
+
+    ~OrderedFetch() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (auto& worker : workers_) worker.join();
+    }
+
+    // Segment `index`, once every earlier one was taken; rethrows the first
+    // failure of any fetch.
+    platform::crypto::Bytes take(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failure_ || ready_.contains(index); });
+        if (failure_) std::rethrow_exception(failure_);
+        auto bytes = std::move(ready_[index]);
+        ready_.erase(index);
+        taken_ = index + 1;
+        changed_.notify_all();
+        return bytes;
+    }
+
+  private:
+    void work() {
+        for (;;) {
+            std::size_t index;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopping_ || failure_ || next_ >= segments_.size() ||
+                           next_ < taken_ + kWindow;
+                });
+                if (stopping_ || failure_ || next_ >= segments_.size()) return;
+                index = next_++;
+            }
+            try {
+                auto bytes = fetchSegment(segments_[index], headers_, keys_, cancel_);
+                std::lock_guard lock(mutex_);
+                ready_[index] = std::move(bytes);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const std::vector<HLSSegment>& segments_;
+    const MediaSaveTask::Headers& headers_;
+    const platform::dispatch::CancelToken& cancel_;
+    KeyCache keys_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::size_t, platform::crypto::Bytes> ready_;
+    std::size_t next_ = 0;
+    std::size_t taken_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+HLSPlan HLSDownload::resolvePlan(const std::string& sourceURL, const Headers& headers,
+                                 const platform::dispatch::CancelToken& cancel) {
+    std::string finalURL;
+    auto parsed = fetchPlaylist(sourceURL, headers, cancel, finalURL);
+    std::string mediaURL = finalURL.empty() ? sourceURL : finalURL;
+    if (!parsed.variants.empty()) {
+        const auto best = std::max_element(
+            parsed.variants.begin(), parsed.variants.end(),
+            [](const auto& a, const auto& b) { return a.bandwidth < b.bandwidth; });
+        mediaURL = best->url;
+        parsed = fetchPlaylist(mediaURL, headers, cancel, finalURL);
+        if (!parsed.variants.empty()) throw HLSError(HLSError::Kind::emptyPlaylist);
+    }
+    return HLSPlaylistParser::plan(parsed, mediaURL);
+}
+
+HLSDownload::HLSDownload(HLSPlan plan) : plan_(std::move(plan)) {}
+
+HLSDownload::~HLSDownload() { joinWorker(); }
+
+void HLSDownload::run(const Job& job) {
+    std::unique_ptr<StreamDownloadSink> sink;
+    if (job.password) {
+        sink = std::make_unique<SpooledEncryptedSink>(job.destination, *job.password);
+    } else {
+        sink = std::make_unique<PlainFileSink>(job.destination, true);
+    }
+    try {
+        save(job, *sink);
+        throwIfCancelled();
+        sink->finish();
+    } catch (...) {
+        sink->cancel();
+        throw;
+    }
+}
+
+void HLSDownload::save(const Job& job, StreamDownloadSink& sink) {
+    KeyCache keys(job.headers, cancelToken());
+    if (plan_.initSegment) {
+        sink.append(fetchSegment(*plan_.initSegment, job.headers, keys, cancelToken()));
+    }
+    OrderedFetch fetch(plan_.segments, job.headers, cancelToken());
+    reportProgress(0.0);
+    for (std::size_t index = 0; index < plan_.segments.size(); ++index) {
+        sink.append(fetch.take(index));
+        throwIfCancelled();
+        reportProgress(static_cast<double>(index + 1) / static_cast<double>(plan_.segments.size()));
+    }
+}
+
+}  // namespace mirl

@@ -1,0 +1,80 @@
+#include "network-media/media_save_task.h"
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+#include "network-media/stream_download_error.h"
+#include "platform/dispatch/main_queue.h"
+
+namespace mirl {
+
+namespace {
+
+using platform::dispatch::MainQueue;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// A full disk is a failure users can act on; it gets its own case.
+std::exception_ptr normalised(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::system_error& failure) {
+        if (failure.code() == std::errc::no_space_on_device) {
+            return std::make_exception_ptr(
+                StreamDownloadError(StreamDownloadError::Kind::insufficientDiskSpace));
+        }
+    } catch (...) {
+    }
+    return error;
+}
+
+}  // namespace
+
+MediaSaveTask::~MediaSaveTask() { joinWorker(); }
+
+void MediaSaveTask::joinWorker() {
+    abandoned_ = true;
+    cancel_.cancel();
+    if (worker_.joinable()) worker_.join();
+}
+
+void MediaSaveTask::start(const std::string& sourceURL, const std::filesystem::path& destination,
+                          Headers headers, std::optional<std::string> password) {
+    if (worker_.joinable()) return;
+    running_ = true;
+    worker_ = std::thread(
+        [this, job = Job{sourceURL, destination, std::move(headers), std::move(password)}] {
+            try {
+                run(job);
+                throwIfCancelled();
+                finish(job.destination);
+            } catch (...) {
+                finish(cancel_.isCancelled() ? std::make_exception_ptr(StreamDownloadError(
+                                                   StreamDownloadError::Kind::cancelled))
+                                             : normalised(std::current_exception()));
+            }
+        });
+}
+
+void MediaSaveTask::cancel() { cancel_.cancel(); }
+
+void MediaSaveTask::throwIfCancelled() const {
+    if (cancel_.isCancelled()) throw StreamDownloadError(StreamDownloadError::Kind::cancelled);
+}
+
+void MediaSaveTask::reportProgress(std::optional<double> fraction) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool end = fraction && *fraction >= 1.0;
+    if (!end && now - lastProgress_ < kProgressInterval) return;
+    lastProgress_ = now;
+    if (abandoned_ || !onProgress) return;
+    MainQueue::post([callback = onProgress, fraction] { callback(fraction); });
+}
+
+void MediaSaveTask::finish(Result result) {
+    running_ = false;
+    if (abandoned_ || !onFinished) return;
+    MainQueue::post([callback = onFinished, result = std::move(result)] { callback(result); });
+}
+
+}  // namespace mirl

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "encrypted-media/encrypted_media_format.h"
+#include "network-media/hls_download.h"
+#include "network-media/hls_error.h"
+#include "network-media/stream_download.h"
+#include "network-media/stream_download_error.h"
+#include "network-media/testing/handoff_test_site.h"
+#include "network-media/testing/handoff_test_streams.h"
+#include "platform/dispatch/run_loop.h"
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::RunLoop;
+using testing::frameChecksums;
+using testing::HandoffTestSite;
+using testing::readFile;
+
+std::string describe(const MediaSaveTask::Result& result) {
+    if (const auto* path = std::get_if<std::filesystem::path>(&result))
+        return "saved " + path->string();
+    try {
+        std::rethrow_exception(std::get<std::exception_ptr>(result));
+    } catch (const std::exception& error) {
+        return std::string("failed: ") + error.what();
+    } catch (...) {
+        return "failed without a reason";
+    }
+}
+
+const MediaSaveTask::Headers pageHeaders = {{"Referer", "https://page.example/watch"},
+                                            {"Cookie", "session=abc"}};
+
+// The frames of what `ffmpeg -c copy` makes of a stream: the reference a
+// save must match.
+std::string copiedFrames(const std::string& playlist, const fs::path& copy) {
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -allowed_extensions ALL -i '" + playlist +
+        "' -map 0 -c copy '" + copy.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return frameChecksums(copy.string(), copy.parent_path().parent_path() / "copy.framemd5");
+}
+
+class MediaSaveTaskTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        output = fs::path(MIRL_BINARY_DIR) / "network-media-test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(output);
+        fs::create_directories(output);
+        site.requireHeaders({"Referer", "Cookie"});
+    }
+
+    // Runs the task to its end; the saved path, or the error it ended with.
+    MediaSaveTask::Result save(MediaSaveTask& task, const std::string& url, const fs::path& file,
+                               std::optional<std::string> password = std::nullopt,
+                               bool cancelAtOnce = false) {
+        std::optional<MediaSaveTask::Result> result;
+        lastProgress = 0;
+        task.onProgress = [&](std::optional<double> fraction) {
+            if (fraction) {
+                EXPECT_GE(*fraction, lastProgress);
+                lastProgress = *fraction;
+            }
+        };
+        task.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+        task.start(url, file, pageHeaders, std::move(password));
+        if (cancelAtOnce) task.cancel();
+        EXPECT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(2)));
+        EXPECT_FALSE(task.isRunning());
+        return result.value_or(MediaSaveTask::Result(std::exception_ptr()));
+    }
+
+    // The folder holds exactly these names.
+    void expectFolderHolds(std::vector<std::string> names) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(output)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(found, names);
+    }
+
+    template <typename Error>
+    static std::optional<Error> errorOf(const MediaSaveTask::Result& result) {
+        if (!std::holds_alternative<std::exception_ptr>(result)) return std::nullopt;
+        try {
+            std::rethrow_exception(std::get<std::exception_ptr>(result));
+        } catch (const Error& error) {
+            return error;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+
+    fs::path root = testing::handoffTestStreams(MIRL_BINARY_DIR);
+    HandoffTestSite site{root};
+    fs::path output;
+    double lastProgress = 0;
+};
+
+TEST_F(MediaSaveTaskTest, APlanFollowsTheBestVariantAndRefusesWhatCannotBeSaved) {
+    const auto plan = HLSDownload::resolvePlan(site.url("/master.m3u8"), pageHeaders);
+    EXPECT_EQ(plan.mediaURL, site.url("/aes/index.m3u8"));
+    ASSERT_EQ(plan.segments.size(), 6u);
+    EXPECT_EQ(plan.segments[0].url, site.url("/aes/seg000.ts"));
+    ASSERT_TRUE(plan.segments[0].key);
+    EXPECT_EQ(plan.segments[0].key->url, site.url("/aes/key.bin"));
+    EXPECT_TRUE(plan.segments[0].key->iv);
+    EXPECT_EQ(plan.containerExtension, "ts");
+    const auto fragmented = HLSDownload::resolvePlan(site.url("/fmp4/index.m3u8"), pageHeaders);
+    ASSERT_TRUE(fragmented.initSegment);
+    EXPECT_EQ(fragmented.initSegment->url, site.url("/fmp4/init.mp4"));
+    EXPECT_EQ(fragmented.containerExtension, "mp4");
+
+    const fs::path bad = root / "bad";
+    fs::create_directories(bad);
+    struct Case {
+        std::string name, text;
+        HLSError::Kind kind;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"live.m3u8", "#EXTM3U\n#EXTINF:1,\na.ts\n", HLSError::Kind::liveStream},
+             {"empty.m3u8", "#EXTM3U\n#EXT-X-ENDLIST\n", HLSError::Kind::emptyPlaylist},
+             {"page.m3u8", "<html></html>\n", HLSError::Kind::notAPlaylist},
+             {"sample.m3u8", "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n#EXTINF:1,\na.ts\n",
+              HLSError::Kind::unsupportedEncryption},
+         }) {
+        std::ofstream(bad / c.name) << c.text;
+        try {
+            HLSDownload::resolvePlan(site.url("/bad/" + c.name), pageHeaders);
+            ADD_FAILURE() << c.name;
+        } catch (const HLSError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.name;
+            EXPECT_FALSE(error.description().empty());
+        }
+    }
+    try {
+        HLSDownload::resolvePlan(site.url("/nothing.m3u8"), pageHeaders);
+        ADD_FAILURE();
+    } catch (const StreamDownloadError& error) {
+        EXPECT_EQ(error, StreamDownloadError(StreamDownloadError::Kind::serverError, 404));
+    }
+}
+
+TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
+    const auto direct = copiedFrames((root / "aes" / "index.m3u8").string(), output / "copy.ts");
+    HLSDownload plain(HLSDownload::resolvePlan(site.url("/master.m3u8"), pageHeaders));
+    const auto saved = save(plain, site.url("/master.m3u8"), output / "plain.ts");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(saved)) << describe(saved);
+    EXPECT_EQ(
+        frameChecksums((output / "plain.ts").string(), output.parent_path() / "saved.framemd5"),
+        direct);
+    EXPECT_EQ(lastProgress, 1.0);
+
+    HLSDownload encrypted(HLSDownload::resolvePlan(site.url("/master.m3u8"), pageHeaders));
+    const auto sealed =
+        save(encrypted, site.url("/master.m3u8"), output / "enc.ts.mirl", "correct horse battery");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(sealed)) << describe(sealed);
+    EncryptedMediaFormat::decrypt(output / "enc.ts.mirl", output / "dec.ts",
+                                  "correct horse battery");
+    EXPECT_EQ(readFile(output / "dec.ts"), readFile(output / "plain.ts"));
+    fs::remove(output / "dec.ts");
+    fs::remove(output / "copy.ts");
+    fs::remove(output.parent_path() / "saved.framemd5");
+    expectFolderHolds({"plain.ts", "enc.ts.mirl"});
+
+    HLSDownload fragmented(HLSDownload::resolvePlan(site.url("/fmp4/index.m3u8"), pageHeaders));
+    ASSERT_TRUE(std::holds_alternative<fs::path>(
+        save(fragmented, site.url("/fmp4/index.m3u8"), output / "f.mp4")));
+    EXPECT_EQ(frameChecksums((output / "f.mp4").string(), output.parent_path() / "saved.framemd5"),
+              copiedFrames((root / "fmp4" / "index.m3u8").string(), output / "copy.mp4"));
+    for (const auto& request : site.log()) {
+        EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;
+    }
+}
+
+TEST_F(MediaSaveTaskTest, AFailedOrCancelledSaveLeavesNoFile) {
+    site.redirect("/gone/seg003.ts", "/missing.ts");
+    // A copy of the stream whose fifth segment breaks off halfway.
+    fs::remove_all(root / "cut");
+    fs::copy(root / "aes", root / "cut");
+    site.cutShort("/cut/seg004.ts");
+    const fs::path gone = root / "gone";
+    fs::create_directories(gone);
+    // The stream with its fourth segment moved to an address that is gone.
+    std::string playlist = std::regex_replace(readFile(root / "aes" / "index.m3u8"),
+                                              std::regex("(seg\\d+\\.ts|key\\.bin)"), "/aes/$1");
+    playlist.replace(playlist.find("/aes/seg003.ts"), 14, "/gone/seg003.ts");
+    std::ofstream(gone / "missing.m3u8") << playlist;
+    struct Case {
+        std::string url;
+        bool cancel;
+        StreamDownloadError expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {site.url("/gone/missing.m3u8"), false,
+              StreamDownloadError(StreamDownloadError::Kind::serverError, 404)},
+             {site.url("/cut/index.m3u8"), false,
+              StreamDownloadError(StreamDownloadError::Kind::serverError)},
+             {site.url("/fmp4/index.m3u8"), true,
+              StreamDownloadError(StreamDownloadError::Kind::cancelled)},
+         }) {
+        for (const auto& password :
+             {std::optional<std::string>(), std::optional<std::string>("twelve bytes or more")}) {
+            HLSDownload task(HLSDownload::resolvePlan(c.url, pageHeaders));
+            const auto result = save(task, c.url, output / "out.ts", password, c.cancel);
+            EXPECT_EQ(errorOf<StreamDownloadError>(result), c.expected)
+                << c.url << " " << describe(result);
+            expectFolderHolds({});
+        }
+    }
+}
+
+TEST_F(MediaSaveTaskTest, SavesAProgressiveStreamPlainAndEncrypted) {
+    const std::string bytes =
+        readFile(root / "fmp4" / "init.mp4") + readFile(root / "fmp4" / "seg000.m4s");
+    std::ofstream(root / "clip.mp4", std::ios::binary) << bytes;
+    StreamDownload plain;
+    const auto saved = save(plain, site.url("/clip.mp4"), output / "p.mp4");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(saved)) << describe(saved);
+    EXPECT_EQ(readFile(output / "p.mp4"), bytes);
+    StreamDownload encrypted;
+    const auto sealed =
+        save(encrypted, site.url("/clip.mp4"), output / "e.mp4.mirl", "twelve bytes or more");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(sealed)) << describe(sealed);
+    EncryptedMediaFormat::decrypt(output / "e.mp4.mirl", output / "d.mp4", "twelve bytes or more");
+    EXPECT_EQ(readFile(output / "d.mp4"), bytes);
+    fs::remove(output / "d.mp4");
+
+    site.cutShort("/clip.mp4");
+    struct Case {
+        std::string url;
+        StreamDownloadError expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {site.url("/clip.mp4"), StreamDownloadError(StreamDownloadError::Kind::serverError)},
+             {site.url("/none.mp4"),
+              StreamDownloadError(StreamDownloadError::Kind::serverError, 404)},
+             {"file:///etc/passwd", StreamDownloadError(StreamDownloadError::Kind::notHTTP)},
+         }) {
+        StreamDownload task;
+        EXPECT_EQ(errorOf<StreamDownloadError>(save(task, c.url, output / "x.mp4")), c.expected)
+            << c.url;
+    }
+    expectFolderHolds({"p.mp4", "e.mp4.mirl"});
+}
+
+}  // namespace
+
+void PrintTo(const StreamDownloadError& error, std::ostream* out) {
+    *out << "StreamDownloadError(" << static_cast<int>(error.kind()) << ", " << error.status()
+         << ")";
+}
+
+}  // namespace mirl

@@ -1,0 +1,101 @@
+#include "network-media/stream_download.h"
+
+#include <memory>
+
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_stream_writer.h"
+#include "foundation/url.h"
+#include "network-media/plain_file_sink.h"
+#include "network-media/stream_download_error.h"
+#include "platform/http/http_stream.h"
+
+namespace mirl {
+
+namespace {
+
+namespace http = platform::http;
+using Kind = StreamDownloadError::Kind;
+
+std::optional<std::uint64_t> announcedLength(const http::HttpResponse& head) {
+    const auto text = head.header("Content-Length");
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoull(*text);
+}
+
+}  // namespace
+
+StreamDownload::~StreamDownload() { joinWorker(); }
+
+void StreamDownload::run(const Job& job) {
+    const auto url = URL::parse(job.sourceURL);
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
+        throw StreamDownloadError(Kind::notHTTP);
+    }
+    http::HttpRequest request;
+    request.url = job.sourceURL;
+    request.headers.assign(job.headers.begin(), job.headers.end());
+    request.timeout = std::chrono::seconds(60);
+
+    std::unique_ptr<StreamDownloadSink> sink;
+    std::exception_ptr failure;
+    std::optional<std::uint64_t> length;
+    std::uint64_t received = 0;
+    http::HttpStream::Handlers handlers;
+    handlers.onHead = [&](const http::HttpResponse& head) {
+        try {
+            if (head.status >= 300) throw StreamDownloadError(Kind::serverError, head.status);
+            length = announcedLength(head);
+            if (job.password && !length)
+                throw StreamDownloadError(Kind::lengthUnknownForEncryption);
+            if (job.password) {
+                sink = EncryptedMediaFormat::makeStreamWriter(job.destination, *job.password,
+                                                              *length, true);
+            } else {
+                sink = std::make_unique<PlainFileSink>(job.destination, true);
+            }
+            reportProgress(length ? std::optional(0.0) : std::nullopt);
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    };
+    handlers.onData = [&](std::string_view bytes) {
+        try {
+            sink->append({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+            received += bytes.size();
+            if (length && *length > 0) {
+                reportProgress(static_cast<double>(received) / static_cast<double>(*length));
+            } else {
+                reportProgress(std::nullopt);
+            }
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    };
+    try {
+        http::HttpStream::run(request, handlers, cancelToken());
+        throwIfCancelled();
+        // A connection that ends short of the announced length is a failed
+        // download, not a shorter file.
+        if (length && received != *length) throw StreamDownloadError(Kind::serverError);
+        sink->finish();
+    } catch (const http::HttpError& error) {
+        if (sink) sink->cancel();
+        if (failure) std::rethrow_exception(failure);
+        throwIfCancelled();
+        if (error.kind() == http::HttpError::Kind::refusedScheme) {
+            throw StreamDownloadError(Kind::notHTTP);
+        }
+        throw StreamDownloadError(Kind::serverError);
+    } catch (...) {
+        if (sink) sink->cancel();
+        throw;
+    }
+}
+
+}  // namespace mirl

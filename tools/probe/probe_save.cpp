@@ -1,0 +1,131 @@
+// mirl-probe save URL -o FILE [--encrypt --password-stdin] [--header 'Name: value']...
+// Saves an HLS playlist or a progressive stream, plain or into an encrypted
+// container, with progress on standard error.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "network-media/hls_download.h"
+#include "network-media/stream_download.h"
+#include "platform/dispatch/run_loop.h"
+#include "tools/probe/probe_command.h"
+
+namespace {
+
+using mirl::MediaSaveTask;
+using mirl::platform::dispatch::RunLoop;
+
+struct SaveOptions {
+    std::string url;
+    std::filesystem::path output;
+    bool encrypt = false;
+    bool passwordFromStdin = false;
+    MediaSaveTask::Headers headers;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: mirl-probe save URL -o FILE [--encrypt --password-stdin] "
+                 "[--header 'Name: value']...\n");
+    return 2;
+}
+
+std::optional<SaveOptions> parseOptions(const std::vector<std::string>& args) {
+    SaveOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto& arg = args[i];
+        if (arg == "-o" && i + 1 < args.size()) {
+            options.output = args[++i];
+        } else if (arg == "--encrypt") {
+            options.encrypt = true;
+        } else if (arg == "--password-stdin") {
+            options.passwordFromStdin = true;
+        } else if (arg == "--header" && i + 1 < args.size()) {
+            const auto& header = args[++i];
+            const auto colon = header.find(':');
+            if (colon == std::string::npos || colon == 0 ||
+                header.find_first_of("\r\n") != std::string::npos) {
+                return std::nullopt;
+            }
+            const auto value = header.find_first_not_of(' ', colon + 1);
+            options.headers[header.substr(0, colon)] =
+                value == std::string::npos ? "" : header.substr(value);
+        } else if (options.url.empty() && !arg.starts_with("-")) {
+            options.url = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.url.empty() || options.output.empty()) return std::nullopt;
+    if (options.encrypt != options.passwordFromStdin) return std::nullopt;
+    return options;
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+std::unique_ptr<MediaSaveTask> makeTask(const SaveOptions& options) {
+    // The same test the window uses to tell a playlist from a plain stream.
+    if (options.url.find(".m3u8") != std::string::npos ||
+        options.url.find("application/vnd.apple.mpegurl") != std::string::npos) {
+        return std::make_unique<mirl::HLSDownload>(
+            mirl::HLSDownload::resolvePlan(options.url, options.headers));
+    }
+    return std::make_unique<mirl::StreamDownload>();
+}
+
+int runSave(const std::vector<std::string>& args) {
+    const auto options = parseOptions(args);
+    if (!options) return usage();
+    if (std::filesystem::exists(options->output)) {
+        std::fprintf(stderr, "mirl-probe save: %s exists already\n", options->output.c_str());
+        return 1;
+    }
+    std::optional<std::string> password;
+    if (options->passwordFromStdin) {
+        password.emplace();
+        if (!std::getline(std::cin, *password) || password->empty()) {
+            std::fprintf(stderr, "mirl-probe save: no password on standard input\n");
+            return 2;
+        }
+    }
+    std::unique_ptr<MediaSaveTask> task;
+    try {
+        task = makeTask(*options);
+    } catch (...) {
+        std::fprintf(stderr, "mirl-probe save: %s\n", describe(std::current_exception()).c_str());
+        return 1;
+    }
+    std::optional<MediaSaveTask::Result> result;
+    task->onProgress = [](std::optional<double> fraction) {
+        if (fraction) {
+            std::fprintf(stderr, "\rsaving %5.1f%%", *fraction * 100);
+        } else {
+            std::fprintf(stderr, "\rsaving…");
+        }
+    };
+    task->onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+    task->start(options->url, options->output, options->headers, password);
+    RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::hours(24 * 365));
+    std::fprintf(stderr, "\n");
+    if (const auto* error = std::get_if<std::exception_ptr>(&*result)) {
+        std::fprintf(stderr, "mirl-probe save: %s\n", describe(*error).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "saved %s\n", options->output.c_str());
+    return 0;
+}
+
+const mirl::probe::Registration registration{
+    "save", "save URL -o FILE [--encrypt --password-stdin] [--header 'Name: value']...", runSave};
+
+}  // namespace
