@@ -135,13 +135,23 @@ bool AppPlayerShell::liveCaptionsEnabled() const {
     return Preference::boolValue(Preference::Key::liveCaptionsEnabled);
 }
 
-void AppPlayerShell::showAlert(const std::string& key) {
+void AppPlayerShell::showAlert(const std::string& key) { showAlert(key, ""); }
+
+void AppPlayerShell::showAlert(const std::string& key, const std::string& detail) {
     alertsShown_.push_back(key);
+    alertDetails_.push_back(detail);
     if (options_.alertsToStandardError) {
-        std::fprintf(stderr, "MirlPlay: %s\n", Localization::string("alert." + key).c_str());
+        std::string text = Localization::string("alert." + key);
+        // One line: the detail's paragraphs joined.
+        std::string line = detail;
+        for (auto at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at))
+            line.replace(at, 2, ": ");
+        if (!line.empty()) text += " " + line;
+        std::fprintf(stderr, "MirlPlay: %s\n", text.c_str());
         return;
     }
-    Utility::showAlert(key);
+    Utility::showAlert(key, std::nullopt, std::nullopt, Utility::AlertStyle::critical, nullptr,
+                       std::nullopt, false, detail);
 }
 
 void AppPlayerShell::quickFontPickerWindow(

@@ -47,6 +47,8 @@ class AppPlayerShell final : public PlayerShell {
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
     const std::vector<std::string>& alertsShown() const { return alertsShown_; }
+    // The informative text of each alert shown, empty where it had none.
+    const std::vector<std::string>& alertDetails() const { return alertDetails_; }
     const std::vector<MainWindowController*>& windows() const { return windows_; }
     // An encrypted file is being unlocked: what it opens is still to come.
     bool isUnlockingEncryptedMedia() const;
@@ -74,6 +76,7 @@ class AppPlayerShell final : public PlayerShell {
     void openURLPanelFailedToLoad() override {}
     void reportPlaybackHandoffFailed() override {}
     void showAlert(const std::string& key) override;
+    void showAlert(const std::string& key, const std::string& detail) override;
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
                                std::function<void(std::optional<std::string>)> callback) override;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
@@ -99,6 +102,7 @@ class AppPlayerShell final : public PlayerShell {
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<MainWindowController*> windows_;
     std::vector<std::string> alertsShown_;
+    std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
 };
 

@@ -249,6 +249,10 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     newSession(true).openArguments({damaged.string()});
     ASSERT_TRUE(runSession());
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"error_open"});
+    // It names the file and says what is wrong with it.
+    EXPECT_EQ(session_->shell().alertDetails(),
+              std::vector<std::string>{
+                  "damaged.mp4\n\nThe file is damaged or is not a format that can be played."});
 
     // Without a screen nobody can type an encrypted file's password: it
     // stays locked (standard error says why), and nothing else is tried.

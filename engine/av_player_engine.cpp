@@ -58,8 +58,7 @@ std::shared_ptr<AVPlayerEngine> AVPlayerEngine::create(std::unique_ptr<media::Pl
 }
 
 AVPlayerEngine::AVPlayerEngine(std::unique_ptr<media::Player> player)
-    : avPlayer_(std::move(player)),
-      externalSubtitleOverlay_(std::make_shared<SubtitleOverlay>()) {}
+    : avPlayer_(std::move(player)), externalSubtitleOverlay_(std::make_shared<SubtitleOverlay>()) {}
 
 void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {
     externalSubtitleOverlay_ = overlay ? std::move(overlay) : std::make_shared<SubtitleOverlay>();
@@ -137,6 +136,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
+    loadFailureReason_.reset();
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
 
@@ -154,9 +154,9 @@ void AVPlayerEngine::finishLoad(const MediaURL& url, bool autoPlay, bool wantsPl
         return;
     }
     if (attachedAudioURL_) {
-        engineLog("skipping separate audio merge for HLS " +
-                      Logger::privacySafeURL(url.absoluteString),
-                  Logger::Level::warning);
+        engineLog(
+            "skipping separate audio merge for HLS " + Logger::privacySafeURL(url.absoluteString),
+            Logger::Level::warning);
         attachedAudioURL_.reset();
         if (auto d = delegate()) d->engineHandoffAudioComposeFailed();
     }
@@ -253,18 +253,18 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
     const bool wasPlaying = !isPausedFlag_;
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
-    MainQueue::post(
-        whileAlive(weak_from_this(), [url, position, wasPlaying, generation](AVPlayerEngine& self) {
-            if (!self.loadGeneration_.isCurrent(generation)) return;
-            auto reloaded = whileAlive(self.weak_from_this(), [url, position, wasPlaying, generation](
-                                                                  AVPlayerEngine& self, ItemPtr item) {
-                if (!item || !self.loadGeneration_.isCurrent(generation)) return;
-                self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
-                self.dropEncryptedMediaOfNonEncryptedReload(url);
-                if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
-            });
-            self.buildReloadedItem(url, generation, std::move(reloaded));
-        }));
+    MainQueue::post(whileAlive(weak_from_this(), [url, position, wasPlaying,
+                                                  generation](AVPlayerEngine& self) {
+        if (!self.loadGeneration_.isCurrent(generation)) return;
+        auto reloaded = whileAlive(self.weak_from_this(), [url, position, wasPlaying, generation](
+                                                              AVPlayerEngine& self, ItemPtr item) {
+            if (!item || !self.loadGeneration_.isCurrent(generation)) return;
+            self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
+            self.dropEncryptedMediaOfNonEncryptedReload(url);
+            if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
+        });
+        self.buildReloadedItem(url, generation, std::move(reloaded));
+    }));
 }
 
 void AVPlayerEngine::stop() {
@@ -317,14 +317,8 @@ void AVPlayerEngine::shutdown() {
 TrackEntry AVPlayerEngine::trackDict(std::int64_t id, const std::string& type,
                                      const std::string& title, const std::string& lang,
                                      bool selected, bool external) {
-    return {{"id", id},
-            {"type", type},
-            {"default", false},
-            {"forced", false},
-            {"image", false},
-            {"selected", selected},
-            {"external", external},
-            {"title", title},
+    return {{"id", id},       {"type", type},         {"default", false},     {"forced", false},
+            {"image", false}, {"selected", selected}, {"external", external}, {"title", title},
             {"lang", lang}};
 }
 
@@ -355,17 +349,18 @@ void AVPlayerEngine::loadAssetMetadata(const std::shared_ptr<media::Asset>& asse
     // The layer learns every property in one pass over the container, so
     // one query stands for the duration, track and group loads; a failed
     // pass counts as every property absent.
-    asset->loadInfo([weak = weak_from_this(), weakItem = std::weak_ptr(item), generation](
-                        const media::AssetInfo& info, const std::optional<media::MediaError>& error) {
-        std::optional<media::AssetInfo> loaded;
-        if (!error) loaded = info;
-        MainQueue::post([weak, weakItem, generation, loaded = std::move(loaded)] {
-            auto self = weak.lock();
-            auto strong = weakItem.lock();
-            if (!self || !strong) return;
-            self->applyAssetMetadata(loaded ? &*loaded : nullptr, strong, generation);
+    asset->loadInfo(
+        [weak = weak_from_this(), weakItem = std::weak_ptr(item), generation](
+            const media::AssetInfo& info, const std::optional<media::MediaError>& error) {
+            std::optional<media::AssetInfo> loaded;
+            if (!error) loaded = info;
+            MainQueue::post([weak, weakItem, generation, loaded = std::move(loaded)] {
+                auto self = weak.lock();
+                auto strong = weakItem.lock();
+                if (!self || !strong) return;
+                self->applyAssetMetadata(loaded ? &*loaded : nullptr, strong, generation);
+            });
         });
-    });
 }
 
 void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const ItemPtr& item,
@@ -430,9 +425,9 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (info && info->legibleGroup) {
         legibleGroup_ = info->legibleGroup;
         for (const auto& option : legibleGroup_->options) {
-            auto entry = trackDict(id, "sub", option.displayName,
-                                   option.localeIdentifier.value_or("und"),
-                                   id == selectedSid_ && !activeExternalSubtitlePath_, false);
+            auto entry =
+                trackDict(id, "sub", option.displayName, option.localeIdentifier.value_or("und"),
+                          id == selectedSid_ && !activeExternalSubtitlePath_, false);
             entry["codec"] = std::string("subrip");
             trackList_.push_back(std::move(entry));
             selectionByTrackId_[id] = {media::MediaCharacteristic::legible, option};
@@ -448,10 +443,11 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     }
 
     // Album art: a still picture beside audio.
-    const bool hasAudio = std::any_of(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
-        const auto* type = std::any_cast<std::string>(&e.at("type"));
-        return type && *type == "audio";
-    });
+    const bool hasAudio =
+        std::any_of(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
+            const auto* type = std::any_cast<std::string>(&e.at("type"));
+            return type && *type == "audio";
+        });
     if (hasAudio && !videoRates.empty()) {
         std::size_t k = 0;
         for (auto& entry : trackList_) {
@@ -481,8 +477,8 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
             break;
         }
     }
-    const auto path =
-        activeExternalSubtitlePath_ ? activeExternalSubtitlePath_ : externalSubtitlePath(selectedSid_);
+    const auto path = activeExternalSubtitlePath_ ? activeExternalSubtitlePath_
+                                                  : externalSubtitlePath(selectedSid_);
     if (path) {
         activeExternalSubtitlePath_ = path;
         loadActiveSubtitleIntoOverlay(*path);
@@ -512,7 +508,8 @@ void AVPlayerEngine::loadActiveSubtitleIntoOverlay(const std::string& path) {
 }
 
 void AVPlayerEngine::deselectLegible(const ItemPtr& item) {
-    if (item && legibleGroup_) item->selectMediaOption(std::nullopt, media::MediaCharacteristic::legible);
+    if (item && legibleGroup_)
+        item->selectMediaOption(std::nullopt, media::MediaCharacteristic::legible);
 }
 
 std::optional<std::string> AVPlayerEngine::externalSubtitlePath(std::int64_t trackId) const {
@@ -552,11 +549,13 @@ void AVPlayerEngine::applySubtitleSelection(const ItemPtr& item, std::int64_t id
 void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
     if (!currentItem_) return;
     if (type == "video" || type == "vid") {
-        const auto videos = std::count_if(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
-            const auto found = e.find("type");
-            const auto* t = found == e.end() ? nullptr : std::any_cast<std::string>(&found->second);
-            return t && *t == "video";
-        });
+        const auto videos =
+            std::count_if(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
+                const auto found = e.find("type");
+                const auto* t =
+                    found == e.end() ? nullptr : std::any_cast<std::string>(&found->second);
+                return t && *t == "video";
+            });
         if (videos >= 2 && id != 0 && id != selectedVid_) {
             engineLog("video track switching is not supported", Logger::Level::verbose);
         }
@@ -714,10 +713,9 @@ bool AVPlayerEngine::hasSupportedExternalSubtitle() const {
         SubtitleSupport::isSupportedExternalSubtitle(*activeExternalSubtitlePath_)) {
         return true;
     }
-    return std::any_of(externalSubtitlePaths_.begin(), externalSubtitlePaths_.end(),
-                       [](const std::string& p) {
-                           return SubtitleSupport::isSupportedExternalSubtitle(p);
-                       });
+    return std::any_of(
+        externalSubtitlePaths_.begin(), externalSubtitlePaths_.end(),
+        [](const std::string& p) { return SubtitleSupport::isSupportedExternalSubtitle(p); });
 }
 
 void AVPlayerEngine::setSubVisibility(bool visible) {
@@ -774,12 +772,13 @@ void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds
 }
 
 std::optional<std::vector<SubtitleSupport::Cue>> AVPlayerEngine::activeSubtitleCues() {
-    const auto path =
-        activeExternalSubtitlePath_ ? activeExternalSubtitlePath_ : externalSubtitlePath(selectedSid_);
+    const auto path = activeExternalSubtitlePath_ ? activeExternalSubtitlePath_
+                                                  : externalSubtitlePath(selectedSid_);
     if (!path) return std::nullopt;
     std::ostringstream key;
     key << *path << "|" << subDelay_;
-    if (const auto cached = subtitleCuesCache_.find(key.str()); cached != subtitleCuesCache_.end()) {
+    if (const auto cached = subtitleCuesCache_.find(key.str());
+        cached != subtitleCuesCache_.end()) {
         return cached->second;
     }
     // The reader takes paths and file URLs alike; a path has its "~" expanded.
@@ -946,6 +945,7 @@ void AVPlayerEngine::handleItemFailed(const ItemPtr& item) {
                     " referer=" + Logger::privacySafeURL(referer) +
                     " audio=" + Logger::privacySafeURL(attachedAudioURL_),
                 Logger::Level::error);
+    if (error) loadFailureReason_ = error->reason();
     if (auto d = delegate()) {
         d->engineSubtitleStatus("Playback failed: " + message);
         d->engineDidEndFile(false);

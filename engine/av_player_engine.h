@@ -12,11 +12,11 @@
 #include "live-captions/live_caption_engine.h"
 #include "network-media/handoff_header_injection.h"
 #include "network-media/handoff_loopback_server.h"
-#include "subtitles/subtitle_auto_loader.h"
-#include "subtitles/subtitle_support.h"
 #include "platform/dispatch/generation.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
+#include "subtitles/subtitle_auto_loader.h"
+#include "subtitles/subtitle_support.h"
 
 namespace mirl {
 
@@ -62,9 +62,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     const std::optional<std::string>& activeExternalSubtitlePath() const {
         return activeExternalSubtitlePath_;
     }
-    const std::vector<std::string>& externalSubtitlePaths() const {
-        return externalSubtitlePaths_;
-    }
+    const std::vector<std::string>& externalSubtitlePaths() const { return externalSubtitlePaths_; }
     double videoFrameRate() const { return videoFrameRate_; }
 
     // The engine as a client of the automatic subtitle loader: active while
@@ -109,6 +107,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> currentPath() const override;
     bool isIdle() const override { return isIdle_; }
     bool eofReached() const override { return eofReached_; }
+    std::optional<std::string> loadFailureReason() const override { return loadFailureReason_; }
 
     void seek(double time, bool exact, std::function<void()> completion) override;
     void seek(double value, const std::string& mode) override;
@@ -216,7 +215,6 @@ class AVPlayerEngine final : public PlaybackEngine,
     void stopLiveCaptions() override;
     bool toggleLiveCaptions() override;
 
-
     // Web hand-off: the page's referer and user agent kept for the media.
     struct WebHandoffContext {
         std::string referer;
@@ -226,9 +224,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     static constexpr const char* defaultHandoffUserAgent =
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, like "
         "Gecko) Version/18.0 Safari/605.1.15";
-    const std::optional<WebHandoffContext>& webHandoffContext() const {
-        return webHandoffContext_;
-    }
+    const std::optional<WebHandoffContext>& webHandoffContext() const { return webHandoffContext_; }
     // The request headers hand-off media is fetched with.
     std::map<std::string, std::string> handoffHTTPHeaders() const;
     // Whether requests must go through the loopback proxy to carry them.
@@ -285,8 +281,7 @@ class AVPlayerEngine final : public PlaybackEngine,
                            const ItemPtr& item, Ticket generation);
     void applyAssetMetadata(const platform::media::AssetInfo* info, const ItemPtr& item,
                             Ticket generation);
-    TrackEntry externalSubtitleEntry(const std::string& path, std::int64_t id,
-                                     bool selected) const;
+    TrackEntry externalSubtitleEntry(const std::string& path, std::int64_t id, bool selected) const;
     void markSelectedTrack(const std::string& type, std::int64_t id);
     void applySubtitleSelection(const ItemPtr& item, std::int64_t id);
     void deselectLegible(const ItemPtr& item);
@@ -345,8 +340,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     void makeHandoffAsset(const MediaURL& url, Ticket generation,
                           std::function<void(AssetPtr)> done);
     AssetPtr makeDirectHandoffAsset(const MediaURL& url, Ticket generation) const;
-    void ensureHandoffLoopbackSession(std::map<std::string, std::string> headers,
-                                      Ticket generation, SessionCallback callback);
+    void ensureHandoffLoopbackSession(std::map<std::string, std::string> headers, Ticket generation,
+                                      SessionCallback callback);
     void releaseHandoffLoopbackSession();
 
     // A-B loop.
@@ -370,6 +365,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<AVMediaSource> currentMedia_;
     bool isIdle_ = true;
     bool eofReached_ = false;
+    std::optional<std::string> loadFailureReason_;
     bool isSeeking_ = false;
     std::map<std::string, std::string> httpHeaders_;
     std::optional<std::string> referrer_;

@@ -81,6 +81,10 @@ class PlaybackEngine {
     virtual std::optional<std::string> currentPath() const = 0;
     virtual bool isIdle() const = 0;
     virtual bool eofReached() const = 0;
+    // Why the latest load failed, in words for the user ("The file is
+    // damaged or is not a format that can be played."); none while it has
+    // not failed or when the media layer gave no reason.
+    virtual std::optional<std::string> loadFailureReason() const = 0;
 
     // Transport. A negative target seeks to 0; only the latest of
     // overlapping seeks reports its end and runs its completion.

@@ -340,6 +340,12 @@ std::int32_t PlaybackController::handleSet(const Args& args) {
     if (decimals.contains(name)) {
         const auto value = parseDouble(text);
         if (!value || !std::isfinite(*value)) return refuse();
+        // The engine plays forwards only: a negative speed would be stored
+        // and read back while the engine went on at its slowest rate.
+        if (name == "speed" && *value < 0) {
+            log("Refused to set speed: \"" + text + "\" is negative", Level::warning);
+            return -1;
+        }
         setDouble(name, *value, Level::debug);
     } else if (integers.contains(name)) {
         const auto value = parseInteger(text);
@@ -575,6 +581,18 @@ void PlaybackController::setDouble(const std::string& name, double value, Level 
 std::int32_t PlaybackController::setString(const std::string& name, const std::string& value,
                                            Level level) {
     storeAndApply(name, value, value, level);
+    // Text under a name whose effect needs a flag or a number is kept and
+    // announced, but it changes nothing: that is no success.
+    static const std::set<std::string> typed = {
+        "pause",      "mute",          "volume",  "speed",         "ab-loop-a",
+        "ab-loop-b",  "sub-delay",     "sub-pos", "sub-scale",     "secondary-sub-delay",
+        "secondary-sub-pos", "vid",    "aid",     "sid",           "secondary-sid",
+        "sub-visibility", "secondary-sub-visibility", "fullscreen"};
+    if (typed.contains(name)) {
+        log("Property " + name + " does not take text: \"" + value + "\" has no effect",
+            Level::warning);
+        return -1;
+    }
     return 0;
 }
 

@@ -72,6 +72,8 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void setFlag(const std::string& name, bool value, Level level);
     void setInt(const std::string& name, std::int64_t value, Level level);
     void setDouble(const std::string& name, double value, Level level);
+    // 0, or -1 when the name's effect needs a flag or a number: the text is
+    // still stored and announced, but changes nothing.
     std::int32_t setString(const std::string& name, const std::string& value, Level level);
     std::int64_t getInt(const std::string& name) const;
     double getDouble(const std::string& name) const;

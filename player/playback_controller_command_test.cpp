@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"set sid +4", 0, {"selectTrack(4,sid)"}},
         CommandCase{"set ab-loop-a five", -1, {}}, CommandCase{"set volume 50%", -1, {}},
         CommandCase{"set speed nan", -1, {}}, CommandCase{"set sub-scale inf", -1, {}},
-        CommandCase{"set aid 1.5", -1, {}},
+        CommandCase{"set aid 1.5", -1, {}}, CommandCase{"set speed -5", -1, {}},
+        CommandCase{"set speed 0.25", 0, {"setRate(0.25)"}},
         // Flags are spelled yes or no, as in the default key bindings.
         CommandCase{"set pause yes", 0, {"setPaused(true)"}},
         CommandCase{"set mute no", 0, {"setMuted(false)"}},

@@ -108,6 +108,23 @@ TEST_F(PlaybackControllerTest, SettersApplyOnlyValuesOfTheExpectedType) {
     EXPECT_DOUBLE_EQ(controller->getDouble("aid"), 3);
 }
 
+// Text for a flag or a number is kept and announced as before, but it has no
+// effect, and the status says so; text properties and names the engine does
+// not know take text and succeed.
+TEST_F(PlaybackControllerTest, TextForAFlagOrANumberIsNoSuccess) {
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"volume", -1}, {"speed", -1},        {"pause", -1},       {"sid", -1},
+        {"sub-scale", -1}, {"referrer", 0},   {"keep-open", 0},    {"no-such-property", 0},
+    };
+    for (const auto& [name, status] : cases) {
+        SCOPED_TRACE(name);
+        engine->calls.clear();
+        EXPECT_EQ(controller->setString(name, "abc", Level::debug), status);
+        EXPECT_EQ(controller->getString(name), "abc");
+    }
+    EXPECT_DOUBLE_EQ(controller->getDouble("volume"), engine->volumeValue * 100);
+}
+
 TEST_F(PlaybackControllerTest, SubScaleIsClampedForTheEngineOnly) {
     controller->setDouble("sub-scale", 50, Level::debug);
     controller->setDouble("sub-scale", 0.01, Level::debug);

@@ -716,7 +716,10 @@ void PlayerCore::idleActiveChanged() {
     if (receivedEndFileWhileLoading) {
         const auto state = info_.state();
         if (state == PlayerState::loading || state == PlayerState::starting) {
-            postToSelf([](PlayerCore& player) { player.handleFailedOpen(); });
+            // The file's name is taken now: the URL is cleared below.
+            postToSelf([detail = openFailureDetail()](PlayerCore& player) {
+                player.handleFailedOpen(detail);
+            });
             info_.setCurrentURL(std::nullopt);
             info_.isNetworkResource = false;
         }
@@ -743,15 +746,27 @@ void PlayerCore::idleActiveChanged() {
     }
 }
 
-void PlayerCore::handleFailedOpen() {
+std::string PlayerCore::openFailureDetail() const {
+    std::string detail;
+    if (const auto& url = info_.currentURL())
+        detail = media_url::lastPathComponent(url->absoluteString);
+    if (const auto reason = playback_->engine().loadFailureReason()) {
+        detail += (detail.empty() ? "" : "\n\n") + *reason;
+    }
+    return detail;
+}
+
+void PlayerCore::handleFailedOpen(const std::string& detail) {
     mainWindow_->setPendingShow(false);
     const bool browserHandoff = shell().hasPendingBrowserHandoff();
     if (shell().isOpenURLPanelVisible()) {
         shell().openURLPanelFailedToLoad();
     } else if (browserHandoff) {
         shell().reportPlaybackHandoffFailed();
-    } else {
+    } else if (detail.empty()) {
         shell().showAlert("error_open");
+    } else {
+        shell().showAlert("error_open", detail);
     }
     const bool keepOpen =
         browserHandoff || shell().liveCaptionsEnabled() || info_.isNetworkResource;

@@ -376,7 +376,10 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void finishBackgroundFileStart(const std::string& path, std::int64_t ticket);
     void resumePlaybackAfterLoadIfNeeded();
     bool shouldClosePlayerWindowOnIdle() const;
-    void handleFailedOpen();
+    // The name of the file that did not open and the engine's reason, for
+    // the alert; empty when neither is known.
+    std::string openFailureDetail() const;
+    void handleFailedOpen(const std::string& detail);
     void writeLastUsedDate(const std::string& filePath);
     void stopBackgroundTask();
     // Plays on the configured output device; one the engine does not list

@@ -157,6 +157,39 @@ TEST_F(FileEventsTest, AFailedOpenIsReportedOnceWhateverTheEngineRepeats) {
     }
 }
 
+// The alert keeps its text and says which file failed and why, so that a
+// damaged file, an empty one and one of an unknown kind can be told apart.
+TEST_F(FileEventsTest, TheOpenErrorAlertNamesTheFileAndTheEnginesReason) {
+    struct Case {
+        std::string url;
+        std::optional<std::string> reason;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"file:///v/My%20Clip.mp4", "The file is damaged or is not a format that can be played.",
+         "My Clip.mp4\n\nThe file is damaged or is not a format that can be played."},
+        {"https://cdn.example/a/empty.mkv?token=1",
+         "The media has no audio or video that can be played.",
+         "empty.mkv\n\nThe media has no audio or video that can be played."},
+        {"file:///v/notes.xyz", std::nullopt, "notes.xyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        PlayerCore::resetForTesting();
+        shell = std::make_shared<RecordingPlayerShell>();
+        PlayerCore::setShell(shell);
+        PlayerCore& failing = PlayerCore::firstPlayer();
+        failing.openURLs({MediaURL{c.url}}, false);
+        nextTurn();
+        shell->playbacks[0]->fakeEngine.failureReason = c.reason;
+        failing.fileEnded(false);
+        failing.idleActiveChanged();
+        nextTurn();
+        EXPECT_EQ(count(shell->transcript, "shell: alert error_open"), 1u);
+        EXPECT_EQ(shell->alertDetails, std::vector<std::string>{c.detail});
+    }
+}
+
 // After a failed open the report goes to one place; the window closes
 // unless something still needs it.
 TEST_F(FileEventsTest, AFailedOpenClosesItsWindowOnlyWhenNothingKeepsIt) {

@@ -64,6 +64,8 @@ class PlayerShell {
     virtual void reportPlaybackHandoffFailed() = 0;
     // A critical alert of the "alert." key.
     virtual void showAlert(const std::string& key) = 0;
+    // The same with an informative text under the message.
+    virtual void showAlert(const std::string& key, const std::string& detail) = 0;
     // The font picker with the font selected; the callback gets the chosen
     // name once the user confirms.
     virtual void quickFontPickerWindow(

@@ -70,7 +70,8 @@ int responseOf(QMessageBox* box, QAbstractButton* first) {
 
 void showAlert(const std::string& key, const std::optional<std::string>& comment,
                const Arguments& arguments, AlertStyle style, QWidget* sheetWindow,
-               const std::optional<std::string>& suppressionKey, bool disableMenus) {
+               const std::optional<std::string>& suppressionKey, bool disableMenus,
+               const std::optional<std::string>& detail) {
     if (suppressionKey && settings_access::boolSetting(*suppressionKey, false)) return;
     auto* box = new QMessageBox(sheetWindow);
     QCheckBox* suppression = nullptr;
@@ -93,8 +94,10 @@ void showAlert(const std::string& key, const std::optional<std::string>& comment
             break;
     }
     box->setWindowTitle(box->text());
-    box->setInformativeText(
-        q(localized("alert." + key, comment, arguments.value_or(std::vector<std::string>{}))));
+    std::string message =
+        localized("alert." + key, comment, arguments.value_or(std::vector<std::string>{}));
+    if (detail && !detail->empty()) message += "\n\n" + *detail;
+    box->setInformativeText(q(message));
     box->addButton(q(Localization::string("general.ok", "OK")), QMessageBox::AcceptRole);
     if (disableMenus) setMenusEnabled(false);
     present(box, sheetWindow, [=](int) {

@@ -38,14 +38,14 @@ struct ValidationResult {
 using Arguments = std::optional<std::vector<std::string>>;
 
 // Title by style, message "alert." + key formatted with the arguments (also
-// without any, so "%%" still becomes "%"). With a suppression key whose
-// setting is on nothing is shown; otherwise the alert offers a box that
-// switches it on.
+// without any, so "%%" still becomes "%"), and the detail, when given, in a
+// paragraph of its own under it. With a suppression key whose setting is on
+// nothing is shown; otherwise the alert offers a box that switches it on.
 void showAlert(const std::string& key, const std::optional<std::string>& comment = std::nullopt,
                const Arguments& arguments = std::nullopt, AlertStyle style = AlertStyle::critical,
                QWidget* sheetWindow = nullptr,
                const std::optional<std::string>& suppressionKey = std::nullopt,
-               bool disableMenus = false);
+               bool disableMenus = false, const std::optional<std::string>& detail = std::nullopt);
 
 // An OK/Cancel question. Modal: whether OK was pressed (the callback is not
 // called). As a sheet: false at once; the callback later gets the response.

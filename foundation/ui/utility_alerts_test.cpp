@@ -53,6 +53,19 @@ TEST_F(UtilityAlertsTest, AlertShowsTitleByStyleAndTheFormattedMessage) {
     EXPECT_EQ(message, "Cannot find the config file.");
 }
 
+TEST_F(UtilityAlertsTest, ADetailFollowsTheMessageInAParagraphOfItsOwn) {
+    QString message;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        message = box->informativeText();
+        box->accept();
+    });
+    Utility::showAlert("error_open", std::nullopt, std::nullopt, Utility::AlertStyle::critical,
+                       nullptr, std::nullopt, false, std::string("clip.mp4\n\nIt is damaged."));
+    EXPECT_EQ(message, "The file could not be opened.\n\nclip.mp4\n\nIt is damaged.");
+}
+
 TEST_F(UtilityAlertsTest, MenusAreOffWhileAnAlertThatAsksForItIsOpen) {
     std::vector<bool> states;
     Utility::setMenuEnabler([&](bool enabled) { states.push_back(enabled); });

@@ -38,11 +38,17 @@ const char* summary(MediaError::Kind kind) {
             return "The media uses a codec that cannot be decoded.";
         case MediaError::Kind::outputUnavailable:
             return "No audio or video output is available.";
+        case MediaError::Kind::unseekableSource:
+            return "The media cannot be played from where it is read: its index comes after its "
+                   "data, and the source cannot go back to the data (the server does not offer "
+                   "byte ranges).";
     }
     return "The media could not be played.";
 }
 
 }  // namespace
+
+std::string MediaError::reason(Kind kind) { return summary(kind); }
 
 MediaError MediaError::fromFFmpeg(int averror, const std::string& what) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

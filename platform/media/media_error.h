@@ -23,6 +23,7 @@ class MediaError : public std::exception {
         corruptData,         // damaged or truncated media
         decoderUnavailable,  // the codec is not supported
         outputUnavailable,   // no audio or video output could be opened
+        unseekableSource,    // the data is behind the reader and the source cannot go back
     };
 
     MediaError(Kind kind, std::string description, int code = 0);
@@ -35,6 +36,9 @@ class MediaError : public std::exception {
     const std::string& domain() const { return domain_; }
     int code() const { return code_; }
     const std::string& description() const { return description_; }
+    // What a user can make of the kind, without the library's details.
+    std::string reason() const { return reason(kind_); }
+    static std::string reason(Kind kind);
     const char* what() const noexcept override { return description_.c_str(); }
     std::optional<int> httpStatus() const { return httpStatus_; }
     const MediaError* underlying() const { return underlying_.get(); }

@@ -432,7 +432,7 @@ class PlaybackPipeline::Impl {
 
     void runDemux() {
         const bool opened = open();
-        if (!opened || stopping()) return;
+        if (!opened || stopping() || !firstPacketsReadable()) return;
         {
             std::lock_guard lock(item_->mutex);
             item_->status = PlayerItemStatus::readyToPlay;
@@ -442,6 +442,45 @@ class PlaybackPipeline::Impl {
         if (audioStream_ >= 0) audioThread_ = std::thread([this] { runAudio(); });
         presentThread_ = std::thread([this] { runPresenter(); });
         demuxLoop();
+    }
+
+    // A source that cannot seek and opens but cannot give its first packet
+    // cannot be played; saying so now is a failed load instead of an item
+    // that is ready and never shows a picture. The common case: an MP4 whose
+    // index comes after its data, from a server without byte ranges —
+    // reading the index took the reader past the data, with no way back.
+    // The first packet is read from a second opening of the source, so the
+    // one that plays is left as it is. (HLS seeks by segment, not by byte.)
+    bool firstPacketsReadable() {
+        for (auto& input : inputs_) {
+            AVFormatContext* fmt = input.source->context();
+            const bool seekable = !fmt->pb || (fmt->pb->seekable & AVIO_SEEKABLE_NORMAL) ||
+                                  std::string(fmt->iformat->name) == "hls";
+            if (seekable) continue;
+            std::optional<MediaError> failure;
+            try {
+                const auto trial = openSource(input.asset);
+                AVPacket* packet = av_packet_alloc();
+                int rc = AVERROR(EAGAIN);
+                while (rc == AVERROR(EAGAIN) && !stopping())
+                    rc = av_read_frame(trial->context(), packet);
+                av_packet_free(&packet);
+                if (rc < 0 && rc != AVERROR_EOF && !stopping()) {
+                    const MediaError error = trial->errorFor(rc, "reading the first packet");
+                    if (!error.isCancellation()) {
+                        const auto kind = MediaError::Kind::unseekableSource;
+                        failure = MediaError(kind, MediaError::reason(kind), error.code());
+                    }
+                }
+            } catch (const MediaError& error) {
+                if (!error.isCancellation()) failure = error;
+            }
+            if (failure) {
+                fail(*failure);
+                return false;
+            }
+        }
+        return true;
     }
 
     bool queuesFull() const {

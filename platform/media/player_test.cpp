@@ -479,6 +479,23 @@ TEST(PlayerTest, HTTPErrorFailsTheItem) {
     EXPECT_EQ(p.item->error()->httpStatus(), 403);
 }
 
+// An MP4 whose index follows its data, from a server without byte ranges:
+// reading the index passes the data for good. The load fails with that
+// reason instead of an item that is ready and never plays; the same file
+// from a server with ranges plays.
+TEST(PlayerTest, AnIndexAfterTheDataFromAServerWithoutRangesFailsTheLoad) {
+    testing::LoopbackHttpServer server(testing::testMediaDirectory());
+    server.refuseRanges("basic.mp4");
+    Playback p(PlayerItem::make(Asset::make(server.url("basic.mp4"))));
+    ASSERT_TRUE(waitUntil([&] { return p.item->status() != PlayerItemStatus::unknown; }, 30s));
+    ASSERT_EQ(p.item->status(), PlayerItemStatus::failed);
+    EXPECT_EQ(p.item->error()->kind(), MediaError::Kind::unseekableSource);
+    EXPECT_NE(p.item->error()->description().find("byte ranges"), std::string::npos);
+
+    Playback ranged(PlayerItem::make(Asset::make(server.url("long.mp4"))));
+    ASSERT_TRUE(ranged.ready());
+}
+
 TEST(PlayerTest, UserAgentAndHeadersReachTheServer) {
     testing::LoopbackHttpServer server(testing::testMediaDirectory());
     AssetOptions options;

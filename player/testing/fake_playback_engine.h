@@ -25,6 +25,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::optional<std::string> currentPathValue;
     bool idle = true;
     bool eof = false;
+    std::optional<std::string> failureReason;
     bool paused = false;
     float playbackRateValue = 1.0f;
     double currentTimeValue = 0;
@@ -96,6 +97,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::optional<std::string> currentPath() const override { return currentPathValue; }
     bool isIdle() const override { return idle; }
     bool eofReached() const override { return eof; }
+    std::optional<std::string> loadFailureReason() const override { return failureReason; }
 
     void seek(double time, bool exact, std::function<void()> completion) override {
         calls.push_back("seek(to=" + doubleDescription(time) + ",exact=" +

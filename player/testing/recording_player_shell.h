@@ -275,6 +275,8 @@ class ManualThumbnails : public PlayerThumbnails {
 class RecordingPlayerShell : public PlayerShell {
   public:
     Transcript transcript;
+    // The informative texts of the alerts that carry one, in order.
+    std::vector<std::string> alertDetails;
     std::map<int, RecordingPlayback*> playbacks;
     std::map<int, RecordingWindow*> windows;
     PlayerCore* mainPlayer = nullptr;
@@ -342,6 +344,10 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: browser handoff failed");
     }
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
+    void showAlert(const std::string& key, const std::string& detail) override {
+        transcript.push_back("shell: alert " + key);
+        alertDetails.push_back(detail);
+    }
     std::function<void(std::optional<std::string>)> fontPickerCallback;
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
                                std::function<void(std::optional<std::string>)> callback) override {

@@ -238,32 +238,12 @@ void prepareEncryptedSource(mirl::PlaybackEngine& engine, const std::string& sou
     }
 }
 
-std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0') return std::nullopt;
-    return value;
-}
-
-// Sets a property with the type its text reads as: yes/no a flag, a whole
-// number for a track id an integer, any other number a double, else text.
+// Through the controller's "set" command, as a key binding sets it: the
+// value is read as the property's type, and one it refuses answers -1.
 std::int32_t applySetting(mirl::PlaybackController& controller, const std::string& name,
                           const std::string& value) {
-    if (value == "yes" || value == "no") {
-        controller.setFlag(name, value == "yes", Level::debug);
-        return 0;
-    }
-    const bool trackId = name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
-    if (const auto parsed = number(value)) {
-        if (trackId) {
-            controller.setInt(name, static_cast<std::int64_t>(*parsed), Level::debug);
-        } else {
-            controller.setDouble(name, *parsed, Level::debug);
-        }
-        return 0;
-    }
-    return controller.setString(name, value, Level::debug);
+    return controller.command(mirl::PlaybackCommand("set"), {name, value}, false, Level::debug,
+                              nullptr);
 }
 
 void dumpTrackList(const mirl::PlaybackEngine& engine) {

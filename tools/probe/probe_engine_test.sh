@@ -18,6 +18,7 @@ make_clip "$scratch/clip.mp4" 2
 
 out=$scratch/out.jsonl
 PULSE_SERVER=unix:/nonexistent "$probe" engine "$scratch/clip.mp4" \
+  --set volume=50 --set volume=abc --set speed=-5 --set pause=maybe \
   --cmd "seek 1 absolute+exact" --cmd "no-such-command" --dump track-list >"$out" 2>"$scratch/log"
 
 # What the probe printed last goes with every failure.
@@ -33,6 +34,11 @@ loaded=$(line_of '"name":"engineDidLoadFile"')
 grep -q '"kind":"command","name":"loadfile","result":0' "$out" || fail "loadfile did not answer 0"
 grep -q '"kind":"command","name":"seek 1 absolute+exact","result":0' "$out" || fail "seek did not answer 0"
 grep -q '"kind":"command","name":"no-such-command","result":-1' "$out" || fail "unknown command did not answer -1"
+# A value the property cannot take is refused, not reported as set.
+grep -q '"kind":"set","name":"volume","value":"50","result":0' "$out" || fail "volume=50 was not set"
+for refused in '"volume","value":"abc"' '"speed","value":"-5"' '"pause","value":"maybe"'; do
+  grep -q "\"kind\":\"set\",\"name\":$refused,\"result\":-1" "$out" || fail "$refused was not refused"
+done
 grep -q '"kind":"property","name":"duration"' "$out" || fail "no duration property event"
 grep -q '"kind":"dump","name":"track-list","tracks":\[' "$out" || fail "no track list"
 grep -q '"loads":1' "$out" || fail "summary does not count one load"

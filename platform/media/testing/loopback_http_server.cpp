@@ -51,6 +51,11 @@ void LoopbackHttpServer::stallPath(const std::string& path) {
     stalls_.push_back("/" + path);
 }
 
+void LoopbackHttpServer::refuseRanges(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    wholeOnly_.push_back("/" + path);
+}
+
 std::vector<std::string> LoopbackHttpServer::requestHeads() const {
     std::lock_guard lock(mutex_);
     return heads_;
@@ -107,12 +112,14 @@ void LoopbackHttpServer::answer(int client) {
     if (range != std::string::npos) rangeStart = std::atoll(request.c_str() + range + 13);
     int status = 0;
     bool stall = false;
+    bool wholeOnly = false;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
         heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
         if (auto it = failures_.find(path); it != failures_.end()) status = it->second;
         stall = std::find(stalls_.begin(), stalls_.end(), path) != stalls_.end();
+        wholeOnly = std::find(wholeOnly_.begin(), wholeOnly_.end(), path) != wholeOnly_.end();
     }
     if (stall) {
         while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -132,7 +139,7 @@ void LoopbackHttpServer::answer(int client) {
         path.size() > 5 && path.substr(path.size() - 5) == ".m3u8" ? "application/vnd.apple.mpegurl"
         : path.size() > 3 && path.substr(path.size() - 3) == ".ts" ? "video/mp2t"
                                                                    : "application/octet-stream";
-    if (rangeStart > 0 && rangeStart < total) {
+    if (!wholeOnly && rangeStart > 0 && rangeStart < total) {
         head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
                std::to_string(rangeStart) + "-" + std::to_string(total - 1) + "/" +
                std::to_string(total) + "\r\n";
@@ -140,9 +147,8 @@ void LoopbackHttpServer::answer(int client) {
     } else {
         head = "HTTP/1.1 200 OK\r\n";
     }
-    head += "Content-Type: " + type +
-            "\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(body.size()) +
-            "\r\nConnection: close\r\n\r\n";
+    head += "Content-Type: " + type + (wholeOnly ? "" : "\r\nAccept-Ranges: bytes") +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     sendAll(client, head);
     if (method != "HEAD") sendAll(client, body);
 }

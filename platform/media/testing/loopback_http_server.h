@@ -21,6 +21,9 @@ class LoopbackHttpServer {
     void failPath(const std::string& path, int status);
     // Requests for this path are accepted and never answered.
     void stallPath(const std::string& path);
+    // This path is served whole every time, without byte ranges: no
+    // "Accept-Ranges", and a "Range" header is ignored.
+    void refuseRanges(const std::string& path);
     std::vector<std::string> requests() const;
     // The raw request heads received, in order.
     std::vector<std::string> requestHeads() const;
@@ -38,6 +41,7 @@ class LoopbackHttpServer {
     mutable std::mutex mutex_;
     std::map<std::string, int> failures_;
     std::vector<std::string> stalls_;
+    std::vector<std::string> wholeOnly_;
     std::vector<std::string> requests_;
     std::vector<std::string> heads_;
 };
