@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/now_playing_info_manager.h"
 #include "player/player_shell.h"
 
 namespace mirl {
@@ -65,7 +66,9 @@ class AppPlayerShell final : public PlayerShell {
     PrivacyLaunchCoordinator& privacyGate() override;
     void presentWelcomeForPrivacyIfNeeded() override;
     void showLoadingScreen(PlayerCore& player) override;
-    void updateNowPlayingInfo(bool) override {}
+    void updateNowPlayingInfo(bool withTitle) override {
+        NowPlayingInfoManager::shared().updateInfo(withTitle);
+    }
     bool hasPendingBrowserHandoff() const override { return false; }
     void pausePendingHandoffBrowser() override {}
 

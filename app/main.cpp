@@ -8,6 +8,10 @@
 #include <memory>
 
 #include "app/app_session.h"
+#include "app/mpris_service.h"
+#include "app/now_playing_info_manager.h"
+#include "app/player_core_now_playing_target.h"
+#include "app/remote_command_controller.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -107,6 +111,18 @@ int main(int argc, char* argv[]) {
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.start();
+    // The system's media controls reach the last active player over MPRIS.
+    mirl::PlayerCoreNowPlayingTarget nowPlayingTarget;
+    mirl::NowPlayingInfoManager::shared().setTargetProvider(
+        [&]() -> mirl::NowPlayingTarget& { return nowPlayingTarget; });
+    mirl::RemoteCommandController::shared().setTargetProvider(
+        [&]() -> mirl::NowPlayingTarget& { return nowPlayingTarget; });
+    mirl::MprisService mpris(
+        {.raise = [] { mirl::PlayerCore::lastActive().mainWindow().makeKeyAndOrderFront(); },
+         .quit = [&session] { session.quit(0); },
+         .openUri =
+             [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); }});
+    mpris.start();
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments().mid(1)) {
         arguments.push_back(argument.toStdString());
@@ -117,6 +133,9 @@ int main(int argc, char* argv[]) {
         session.openArguments(arguments);
     }
     const int status = QApplication::exec();
+    mirl::RemoteCommandController::shared().disable();
+    mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);
+    mirl::RemoteCommandController::shared().setTargetProvider(nullptr);
 
     mirl::HandoffLoopbackServer::setShared(nullptr);
     mirl::Logger::log("MirlPlay quits");

@@ -313,5 +313,35 @@ TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) 
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(MainWindowControllerTest, PinningFloatsTheWindowAndFullScreenSuspendsIt) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.setWindowFloatingOnTop(true, true);
+    EXPECT_TRUE(window.isOntop());
+    EXPECT_TRUE(window.isFloating());
+    EXPECT_TRUE(window.player().playback().getFlag("ontop"));
+
+    window.toggleEnhancedPin();
+    EXPECT_TRUE(window.isEnhancedPinned());
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(),
+              "Always on Top Across Desktops: On");
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    EXPECT_FALSE(window.isFloating());
+    // Ignored in full screen, and not remembered.
+    window.setWindowFloatingOnTop(false, true);
+    EXPECT_TRUE(window.isOntop());
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+    EXPECT_TRUE(window.isFloating());
+
+    window.toggleEnhancedPin();
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(),
+              "Always on Top Across Desktops: Off");
+    window.setWindowFloatingOnTop(false, true);
+    EXPECT_FALSE(window.isFloating());
+}
+
 }  // namespace
 }  // namespace mirl::testing

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# MirlPlay CLIP on a private session bus, without a display: the system's
+# media controls (playerctl) see the clip's title, its playing state, pause
+# it and move it 10 s on. In privacy mode they see the state but no title
+# or URL, and Quit ends it. Skipped (status 77) where no bus or playerctl
+# is installed.
+#   app_mpris_test.sh MIRLPLAY SCRATCH
+set -euo pipefail
+app=${1:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
+scratch=${2:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
+for tool in dbus-run-session playerctl; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (scripts/packages/now-playing.txt lists it)"
+    exit 77
+  fi
+done
+if [ -z "${MIRL_MPRIS_TEST_ON_BUS:-}" ]; then
+  exec env MIRL_MPRIS_TEST_ON_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+fresh_scratch "$scratch"
+make_clip "$scratch/mpris clip.mp4" 60
+
+app_pid=
+fail_context() {
+  [ -f "$scratch/app.log" ] && tail -n 20 "$scratch/app.log"
+  return 0
+}
+stop_app() {
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
+  fi
+}
+trap 'stop_app; rm -rf "$scratch"' EXIT
+
+# start_app PROFILE SETTINGS: MirlPlay on the clip, in a profile of its own,
+# until the media controls report it playing.
+start_app() {
+  local profile=$scratch/$1
+  mkdir -p "$profile/config/com.quorvant.mirl"
+  printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
+    >"$profile/config/com.quorvant.mirl/preferences.json"
+  env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
+    XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
+    XDG_STATE_HOME="$profile/state" XDG_CACHE_HOME="$profile/cache" \
+    "$app" "$scratch/mpris clip.mp4" >"$scratch/app.log" 2>&1 &
+  app_pid=$!
+  local i
+  for ((i = 0; i < 120; i++)); do
+    [ "$(playerctl -p MirlPlay status 2>/dev/null)" = Playing ] && return 0
+    sleep 0.25
+  done
+  fail "the media controls never saw MirlPlay playing ($1)"
+}
+
+metadata() { playerctl -p MirlPlay metadata --format "{{$1}}"; }
+position() { playerctl -p MirlPlay position; }
+
+start_app open '"incognitoMode":{"bool":false}'
+title=$(metadata xesam:title)
+# The engine's media title: the file's name where the file names no title.
+[[ $title == "mpris clip"* ]] || fail "title '$title', expected the clip's name"
+url=$(metadata xesam:url)
+[[ $url == file://*mpris%20clip.mp4 ]] || fail "URL '$url' does not name the clip"
+length=$(metadata mpris:length)
+((length > 59000000 && length <= 60100000)) || fail "length $length µs, expected 60 s"
+
+before=$(position)
+playerctl -p MirlPlay position 10+
+moved=
+for ((i = 0; i < 40; i++)); do
+  after=$(position)
+  if awk -v a="$after" -v b="$before" 'BEGIN { exit !(a - b >= 9.5 && a - b < 20) }'; then
+    moved=1
+    break
+  fi
+  sleep 0.25
+done
+[ -n "$moved" ] || fail "position went from $before to $after after 'position 10+'"
+
+playerctl -p MirlPlay pause
+for ((i = 0; i < 40; i++)); do
+  [ "$(playerctl -p MirlPlay status)" = Paused ] && break
+  sleep 0.25
+done
+status=$(playerctl -p MirlPlay status)
+[ "$status" = Paused ] || fail "status '$status' after pause"
+playerctl -p MirlPlay play
+for ((i = 0; i < 40; i++)); do
+  [ "$(playerctl -p MirlPlay status)" = Playing ] && break
+  sleep 0.25
+done
+[ "$(playerctl -p MirlPlay status)" = Playing ] || fail "play did not resume"
+stop_app
+
+# Privacy mode (the default): the state is there, the title and URL are not.
+start_app private ''
+[ -z "$(metadata xesam:title)" ] || fail "a title was published in privacy mode"
+[ -z "$(metadata xesam:url)" ] || fail "a URL was published in privacy mode"
+[ -n "$(metadata mpris:trackid)" ] || fail "no track in privacy mode"
+
+# Quit through the root interface ends the application like its own quit.
+dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.MirlPlay \
+  /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Quit
+quit_status=0
+timeout 60 tail --pid="$app_pid" -f /dev/null || fail "MirlPlay did not quit when asked over MPRIS"
+wait "$app_pid" || quit_status=$?
+app_pid=
+((quit_status == 0)) || fail "MirlPlay quit over MPRIS with status $quit_status"
+echo "MPRIS media controls work"

@@ -1,0 +1,114 @@
+#include "app/mpris_service.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QStringList>
+
+#include "app/mpris_player_adaptor.h"
+#include "app/mpris_root_adaptor.h"
+#include "app/now_playing_center.h"
+#include "app/remote_command_controller.h"
+#include "platform/dispatch/main_queue.h"
+#include "preferences/preference.h"
+
+namespace mirl {
+
+namespace {
+
+const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString baseName = QStringLiteral("org.mpris.MediaPlayer2.MirlPlay");
+
+}  // namespace
+
+MprisService::MprisService(Actions actions) : actions_(std::move(actions)) {
+    new MprisRootAdaptor(*this);
+    player_ = new MprisPlayerAdaptor(*this);
+}
+
+MprisService::~MprisService() {
+    NowPlayingCenter::defaultCenter().onChange = nullptr;
+    if (busName_.isEmpty()) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(objectPath);
+    bus.unregisterService(busName_);
+}
+
+bool MprisService::start() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        RemoteCommandController::log(
+            "No session bus, so no media controls: " + bus.lastError().message().toStdString(),
+            Logger::Level::warning);
+        return false;
+    }
+    if (!bus.registerObject(objectPath, this)) return false;
+    // A second instance takes a name of its own, as the MPRIS naming rules
+    // ask, so both stay reachable.
+    const QString instanceName = baseName + QStringLiteral(".instance%1").arg(getpid());
+    for (const QString& name : {baseName, instanceName}) {
+        if (bus.interface()
+                ->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                  QDBusConnectionInterface::DontAllowReplacement)
+                .value() == QDBusConnectionInterface::ServiceRegistered) {
+            busName_ = name;
+            break;
+        }
+    }
+    if (busName_.isEmpty()) {
+        bus.unregisterObject(objectPath);
+        return false;
+    }
+    RemoteCommandController::log("Media controls on the session bus as " + busName_.toStdString(),
+                                 Logger::Level::debug);
+    NowPlayingCenter::defaultCenter().onChange = [this] { refreshLater(); };
+    refresh();
+    return true;
+}
+
+// One entry update writes the centre several times; the bus hears the end
+// result once.
+void MprisService::refreshLater() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    platform::dispatch::MainQueue::post([this] {
+        refreshPending_ = false;
+        refresh();
+    });
+}
+
+void MprisService::refresh() {
+    const bool privacyMode = Preference::boolValue(Preference::Key::incognitoMode);
+    const std::vector<std::string> changed = model_.update(
+        NowPlayingCenter::defaultCenter(), privacyMode, MprisPlayerModel::Clock::now());
+    QVariantMap values;
+    for (const std::string& name : changed) {
+        const QString property = QString::fromStdString(name);
+        values.insert(property, player_->property(name.c_str()));
+    }
+    // Play and pause are only taken while an entry is published.
+    const bool takesCommands = player_->canPlay();
+    if (takesCommands != takesCommands_) {
+        takesCommands_ = takesCommands;
+        values.insert("CanPlay", takesCommands);
+        values.insert("CanPause", takesCommands);
+    }
+    if (!values.isEmpty()) {
+        emitPropertiesChanged(QStringLiteral("org.mpris.MediaPlayer2.Player"), values);
+    }
+    if (const std::optional<std::int64_t> seeked = model_.takeSeekedPosition()) {
+        Q_EMIT player_->Seeked(*seeked);
+    }
+}
+
+void MprisService::emitPropertiesChanged(const QString& interface, const QVariantMap& changed) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << interface << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+}  // namespace mirl

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "app/mpris_player_model.h"
+
+namespace mirl {
+
+class MprisPlayerAdaptor;
+
+// The application on the session bus as an MPRIS 2 media player: the
+// media-controls entry becomes the player object's properties, and its
+// method calls become remote commands. Main thread only.
+class MprisService final : public QObject {
+  public:
+    struct Actions {
+        std::function<void()> raise;
+        std::function<void()> quit;
+        std::function<void(const std::string& uri)> openUri;
+    };
+
+    explicit MprisService(Actions actions);
+    ~MprisService() override;
+
+    // Claims the bus name, with an instance suffix when another instance
+    // holds it; false when no session bus is reachable.
+    bool start();
+    const QString& busName() const { return busName_; }
+
+    const Actions& actions() const { return actions_; }
+    MprisPlayerModel& model() { return model_; }
+    // Reads the entry again and announces what changed.
+    void refresh();
+
+  private:
+    void refreshLater();
+    void emitPropertiesChanged(const QString& interface, const QVariantMap& changed);
+
+    Actions actions_;
+    MprisPlayerModel model_;
+    MprisPlayerAdaptor* player_ = nullptr;
+    QString busName_;
+    bool refreshPending_ = false;
+    bool takesCommands_ = false;
+};
+
+}  // namespace mirl
