@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -613,6 +614,10 @@ void MainWindowController::toggleWindowFullScreen() {
 
 void MainWindowController::windowStateChanged(Qt::WindowStates oldState) {
     if (!window_) return;
+    const bool minimized = window_->isMinimized();
+    if (minimized != oldState.testFlag(Qt::WindowMinimized)) {
+        return minimized ? windowDidMiniaturize() : windowDidDeminiaturize();
+    }
     const bool nowFullScreen = window_->isFullScreen();
     if (nowFullScreen && fsState_.toFullscreen() && !fsState_.legacy()) {
         windowDidEnterFullScreen();
@@ -1386,6 +1391,77 @@ namespace mirl {
 
 bool MainWindowController::isFloating() const {
     return window_ && window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace mirl
+
+namespace mirl {
+
+void MainWindowController::windowDidMiniaturize() {
+    if (Preference::boolValue(Key::pauseWhenMinimized) &&
+        player_.info().state() == PlayerState::playing) {
+        isPausedDueToMiniaturization_ = true;
+        player_.pause();
+    }
+    player_.events().emitEvent(EventController::Name::windowMiniaturized());
+}
+
+void MainWindowController::windowDidDeminiaturize() {
+    if (Preference::boolValue(Key::pauseWhenMinimized) && isPausedDueToMiniaturization_) {
+        player_.resume();
+        isPausedDueToMiniaturization_ = false;
+    }
+    player_.events().emitEvent(EventController::Name::windowDeminiaturized());
+}
+
+// A pinch resizes the window around its centre or toggles full screen,
+// once per gesture, as the pinch action says.
+void MainWindowController::magnify(QNativeGestureEvent& event) {
+    using Pinch = Preference::PinchAction;
+    const Pinch action = Preference::enumValue<Pinch>(Key::pinchAction);
+    if (action == Pinch::none || !window_ || !QGuiApplication::primaryScreen()) return;
+    switch (event.gestureType()) {
+        case Qt::BeginNativeGesture:
+            magnification_ = lastMagnification_ = 0;
+            pinchToggled_ = false;
+            frameWhenStartedPinching_ = ScreenGeometry::windowFrame(*window_);
+            if (action == Pinch::windowSize && view_) view_->renderSurface()->setInLiveResize(true);
+            return;
+        case Qt::ZoomNativeGesture:
+            break;
+        case Qt::EndNativeGesture:
+            if (action == Pinch::windowSize && view_) {
+                updateWindowParametersForPlayback(std::nullopt);
+                view_->renderSurface()->setInLiveResize(false);
+            }
+            return;
+        default:
+            return;
+    }
+    magnification_ += event.value();
+    if (action == Pinch::fullscreen) {
+        if (pinchToggled_) return;
+        // Out enters full screen, in leaves it.
+        const bool out = magnification_ > 0;
+        if (fsState_.isFullscreen() != out) {
+            pinchToggled_ = true;
+            toggleWindowFullScreen();
+        }
+        return;
+    }
+    if (fsState_.isFullscreen()) return;
+    const CGRect frame = ScreenGeometry::windowFrame(*window_);
+    const double scale = magnification_ - lastMagnification_ + 1;
+    const double width = frame.size.width * scale;
+    const double height = width / frame.size.aspect();
+    const double screenHeight =
+        ScreenGeometry::visibleFrame(*QGuiApplication::primaryScreen()).size.height;
+    if (height < screenHeight && height > minSize.height && width > minSize.width) {
+        const CGRect& start = frameWhenStartedPinching_;
+        setWindowFrame(CGRect(start.origin.x - (width - start.size.width) * 0.5,
+                              start.origin.y - (height - start.size.height) * 0.5, width, height));
+    }
+    lastMagnification_ = magnification_;
 }
 
 }  // namespace mirl

@@ -174,6 +174,7 @@ class MainWindowController final : public PlayerWindow,
     void windowDidResize() override;
     void windowDidMove() override;
     void windowStateChanged(Qt::WindowStates oldState) override;
+    void magnify(QNativeGestureEvent& event) override;
     void windowActivationChanged(bool active) override;
     void windowDidChangeScreen() override;
     void windowWillClose() override;
@@ -212,6 +213,8 @@ class MainWindowController final : public PlayerWindow,
     void setFloating(bool floating);
     void resetCollectionBehavior();
     void suspendPinningForFullScreen();
+    void windowDidMiniaturize();
+    void windowDidDeminiaturize();
     void watchScreens();
     void screensChanged();
     void windowClosing();
@@ -253,6 +256,12 @@ class MainWindowController final : public PlayerWindow,
     bool shouldApplyInitialWindowSize_ = true;
     bool isProgrammaticVideoSizeResize_ = false;
     bool isPausedDueToInactive_ = false;
+    bool isPausedDueToMiniaturization_ = false;
+    // The pinch under way: magnification so far and at the last step.
+    double magnification_ = 0;
+    double lastMagnification_ = 0;
+    bool pinchToggled_ = false;
+    CGRect frameWhenStartedPinching_;
     bool isShowingPersistentOSD_ = false;
     std::any osdContext_;
     std::optional<GeometryDef> cachedGeometry_;
