@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "key-bindings/key_code_helper.h"
@@ -9,13 +10,30 @@
 namespace mirl {
 namespace {
 
+// A key event looks up Qt's primary keyboard device; without an application
+// object to own it, nothing ever frees that device.
+class QtKeyEventTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { application_ = new QGuiApplication(argc_, argv_); }
+    static void TearDownTestSuite() {
+        delete application_;
+        application_ = nullptr;
+    }
+
+  private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "qt_key_event_test";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline QGuiApplication* application_ = nullptr;
+};
+
 std::string keyString(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QKeyEvent event(QEvent::KeyPress, key, modifiers);
     return KeyCodeHelper::normalizePlaybackKey(
         KeyCodeHelper::playbackKeyCode(QtKeyEvent::keyEvent(event)));
 }
 
-TEST(QtKeyEventTest, KeysGetTheNamesTheBindingsUse) {
+TEST_F(QtKeyEventTest, KeysGetTheNamesTheBindingsUse) {
     EXPECT_EQ(keyString(Qt::Key_Space), "SPACE");
     EXPECT_EQ(keyString(Qt::Key_Left), "LEFT");
     EXPECT_EQ(keyString(Qt::Key_Right), "RIGHT");
@@ -30,7 +48,7 @@ TEST(QtKeyEventTest, KeysGetTheNamesTheBindingsUse) {
     EXPECT_EQ(keyString(Qt::Key_F11), "F11");
 }
 
-TEST(QtKeyEventTest, AKeyWithoutANameGivesNoKeyString) {
+TEST_F(QtKeyEventTest, AKeyWithoutANameGivesNoKeyString) {
     EXPECT_EQ(keyString(Qt::Key_VolumeUp), "");
 }
 
