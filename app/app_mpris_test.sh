@@ -2,7 +2,8 @@
 # MirlPlay CLIP on a private session bus, without a display: the system's
 # media controls (playerctl) see the clip's title, its playing state, pause
 # it and move it 10 s on. In privacy mode they see the state but no title
-# or URL. Skipped (status 77) where no bus or playerctl is installed.
+# or URL, and Quit ends it. Skipped (status 77) where no bus or playerctl
+# is installed.
 #   app_mpris_test.sh MIRLPLAY SCRATCH
 set -euo pipefail
 app=${1:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
@@ -99,5 +100,13 @@ start_app private ''
 [ -z "$(metadata xesam:title)" ] || fail "a title was published in privacy mode"
 [ -z "$(metadata xesam:url)" ] || fail "a URL was published in privacy mode"
 [ -n "$(metadata mpris:trackid)" ] || fail "no track in privacy mode"
-stop_app
+
+# Quit through the root interface ends the application like its own quit.
+dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.MirlPlay \
+  /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Quit
+quit_status=0
+timeout 60 tail --pid="$app_pid" -f /dev/null || fail "MirlPlay did not quit when asked over MPRIS"
+wait "$app_pid" || quit_status=$?
+app_pid=
+((quit_status == 0)) || fail "MirlPlay quit over MPRIS with status $quit_status"
 echo "MPRIS media controls work"

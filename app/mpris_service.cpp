@@ -89,9 +89,15 @@ void MprisService::refresh() {
         values.insert(property, player_->property(name.c_str()));
     }
     // Play and pause are only taken while an entry is published.
-    values.insert("CanPlay", player_->canPlay());
-    values.insert("CanPause", player_->canPause());
-    emitPropertiesChanged(QStringLiteral("org.mpris.MediaPlayer2.Player"), values);
+    const bool takesCommands = player_->canPlay();
+    if (takesCommands != takesCommands_) {
+        takesCommands_ = takesCommands;
+        values.insert("CanPlay", takesCommands);
+        values.insert("CanPause", takesCommands);
+    }
+    if (!values.isEmpty()) {
+        emitPropertiesChanged(QStringLiteral("org.mpris.MediaPlayer2.Player"), values);
+    }
     if (const std::optional<std::int64_t> seeked = model_.takeSeekedPosition()) {
         Q_EMIT player_->Seeked(*seeked);
     }

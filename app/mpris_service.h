@@ -44,6 +44,7 @@ class MprisService final : public QObject {
     MprisPlayerAdaptor* player_ = nullptr;
     QString busName_;
     bool refreshPending_ = false;
+    bool takesCommands_ = false;
 };
 
 }  // namespace mirl

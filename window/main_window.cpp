@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -73,6 +74,12 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     delegate_.windowWillClose();
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture) return QWidget::event(event);
+    delegate_.magnify(*static_cast<QNativeGestureEvent*>(event));
+    return true;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QNativeGestureEvent;
+
 namespace mirl {
 
 class MainWindow final : public QWidget {
@@ -24,6 +26,8 @@ class MainWindow final : public QWidget {
         virtual void windowDidResize() = 0;
         virtual void windowDidMove() = 0;
         virtual void windowStateChanged(Qt::WindowStates oldState) = 0;
+        // A trackpad pinch: begin, zoom steps, end.
+        virtual void magnify(QNativeGestureEvent& event) = 0;
         virtual void windowActivationChanged(bool active) = 0;
         virtual void windowDidChangeScreen() = 0;
         // The user closed the window.
@@ -46,6 +50,7 @@ class MainWindow final : public QWidget {
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     Delegate& delegate_;

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -28,6 +29,7 @@
 #include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
 #include "foundation/event_controller.h"
+#include "foundation/localization.h"
 #include "foundation/notification_names.h"
 #include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
@@ -43,7 +45,9 @@
 #include "window/qt_key_event.h"
 #include "window/screen_geometry.h"
 #include "window/video_view_host.h"
+#include "window/window_pinning.h"
 #include "window/window_sizing.h"
+#include "window/x11_window_hints.h"
 
 namespace mirl {
 
@@ -173,7 +177,7 @@ void MainWindowController::setupLiquidControls() {
     model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
     model.onSaveCurrentMedia = unavailable("Saving the stream");
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
-    model.onToggleEnhancedOnTop = unavailable("Pinning on all desktops");
+    model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
     model.onPrivacyCenter = unavailable("The privacy centre");
     updateLiquidControlsState();
     updateVolume();
@@ -181,7 +185,8 @@ void MainWindowController::setupLiquidControls() {
 }
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
-    return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_, false};
+    return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
+            isEnhancedPinned_};
 }
 
 void MainWindowController::updateLiquidControlsState() {
@@ -261,6 +266,7 @@ void MainWindowController::showWindow() {
     log("Showing window at " + ScreenGeometry::windowFrame(*window_).description(), Level::debug);
     updateTitle();
     window_->show();
+    applyWindowPinning(std::nullopt);
     updateTimer();
 }
 
@@ -608,6 +614,10 @@ void MainWindowController::toggleWindowFullScreen() {
 
 void MainWindowController::windowStateChanged(Qt::WindowStates oldState) {
     if (!window_) return;
+    const bool minimized = window_->isMinimized();
+    if (minimized != oldState.testFlag(Qt::WindowMinimized)) {
+        return minimized ? windowDidMiniaturize() : windowDidDeminiaturize();
+    }
     const bool nowFullScreen = window_->isFullScreen();
     if (nowFullScreen && fsState_.toFullscreen() && !fsState_.legacy()) {
         windowDidEnterFullScreen();
@@ -620,6 +630,7 @@ void MainWindowController::windowStateChanged(Qt::WindowStates oldState) {
 void MainWindowController::windowWillEnterFullScreen(bool legacy) {
     log("Entering full screen mode", Level::debug);
     if (viewHost_) viewHost_->displayActive();
+    suspendPinningForFullScreen();
     setFsState(FullScreenState::animating(true, legacy, ScreenGeometry::windowFrame(*window_)));
 }
 
@@ -654,6 +665,8 @@ void MainWindowController::windowDidFailToEnterFullScreen() {
         FullScreenState::animating(false, false, *fsState_.priorWindowedFrame());
     state.finishAnimating();
     setFsState(state);
+    pinningSuspendedForFullScreen_ = false;
+    applyWindowPinning(std::nullopt);
     forceDraw("failed to enter full screen mode", false);
 }
 
@@ -687,6 +700,8 @@ void MainWindowController::windowDidExitFullScreen() {
     }
     if (Preference::boolValue(Key::blackOutMonitor)) removeBlackWindow();
     if (player_.info().state() == PlayerState::paused && viewHost_) viewHost_->displayIdle();
+    pinningSuspendedForFullScreen_ = false;
+    applyWindowPinning(std::nullopt);
     if (!isActive(player_.info().state())) return;
     showUI();
     updateTimer();
@@ -735,7 +750,6 @@ void MainWindowController::legacyAnimateToWindowed(const CGRect& priorFrame) {
     if (!window_) Logger::fatal("make sure the window exists before animating");
     windowWillExitFullScreen();
     window_->setWindowFlag(Qt::FramelessWindowHint, false);
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, isOntop_);
     setWindowFrame(priorFrame);
     window_->show();
     windowDidExitFullScreen();
@@ -770,18 +784,61 @@ void MainWindowController::removeBlackWindow() {
 // MARK: - On top
 
 void MainWindowController::setWindowFloatingOnTop(bool onTop, bool updateOnTopStatus) {
-    if (!window_) return;
-    if (window_->testAttribute(Qt::WA_WState_Created) &&
-        window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-        const bool shown = window_->isVisible();
-        window_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        // Changing a window's flags hides it.
-        if (shown) window_->show();
+    // Full screen suspends floating; the request is not remembered either.
+    if (!window_ || fsState_.isFullscreen()) return;
+    if (updateOnTopStatus) {
+        isOntop_ = onTop;
+        player_.playback().setFlag("ontop", onTop, Level::debug);
     }
-    if (!updateOnTopStatus) return;
-    isOntop_ = onTop;
-    player_.playback().setFlag("ontop", onTop, Level::debug);
+    applyWindowPinning(onTop);
+}
+
+void MainWindowController::applyWindowPinning(std::optional<bool> ordinaryOnTop) {
     updateLiquidControlsState();
+    if (controlBar_) controlBar_->model().refreshStyledButtons();
+    if (fsState_.isFullscreen() || !window_) return;
+    const int level = WindowPinning::windowLevel(ordinaryOnTop.value_or(isOntop_),
+                                                 isEnhancedPinned_, pinningSuspendedForFullScreen_);
+    setFloating(level > WindowPinning::normalLevel);
+    resetCollectionBehavior();
+}
+
+// X11 knows one level above ordinary windows: both on-top strengths use it.
+void MainWindowController::setFloating(bool floating) {
+    if (!window_->testAttribute(Qt::WA_WState_Created) ||
+        window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) {
+        window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+        return;
+    }
+    const bool shown = window_->isVisible();
+    window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+    // Changing a window's flags hides it.
+    if (shown) window_->show();
+}
+
+void MainWindowController::resetCollectionBehavior() {
+    if (fsState_.isFullscreen() || !window_) return;
+    const std::uint32_t behavior = WindowPinning::windowCollectionBehavior(
+        isEnhancedPinned_, Preference::boolValue(Key::useLegacyFullScreen),
+        pinningSuspendedForFullScreen_);
+    X11WindowHints::setSticky(*window_, behavior & WindowPinning::canJoinAllSpaces);
+}
+
+void MainWindowController::suspendPinningForFullScreen() {
+    pinningSuspendedForFullScreen_ = true;
+    setFloating(false);
+    resetCollectionBehavior();
+}
+
+void MainWindowController::toggleEnhancedPin() {
+    isEnhancedPinned_ = !isEnhancedPinned_;
+    const std::string text =
+        isEnhancedPinned_
+            ? Localization::string("osd.enhanced_ontop_on", "Always on Top Across Desktops: On")
+            : Localization::string("osd.enhanced_ontop_off", "Always on Top Across Desktops: Off");
+    displayOSD(OSDMessage::custom(text), true, std::nullopt, {}, {});
+    if (!isEnhancedPinned_ && window_) window_->raise();
+    applyWindowPinning(std::nullopt);
 }
 
 // MARK: - Key bindings
@@ -1326,6 +1383,85 @@ void MainWindowController::slideSideBar(bool in, bool animate) {
 void MainWindowController::setSideBarStatus(SideBarViewType status) {
     sideBarStatus_ = status;
     NotificationCenter::defaultCenter()->post(notification_names::mirlSidebarStatusChanged());
+}
+
+}  // namespace mirl
+
+namespace mirl {
+
+bool MainWindowController::isFloating() const {
+    return window_ && window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace mirl
+
+namespace mirl {
+
+void MainWindowController::windowDidMiniaturize() {
+    if (Preference::boolValue(Key::pauseWhenMinimized) &&
+        player_.info().state() == PlayerState::playing) {
+        isPausedDueToMiniaturization_ = true;
+        player_.pause();
+    }
+    player_.events().emitEvent(EventController::Name::windowMiniaturized());
+}
+
+void MainWindowController::windowDidDeminiaturize() {
+    if (Preference::boolValue(Key::pauseWhenMinimized) && isPausedDueToMiniaturization_) {
+        player_.resume();
+        isPausedDueToMiniaturization_ = false;
+    }
+    player_.events().emitEvent(EventController::Name::windowDeminiaturized());
+}
+
+// A pinch resizes the window around its centre or toggles full screen,
+// once per gesture, as the pinch action says.
+void MainWindowController::magnify(QNativeGestureEvent& event) {
+    using Pinch = Preference::PinchAction;
+    const Pinch action = Preference::enumValue<Pinch>(Key::pinchAction);
+    if (action == Pinch::none || !window_ || !QGuiApplication::primaryScreen()) return;
+    switch (event.gestureType()) {
+        case Qt::BeginNativeGesture:
+            magnification_ = lastMagnification_ = 0;
+            pinchToggled_ = false;
+            frameWhenStartedPinching_ = ScreenGeometry::windowFrame(*window_);
+            if (action == Pinch::windowSize && view_) view_->renderSurface()->setInLiveResize(true);
+            return;
+        case Qt::ZoomNativeGesture:
+            break;
+        case Qt::EndNativeGesture:
+            if (action == Pinch::windowSize && view_) {
+                updateWindowParametersForPlayback(std::nullopt);
+                view_->renderSurface()->setInLiveResize(false);
+            }
+            return;
+        default:
+            return;
+    }
+    magnification_ += event.value();
+    if (action == Pinch::fullscreen) {
+        if (pinchToggled_) return;
+        // Out enters full screen, in leaves it.
+        const bool out = magnification_ > 0;
+        if (fsState_.isFullscreen() != out) {
+            pinchToggled_ = true;
+            toggleWindowFullScreen();
+        }
+        return;
+    }
+    if (fsState_.isFullscreen()) return;
+    const CGRect frame = ScreenGeometry::windowFrame(*window_);
+    const double scale = magnification_ - lastMagnification_ + 1;
+    const double width = frame.size.width * scale;
+    const double height = width / frame.size.aspect();
+    const double screenHeight =
+        ScreenGeometry::visibleFrame(*QGuiApplication::primaryScreen()).size.height;
+    if (height < screenHeight && height > minSize.height && width > minSize.width) {
+        const CGRect& start = frameWhenStartedPinching_;
+        setWindowFrame(CGRect(start.origin.x - (width - start.size.width) * 0.5,
+                              start.origin.y - (height - start.size.height) * 0.5, width, height));
+    }
+    lastMagnification_ = magnification_;
 }
 
 }  // namespace mirl

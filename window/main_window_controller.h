@@ -87,8 +87,14 @@ class MainWindowController final : public PlayerWindow,
     void handleVideoSizeChange() override;
     void toggleWindowFullScreen() override;
     bool isOntop() const override { return isOntop_; }
-    bool isEnhancedPinned() const override { return false; }
+    bool isEnhancedPinned() const override { return isEnhancedPinned_; }
     void setWindowFloatingOnTop(bool onTop, bool updateOnTopStatus) override;
+    // Floating over every desktop, above ordinary on-top.
+    void toggleEnhancedPin();
+    // Level and desktops from the on-top and pinning state; without a value
+    // the window's own on-top state counts.
+    void applyWindowPinning(std::optional<bool> ordinaryOnTop);
+    bool isFloating() const;
     // The control bar's share of the player's UI synchronisation.
     void updatePlayTime(bool withDuration, bool andProgressBar) override;
     void updatePlayButtonState(bool paused) override;
@@ -168,6 +174,7 @@ class MainWindowController final : public PlayerWindow,
     void windowDidResize() override;
     void windowDidMove() override;
     void windowStateChanged(Qt::WindowStates oldState) override;
+    void magnify(QNativeGestureEvent& event) override;
     void windowActivationChanged(bool active) override;
     void windowDidChangeScreen() override;
     void windowWillClose() override;
@@ -203,6 +210,11 @@ class MainWindowController final : public PlayerWindow,
     void showSideBar();
     void slideSideBar(bool in, bool animate);
     void setSideBarStatus(SideBarViewType status);
+    void setFloating(bool floating);
+    void resetCollectionBehavior();
+    void suspendPinningForFullScreen();
+    void windowDidMiniaturize();
+    void windowDidDeminiaturize();
     void watchScreens();
     void screensChanged();
     void windowClosing();
@@ -239,9 +251,17 @@ class MainWindowController final : public PlayerWindow,
     bool pendingShow_ = false;
     bool isVideoLoaded_ = false;
     bool isOntop_ = false;
+    bool isEnhancedPinned_ = false;
+    bool pinningSuspendedForFullScreen_ = false;
     bool shouldApplyInitialWindowSize_ = true;
     bool isProgrammaticVideoSizeResize_ = false;
     bool isPausedDueToInactive_ = false;
+    bool isPausedDueToMiniaturization_ = false;
+    // The pinch under way: magnification so far and at the last step.
+    double magnification_ = 0;
+    double lastMagnification_ = 0;
+    bool pinchToggled_ = false;
+    CGRect frameWhenStartedPinching_;
     bool isShowingPersistentOSD_ = false;
     std::any osdContext_;
     std::optional<GeometryDef> cachedGeometry_;

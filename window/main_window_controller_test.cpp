@@ -4,10 +4,13 @@
 #include "window/main_window_controller.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QThread>
 #include <chrono>
@@ -15,8 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/av_player_engine.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -311,6 +312,75 @@ TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) 
     ASSERT_TRUE(settled());
     EXPECT_EQ(window.sideBarStatus(), Status::hidden);
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, PinningFloatsTheWindowAndFullScreenSuspendsIt) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.setWindowFloatingOnTop(true, true);
+    EXPECT_TRUE(window.isOntop());
+    EXPECT_TRUE(window.isFloating());
+    EXPECT_TRUE(window.player().playback().getFlag("ontop"));
+
+    window.toggleEnhancedPin();
+    EXPECT_TRUE(window.isEnhancedPinned());
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(),
+              "Always on Top Across Desktops: On");
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    EXPECT_FALSE(window.isFloating());
+    // Ignored in full screen, and not remembered.
+    window.setWindowFloatingOnTop(false, true);
+    EXPECT_TRUE(window.isOntop());
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+    EXPECT_TRUE(window.isFloating());
+
+    window.toggleEnhancedPin();
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(),
+              "Always on Top Across Desktops: Off");
+    window.setWindowFloatingOnTop(false, true);
+    EXPECT_FALSE(window.isFloating());
+}
+
+void pinch(QWidget& window, Qt::NativeGestureType type, double value) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(10, 10),
+                              QPointF(10, 10), QPointF(10, 10), value, QPointF());
+    QApplication::sendEvent(&window, &event);
+}
+
+TEST_F(MainWindowControllerTest, APinchResizesAroundTheCentreOrTogglesFullScreenOnce) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const CGRect start = ScreenGeometry::windowFrame(*window.widget());
+    pinch(*window.widget(), Qt::BeginNativeGesture, 0);
+    pinch(*window.widget(), Qt::ZoomNativeGesture, 0.25);
+    pinch(*window.widget(), Qt::EndNativeGesture, 0);
+    const CGRect grown = ScreenGeometry::windowFrame(*window.widget());
+    EXPECT_EQ(grown.size, (CGSize{800, 450}));
+    EXPECT_EQ(grown.origin, (CGPoint{start.origin.x - 80, start.origin.y - 45}));
+
+    Preference::set(platform::defaults::Value(std::int64_t{1}), Preference::Key::pinchAction);
+    pinch(*window.widget(), Qt::BeginNativeGesture, 0);
+    pinch(*window.widget(), Qt::ZoomNativeGesture, 0.1);
+    pinch(*window.widget(), Qt::ZoomNativeGesture, 0.1);
+    pinch(*window.widget(), Qt::EndNativeGesture, 0);
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    pinch(*window.widget(), Qt::BeginNativeGesture, 0);
+    pinch(*window.widget(), Qt::ZoomNativeGesture, -0.1);
+    pinch(*window.widget(), Qt::EndNativeGesture, 0);
+    EXPECT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+}
+
+TEST_F(MainWindowControllerTest, MinimisingPausesWhenAskedAndRestoringResumes) {
+    Preference::set(platform::defaults::Value(true), Preference::Key::pauseWhenMinimized);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    ASSERT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
+    window.widget()->showMinimized();
+    EXPECT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::paused; }));
+    window.widget()->showNormal();
+    EXPECT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ std::optional<std::string> perform(const std::string& url, const HttpRequest& re
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
     set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
     set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    // Large bodies arrive in fewer, larger pieces: fewer writes downstream.
+    set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(request.timeout.count())));

@@ -1,0 +1,73 @@
+#include "window/x11_window_hints.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstring>
+#include <memory>
+
+namespace mirl {
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    return screens.rem > 0 ? screens.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+// A client message to the root window, the way a window asks the manager
+// for a state change.
+void sendToManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                   std::uint32_t d0, std::uint32_t d1) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    event.data.data32[3] = 1;  // from an application
+    xcb_send_event(connection, 0, rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+// The desktop the user is on, 0 when the manager does not say.
+std::uint32_t currentDesktop(xcb_connection_t* connection) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, rootOf(connection),
+                         atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4) return 0;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+}  // namespace
+
+void X11WindowHints::setSticky(QWidget& window, bool sticky) {
+    if (QGuiApplication::platformName() != "xcb") return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window.windowHandle() || !window.isVisible()) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    constexpr std::uint32_t remove = 0, add = 1;
+    sendToManager(connection, id, atom(connection, "_NET_WM_STATE"), sticky ? add : remove,
+                  atom(connection, "_NET_WM_STATE_STICKY"));
+    // All desktops, or back to the one the user is on.
+    const std::uint32_t desktop = sticky ? 0xFFFFFFFFu : currentDesktop(connection);
+    sendToManager(connection, id, atom(connection, "_NET_WM_DESKTOP"), desktop, 1);
+    xcb_flush(connection);
+}
+
+}  // namespace mirl

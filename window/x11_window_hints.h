@@ -1,0 +1,20 @@
+#pragma once
+// Window-manager hints Qt does not offer, sent the way the freedesktop
+// window-manager specification asks where the window system is X11; on
+// every other platform (the offscreen one of the tests included) the calls
+// do nothing.
+
+class QWidget;
+
+namespace mirl {
+
+class X11WindowHints {
+  public:
+    X11WindowHints() = delete;
+
+    // Shown on every desktop ("sticky"). A window the manager has not
+    // mapped yet gets it when shown again.
+    static void setSticky(QWidget& window, bool sticky);
+};
+
+}  // namespace mirl
