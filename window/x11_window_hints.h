@@ -1,6 +1,6 @@
 #pragma once
-// Window-manager hints Qt does not offer, sent the way the freedesktop
-// window-manager specification asks where the window system is X11; on
+// Window-manager hints Qt does not offer, sent as the freedesktop extended
+// window-manager hints (EWMH) have them where the window system is X11; on
 // every other platform (the offscreen one of the tests included) the calls
 // do nothing.
 
