@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace mirl::testing {
 
 namespace fs = std::filesystem;
@@ -16,6 +20,23 @@ namespace {
 void run(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
+
+// Held while the site is made: ctest runs every case as a process of its own,
+// in parallel, and one must not clear the folder another is still filling.
+class SiteLock {
+  public:
+    explicit SiteLock(const fs::path& file)
+        : fd_(::open(file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock " + file.string());
+    }
+    ~SiteLock() { ::close(fd_); }
+    SiteLock(const SiteLock&) = delete;
+    SiteLock& operator=(const SiteLock&) = delete;
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -27,7 +48,10 @@ std::string readFile(const fs::path& path) {
 }
 
 fs::path handoffTestStreams(const fs::path& buildDirectory) {
-    const fs::path root = buildDirectory / "network-media-test" / "site";
+    const fs::path folder = buildDirectory / "network-media-test";
+    const fs::path root = folder / "site";
+    fs::create_directories(folder);
+    const SiteLock lock(folder / "site.lock");
     if (fs::exists(root / "ready")) return root;
     fs::remove_all(root);
     fs::create_directories(root / "aes");
