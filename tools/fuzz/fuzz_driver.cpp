@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,9 +38,14 @@ std::string readFile(const std::filesystem::path& path) {
 void collect(const std::filesystem::path& path, std::vector<std::string>& corpus) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
+        // In name order: the file system's own order differs between clones,
+        // and the mutations of a seed must repeat wherever it is run.
+        std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error)) {
-            if (entry.is_regular_file()) corpus.push_back(readFile(entry.path()));
+            if (entry.is_regular_file()) files.push_back(entry.path());
         }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) corpus.push_back(readFile(file));
     } else if (std::filesystem::is_regular_file(path, error)) {
         corpus.push_back(readFile(path));
     }
