@@ -13,6 +13,7 @@
 namespace mirl {
 
 class AVPlayerEngine;
+class AppDelegateServices;
 class EncryptedMediaUnlock;
 class EncryptedMediaUnlockPrompts;
 class PrivacyLaunchCoordinator;
@@ -44,6 +45,11 @@ class AppPlayerShell final : public PlayerShell {
     // The user closed a player's window.
     std::function<void(MainWindowController&)> onWindowClosedByUser;
 
+    // With the application delegate, each player gets its welcome window
+    // and the privacy onboarding is shown there; without, held opens are
+    // released at once (no screen to show it on).
+    void setAppDelegate(AppDelegateServices* appDelegate) { appDelegate_ = appDelegate; }
+    bool hasAppDelegate() const { return appDelegate_ != nullptr; }
     // None falls back to the process's gate.
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
@@ -107,6 +113,7 @@ class AppPlayerShell final : public PlayerShell {
     std::vector<std::string> alertsShown_;
     std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
+    AppDelegateServices* appDelegate_ = nullptr;
 };
 
 }  // namespace mirl

@@ -51,10 +51,14 @@ bool looksLikeURL(const std::string& text) {
 
 AppSession::AppSession(Options options)
     : options_(options),
-      // No welcome window exists yet to show the onboarding in, so this gate
-      // never records the onboarding as seen: the real one shows it later.
+      // Only the welcome window shows the onboarding; released without it
+      // (no screen), it is not recorded as seen.
       gate_({[] { return FirstRunManager::hasCompleted(FirstRunManager::Key::privacyOnboarding); },
-             {}}),
+             [this] {
+                 if (shell_->hasAppDelegate()) {
+                     FirstRunManager::markCompleted(FirstRunManager::Key::privacyOnboarding);
+                 }
+             }}),
       shell_(std::make_shared<AppPlayerShell>(
           AppPlayerShell::Options{options.alertsToStandardError, &gate_})) {}
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/app_delegate_stand_in.h"
 #include "app/app_session.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
@@ -110,6 +111,9 @@ int main(int argc, char* argv[]) {
     mirl::AppSession session(
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
+    // Outlives every player, whose welcome windows call it.
+    mirl::AppDelegateStandIn appDelegate;
+    if (!withoutScreen) session.shell().setAppDelegate(&appDelegate);
     session.start();
     // The system's media controls reach the last active player over MPRIS.
     mirl::PlayerCoreNowPlayingTarget nowPlayingTarget;
