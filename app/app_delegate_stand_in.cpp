@@ -9,6 +9,7 @@
 #include "player/player_core.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
+#include "welcome-privacy-history/ui/privacy_center_window_controller.h"
 
 namespace mirl {
 
@@ -16,7 +17,8 @@ AppDelegateStandIn::AppDelegateStandIn() = default;
 AppDelegateStandIn::~AppDelegateStandIn() = default;
 
 void AppDelegateStandIn::showPrivacyCenter() {
-    Logger::log("The privacy centre is not built yet", Logger::Level::warning);
+    if (!privacyCenter_) privacyCenter_ = std::make_unique<PrivacyCenterWindowController>(*this);
+    privacyCenter_->showWindow();
 }
 
 void AppDelegateStandIn::showPreferences() {

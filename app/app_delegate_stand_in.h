@@ -29,6 +29,9 @@ class AppDelegateStandIn final : public AppDelegateServices {
     void clearPlaybackIdentityMetadata() override;
     void clearRecentDocuments() override;
     int recentDocumentCount() const override;
+
+  private:
+    std::unique_ptr<PrivacyCenterWindowController> privacyCenter_;
 };
 
 }  // namespace mirl
