@@ -34,7 +34,8 @@ BookmarkFile load(const std::filesystem::path& path, bool* readable = nullptr) {
     GError* error = nullptr;
     const bool loaded = g_bookmark_file_load_from_file(file.get(), path.c_str(), &error);
     const std::unique_ptr<GError, ErrorDeleter> owned(error);
-    const bool missing = error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT;
+    const bool missing =
+        error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT;
     if (!loaded && !missing) {
         Logger::log(std::string("Cannot read the list of recent files: ") +
                         (error ? error->message : "unknown error"),
@@ -91,9 +92,11 @@ std::vector<std::string> RecentDocuments::recentDocumentURLs() const {
         if (!g_bookmark_file_has_application(file.get(), uris[i], applicationName, nullptr))
             continue;
         GDateTime* stamp = nullptr;
-        g_bookmark_file_get_application_info(file.get(), uris[i], applicationName, nullptr,
-                                             nullptr, &stamp, nullptr);
-        ours.emplace_back(stamp ? g_date_time_to_unix(stamp) * 1000000 + g_date_time_get_microsecond(stamp) : 0, uris[i]);
+        g_bookmark_file_get_application_info(file.get(), uris[i], applicationName, nullptr, nullptr,
+                                             &stamp, nullptr);
+        ours.emplace_back(
+            stamp ? g_date_time_to_unix(stamp) * 1000000 + g_date_time_get_microsecond(stamp) : 0,
+            uris[i]);
     }
     g_strfreev(uris);
     std::stable_sort(ours.begin(), ours.end(),
@@ -110,8 +113,7 @@ bool RecentDocuments::note(const std::string& url) {
     if (!readable) return false;
     const std::string mime = mimeTypeOf(url);
     g_bookmark_file_set_mime_type(file.get(), url.c_str(), mime.c_str());
-    g_bookmark_file_add_application(file.get(), url.c_str(), applicationName,
-                                    "MirlPlay %u");
+    g_bookmark_file_add_application(file.get(), url.c_str(), applicationName, "MirlPlay %u");
     return save(file.get(), bookmarkFile_);
 }
 
@@ -125,14 +127,14 @@ void RecentDocuments::saveRecentDocuments() {
         return;
     const auto urls = recentDocumentURLs();
     Preference::set(Value::stringArray(urls), Preference::Key::recentDocuments);
-    Logger::log(urls.empty() ? "Cleared list of recent documents" : "Saved list of recent documents",
-                Level::debug);
+    Logger::log(
+        urls.empty() ? "Cleared list of recent documents" : "Saved list of recent documents",
+        Level::debug);
 }
 
 void RecentDocuments::restoreRecentDocuments() {
     if (privacyMode() || !Preference::boolValue(Preference::Key::enableRecentDocumentsWorkaround) ||
-        !Preference::boolValue(Preference::Key::recordRecentFiles) ||
-        !recentDocumentURLs().empty())
+        !Preference::boolValue(Preference::Key::recordRecentFiles) || !recentDocumentURLs().empty())
         return;
     const auto saved = Preference::array(Preference::Key::recentDocuments);
     if (!saved || saved->empty()) return;
@@ -165,8 +167,8 @@ void RecentDocuments::clearRecentDocuments() {
             // Other applications' entries stay; one left with none goes.
             if (g_bookmark_file_has_item(file.get(), uris[i])) {
                 gsize applications = 0;
-                gchar** names = g_bookmark_file_get_applications(file.get(), uris[i],
-                                                                 &applications, nullptr);
+                gchar** names =
+                    g_bookmark_file_get_applications(file.get(), uris[i], &applications, nullptr);
                 g_strfreev(names);
                 if (applications == 0) g_bookmark_file_remove_item(file.get(), uris[i], nullptr);
             }
