@@ -12,6 +12,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "engine/av_player_engine.h"
+#include "engine/video_view.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
@@ -383,5 +385,27 @@ TEST_F(MainWindowControllerTest, MinimisingPausesWhenAskedAndRestoringResumes) {
     EXPECT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
 }
 
+// Plain pointer moves land on whatever child is under the pointer (the video,
+// the subtitle layer, the message panel); each must bring the faded controls
+// back without the pointer leaving the window first.
+TEST_F(MainWindowControllerTest, APointerMoveOverTheVideoBringsTheHiddenControlsBack) {
+    Preference::set(platform::defaults::Value(true), Preference::Key::enableControlBarAutoHide);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    QWidget* video = window.videoWidget();
+    ASSERT_TRUE(video);
+    for (const QPoint at : {QPoint(100, 200), QPoint(320, 180)}) {
+        QWidget* under = window.widget()->childAt(video->mapTo(window.widget(), at));
+        ASSERT_TRUE(under) << "nothing under the pointer";
+        ASSERT_NE(under, window.widget());
+        // Already inside, so the next move enters nothing.
+        QTest::mouseMove(under, under->mapFrom(video, at));
+        window.hideUI(true);
+        ASSERT_TRUE(
+            waitFor([&] { return window.animationState() == UIAnimationState::hidden; }, 10));
+        QTest::mouseMove(under, under->mapFrom(video, at + QPoint(5, 3)));
+        EXPECT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10))
+            << "a move over " << under->metaObject()->className() << " left the controls hidden";
+    }
+}
 }  // namespace
 }  // namespace mirl::testing
