@@ -12,6 +12,7 @@
 #include "live-captions/live_caption_engine.h"
 #include "network-media/handoff_header_injection.h"
 #include "network-media/handoff_loopback_server.h"
+#include "network-media/handoff_http_resource_loader.h"
 #include "platform/dispatch/generation.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
@@ -428,6 +429,9 @@ class AVPlayerEngine final : public PlaybackEngine,
     float playbackRate_ = 1.0f;
     std::shared_ptr<EncryptedMediaReader> currentEncryptedMediaReader_;
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
+    // Hand-off media plays through the loopback proxy, so no load fills
+    // this; a loader here is cancelled with the others and reports its speed.
+    std::shared_ptr<HandoffHTTPResourceLoader> handoffLoader_;
     std::shared_ptr<EncryptedMediaResourceLoader> encryptedMediaLoader_;
     std::map<std::string, std::shared_ptr<LocalMPEGTSResourceLoader>> localMPEGTSLoaders_;
     platform::media::AssetOptions assetLoadOptions_;
