@@ -1,23 +1,17 @@
 #pragma once
 
-#include <memory>
-
 #include "welcome-privacy-history/ui/app_delegate_services.h"
 
 namespace mirl {
 
-class HistoryWindowController;
-class PrivacyCenterWindowController;
+class AppSession;
 
 // The application delegate as the welcome, privacy-centre and history
-// windows reach it, until the main menu and its panels exist: the Open
-// panel, a plain prompt for a URL, the privacy switch, and the privacy
-// centre and history windows, each made on first use and kept for the
-// process. Main thread only.
-class AppDelegateStandIn final : public AppDelegateServices {
+// windows reach it: the session's privacy switch, recent files and shared
+// windows, and the application commands for the open panels. Main thread.
+class SessionAppDelegate final : public AppDelegateServices {
   public:
-    AppDelegateStandIn();
-    ~AppDelegateStandIn() override;
+    explicit SessionAppDelegate(AppSession& session) : session_(session) {}
 
     void showPrivacyCenter() override;
     void showPreferences() override;
@@ -31,7 +25,7 @@ class AppDelegateStandIn final : public AppDelegateServices {
     int recentDocumentCount() const override;
 
   private:
-    std::unique_ptr<PrivacyCenterWindowController> privacyCenter_;
+    AppSession& session_;
 };
 
 }  // namespace mirl
