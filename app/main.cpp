@@ -39,6 +39,7 @@
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/privacy_data_cleaner.h"
+#include "welcome-privacy-history/ui/history_window_controller.h"
 #include "welcome-privacy-history/ui/privacy_center_window_controller.h"
 
 namespace {
@@ -106,8 +107,8 @@ std::string currentFolder() {
     return error ? "/" : folder.string();
 }
 
-// Each player's welcome window (with the privacy onboarding) and the
-// privacy centre.
+// Each player's welcome window (with the privacy onboarding), the privacy
+// centre and the history window.
 void wireWelcomeWindows(mirl::AppSession& session, mirl::SessionAppDelegate& appDelegate) {
     session.shell().setAppDelegate(&appDelegate);
     session.windows.welcome = [](mirl::PlayerCore& player) {
@@ -116,6 +117,9 @@ void wireWelcomeWindows(mirl::AppSession& session, mirl::SessionAppDelegate& app
     session.windows.privacyCenter = [&appDelegate] {
         return std::make_unique<mirl::OwnedAppWindow<mirl::PrivacyCenterWindowController>>(
             appDelegate);
+    };
+    session.windows.history = [] {
+        return std::make_unique<mirl::OwnedAppWindow<mirl::HistoryWindowController>>();
     };
 }
 
