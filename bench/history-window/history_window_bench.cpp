@@ -1,9 +1,9 @@
 // The history window with 10,000 records (about 300 days, 40 folders):
-// opening it (the snapshot read off the main thread, grouping by day, the
-// outline filled and expanded, offscreen) and one search keystroke (fold,
-// filter, regroup, refill). Prints each mean against its budget (200 ms to
-// open, 30 ms a keystroke) and against a reference measured in the same
-// run: copying the list, and a plain substring scan of the names.
+// opening it (the snapshot read and folded off the main thread, grouping by
+// day, the outline filled, expanded, laid out and painted, offscreen) and
+// one search keystroke (filter, regroup, refill, lay out, paint). Prints each mean against its
+// budget (200 ms to open, 30 ms a keystroke) and against a reference measured in the same run:
+// copying the list, and a plain substring scan of the names.
 //   mirl_bench_history_window [benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -58,16 +58,19 @@ HistoryWindowController::Dependencies dependencies() {
             .center = std::make_shared<NotificationCenter>()};
 }
 
+// Until the snapshot is shown and the outline laid out and painted.
 void settle(HistoryWindowController& window) {
     while (window.isLoading()) {
         MainQueue::runReady();
         std::this_thread::yield();
     }
+    QApplication::processEvents();
 }
 
 void openAndGroup(benchmark::State& state) {
     for (auto _ : state) {
         HistoryWindowController window(dependencies());
+        window.showWindow();
         settle(window);
         benchmark::DoNotOptimize(window.model().rowCount());
     }
@@ -76,14 +79,13 @@ BENCHMARK(openAndGroup)->Unit(benchmark::kMillisecond);
 
 void searchKeystroke(benchmark::State& state) {
     HistoryWindowController window(dependencies());
+    window.showWindow();
     settle(window);
-    // Each keystroke types one more letter of the query; the first search
-    // of a snapshot folds every record once, so it is done before timing.
-    window.searchField().setText("c");
     const QString queries[] = {"ca", "caf", "cafe", "épisode 1"};
     std::size_t next = 0;
     for (auto _ : state) {
         window.searchField().setText(queries[next++ % std::size(queries)]);
+        QApplication::processEvents();
         benchmark::DoNotOptimize(window.model().rowCount());
     }
 }

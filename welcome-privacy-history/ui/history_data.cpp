@@ -12,20 +12,34 @@
 namespace mirl {
 namespace {
 
+qint64 milliseconds(const PlaybackHistory& record) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               record.addedDate().time_since_epoch())
+        .count();
+}
+
 QDateTime localTime(const PlaybackHistory& record) {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-        record.addedDate().time_since_epoch());
-    return QDateTime::fromMSecsSinceEpoch(milliseconds.count());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds(record));
 }
 
 bool isFileURL(const std::string& url) { return url.starts_with("file:") || url.starts_with("/"); }
 
 }  // namespace
 
-void HistoryData::setSnapshot(std::vector<PlaybackHistory> snapshot) {
+HistoryData::Snapshot HistoryData::Snapshot::of(std::vector<PlaybackHistory> records) {
+    Snapshot snapshot{std::move(records), {}, {}};
+    snapshot.foldedNames.reserve(snapshot.records.size());
+    snapshot.foldedPaths.reserve(snapshot.records.size());
+    for (const PlaybackHistory& record : snapshot.records) {
+        snapshot.foldedNames.push_back(platform::text::foldedForSearch(record.name()));
+        snapshot.foldedPaths.push_back(
+            platform::text::foldedForSearch(media_url::path(record.url())));
+    }
+    return snapshot;
+}
+
+void HistoryData::setSnapshot(Snapshot snapshot) {
     snapshot_ = std::move(snapshot);
-    foldedNames_.clear();
-    foldedPaths_.clear();
     groups_.clear();
 }
 
@@ -48,9 +62,18 @@ std::string HistoryData::folder(const PlaybackHistory& record) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+const HistoryData::Day& HistoryData::dayOf(const PlaybackHistory& record) {
+    const qint64 when = milliseconds(record);
+    if (when >= lastDay_.start && when < lastDay_.end) return lastDay_;
+    const QDate date = QDateTime::fromMSecsSinceEpoch(when).date();
+    lastDay_ = {date, QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch(),
+                QDateTime(date.addDays(1), QTime(0, 0)).toMSecsSinceEpoch()};
+    return lastDay_;
+}
+
 QString HistoryData::groupKey(const PlaybackHistory& record, SortOption option) {
     if (option == SortOption::fileLocation) return QString::fromStdString(folder(record));
-    const QDate day = localTime(record).date();
+    const QDate day = dayOf(record).date;
     auto found = dayKeys_.find(day);
     if (found == dayKeys_.end()) {
         found = dayKeys_.emplace(day, QLocale().toString(day, QLocale::LongFormat)).first;
@@ -72,7 +95,7 @@ void HistoryData::prepare(SortOption groupBy,
     groups_.clear();
     std::unordered_map<std::string, std::size_t> groupOfKey;
     const auto add = [&](std::size_t index) {
-        const QString key = groupKey(snapshot_[index], groupBy);
+        const QString key = groupKey(snapshot_.records[index], groupBy);
         const auto [found, isNew] = groupOfKey.emplace(key.toStdString(), groups_.size());
         if (isNew) groups_.push_back({key, {}});
         groups_[found->second].records.push_back(index);
@@ -80,28 +103,16 @@ void HistoryData::prepare(SortOption groupBy,
     if (subset) {
         for (const std::size_t index : *subset) add(index);
     } else {
-        for (std::size_t index = 0; index < snapshot_.size(); ++index) add(index);
-    }
-}
-
-void HistoryData::foldTexts() {
-    if (foldedNames_.size() == snapshot_.size()) return;
-    foldedNames_.clear();
-    foldedPaths_.clear();
-    foldedNames_.reserve(snapshot_.size());
-    foldedPaths_.reserve(snapshot_.size());
-    for (const PlaybackHistory& record : snapshot_) {
-        foldedNames_.push_back(platform::text::foldedForSearch(record.name()));
-        foldedPaths_.push_back(platform::text::foldedForSearch(media_url::path(record.url())));
+        for (std::size_t index = 0; index < snapshot_.records.size(); ++index) add(index);
     }
 }
 
 std::vector<std::size_t> HistoryData::search(const std::string& text, SearchOption option) {
     std::vector<std::size_t> kept;
     const std::string query = platform::text::foldedForSearch(text);
-    if (!query.empty()) foldTexts();
-    const auto& texts = option == SearchOption::filename ? foldedNames_ : foldedPaths_;
-    for (std::size_t index = 0; index < snapshot_.size(); ++index) {
+    const auto& texts =
+        option == SearchOption::filename ? snapshot_.foldedNames : snapshot_.foldedPaths;
+    for (std::size_t index = 0; index < snapshot_.records.size(); ++index) {
         if (query.empty() || texts[index].find(query) != std::string::npos) kept.push_back(index);
     }
     return kept;

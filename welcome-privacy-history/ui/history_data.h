@@ -39,9 +39,17 @@ class HistoryData {
         return option == SortOption::fileLocation ? 145 : 80;
     }
 
-    // Takes the list newest first.
-    void setSnapshot(std::vector<PlaybackHistory> snapshot);
-    const std::vector<PlaybackHistory>& snapshot() const { return snapshot_; }
+    // The list newest first, with the texts the search compares folded
+    // (slow for a long list, so made off the main thread).
+    struct Snapshot {
+        std::vector<PlaybackHistory> records;
+        std::vector<std::string> foldedNames;
+        std::vector<std::string> foldedPaths;
+        static Snapshot of(std::vector<PlaybackHistory> records);
+    };
+
+    void setSnapshot(Snapshot snapshot);
+    const std::vector<PlaybackHistory>& snapshot() const { return snapshot_.records; }
 
     // Groups every record, or only those the search keeps.
     void prepare(SortOption groupBy, const std::optional<std::vector<std::size_t>>& subset);
@@ -64,15 +72,22 @@ class HistoryData {
     static std::optional<std::string> filePath(const PlaybackHistory& record);
 
   private:
-    void foldTexts();
+    // The local day of a record and its bounds, in milliseconds since the
+    // epoch.
+    struct Day {
+        QDate date;
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+    const Day& dayOf(const PlaybackHistory& record);
 
-    std::vector<PlaybackHistory> snapshot_;
-    // Filled on the first search of a snapshot.
-    std::vector<std::string> foldedNames_;
-    std::vector<std::string> foldedPaths_;
+    Snapshot snapshot_;
     std::vector<Group> groups_;
     SortOption groupBy_ = SortOption::lastPlayed;
-    // Formatting a date is slow next to grouping; one text per day.
+    // Converting a time to the local day and formatting a date are slow
+    // next to grouping, and records come newest first: the last day found
+    // answers most records, and each day is formatted once.
+    Day lastDay_;
     std::map<QDate, QString> dayKeys_;
 };
 

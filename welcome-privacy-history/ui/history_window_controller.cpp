@@ -199,17 +199,19 @@ void HistoryWindowController::showWindow() {
 void HistoryWindowController::reloadData() {
     MainQueue::assertMainThread("HistoryWindowController::reloadData");
     // The store holds its lock while it writes its file: the copy is taken
-    // off the main thread so the window never waits for the disk.
+    // (and its texts folded for the search) off the main thread, so the
+    // window never waits for the disk.
     const std::uint64_t generation = ++snapshotGeneration_;
     loading_ = true;
     BackgroundTasks::run(
-        dependencies_.history, [weak = std::weak_ptr(self_), generation](auto outcome) {
+        [history = dependencies_.history] { return HistoryData::Snapshot::of(history()); },
+        [weak = std::weak_ptr(self_), generation](auto outcome) {
             const auto self = weak.lock();
             if (!self || (*self)->snapshotGeneration_ != generation) return;
             HistoryWindowController& window = **self;
             window.loading_ = false;
             window.data_.setSnapshot(outcome.succeeded() ? std::move(outcome.value())
-                                                         : std::vector<PlaybackHistory>{});
+                                                         : HistoryData::Snapshot{});
             window.showGroups(std::nullopt);
             window.adjustTimeColumnMinWidth();
         });
@@ -221,7 +223,11 @@ void HistoryWindowController::showGroups(const std::optional<std::vector<std::si
     for (int row = 0; row < model_->rowCount(); ++row) {
         outlineView_->setFirstColumnSpanned(row, {}, true);
     }
-    outlineView_->expandAll();
+    // Marked expanded one by one while the view waits to lay itself out
+    // again: expanding all at once would lay out every row on the spot.
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        outlineView_->expand(model_->index(row, 0));
+    }
 }
 
 void HistoryWindowController::adjustTimeColumnMinWidth() {
