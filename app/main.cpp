@@ -14,6 +14,7 @@
 
 #include "app/app_session.h"
 #include "app/app_window_adapters.h"
+#include "app/main_menu_wiring.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
@@ -170,6 +171,8 @@ int main(int argc, char* argv[]) {
     mirl::SessionAppDelegate appDelegate(session);
     if (!withoutScreen) wireWelcomeWindows(session, appDelegate);
     session.start();
+    // Bound before the key bindings are loaded, which give it its shortcuts.
+    const auto mainMenu = mirl::MainMenuWiring::make(session);
     // Later launches hand their arguments over to this one.
     mirl::SingleInstance instance([&session](mirl::SingleInstance::Request request) {
         session.handleForwardedArguments(request.arguments, request.currentFolder);
