@@ -40,9 +40,11 @@
 #include "preferences/accessibility_preferences.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
+#include "window/media_protection_controller.h"
 #include "window/osd_message_text.h"
 #include "window/osd_panel.h"
 #include "window/qt_key_event.h"
+#include "window/qt_media_protection_panels.h"
 #include "window/screen_geometry.h"
 #include "window/video_view_host.h"
 #include "window/window_pinning.h"
@@ -94,7 +96,10 @@ MainWindowController::MainWindowController(PlayerCore& player,
       controller_(controller),
       printMessages_(printMessages),
       dispatch_(*this),
-      subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))) {}
+      subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))),
+      mediaProtection_(std::make_unique<MediaProtectionController>(
+          player, std::make_shared<QtMediaProtectionPanels>(),
+          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
 
 MainWindowController::~MainWindowController() {
     // Without the application the widgets cannot be deleted safely; the
@@ -173,8 +178,8 @@ void MainWindowController::setupLiquidControls() {
     const auto unavailable = [this](const char* what) {
         return [this, what] { log(std::string(what) + " is not available yet", Level::warning); };
     };
-    model.onEncryptCurrentMedia = unavailable("Protecting the playing file");
-    model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
+    model.onEncryptCurrentMedia = [this] { mediaProtection_->startCurrentMediaProtection(); };
+    model.onRestoreCurrentMedia = [this] { mediaProtection_->startCurrentMediaRestoration(); };
     model.onSaveCurrentMedia = unavailable("Saving the stream");
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
@@ -186,10 +191,11 @@ void MainWindowController::setupLiquidControls() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_};
+            isEnhancedPinned_, mediaProtection_->controlState()};
 }
 
 void MainWindowController::updateLiquidControlsState() {
+    mediaProtection_->controlsWillRefresh();
     if (controlBar_) controlBar_->updateState(windowFacts());
 }
 
@@ -288,6 +294,7 @@ void MainWindowController::windowWillClose() {
 }
 
 void MainWindowController::windowClosing() {
+    mediaProtection_->windowWillClose();
     shouldApplyInitialWindowSize_ = true;
     destroyTimer();
     if (fsState_.isFullscreen() || fsState_.isAnimating()) {

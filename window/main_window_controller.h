@@ -38,6 +38,7 @@ class QVariantAnimation;
 namespace mirl {
 
 class AVPlayerEngine;
+class MediaProtectionController;
 class PlaybackController;
 class PlayerCore;
 class QtSubtitleOverlay;
@@ -157,6 +158,8 @@ class MainWindowController final : public PlayerWindow,
     OSDPanel* osdPanel() const { return osd_; }
     // The control bar, title bar and progress line; none before loading.
     ControlBarHost* controlBar() const { return controlBar_.get(); }
+    // Protect and restore of the playing file.
+    MediaProtectionController& mediaProtection() { return *mediaProtection_; }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
@@ -275,6 +278,9 @@ class MainWindowController final : public PlayerWindow,
     int mouseExitEnterCount_ = 0;
     int cachedScreenCount_ = 0;
     bool screensWatched_ = false;
+    // Last, so that a job still running when the window goes is stopped
+    // while everything it reports to still exists.
+    std::unique_ptr<MediaProtectionController> mediaProtection_;
 };
 
 }  // namespace mirl
