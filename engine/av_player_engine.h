@@ -146,6 +146,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedSecondSid() const override { return selectedSecondSid_; }
     std::int64_t videoWidth() const override { return videoWidth_; }
     std::int64_t videoHeight() const override { return videoHeight_; }
+    std::int64_t droppedFrameCount() const override;
     std::vector<std::map<std::string, std::any>> audioDevices() const override {
         return audioDevices_;
     }
@@ -264,6 +265,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     void reportUnbuildableLoad(const MediaURL& url, Ticket generation);
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
     void tearDownItemObservers();
+    // Frames shown and dropped so far, at debug level (the benchmark reads it).
+    void logFrameStatistics() const;
     void reloadCurrentItemKeepingPosition();
 
     // Loader choice and encrypted media.
