@@ -31,6 +31,7 @@
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
 #include "foundation/notification_names.h"
+#include "foundation/ui/utility_alerts.h"
 #include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
 #include "platform/dispatch/main_queue.h"
@@ -42,6 +43,8 @@
 #include "welcome-privacy-history/media_url.h"
 #include "window/media_protection_controller.h"
 #include "window/osd_message_text.h"
+#include "window/player_drop_handler.h"
+#include "window/player_drop_target.h"
 #include "window/osd_panel.h"
 #include "window/qt_key_event.h"
 #include "window/qt_media_protection_panels.h"
@@ -97,6 +100,10 @@ MainWindowController::MainWindowController(PlayerCore& player,
       printMessages_(printMessages),
       dispatch_(*this),
       subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))),
+      dropTarget_(std::make_unique<PlayerDropTarget>(player, [this] {
+          Utility::showAlert("unsupported_url", std::nullopt, std::nullopt,
+                             Utility::AlertStyle::critical, window_);
+      })),
       mediaProtection_(std::make_unique<MediaProtectionController>(
           player, std::make_shared<QtMediaProtectionPanels>(),
           [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
@@ -117,6 +124,7 @@ void MainWindowController::loadWindow() {
     if (window_) return;
     window_ = new MainWindow(*this);
     window_->setWindowTitle("Window");
+    new PlayerDropHandler(*window_, *dropTarget_);
     window_->setMinimumSize(static_cast<int>(minSize.width), static_cast<int>(minSize.height));
     window_->resize(640, 360);
     auto* layout = new QVBoxLayout(window_);

@@ -40,6 +40,7 @@ namespace mirl {
 class AVPlayerEngine;
 class MediaProtectionController;
 class PlaybackController;
+class PlayerDropTarget;
 class PlayerCore;
 class QtSubtitleOverlay;
 class VideoView;
@@ -160,6 +161,8 @@ class MainWindowController final : public PlayerWindow,
     ControlBarHost* controlBar() const { return controlBar_.get(); }
     // Protect and restore of the playing file.
     MediaProtectionController& mediaProtection() { return *mediaProtection_; }
+    // Files, folders, URLs and text dropped onto the window.
+    PlayerDropTarget& dropTarget() { return *dropTarget_; }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
@@ -278,6 +281,7 @@ class MainWindowController final : public PlayerWindow,
     int mouseExitEnterCount_ = 0;
     int cachedScreenCount_ = 0;
     bool screensWatched_ = false;
+    std::unique_ptr<PlayerDropTarget> dropTarget_;
     // Last, so that a job still running when the window goes is stopped
     // while everything it reports to still exists.
     std::unique_ptr<MediaProtectionController> mediaProtection_;

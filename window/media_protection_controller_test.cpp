@@ -7,12 +7,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QThread>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,15 +17,11 @@
 #include "controls/player_controls_model.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
-#include "engine/av_player_engine.h"
-#include "platform/qt/qt_main_queue_driver.h"
-#include "player/controller_playback.h"
-#include "player/testing/engine_player_shell.h"
-#include "player/testing/player_core_test_support.h"
 #include "window/main_window_controller.h"
 #include "window/media_protection_panels.h"
 #include "window/qt_media_protection_panels.h"
 #include "window/validating_save_dialog.h"
+#include "window/window_test_support.h"
 
 namespace mirl::testing {
 namespace {
@@ -73,80 +66,15 @@ struct ScriptedPanels final : MediaProtectionPanels {
     }
 };
 
-class WindowShell final : public EnginePlayerShell {
-  public:
-    WindowShell() : EnginePlayerShell(platform::media::PlayerAudio::null) {}
-    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
-        auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        engines[player.playerNumber()] = engine;
-        return std::make_unique<ControllerPlayback>(player, engine);
-    }
-    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
-        auto& playback = static_cast<ControllerPlayback&>(player.playback());
-        auto window = std::make_unique<MainWindowController>(
-            player, engines.at(player.playerNumber()), playback.controller(), false);
-        mainWindows[player.playerNumber()] = window.get();
-        return window;
-    }
-    std::map<int, std::shared_ptr<AVPlayerEngine>> engines;
-    std::map<int, MainWindowController*> mainWindows;
-};
-
-class MediaProtectionWindowTest : public PlayerCoreTest {
+class MediaProtectionWindowTest : public PlayerWindowTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "media_protection_window_test";
-        static char* argv[] = {name, nullptr};
-        application = new QApplication(argc, argv);
-    }
-
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        MainQueue::setClock(nullptr);
-        driver = std::make_unique<platform::qt::QtMainQueueDriver>();
-        shell = std::make_shared<WindowShell>();
-        PlayerCore::setShell(shell);
-        folder = caseFolder("mirl-protect-window-");
-        clip = folder / "clip.mp4";
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset ultrafast "
-            "-pix_fmt yuv420p '" +
-            clip.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        PlayerWindowTest::SetUp();
         original = bytesOf(clip);
     }
 
-    void TearDown() override {
-        for (auto& [number, window] : shell->mainWindows) {
-            window->player().playback().engine().stop();
-        }
-        waitFor([] { return false; }, 0.2);
-        for (auto& [number, window] : shell->mainWindows) window->releaseWidgets();
-        PlayerCoreTest::TearDown();
-        driver.reset();
-        fs::remove_all(folder);
-    }
-
-    static bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
-    }
-
     MainWindowController& open(const fs::path& file) {
-        PlayerCore::openURLs({MediaURL{"file://" + file.string()}});
-        EXPECT_TRUE(waitFor([&] {
-            return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
-                   shell->mainWindows.begin()->second->isVideoLoaded();
-        }));
-        MainWindowController& window = *shell->mainWindows.begin()->second;
+        MainWindowController& window = PlayerWindowTest::open(file);
         window.mediaProtection().setPanels(panels);
         window.mediaProtection().pbkdfRounds = EncryptedMediaFormat::minimumPBKDFRounds;
         return window;
@@ -156,16 +84,9 @@ class MediaProtectionWindowTest : public PlayerCoreTest {
         return window.osdPanel() ? window.osdPanel()->label()->text().toStdString() : "";
     }
 
-    static QApplication* application;
-    std::unique_ptr<platform::qt::QtMainQueueDriver> driver;
-    std::shared_ptr<WindowShell> shell;
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
-    fs::path folder;
-    fs::path clip;
     std::vector<char> original;
 };
-
-QApplication* MediaProtectionWindowTest::application = nullptr;
 
 TEST_F(MediaProtectionWindowTest, ProtectThenRestoreThePlayingClipWhilePlaybackGoesOn) {
     MainWindowController& window = open(clip);
