@@ -29,6 +29,8 @@ class ControlBarHost {
         std::string title;
         bool onTop = false;
         bool enhancedOnTop = false;
+        // While a save runs, the save alone sets the bar's save state.
+        bool streamSaveRunning = false;
         // A protect or restore job's busy state, over what the player can do.
         std::optional<MediaProtectionControlState> mediaProtection;
     };

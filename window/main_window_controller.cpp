@@ -195,7 +195,7 @@ void MainWindowController::setupLiquidControls() {
     };
     model.onEncryptCurrentMedia = [this] { mediaProtection_->startCurrentMediaProtection(); };
     model.onRestoreCurrentMedia = [this] { mediaProtection_->startCurrentMediaRestoration(); };
-    model.onSaveCurrentMedia = unavailable("Saving the stream");
+    model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
     model.onPrivacyCenter = unavailable("The privacy centre");
@@ -206,7 +206,8 @@ void MainWindowController::setupLiquidControls() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_, mediaProtection_->controlState()};
+            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning(),
+            mediaProtection_->controlState()};
 }
 
 void MainWindowController::updateLiquidControlsState() {
@@ -312,6 +313,7 @@ void MainWindowController::windowWillClose() {
 void MainWindowController::windowClosing() {
     mediaProtection_->windowWillClose();
     shouldApplyInitialWindowSize_ = true;
+    cancelStreamSave();
     destroyTimer();
     if (fsState_.isFullscreen() || fsState_.isAnimating()) {
         // A closed window comes back windowed.
