@@ -187,7 +187,7 @@ void MainWindowController::setupLiquidControls() {
     };
     model.onEncryptCurrentMedia = unavailable("Protecting the playing file");
     model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
-    model.onSaveCurrentMedia = unavailable("Saving the stream");
+    model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
     model.onPrivacyCenter = unavailable("The privacy centre");
@@ -198,7 +198,7 @@ void MainWindowController::setupLiquidControls() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_};
+            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning()};
 }
 
 void MainWindowController::updateLiquidControlsState() {
@@ -303,6 +303,7 @@ void MainWindowController::windowWillClose() {
 
 void MainWindowController::windowClosing() {
     shouldApplyInitialWindowSize_ = true;
+    cancelStreamSave();
     destroyTimer();
     if (fsState_.isFullscreen() || fsState_.isAnimating()) {
         // A closed window comes back windowed.
