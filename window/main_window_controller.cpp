@@ -35,6 +35,7 @@
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
 #include "foundation/notification_names.h"
+#include "foundation/ui/utility_alerts.h"
 #include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
 #include "platform/dispatch/main_queue.h"
@@ -46,9 +47,13 @@
 #include "welcome-privacy-history/media_url.h"
 #include "window/additional_info_view.h"
 #include "window/buffer_indicator_view.h"
+#include "window/media_protection_controller.h"
 #include "window/osd_message_text.h"
 #include "window/osd_panel.h"
+#include "window/player_drop_handler.h"
+#include "window/player_drop_target.h"
 #include "window/qt_key_event.h"
+#include "window/qt_media_protection_panels.h"
 #include "window/screen_geometry.h"
 #include "window/video_view_host.h"
 #include "window/window_pinning.h"
@@ -100,7 +105,14 @@ MainWindowController::MainWindowController(PlayerCore& player,
       controller_(controller),
       printMessages_(printMessages),
       dispatch_(*this),
-      subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))) {}
+      subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))),
+      dropTarget_(std::make_unique<PlayerDropTarget>(player, [this] {
+          Utility::showAlert("unsupported_url", std::nullopt, std::nullopt,
+                             Utility::AlertStyle::critical, window_);
+      })),
+      mediaProtection_(std::make_unique<MediaProtectionController>(
+          player, std::make_shared<QtMediaProtectionPanels>(),
+          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
 
 MainWindowController::~MainWindowController() {
     // Without the application the widgets cannot be deleted safely; the
@@ -118,6 +130,7 @@ void MainWindowController::loadWindow() {
     if (window_) return;
     window_ = new MainWindow(*this);
     window_->setWindowTitle("Window");
+    new PlayerDropHandler(*window_, *dropTarget_);
     window_->setMinimumSize(static_cast<int>(minSize.width), static_cast<int>(minSize.height));
     window_->resize(640, 360);
     auto* layout = new QVBoxLayout(window_);
@@ -185,8 +198,8 @@ void MainWindowController::setupLiquidControls() {
     const auto unavailable = [this](const char* what) {
         return [this, what] { log(std::string(what) + " is not available yet", Level::warning); };
     };
-    model.onEncryptCurrentMedia = unavailable("Protecting the playing file");
-    model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
+    model.onEncryptCurrentMedia = [this] { mediaProtection_->startCurrentMediaProtection(); };
+    model.onRestoreCurrentMedia = [this] { mediaProtection_->startCurrentMediaRestoration(); };
     model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
@@ -198,10 +211,12 @@ void MainWindowController::setupLiquidControls() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning()};
+            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning(),
+            mediaProtection_->controlState()};
 }
 
 void MainWindowController::updateLiquidControlsState() {
+    mediaProtection_->controlsWillRefresh();
     if (controlBar_) controlBar_->updateState(windowFacts());
 }
 
@@ -302,6 +317,7 @@ void MainWindowController::windowWillClose() {
 }
 
 void MainWindowController::windowClosing() {
+    mediaProtection_->windowWillClose();
     shouldApplyInitialWindowSize_ = true;
     cancelStreamSave();
     destroyTimer();

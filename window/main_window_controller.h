@@ -47,7 +47,9 @@ class QVariantAnimation;
 namespace mirl {
 
 class AVPlayerEngine;
+class MediaProtectionController;
 class PlaybackController;
+class PlayerDropTarget;
 class PlayerCore;
 class QtSubtitleOverlay;
 class VideoView;
@@ -186,6 +188,10 @@ class MainWindowController final : public PlayerWindow,
     AdditionalInfoView* additionalInfoView() const { return additionalInfo_; }
     // The control bar, title bar and progress line; none before loading.
     ControlBarHost* controlBar() const { return controlBar_.get(); }
+    // Protect and restore of the playing file.
+    MediaProtectionController& mediaProtection() { return *mediaProtection_; }
+    // Files, folders, URLs and text dropped onto the window.
+    PlayerDropTarget& dropTarget() { return *dropTarget_; }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
@@ -351,6 +357,10 @@ class MainWindowController final : public PlayerWindow,
     platform::dispatch::CancelToken streamSavePreparation_;
     // Callbacks of the save hold this weakly, in place of the window.
     std::shared_ptr<char> streamSaveLifetime_ = std::make_shared<char>();
+    std::unique_ptr<PlayerDropTarget> dropTarget_;
+    // Last, so that a job still running when the window goes is stopped
+    // while everything it reports to still exists.
+    std::unique_ptr<MediaProtectionController> mediaProtection_;
 };
 
 }  // namespace mirl
