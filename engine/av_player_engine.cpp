@@ -134,6 +134,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     currentAssetURL_ = url;
 
     const Ticket generation = loadGeneration_.next();
+    starting_.set(true);
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
     loadFailureReason_.reset();
@@ -205,6 +206,7 @@ void AVPlayerEngine::reportUnbuildableLoad(const MediaURL& url, Ticket generatio
     if (!loadGeneration_.isCurrent(generation)) return;
     // A load that ends without anything to play must not leave the player
     // waiting: it is reported like a failed item.
+    starting_.set(false);
     engineLog("no playable item for " + Logger::privacySafeURL(url.absoluteString),
               Logger::Level::error);
     if (auto d = delegate()) {
@@ -220,6 +222,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
     cancelReplacedEncryptedMediaLoaders();
     currentItem_ = item;
     avPlayer_->replaceCurrentItem(item);
+    starting_.set(false);
     if (!loadGeneration_.isCurrent(generation)) return;
     observe(item, generation);
     isPausedFlag_ = !autoPlay;
@@ -279,6 +282,7 @@ void AVPlayerEngine::stop() {
     activeExternalSubtitlePath_.reset();
     stopLiveCaptions();
     externalSubtitleOverlay_->clear();
+    starting_.set(false);
     avPlayer_->pause();
     avPlayer_->replaceCurrentItem(nullptr);
     if (currentItem_) logFrameStatistics();
