@@ -113,6 +113,9 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    // Before the start is announced: work its listeners start at once must
+    // already find playback starting.
+    starting_.set(true);
     if (auto d = delegate()) d->engineDidStartFile(currentMedia_->path);
 
     tearDownItemObservers();
@@ -134,7 +137,6 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     currentAssetURL_ = url;
 
     const Ticket generation = loadGeneration_.next();
-    starting_.set(true);
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
     loadFailureReason_.reset();
