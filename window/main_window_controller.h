@@ -21,14 +21,21 @@
 #include "foundation/geometry_def.h"
 #include "foundation/notification_center.h"
 #include "key-bindings/key_mapping.h"
+#include "network-media/hls_plan.h"
+#include "network-media/media_save_task.h"
+#include "network-media/ui/save_stream_panel.h"
+#include "platform/dispatch/cancel_token.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
+#include "window/additional_info_view.h"
+#include "window/buffer_indicator_view.h"
 #include "window/control_bar_host.h"
 #include "window/full_screen_state.h"
 #include "window/key_binding_dispatch.h"
 #include "window/main_window.h"
 #include "window/osd_panel.h"
 #include "window/side_bar_view.h"
+#include "window/status_panel_text.h"
 #include "window/ui_animation_state.h"
 
 class QScreen;
@@ -82,6 +89,12 @@ class MainWindowController final : public PlayerWindow,
     void displayOSD(const OSDMessage& message, bool autoHide, std::optional<float> forcedTimeout,
                     const std::any& accessoryView, const std::any& context) override;
     bool isUITimerNeeded() const override;
+    void updateNetworkState() override;
+    bool displayTimeAndBatteryInFullScreen() const override;
+    bool isAdditionalInfoVisible() const override;
+    void updateAdditionalInfo() override;
+    // The indicator as the window opens: a stream says it is opening.
+    void updateBufferIndicatorView();
     void forceDraw(const std::string& reason, bool always) override;
     void reloadQuickSettingsView() override;
     void handleVideoSizeChange() override;
@@ -155,11 +168,24 @@ class MainWindowController final : public PlayerWindow,
     VideoView* videoWidget() const;
     QWidget* subtitleView() const;
     OSDPanel* osdPanel() const { return osd_; }
+    BufferIndicatorView* bufferIndicator() const { return bufferIndicator_; }
+    AdditionalInfoView* additionalInfoView() const { return additionalInfo_; }
     // The control bar, title bar and progress line; none before loading.
     ControlBarHost* controlBar() const { return controlBar_.get(); }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
+
+    // The control bar's save: cancels the running save, or starts one.
+    void toggleStreamSave();
+    // The headers the player fetches the playing stream with.
+    std::map<std::string, std::string> playbackRequestHeaders() const;
+    // The running save; none when none runs.
+    const MediaSaveTask* streamDownload() const { return streamDownload_.get(); }
+    // How the window asks where to save; tests answer in its place.
+    std::function<void(const std::string& suggestedName, bool allowEncryption, QWidget* sheet,
+                       SaveStreamPanel::Completion)>
+        saveStreamPanel = SaveStreamPanel::request;
 
   private:
     // MainWindow::Delegate
@@ -206,6 +232,11 @@ class MainWindowController final : public PlayerWindow,
     void updateLiquidControlsState();
     ControlBarHost::WindowFacts windowFacts() const;
     void fadeBars(bool show);
+    void setFadedOpacity(double opacity);
+    void setFadedVisible(bool visible);
+    void startFadingAdditionalInfo();
+    void stopFadingAdditionalInfo();
+    void showBufferIndicator(const std::optional<StatusPanelText::Indicator>& indicator);
     void relayOutTimedMessage();
     void showSideBar();
     void slideSideBar(bool in, bool animate);
@@ -218,6 +249,21 @@ class MainWindowController final : public PlayerWindow,
     void watchScreens();
     void screensChanged();
     void windowClosing();
+    void beginStreamSave();
+    void askWhereToSave(const std::string& source,
+                        const std::map<std::string, std::string>& headers,
+                        std::optional<HLSPlan> plan, bool allowEncryption);
+    void startStreamSave(const std::string& source,
+                         const std::map<std::string, std::string>& headers,
+                         std::optional<HLSPlan> plan, SaveStreamDestination destination);
+    void streamSaveFinished(MediaSaveTask::Result result);
+    void cancelStreamSave();
+    void showSaveMessage(const std::string& text);
+    // Whether the server names the stream's length (the encrypted
+    // container needs it first); a failed probe counts as no.
+    static void reportsContentLength(const std::string& source,
+                                     const std::map<std::string, std::string>& headers,
+                                     std::function<void(bool)> done);
 
     PlayerCore& player_;
     std::shared_ptr<AVPlayerEngine> engine_;
@@ -230,6 +276,10 @@ class MainWindowController final : public PlayerWindow,
     QPointer<QWidget> videoArea_;
     QPointer<VideoView> view_;
     QPointer<OSDPanel> osd_;
+    QPointer<BufferIndicatorView> bufferIndicator_;
+    QPointer<AdditionalInfoView> additionalInfo_;
+    // The info panel fades with the controls while in full screen.
+    bool additionalInfoFades_ = false;
     QPointer<QTimer> hideOSDTimer_;
     QPointer<QTimer> hideControlTimer_;
     QPointer<QTimer> singleClickTimer_;
@@ -275,6 +325,12 @@ class MainWindowController final : public PlayerWindow,
     int mouseExitEnterCount_ = 0;
     int cachedScreenCount_ = 0;
     bool screensWatched_ = false;
+    std::unique_ptr<MediaSaveTask> streamDownload_;
+    // From a press until the save starts or the user cancels the panel.
+    bool preparingStreamSave_ = false;
+    platform::dispatch::CancelToken streamSavePreparation_;
+    // Callbacks of the save hold this weakly, in place of the window.
+    std::shared_ptr<char> streamSaveLifetime_ = std::make_shared<char>();
 };
 
 }  // namespace mirl
