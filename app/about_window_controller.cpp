@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "platform/crypto/crypto_library_version.h"
-#include "platform/dispatch/main_queue.h"
 #include "platform/media/media_library_version.h"
 
 namespace mirl {
@@ -74,16 +73,7 @@ AboutWindowController::AboutWindowController(QWidget* parent) : QDialog(parent) 
     detailTextView_->viewport()->setAutoFillBackground(false);
     detailTextView_->setMinimumSize(420, 200);
     layout->addWidget(detailTextView_);
-}
-
-AboutWindowController& AboutWindowController::shared() {
-    platform::dispatch::MainQueue::assertMainThread("AboutWindowController.shared");
-    static AboutWindowController* window = [] {
-        auto* made = new AboutWindowController();
-        made->fill(currentContent());
-        return made;
-    }();
-    return *window;
+    fill(currentContent());
 }
 
 void AboutWindowController::showWindow() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "app/about_window_content.h"
+#include "app/app_windows.h"
 
 class QLabel;
 class QPushButton;
@@ -12,14 +13,13 @@ namespace mirl {
 
 // The About window: the application's name, version, the libraries this
 // build runs on (read at run time), the development-build details and a
-// short introduction. Made once and kept; filled once. Main thread only.
-class AboutWindowController final : public QDialog {
+// short introduction. The shell makes it once and keeps it; it is filled
+// once, with this build's content. Main thread only.
+class AboutWindowController final : public QDialog, public AppWindow {
   public:
     explicit AboutWindowController(QWidget* parent = nullptr);
 
-    // The application's one About window, made on first use.
-    static AboutWindowController& shared();
-    void showWindow();
+    void showWindow() override;
 
     // This build's content, with the versions the libraries report.
     static AboutWindowContent currentContent();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/about_window_controller.h"
 #include "app/app_session.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
@@ -145,6 +146,7 @@ int main(int argc, char* argv[]) {
     mirl::AppSession session(
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
+    session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
     session.start();
     // Later launches hand their arguments over to this one.
