@@ -407,5 +407,82 @@ TEST_F(MainWindowControllerTest, APointerMoveOverTheVideoBringsTheHiddenControls
             << "a move over " << under->metaObject()->className() << " left the controls hidden";
     }
 }
+TEST_F(MainWindowControllerTest, FullScreenShowsTheClockPanelWithTheControlsWhenAsked) {
+    Preference::set(platform::defaults::Value(true),
+                    Preference::Key::displayTimeAndBatteryInFullScreen);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    AdditionalInfoView* info = window.additionalInfoView();
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->isVisible());
+    window.showUI();
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(window.isAdditionalInfoVisible());
+    EXPECT_FALSE(info->clockLabel()->text().isEmpty());
+    EXPECT_EQ(info->titleLabel()->text().toStdString(), "small.mp4");
+    // At the top right of the screen.
+    EXPECT_GT(info->geometry().left(), info->parentWidget()->width() / 2);
+
+    window.hideUI(true);
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::hidden; }, 10));
+    EXPECT_FALSE(info->isVisible());
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_TRUE(info->isVisible());
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+    EXPECT_FALSE(info->isVisible());
+    // In a window it stays away with the controls.
+    window.hideUI(true);
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_FALSE(info->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, WithoutThePreferenceFullScreenShowsNoClockPanel) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_FALSE(window.additionalInfoView()->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, TheBufferingIndicatorFollowsTheCacheAndTheSeek) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    BufferIndicatorView* indicator = window.bufferIndicator();
+    ASSERT_TRUE(indicator);
+    // A local file opens without it.
+    EXPECT_FALSE(indicator->isVisible());
+    PlaybackInfo& info = window.player().info();
+    info.pausedForCache = true;
+    info.bufferingState = 7;
+    info.cacheUsed = 2048;
+    info.cacheSpeed = 1500;
+    window.updateNetworkState();
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->progressLabel()->text().toStdString(), "Buffering… 7%");
+    EXPECT_EQ(indicator->detailLabel()->text().toStdString(), "2 KiB (1.5 KB/s)");
+    // In the middle of the video.
+    const QRect area = indicator->parentWidget()->rect();
+    EXPECT_LE(std::abs(indicator->geometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(indicator->geometry().center().y() - area.center().y()), 1);
+
+    Preference::set(platform::defaults::Value(false), Preference::Key::showBufferingThrobber);
+    window.updateNetworkState();
+    EXPECT_FALSE(indicator->isVisible());
+    info.isSeeking = true;
+    window.updateNetworkState();
+    EXPECT_EQ(indicator->progressLabel()->text().toStdString(), "Seeking…");
+    info.pausedForCache = info.isSeeking = false;
+    window.updateNetworkState();
+    EXPECT_FALSE(indicator->isVisible());
+}
+
 }  // namespace
 }  // namespace mirl::testing
