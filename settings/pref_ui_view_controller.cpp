@@ -50,10 +50,7 @@ QLineEdit* numberField() {
 
 }  // namespace
 
-PrefUIViewController::PrefUIViewController()
-    : toolbarSettingsSheetController_(std::make_unique<PrefOSCToolbarSettingsSheetController>()) {}
-
-PrefUIViewController::~PrefUIViewController() = default;
+PrefUIViewController::PrefUIViewController() = default;
 
 QString PrefUIViewController::preferenceTabTitle() const {
     return text("preference.ui", "Interface");
@@ -67,7 +64,8 @@ PrefOSCToolbarSettingsSheetController& PrefUIViewController::toolbarSettingsShee
     return *toolbarSettingsSheetController_;
 }
 
-void PrefUIViewController::loadView(QWidget&) {
+void PrefUIViewController::loadView(QWidget& root) {
+    toolbarSettingsSheetController_ = new PrefOSCToolbarSettingsSheetController(&root);
     sections_ = {buildAppearanceSection(), buildWindowSection(),    buildOSCSection(),
                  buildOSDSection(),        buildThumbnailSection(), buildAccessibilitySection()};
 }
@@ -312,7 +310,6 @@ void PrefUIViewController::customizeOSCToolbarAction() {
     sheet.currentButtonTypes = ToolbarItemsModel::storedButtons();
     sheet.initItems();
     if (!window()) return;
-    sheet.setParent(window(), Qt::Sheet | Qt::Dialog);
     QObject::disconnect(&sheet, &QDialog::finished, nullptr, nullptr);
     QObject::connect(&sheet, &QDialog::finished,
                      [this](int result) { toolbarSheetEnded(result == QDialog::Accepted); });

@@ -40,7 +40,7 @@ class PaintWatch : public QObject {
 double openWindowMilliseconds() {
     QElapsedTimer timer;
     timer.start();
-    auto settings = mirl::makeSettingsWindowController({});
+    auto settings = mirl::makeSettingsWindowController();
     settings->showWindow();
     PaintWatch watch;
     settings->currentVC()->view()->installEventFilter(&watch);
