@@ -260,6 +260,55 @@ TEST_F(SettingsWindowTest, InterfacePaneGeometryResizeTimingAndToolbar) {
     EXPECT_EQ(ui.toolbarPreview().size(), 2u);
 }
 
+TEST_F(SettingsWindowTest, AudioDevicesKeepTheChosenOneVisible) {
+    using Key = Preference::Key;
+    auto devices = [](const std::vector<std::pair<std::string, std::string>>& entries) {
+        testing::DeviceList list;
+        for (const auto& [name, description] : entries) {
+            list.push_back({{"name", name}, {"description", description}});
+        }
+        return list;
+    };
+    auto titles = [](QComboBox* popUp) {
+        std::vector<std::string> shown;
+        for (int index = 0; index < popUp->count(); ++index) {
+            shown.push_back(popUp->itemText(index).toStdString());
+        }
+        return shown;
+    };
+    playback->nodes["audio-device-list"] = devices({{"auto", "Auto"}});
+    auto& codec = pane<PrefCodecViewController>(2);
+    EXPECT_EQ(titles(codec.audioDevicePopUp()), std::vector<std::string>{"[Auto] auto"});
+
+    Preference::set(Preference::Value("coreaudio/desk"), Key::audioDevice);
+    Preference::set(Preference::Value("Desk"), Key::audioDeviceDesc);
+    codec.updateAudioDevicePopUp();
+    EXPECT_EQ(titles(codec.audioDevicePopUp()),
+              (std::vector<std::string>{"[Auto] auto", "[Desk (missing)] coreaudio/desk"}));
+    EXPECT_EQ(codec.audioDevicePopUp()->currentIndex(), 1);
+
+    // The other driver reports the same device: it is carried over.
+    playback->nodes["audio-device-list"] =
+        devices({{"auto", "Auto"}, {"avfoundation/desk", "Desk"}});
+    Preference::set(Preference::Value(true), Key::audioDriverEnableAVFoundation);
+    settle();
+    EXPECT_EQ(codec.audioDevicePopUp()->currentText(), "[Desk] avfoundation/desk");
+    EXPECT_EQ(Preference::string(Key::audioDevice),
+              std::optional<std::string>("avfoundation/desk"));
+
+    codec.audioDeviceAction(0);
+    EXPECT_EQ(Preference::string(Key::audioDevice), std::optional<std::string>("auto"));
+    EXPECT_EQ(Preference::string(Key::audioDeviceDesc), std::optional<std::string>("Auto"));
+
+    // Target peaks outside 0 and 10...10000 are refused and the field restored.
+    for (const char* typed : {"5", "10001", "-1"}) {
+        codec.toneMappingTargetPeakTextField()->setText(typed);
+        codec.toneMappingTargetPeakAction();
+        EXPECT_EQ(Preference::integer(Key::toneMappingTargetPeak), 0) << typed;
+        EXPECT_EQ(codec.toneMappingTargetPeakTextField()->text(), "0");
+    }
+}
+
 TEST_F(SettingsWindowTest, LanguageChangeAndAFailedRelaunch) {
     auto& general = pane<PrefGeneralViewController>(0);
     int asked = 0;
