@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/app_session.h"
+#include "app/main_menu_wiring.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
@@ -151,6 +152,8 @@ int main(int argc, char* argv[]) {
     session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
     mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();
+    // Bound before the key bindings are loaded, which give it its shortcuts.
+    const auto mainMenu = mirl::MainMenuWiring::make(session);
     // Later launches hand their arguments over to this one.
     mirl::SingleInstance instance([&session](mirl::SingleInstance::Request request) {
         session.handleForwardedArguments(request.arguments, request.currentFolder);
