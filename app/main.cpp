@@ -18,6 +18,7 @@
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
+#include "app/settings_app_window.h"
 #include "app/single_instance.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
@@ -36,6 +37,7 @@
 #include "player/player_core.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
+#include "settings/font_picker_window_controller.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/privacy_data_cleaner.h"
 
@@ -147,6 +149,8 @@ int main(int argc, char* argv[]) {
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
+    session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
+    mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();
     // Bound before the key bindings are loaded, which give it its shortcuts.
     const auto mainMenu = mirl::MainMenuWiring::make(session);
