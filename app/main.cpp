@@ -14,11 +14,13 @@
 
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
+#include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
+#include "app/settings_app_window.h"
 #include "app/single_instance.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
@@ -37,6 +39,7 @@
 #include "player/player_core.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
+#include "settings/font_picker_window_controller.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/privacy_data_cleaner.h"
 
@@ -115,7 +118,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
-    QApplication::setDesktopFileName("com.quorvant.mirl");
+    QApplication::setDesktopFileName("mirlplay");
 
     wireFoundation();
     bringUpPreferences();
@@ -149,7 +152,11 @@ int main(int argc, char* argv[]) {
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
+    session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
+    mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();
+    // Bound before the key bindings are loaded, which give it its shortcuts.
+    const auto mainMenu = mirl::MainMenuWiring::make(session);
     // Later launches hand their arguments over to this one.
     mirl::SingleInstance instance([&session](mirl::SingleInstance::Request request) {
         session.handleForwardedArguments(request.arguments, request.currentFolder);
