@@ -17,12 +17,18 @@ namespace {
 
 class OpenURLWindowTest : public ::testing::Test {
   protected:
+    // Made before the window and gone before the statics of Qt are.
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "open_url_window_test";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        application = new QApplication(argc, argv);
     }
+    static void TearDownTestSuite() {
+        delete application;
+        application = nullptr;
+    }
+    static inline QApplication* application = nullptr;
     void type(const QString& text) {
         window.urlField()->clear();
         QTest::keyClicks(window.urlField(), text);
