@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/about_window_controller.h"
 #include "app/app_session.h"
 #include "app/main_menu_wiring.h"
 #include "app/mpris_service.h"
@@ -148,6 +149,7 @@ int main(int argc, char* argv[]) {
     mirl::AppSession session(
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
+    session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
     session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
     mirl::FontPickerWindowController::installAsApplicationFontPicker();
