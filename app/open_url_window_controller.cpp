@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/bilibili_resolver.h"
-#include "app/web_handoff_site_resolver.h"
+#include "browser/bilibili_resolver.h"
+#include "browser/web_handoff_site_resolver.h"
 
 namespace mirl {
 
