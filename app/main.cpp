@@ -114,7 +114,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
-    QApplication::setDesktopFileName("com.quorvant.mirl");
+    QApplication::setDesktopFileName("mirlplay");
 
     wireFoundation();
     bringUpPreferences();
