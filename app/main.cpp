@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,9 @@ int main(int argc, char* argv[]) {
     const bool singleInstance = handsOverToARunningInstance(arguments);
     if (singleInstance && mirl::SingleInstance::forward({currentFolder(), arguments})) return 0;
 
+    // A write past the user's file-size limit fails with an error the save
+    // reports, instead of the signal ending the application.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
