@@ -16,6 +16,7 @@
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
 #include "app/main_menu_wiring.h"
+#include "app/open_url_window.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
@@ -182,6 +183,7 @@ int main(int argc, char* argv[]) {
     mpris.start();
     session.openArguments(arguments);
     const int status = QApplication::exec();
+    mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);
     mirl::RemoteCommandController::shared().setTargetProvider(nullptr);
