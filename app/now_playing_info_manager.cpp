@@ -102,6 +102,7 @@ void NowPlayingInfoManager::withdraw() {
     center_->setPlaybackState(PlaybackState::stopped);
     isActive_ = false;
     url_.reset();
+    titledKind_.reset();
     log("Ended Now Playing session", Logger::Level::debug);
 }
 
@@ -136,7 +137,11 @@ void NowPlayingInfoManager::updateInfo(bool withTitle) {
     }
 
     NowPlayingCenter::Info info = center_->nowPlayingInfo().value_or(NowPlayingCenter::Info{});
-    if (withTitle) {
+    // The fields were written before the player knew whether the file is
+    // music; whichever update first sees that decided, writes them anew.
+    const bool kindChanged = titledKind_ != player.mediaKind;
+    if (withTitle || kindChanged) {
+        titledKind_ = player.mediaKind;
         if (player.mediaKind == NowPlayingTarget::MediaKind::audio) {
             info.mediaType = NowPlayingCenter::MediaType::audio;
             info.title = player.musicTitle;
@@ -193,6 +198,7 @@ void NowPlayingInfoManager::resetForTesting(ArtworkSearches searches) {
     center_ = &NowPlayingCenter::defaultCenter();
     isActive_ = false;
     url_.reset();
+    titledKind_.reset();
     searches_ = std::move(searches);
     // Answers of earlier tests still in flight are stale.
     ++artworkTicket_;

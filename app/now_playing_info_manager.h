@@ -96,6 +96,8 @@ class NowPlayingInfoManager {
     NowPlayingCenter* center_ = &NowPlayingCenter::defaultCenter();
     bool isActive_ = false;
     std::optional<std::string> url_;
+    // The kind of media the title fields were last written for.
+    std::optional<NowPlayingTarget::MediaKind> titledKind_;
 
     ArtworkSearches searches_ = ArtworkSearches::background();
     ArtworkKind artworkKind_ = ArtworkKind::none;

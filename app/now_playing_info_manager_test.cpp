@@ -105,6 +105,25 @@ TEST_F(NowPlayingInfoManagerTest, AudioPublishesMusicFieldsAndVideoDropsThem) {
     EXPECT_FALSE(info().artist);
 }
 
+TEST_F(NowPlayingInfoManagerTest, TheMusicFieldsFollowWhenTheKindIsKnownOnlyLater) {
+    // At the file's start nobody knows yet that it is music.
+    player.current.mediaKind = NowPlayingTarget::MediaKind::unknown;
+    player.current.mediaTitle = "song.flac";
+    manager().updateInfo(true);
+    EXPECT_EQ(info().title, "song.flac");
+    player.current.mediaKind = NowPlayingTarget::MediaKind::audio;
+    player.current.musicTitle = "Song";
+    player.current.musicArtist = "Band";
+    manager().updateInfo(false);
+    EXPECT_EQ(info().mediaType, NowPlayingCenter::MediaType::audio);
+    EXPECT_EQ(info().title, "Song");
+    EXPECT_EQ(info().artist, "Band");
+    // Later untitled updates leave the fields alone.
+    player.current.musicTitle = "Other";
+    manager().updateInfo(false);
+    EXPECT_EQ(info().title, "Song");
+}
+
 TEST_F(NowPlayingInfoManagerTest, MissingTimesPublishZero) {
     player.current.position.reset();
     player.current.duration.reset();
