@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_session.h"
+#include "app/live_caption_setup.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
     // Media handed over from web pages is fetched through this proxy with
     // the page's headers; its threads end before main returns.
     mirl::HandoffLoopbackServer::setShared(std::make_shared<mirl::LoopbackHandoffServer>());
+    mirl::installLiveCaptions();
 
     mirl::platform::qt::QtMainQueueDriver mainQueue;
     // Without a screen nobody can close a window or answer an alert: what
@@ -137,6 +139,7 @@ int main(int argc, char* argv[]) {
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);
     mirl::RemoteCommandController::shared().setTargetProvider(nullptr);
 
+    mirl::uninstallLiveCaptions();
     mirl::HandoffLoopbackServer::setShared(nullptr);
     mirl::Logger::log("MirlPlay quits");
     // No thread of ours outlives main: the stores they read go with the
