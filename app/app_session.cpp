@@ -213,7 +213,9 @@ void AppSession::watchPlayback() {
         quit(failed ? 1 : 0);
         return;
     }
-    later(100ms, [](AppSession& self) { self.watchPlayback(); });
+    // Once it looks ended, the second look comes a few turns later rather
+    // than a whole interval: a run that ends with its file quits promptly.
+    later(settledChecks_ > 0 ? 10ms : 100ms, [](AppSession& self) { self.watchPlayback(); });
 }
 
 void AppSession::windowClosedByUser(MainWindowController& window) {

@@ -10,7 +10,7 @@
 
 #include "controls/media_protection_control_state.h"
 #include "controls/playback_scrub_state.h"
-#include "controls/stream_save_state.h"
+#include "network-media/stream_save_state.h"
 
 namespace mirl {
 

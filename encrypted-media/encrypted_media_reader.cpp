@@ -18,6 +18,7 @@ namespace {
 using Error = EncryptedMediaError;
 using Case = EncryptedMediaError::Case;
 namespace format = EncryptedMediaFormat;
+constexpr std::size_t authenticationTagBytes = format::authenticationTagSize;
 
 }  // namespace
 
@@ -194,6 +195,23 @@ void EncryptedMediaReader::decryptChunkInto(std::uint32_t index,
     authenticate(index, cipher, plaintext, tag);
     cipher.decryptPart(chunkKey_.bytes(), format::chunkNonce(header_.noncePrefix, index), 0,
                        plaintext, plaintext);
+}
+
+void EncryptedMediaReader::authenticateEveryChunk(
+    const EncryptedMediaCancellation* cancellation) const {
+    platform::crypto::ChaChaPolyRandomAccess cipher;
+    std::vector<std::uint8_t> buffer;
+    const std::uint64_t count = header_.chunkCount();
+    for (std::uint64_t index = 0; index < count; ++index) {
+        if (cancellation) cancellation->checkCancellation();
+        const auto chunk = static_cast<std::uint32_t>(index);
+        const std::uint32_t length = format::chunkPlaintextLength(header_, chunk);
+        buffer.resize(std::size_t{length} + authenticationTagBytes);
+        format::readExactlyAt(fileDescriptor_,
+                              format::chunkPhysicalOffset(chunk, header_.chunkSize), buffer);
+        authenticate(chunk, cipher, std::span(buffer).first(length),
+                     std::span(buffer).subspan(length, authenticationTagBytes));
+    }
 }
 
 void EncryptedMediaReader::clearCache() {

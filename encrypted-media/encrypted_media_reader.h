@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encrypted-media/encrypted_media_cancellation.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_header.h"
 #include "foundation/lock.h"
@@ -59,6 +60,12 @@ class EncryptedMediaReader {
     // failure `plaintext` holds ciphertext only.
     void decryptChunkInto(std::uint32_t index, platform::crypto::ChaChaPolyRandomAccess& cipher,
                           std::span<std::uint8_t> plaintext) const;
+
+    // Reads every chunk and checks its tag, decrypting nothing: proof that
+    // the whole file is intact before anything depends on it (a check at
+    // the speed of reading the file). chunkAuthenticationFailed names the
+    // first bad chunk; a short file is truncatedFile.
+    void authenticateEveryChunk(const EncryptedMediaCancellation* cancellation = nullptr) const;
 
     // How many chunks were read and authenticated into the cache (tests
     // watch eviction).

@@ -182,6 +182,15 @@ EncryptedMediaStagedDecryption::~EncryptedMediaStagedDecryption() {
     });
 }
 
+std::filesystem::path EncryptedMediaStagedDecryption::readablePath() const {
+    return stateLock_.withLock([&]() -> std::filesystem::path {
+        if (state_ == State::committed) return outputURL_;
+        if (staged_ && staged_->isUnnamed())
+            return "/proc/self/fd/" + std::to_string(staged_->descriptor());
+        return temporaryURL_;
+    });
+}
+
 std::optional<StableFileIdentity> EncryptedMediaStagedDecryption::stagedIdentity() const {
     if (!staged_->isUnnamed()) return stableIdentity(temporaryName_);
     struct stat status {};

@@ -40,6 +40,10 @@ class EncryptedMediaStagedDecryption {
     // is (or will be, once preserved).
     std::filesystem::path recoveryURL() const;
 
+    // Where the staged file can be opened for reading before its commit: its
+    // hidden name, or for an unnamed file the path of its descriptor.
+    std::filesystem::path readablePath() const;
+
     const std::filesystem::path& outputURL() const { return outputURL_; }
     const std::filesystem::path& temporaryURL() const { return temporaryURL_; }
 

@@ -281,6 +281,7 @@ void AVPlayerEngine::stop() {
     externalSubtitleOverlay_->clear();
     avPlayer_->pause();
     avPlayer_->replaceCurrentItem(nullptr);
+    if (currentItem_) logFrameStatistics();
     tearDownItemObservers();
     removePeriodicObserver();
     releaseHandoffLoopbackSession();
@@ -300,6 +301,19 @@ void AVPlayerEngine::stop() {
     cacheForwardBytes_ = cacheBackwardBytes_ = cacheTimeSeconds_ = cacheBufferingState_ = 0;
     pausedForCache_ = false;
     announce("idle-active");
+}
+
+std::int64_t AVPlayerEngine::droppedFrameCount() const {
+    const auto stats = avPlayer_->statistics();
+    return stats.framesDropped + stats.framesNotShown;
+}
+
+void AVPlayerEngine::logFrameStatistics() const {
+    const auto stats = avPlayer_->statistics();
+    engineLog("Frames since start: " + std::to_string(stats.framesPresented) + " presented, " +
+                  std::to_string(stats.framesDropped) + " dropped, " +
+                  std::to_string(stats.framesNotShown) + " replaced before they were shown",
+              Logger::Level::debug);
 }
 
 void AVPlayerEngine::shutdown() {

@@ -12,6 +12,7 @@
 #include "live-captions/live_caption_engine.h"
 #include "network-media/handoff_header_injection.h"
 #include "network-media/handoff_loopback_server.h"
+#include "network-media/handoff_http_resource_loader.h"
 #include "platform/dispatch/generation.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
@@ -145,6 +146,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedSecondSid() const override { return selectedSecondSid_; }
     std::int64_t videoWidth() const override { return videoWidth_; }
     std::int64_t videoHeight() const override { return videoHeight_; }
+    std::int64_t droppedFrameCount() const override;
     std::vector<std::map<std::string, std::any>> audioDevices() const override {
         return audioDevices_;
     }
@@ -263,6 +265,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     void reportUnbuildableLoad(const MediaURL& url, Ticket generation);
     void applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback, Ticket generation);
     void tearDownItemObservers();
+    // Frames shown and dropped so far, at debug level (the benchmark reads it).
+    void logFrameStatistics() const;
     void reloadCurrentItemKeepingPosition();
 
     // Loader choice and encrypted media.
@@ -428,6 +432,9 @@ class AVPlayerEngine final : public PlaybackEngine,
     float playbackRate_ = 1.0f;
     std::shared_ptr<EncryptedMediaReader> currentEncryptedMediaReader_;
     std::map<std::string, std::shared_ptr<EncryptedMediaReader>> preparedEncryptedMediaReaders_;
+    // Hand-off media plays through the loopback proxy, so no load fills
+    // this; a loader here is cancelled with the others and reports its speed.
+    std::shared_ptr<HandoffHTTPResourceLoader> handoffLoader_;
     std::shared_ptr<EncryptedMediaResourceLoader> encryptedMediaLoader_;
     std::map<std::string, std::shared_ptr<LocalMPEGTSResourceLoader>> localMPEGTSLoaders_;
     platform::media::AssetOptions assetLoadOptions_;

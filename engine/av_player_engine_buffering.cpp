@@ -69,10 +69,9 @@ void AVPlayerEngine::updateCacheState(const ItemPtr& item) {
 }
 
 std::map<std::string, std::any> AVPlayerEngine::demuxerCacheState() const {
-    // No hand-off loader measures a download speed on this engine.
     return {{"fw-bytes", cacheForwardBytes_},
             {"back-bytes", cacheBackwardBytes_},
-            {"raw-input-rate", std::int64_t{0}}};
+            {"raw-input-rate", handoffLoader_ ? handoffLoader_->downloadSpeed() : std::int64_t{0}}};
 }
 
 }  // namespace mirl

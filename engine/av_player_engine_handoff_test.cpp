@@ -269,18 +269,19 @@ TEST_F(HandoffTest, EachEngineKeepsItsOwnCaptionHeaders) {
     openFromPage("basic.mp4");
     ASSERT_TRUE(engine->toggleLiveCaptions());
     const auto owner = engine->handoffHeaderOwner();
-    ASSERT_EQ(HandoffHeaderInjection::headers(owner).at("Referer"), pageURL);
+    const auto media = web->url("/basic.mp4");
+    ASSERT_EQ(HandoffHeaderInjection::headersForRequest(owner, media).at("Referer"), pageURL);
 
     auto other = makeDrivenEngine();
     other->load(clip("basic.mp4"), false, std::nullopt, std::nullopt);
     drain();
     other->stop();
     other->clearWebHandoffContext();
-    EXPECT_EQ(HandoffHeaderInjection::headers(owner).at("Referer"), pageURL);
+    EXPECT_EQ(HandoffHeaderInjection::headersForRequest(owner, media).at("Referer"), pageURL);
     EXPECT_NE(other->handoffHeaderOwner(), owner);
 
     engine->stop();
-    EXPECT_TRUE(HandoffHeaderInjection::headers(owner).empty());
+    EXPECT_FALSE(HandoffHeaderInjection::hasHeaders(owner, media));
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ AVPlayerEngine::AssetPtr AVPlayerEngine::liveCaptionReadableAsset() {
     const bool handoff = needsHandoffResourceLoader();
     if (currentAssetURL_ && !isFileURL(*currentAssetURL_) && handoff) {
         // The caption engine's own requests carry the page's headers.
-        HandoffHeaderInjection::activate(handoffHeaderOwner_, handoffHTTPHeaders());
+        HandoffHeaderInjection::activate(handoffHeaderOwner_, handoffHTTPHeaders(),
+                                         currentAssetURL_->absoluteString);
     }
     if (currentItem_) {
         if (const auto composition = currentItem_->composition()) {

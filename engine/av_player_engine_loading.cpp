@@ -208,6 +208,8 @@ std::shared_ptr<media::Asset> AVPlayerEngine::makeLocalMPEGTSAsset(const MediaUR
 }
 
 void AVPlayerEngine::cancelMediaLoaders() {
+    if (handoffLoader_) handoffLoader_->cancelAllRequests();
+    handoffLoader_.reset();
     if (encryptedMediaLoader_) encryptedMediaLoader_->cancel();
     encryptedMediaLoader_.reset();
     currentEncryptedMediaReader_.reset();

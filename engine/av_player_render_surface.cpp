@@ -23,8 +23,17 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
 
     void present(std::shared_ptr<const VideoImage> image) override {
         std::lock_guard lock(mutex_);
+        // A picture replaced before the view painted it never reached the
+        // screen: to the user that is a dropped frame like any other.
+        if (image_ && !painted_) ++picturesNotShown_;
         image_ = std::move(image);
+        painted_ = false;
         requestRepaint();
+    }
+
+    int64_t picturesNotShown() const override {
+        std::lock_guard lock(mutex_);
+        return picturesNotShown_;
     }
 
     void clear() override {
@@ -43,6 +52,11 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
     }
     std::shared_ptr<const VideoImage> image() const {
         std::lock_guard lock(mutex_);
+        return image_;
+    }
+    std::shared_ptr<const VideoImage> imageToPaint() {
+        std::lock_guard lock(mutex_);
+        painted_ = true;
         return image_;
     }
 
@@ -64,6 +78,8 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
     mutable std::mutex mutex_;
     Size pixelSize_;
     std::shared_ptr<const VideoImage> image_;
+    bool painted_ = false;
+    int64_t picturesNotShown_ = 0;
     QWidget* view_ = nullptr;
     std::atomic<bool> repaintPending_{false};
 };
@@ -109,6 +125,10 @@ void AVPlayerRenderSurface::setContentsScale(double scale) {
 
 std::shared_ptr<const VideoImage> AVPlayerRenderSurface::currentImage() const {
     return sink_->image();
+}
+
+std::shared_ptr<const VideoImage> AVPlayerRenderSurface::imageToPaint() {
+    return sink_->imageToPaint();
 }
 
 void AVPlayerRenderSurface::videoViewGone() {

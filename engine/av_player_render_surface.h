@@ -36,6 +36,8 @@ class AVPlayerRenderSurface final : public PlayerRenderSurface {
 
     // The newest picture handed over, none after the item went away.
     std::shared_ptr<const platform::media::VideoImage> currentImage() const;
+    // The same, for the view's paint: the picture counts as shown.
+    std::shared_ptr<const platform::media::VideoImage> imageToPaint();
     // Called by the video view as it is destroyed: no repaint is sent to it
     // after this, from any thread.
     void videoViewGone();

@@ -139,6 +139,10 @@ class PlaybackEngine {
     virtual std::int64_t selectedSecondSid() const = 0;
     virtual std::int64_t videoWidth() const = 0;
     virtual std::int64_t videoHeight() const = 0;
+    // Frames of the video that never reached the screen since the engine
+    // started: dropped by the media layer because a later one was already
+    // due, or replaced in the view before it was painted.
+    virtual std::int64_t droppedFrameCount() const = 0;
     // "name"/"description" text maps: "auto" (the sound server's default)
     // first, then the server's devices as "pulse/<device>".
     virtual std::vector<std::map<std::string, std::any>> audioDevices() const = 0;

@@ -62,7 +62,7 @@ void VideoView::paintEvent(QPaintEvent* event) {
 
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
-    const auto image = renderSurface_->currentImage();
+    const auto image = renderSurface_->imageToPaint();
     if (!image || image->width <= 0 || image->height <= 0) return;
     const QImage picture(image->pixels.data(), image->width, image->height, image->bytesPerRow,
                          QImage::Format_RGB32);

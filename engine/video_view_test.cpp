@@ -93,6 +93,23 @@ TEST_F(VideoViewTest, PaintsTheClipAspectFitOnBlack) {
     engine->stop();
 }
 
+TEST_F(VideoViewTest, PicturesReplacedBeforeTheViewPaintsCountAsDropped) {
+    VideoView view(engine, 1);
+    view.resize(160, 120);
+    view.show();
+    auto surface = std::static_pointer_cast<AVPlayerRenderSurface>(view.renderSurface());
+    surface->attach(view);
+    engine->load(platform::media::testing::testMediaPath("long.mp4"), true, true, std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return engine->currentTime() > 0.2; }));
+    const auto before = engine->droppedFrameCount();
+    // A busy main thread paints nothing for a second of 25 fps video.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_GE(engine->droppedFrameCount() - before, 10);
+    engine->stop();
+    const auto stats = engine->avPlayer().statistics();
+    EXPECT_EQ(engine->droppedFrameCount(), stats.framesDropped + stats.framesNotShown);
+}
+
 TEST_F(VideoViewTest, ADetachedSurfaceGetsNoNewPictures) {
     VideoView view(engine, 1);
     view.resize(160, 120);

@@ -151,6 +151,9 @@ URL URL::fileURL(std::string_view path) {
 }
 
 std::string URL::percentDecoded(std::string_view text) {
+    // libcurl reads a length of 0 as "up to the terminating NUL", which an
+    // empty view need not have.
+    if (text.empty()) return {};
     int length = 0;
     char* decoded =
         curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);

@@ -91,6 +91,11 @@ std::vector<KeyMapping> KeyBindingPaneModel::arrangedMappings() const {
 KeyBindingPaneSink::NameCheck KeyBindingPaneModel::configNameValidator(
     const std::string& name) const {
     if (name.empty()) return KeyBindingPaneSink::NameCheck::valueIsEmpty;
+    // The name becomes a file name in the user folder, never a path.
+    if (name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return KeyBindingPaneSink::NameCheck::invalidName;
+    }
     if (registry_.userConfigs().count(name) || registry_.isDefaultConfig(name)) {
         return KeyBindingPaneSink::NameCheck::valueAlreadyExists;
     }

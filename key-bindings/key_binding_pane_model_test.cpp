@@ -233,6 +233,12 @@ TEST_F(KeyBindingPaneModelTest, NameCheck) {
     EXPECT_EQ(model_->configNameValidator("mine"), NameCheck::valueAlreadyExists);
     EXPECT_EQ(model_->configNameValidator("Mine"), NameCheck::ok);
     EXPECT_EQ(model_->configNameValidator(" mine"), NameCheck::ok);
+    // Names become file names in the user folder, never paths.
+    for (const std::string& name :
+         std::vector<std::string>{"a/b", "/etc/x", ".", "..", std::string("a\0b", 3)}) {
+        EXPECT_EQ(model_->configNameValidator(name), NameCheck::invalidName) << name;
+    }
+    EXPECT_EQ(model_->configNameValidator("..x"), NameCheck::ok);
 }
 
 TEST_F(KeyBindingPaneModelTest, NewConfigurationIsEmptyAndSelected) {

@@ -13,7 +13,8 @@ namespace mirl {
 
 class KeyBindingPaneSink {
   public:
-    enum class NameCheck { ok, valueIsEmpty, valueAlreadyExists };
+    // invalidName: a name that is no plain file name ("/", NUL, "." or "..").
+    enum class NameCheck { ok, valueIsEmpty, valueAlreadyExists, invalidName };
 
     virtual ~KeyBindingPaneSink() = default;
 

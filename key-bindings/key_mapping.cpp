@@ -26,6 +26,8 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 // Reads one line of a configuration file. Gives the binding it holds, or
 // none for a blank, comment or corrupted line (the last with a warning).
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::optional<KeyMapping> parseLine(std::string_view line) {
     // A file saved with CR LF line ends reads like one with LF ends.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -186,7 +188,13 @@ std::optional<std::vector<KeyMapping>> KeyMapping::parseInputConf(const std::str
     std::vector<KeyMapping> mappings;
     // Raw lines, so that one undecodable line is skipped instead of ending
     // the reading.
+    bool firstLine = true;
     while (std::optional<std::string> line = reader->nextLineData()) {
+        // Editors that write a byte-order mark put it before the first key.
+        if (firstLine && line->rfind(kUtf8ByteOrderMark, 0) == 0) {
+            line->erase(0, kUtf8ByteOrderMark.size());
+        }
+        firstLine = false;
         if (auto mapping = parseLine(*line)) mappings.push_back(std::move(*mapping));
     }
     // A configuration cut short by a failing read is not the user's: it is

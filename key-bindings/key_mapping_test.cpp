@@ -120,6 +120,16 @@ TEST_F(KeyMappingFileTest, CrLfLineEndsReadLikeLf) {
     EXPECT_TRUE(warnings().empty());
 }
 
+TEST_F(KeyMappingFileTest, ByteOrderMarkBeforeTheFirstKeyIsNotPartOfIt) {
+    std::vector<KeyMapping> mappings = read(
+        "\xEF\xBB\xBF"
+        "a seek 5\r\nb stop\r\n");
+    ASSERT_EQ(mappings.size(), 2u);
+    EXPECT_EQ(mappings[0].rawKey(), "a");
+    EXPECT_EQ(mappings[1].rawKey(), "b");
+    EXPECT_TRUE(warnings().empty());
+}
+
 TEST_F(KeyMappingFileTest, UndecodableLineIsSkippedAndReadingGoesOn) {
     std::vector<KeyMapping> mappings = read("a stop\nb seek \xff\xfe 5\nc quit\n");
     ASSERT_EQ(mappings.size(), 2u);

@@ -705,6 +705,7 @@ std::int64_t PlaybackController::engineBackedInt(const std::string& name) const 
     if (name == "secondary-sid") return engine_->selectedSecondSid();
     if (name == "cache-buffering-state") return engine_->cacheBufferingState();
     if (name == "demuxer-cache-time") return engine_->cacheTimeSeconds();
+    if (name == "frame-drop-count") return engine_->droppedFrameCount();
     return 0;
 }
 

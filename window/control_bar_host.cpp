@@ -10,6 +10,7 @@
 #include "controls/player_controls_view.h"
 #include "controls/player_title_bar_view.h"
 #include "controls/seek_slider_view.h"
+#include "network-media/stream_save_policy.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 
@@ -17,21 +18,10 @@ namespace mirl {
 
 namespace {
 
-bool isHLS(const std::string& url) {
-    return url.find(".m3u8") != std::string::npos ||
-           url.find("application/vnd.apple.mpegurl") != std::string::npos;
-}
-
 StreamSaveState saveState(const PlayerCore& player) {
     const auto url = player.info().currentURL();
-    if (!url) return StreamSaveState::unavailable(StreamSaveUnavailableReason::noMediaLoaded);
-    if (!player.info().isNetworkResource) {
-        return StreamSaveState::unavailable(StreamSaveUnavailableReason::notNetworkMedia);
-    }
-    if (isHLS(url->absoluteString)) {
-        return StreamSaveState::unavailable(StreamSaveUnavailableReason::adaptiveStream);
-    }
-    return StreamSaveState::ready();
+    return StreamSavePolicy::state(url ? std::optional(url->absoluteString) : std::nullopt,
+                                   player.info().isNetworkResource);
 }
 
 void setOpacity(QWidget* widget, double opacity) {

@@ -10,7 +10,6 @@
 namespace mirl {
 
 MainWindow::MainWindow(Delegate& delegate) : delegate_(delegate) {
-    setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
@@ -33,12 +32,9 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     delegate_.mouseDown(*event);
 }
 
+// Only drags arrive here; plain moves come through the native window.
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) {
-        delegate_.mouseDragged(*event);
-    } else {
-        delegate_.mouseMoved(*event);
-    }
+    if (event->buttons() & Qt::LeftButton) delegate_.mouseDragged(*event);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
@@ -77,17 +73,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WinIdChange) watchWindowHandle();
     if (event->type() != QEvent::NativeGesture) return QWidget::event(event);
     delegate_.magnify(*static_cast<QNativeGestureEvent*>(event));
     return true;
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedHandle_ && event->type() == QEvent::MouseMove) {
+        auto& move = *static_cast<QMouseEvent*>(event);
+        if (move.buttons() == Qt::NoButton) delegate_.mouseMoved(move);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (screenWatched_ || !windowHandle()) return;
-    screenWatched_ = true;
-    connect(windowHandle(), &QWindow::screenChanged, this,
-            [this] { delegate_.windowDidChangeScreen(); });
+    watchWindowHandle();
+}
+
+void MainWindow::watchWindowHandle() {
+    QWindow* handle = windowHandle();
+    if (!handle || handle == watchedHandle_) return;
+    watchedHandle_ = handle;
+    handle->installEventFilter(this);
+    connect(handle, &QWindow::screenChanged, this, [this] { delegate_.windowDidChangeScreen(); });
 }
 
 }  // namespace mirl

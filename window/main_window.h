@@ -1,11 +1,16 @@
 #pragma once
 // The top-level widget of a player window. It hands every key, mouse,
 // wheel, move, resize, state and close event to its delegate, the window
-// controller, which decides what they mean.
+// controller, which decides what they mean. Plain pointer moves are taken
+// from the native window before Qt hands them to the child under the
+// pointer: the video and the layers over it do not track the mouse, so Qt
+// would drop those moves and the faded controls would stay hidden.
 
+#include <QPointer>
 #include <QWidget>
 
 class QNativeGestureEvent;
+class QWindow;
 
 namespace mirl {
 
@@ -51,12 +56,17 @@ class MainWindow final : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void watchWindowHandle();
+
     Delegate& delegate_;
     // A double click's second press; its release counts 2.
     bool secondPress_ = false;
-    bool screenWatched_ = false;
+    // The native window whose moves and screen changes are watched; Qt may
+    // make a new one when the window's flags change.
+    QPointer<QWindow> watchedHandle_;
 };
 
 }  // namespace mirl

@@ -8,9 +8,11 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,6 +42,8 @@
 #include "preferences/accessibility_preferences.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
+#include "window/additional_info_view.h"
+#include "window/buffer_indicator_view.h"
 #include "window/osd_message_text.h"
 #include "window/osd_panel.h"
 #include "window/qt_key_event.h"
@@ -128,6 +132,8 @@ void MainWindowController::loadWindow() {
         controller->playbackUninitRendering();
     });
     osd_ = new OSDPanel(area);
+    bufferIndicator_ = new BufferIndicatorView(area);
+    additionalInfo_ = new AdditionalInfoView(area);
     subtitleOverlay_ = std::make_shared<QtSubtitleOverlay>();
     engine_->setExternalSubtitleOverlay(subtitleOverlay_);
     viewHost_ = std::make_unique<VideoViewHost>(*view_, *area, [this] { return subtitleView(); });
@@ -159,6 +165,7 @@ void MainWindowController::loadWindow() {
     player_.events().emitEvent(EventController::Name::windowLoaded());
     forceDraw("window loaded", false);
     setupLiquidControls();
+    updateBufferIndicatorView();
 }
 
 // MARK: - Control bar
@@ -267,6 +274,7 @@ void MainWindowController::showWindow() {
     updateTitle();
     window_->show();
     applyWindowPinning(std::nullopt);
+    updateBufferIndicatorView();
     updateTimer();
 }
 
@@ -294,6 +302,7 @@ void MainWindowController::windowClosing() {
         // A closed window comes back windowed.
         const auto prior = fsState_.priorWindowedFrame();
         removeBlackWindow();
+        stopFadingAdditionalInfo();
         if (fsState_.legacy()) {
             window_->setWindowFlag(Qt::FramelessWindowHint, false);
         } else {
@@ -329,6 +338,8 @@ void MainWindowController::releaseWidgets() {
 
 void MainWindowController::handleFileLoaded() {
     updateTitle();
+    // Only streams report their cache; a file after a stream clears it.
+    if (!player_.info().isNetworkResource) showBufferIndicator(std::nullopt);
     if (controlBar_) controlBar_->model().resetScrubbing();
     updatePlayTime(true, true);
 }
@@ -641,6 +652,7 @@ void MainWindowController::windowDidEnterFullScreen() {
     setFsState(state);
     forceDraw("entered full screen mode", false);
     if (Preference::boolValue(Key::blackOutMonitor)) blackOutOtherMonitors();
+    if (displayTimeAndBatteryInFullScreen()) startFadingAdditionalInfo();
     if (player_.info().state() == PlayerState::paused) {
         if (Preference::boolValue(Key::playWhenEnteringFullScreen)) {
             player_.resume();
@@ -649,6 +661,7 @@ void MainWindowController::windowDidEnterFullScreen() {
         }
     }
     updateWindowParametersForPlayback(std::nullopt);
+    updateAdditionalInfo();
     player_.events().emitEvent(EventController::Name::windowFullScreenChanged(), {true});
     NotificationCenter::defaultCenter()->post(notification_names::mirlFullscreenChanged(), {},
                                               {{"enable", true}});
@@ -673,6 +686,7 @@ void MainWindowController::windowDidFailToEnterFullScreen() {
 void MainWindowController::windowWillExitFullScreen() {
     log("Exiting full screen mode", Level::debug);
     if (viewHost_) viewHost_->displayActive();
+    stopFadingAdditionalInfo();
     FullScreenState state = fsState_;
     state.startAnimatingToWindow();
     setFsState(state);
@@ -726,6 +740,9 @@ void MainWindowController::windowDidFailToExitFullScreen() {
     FullScreenState state = FullScreenState::animating(true, false, *fsState_.priorWindowedFrame());
     state.finishAnimating();
     setFsState(state);
+    pinningSuspendedForFullScreen_ = true;
+    if (displayTimeAndBatteryInFullScreen()) startFadingAdditionalInfo();
+    updateAdditionalInfo();
     forceDraw("failed to exit full screen mode", false);
 }
 
@@ -1178,13 +1195,11 @@ void MainWindowController::fadeBars(bool show) {
         animationState_ = done;
         return;
     }
-    if (show) controlBar_->setBarsVisible(true);
+    if (show) setFadedVisible(true);
     const auto finish = [this, expected, done, show] {
         if (animationState_ != expected) return;
-        if (controlBar_) {
-            controlBar_->setBarsOpacity(show ? 1 : 0);
-            if (!show) controlBar_->setBarsVisible(false);
-        }
+        setFadedOpacity(show ? 1 : 0);
+        if (!show) setFadedVisible(false);
         animationState_ = done;
     };
     if (AccessibilityPreferences::animationsDisabled()) return finish();
@@ -1194,11 +1209,84 @@ void MainWindowController::fadeBars(bool show) {
     fade->setStartValue(show ? 0.0 : 1.0);
     fade->setEndValue(show ? 1.0 : 0.0);
     QObject::connect(fade, &QVariantAnimation::valueChanged, window_,
-                     [this](const QVariant& value) {
-                         if (controlBar_) controlBar_->setBarsOpacity(value.toDouble());
-                     });
+                     [this](const QVariant& value) { setFadedOpacity(value.toDouble()); });
     QObject::connect(fade, &QVariantAnimation::finished, window_, finish);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The bars, and in full screen the clock panel when it is wanted.
+void MainWindowController::setFadedOpacity(double opacity) {
+    if (controlBar_) controlBar_->setBarsOpacity(opacity);
+    if (additionalInfo_ && additionalInfoFades_) additionalInfo_->setOpacity(opacity);
+}
+
+void MainWindowController::setFadedVisible(bool visible) {
+    if (controlBar_) controlBar_->setBarsVisible(visible);
+    if (!additionalInfo_ || !additionalInfoFades_) return;
+    additionalInfo_->setVisible(visible && displayTimeAndBatteryInFullScreen());
+    if (additionalInfo_->isVisible()) layOutOverlays();
+}
+
+// The clock panel joins the controls at their current state.
+void MainWindowController::startFadingAdditionalInfo() {
+    if (!additionalInfo_) return;
+    additionalInfoFades_ = true;
+    const bool hidden = animationState_ == UIAnimationState::hidden;
+    additionalInfo_->setOpacity(hidden ? 0 : 1);
+    setFadedVisible(!hidden);
+}
+
+void MainWindowController::stopFadingAdditionalInfo() {
+    additionalInfoFades_ = false;
+    if (additionalInfo_) additionalInfo_->hide();
+}
+
+// MARK: - Clock, battery and buffering
+
+bool MainWindowController::displayTimeAndBatteryInFullScreen() const {
+    return Preference::boolValue(Key::displayTimeAndBatteryInFullScreen);
+}
+
+bool MainWindowController::isAdditionalInfoVisible() const {
+    return additionalInfo_ && additionalInfo_->isVisible();
+}
+
+void MainWindowController::updateAdditionalInfo() {
+    if (!additionalInfo_) return;
+    if (!displayTimeAndBatteryInFullScreen()) return additionalInfo_->hide();
+    additionalInfo_->setClock(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
+    const auto& url = player_.info().currentURL();
+    if (url && !player_.info().isNetworkResource) {
+        additionalInfo_->setTitle(
+            QString::fromStdString(media_url::lastPathComponent(url->absoluteString)));
+    } else {
+        additionalInfo_->setTitle(window_ ? window_->windowTitle() : QString());
+    }
+    const auto battery = StatusPanelText::batteryText(PowerSource::getList());
+    additionalInfo_->setBattery(battery ? std::optional<QString>(QString::fromStdString(*battery))
+                                        : std::nullopt);
+    layOutOverlays();
+}
+
+void MainWindowController::updateNetworkState() {
+    showBufferIndicator(StatusPanelText::networkState(
+        player_.info(), Preference::boolValue(Key::showBufferingThrobber),
+        Preference::boolValue(Key::showSeekingThrobber)));
+}
+
+void MainWindowController::updateBufferIndicatorView() {
+    if (!loaded()) return;
+    showBufferIndicator(StatusPanelText::openingStream(player_.info().isNetworkResource));
+}
+
+void MainWindowController::showBufferIndicator(
+    const std::optional<StatusPanelText::Indicator>& indicator) {
+    if (!bufferIndicator_) return;
+    if (!indicator) return bufferIndicator_->hide();
+    bufferIndicator_->setTexts(QString::fromStdString(indicator->progress),
+                               QString::fromStdString(indicator->detail));
+    bufferIndicator_->show();
+    layOutOverlays();
 }
 
 bool MainWindowController::isUITimerNeeded() const {
@@ -1289,6 +1377,16 @@ void MainWindowController::layOutOverlays() {
         sideBar_->raise();
     }
     if (!osd_ || !videoArea_) return;
+    const int titleBar = controlBar_ ? PlayerTitleBarView::preferredHeight : 0;
+    if (bufferIndicator_ && bufferIndicator_->isVisible()) {
+        bufferIndicator_->move((videoArea_->width() - bufferIndicator_->width()) / 2,
+                               (videoArea_->height() - bufferIndicator_->height()) / 2);
+        bufferIndicator_->raise();
+    }
+    if (additionalInfo_ && additionalInfo_->isVisible()) {
+        additionalInfo_->move(videoArea_->width() - additionalInfo_->width() - 16, titleBar + 8);
+        additionalInfo_->raise();
+    }
     osd_->adjustSize();
     // Below the title bar, which the controls lay over the top of the video.
     const int top = controlBar_ ? PlayerTitleBarView::preferredHeight + 8 : 16;

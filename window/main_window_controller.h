@@ -23,12 +23,15 @@
 #include "key-bindings/key_mapping.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
+#include "window/additional_info_view.h"
+#include "window/buffer_indicator_view.h"
 #include "window/control_bar_host.h"
 #include "window/full_screen_state.h"
 #include "window/key_binding_dispatch.h"
 #include "window/main_window.h"
 #include "window/osd_panel.h"
 #include "window/side_bar_view.h"
+#include "window/status_panel_text.h"
 #include "window/ui_animation_state.h"
 
 class QScreen;
@@ -82,6 +85,12 @@ class MainWindowController final : public PlayerWindow,
     void displayOSD(const OSDMessage& message, bool autoHide, std::optional<float> forcedTimeout,
                     const std::any& accessoryView, const std::any& context) override;
     bool isUITimerNeeded() const override;
+    void updateNetworkState() override;
+    bool displayTimeAndBatteryInFullScreen() const override;
+    bool isAdditionalInfoVisible() const override;
+    void updateAdditionalInfo() override;
+    // The indicator as the window opens: a stream says it is opening.
+    void updateBufferIndicatorView();
     void forceDraw(const std::string& reason, bool always) override;
     void reloadQuickSettingsView() override;
     void handleVideoSizeChange() override;
@@ -155,6 +164,8 @@ class MainWindowController final : public PlayerWindow,
     VideoView* videoWidget() const;
     QWidget* subtitleView() const;
     OSDPanel* osdPanel() const { return osd_; }
+    BufferIndicatorView* bufferIndicator() const { return bufferIndicator_; }
+    AdditionalInfoView* additionalInfoView() const { return additionalInfo_; }
     // The control bar, title bar and progress line; none before loading.
     ControlBarHost* controlBar() const { return controlBar_.get(); }
     // Deletes the window's widgets while the application is still there to
@@ -206,6 +217,11 @@ class MainWindowController final : public PlayerWindow,
     void updateLiquidControlsState();
     ControlBarHost::WindowFacts windowFacts() const;
     void fadeBars(bool show);
+    void setFadedOpacity(double opacity);
+    void setFadedVisible(bool visible);
+    void startFadingAdditionalInfo();
+    void stopFadingAdditionalInfo();
+    void showBufferIndicator(const std::optional<StatusPanelText::Indicator>& indicator);
     void relayOutTimedMessage();
     void showSideBar();
     void slideSideBar(bool in, bool animate);
@@ -230,6 +246,10 @@ class MainWindowController final : public PlayerWindow,
     QPointer<QWidget> videoArea_;
     QPointer<VideoView> view_;
     QPointer<OSDPanel> osd_;
+    QPointer<BufferIndicatorView> bufferIndicator_;
+    QPointer<AdditionalInfoView> additionalInfo_;
+    // The info panel fades with the controls while in full screen.
+    bool additionalInfoFades_ = false;
     QPointer<QTimer> hideOSDTimer_;
     QPointer<QTimer> hideControlTimer_;
     QPointer<QTimer> singleClickTimer_;

@@ -12,6 +12,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "engine/av_player_engine.h"
+#include "engine/video_view.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
@@ -381,6 +383,105 @@ TEST_F(MainWindowControllerTest, MinimisingPausesWhenAskedAndRestoringResumes) {
     EXPECT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::paused; }));
     window.widget()->showNormal();
     EXPECT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
+}
+
+// Plain pointer moves land on whatever child is under the pointer (the video,
+// the subtitle layer, the message panel); each must bring the faded controls
+// back without the pointer leaving the window first.
+TEST_F(MainWindowControllerTest, APointerMoveOverTheVideoBringsTheHiddenControlsBack) {
+    Preference::set(platform::defaults::Value(true), Preference::Key::enableControlBarAutoHide);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    QWidget* video = window.videoWidget();
+    ASSERT_TRUE(video);
+    for (const QPoint at : {QPoint(100, 200), QPoint(320, 180)}) {
+        QWidget* under = window.widget()->childAt(video->mapTo(window.widget(), at));
+        ASSERT_TRUE(under) << "nothing under the pointer";
+        ASSERT_NE(under, window.widget());
+        // Already inside, so the next move enters nothing.
+        QTest::mouseMove(under, under->mapFrom(video, at));
+        window.hideUI(true);
+        ASSERT_TRUE(
+            waitFor([&] { return window.animationState() == UIAnimationState::hidden; }, 10));
+        QTest::mouseMove(under, under->mapFrom(video, at + QPoint(5, 3)));
+        EXPECT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10))
+            << "a move over " << under->metaObject()->className() << " left the controls hidden";
+    }
+}
+TEST_F(MainWindowControllerTest, FullScreenShowsTheClockPanelWithTheControlsWhenAsked) {
+    Preference::set(platform::defaults::Value(true),
+                    Preference::Key::displayTimeAndBatteryInFullScreen);
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    AdditionalInfoView* info = window.additionalInfoView();
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->isVisible());
+    window.showUI();
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(window.isAdditionalInfoVisible());
+    EXPECT_FALSE(info->clockLabel()->text().isEmpty());
+    EXPECT_EQ(info->titleLabel()->text().toStdString(), "small.mp4");
+    // At the top right of the screen.
+    EXPECT_GT(info->geometry().left(), info->parentWidget()->width() / 2);
+
+    window.hideUI(true);
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::hidden; }, 10));
+    EXPECT_FALSE(info->isVisible());
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_TRUE(info->isVisible());
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+    EXPECT_FALSE(info->isVisible());
+    // In a window it stays away with the controls.
+    window.hideUI(true);
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_FALSE(info->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, WithoutThePreferenceFullScreenShowsNoClockPanel) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    EXPECT_FALSE(window.additionalInfoView()->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, TheBufferingIndicatorFollowsTheCacheAndTheSeek) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    BufferIndicatorView* indicator = window.bufferIndicator();
+    ASSERT_TRUE(indicator);
+    // A local file opens without it.
+    EXPECT_FALSE(indicator->isVisible());
+    PlaybackInfo& info = window.player().info();
+    info.pausedForCache = true;
+    info.bufferingState = 7;
+    info.cacheUsed = 2048;
+    info.cacheSpeed = 1500;
+    window.updateNetworkState();
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->progressLabel()->text().toStdString(), "Buffering… 7%");
+    EXPECT_EQ(indicator->detailLabel()->text().toStdString(), "2 KiB (1.5 KB/s)");
+    // In the middle of the video.
+    const QRect area = indicator->parentWidget()->rect();
+    EXPECT_LE(std::abs(indicator->geometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(indicator->geometry().center().y() - area.center().y()), 1);
+
+    Preference::set(platform::defaults::Value(false), Preference::Key::showBufferingThrobber);
+    window.updateNetworkState();
+    EXPECT_FALSE(indicator->isVisible());
+    info.isSeeking = true;
+    window.updateNetworkState();
+    EXPECT_EQ(indicator->progressLabel()->text().toStdString(), "Seeking…");
+    info.pausedForCache = info.isSeeking = false;
+    window.updateNetworkState();
+    EXPECT_FALSE(indicator->isVisible());
 }
 
 }  // namespace

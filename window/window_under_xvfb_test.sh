@@ -2,6 +2,7 @@
 # MirlPlay FILE on a virtual X display with a window manager, as a user
 # sees it: the window opens at the video's size showing the picture; space
 # pauses (the picture holds still once the message has faded) and resumes;
+# the faded controls come back when the pointer moves inside the window;
 # Ctrl+f and a double click fill the screen; Escape goes back to the window.
 #   window_under_xvfb_test.sh MIRLPLAY SCRATCH
 # Skipped (77) where Xvfb, openbox, xdotool or ImageMagick are missing.
@@ -84,6 +85,26 @@ shot paused1
 sleep 1
 shot paused2
 [ "$(differing_pixels paused1 paused2)" = 0 ] || fail "the picture moves while paused"
+
+# The controls fade once the pointer rests and come back when it moves
+# inside the window, without leaving it first. The bottom of the window is
+# compared, where the control bar lies.
+bar_strip() { convert "$scratch/$1.png" -crop "640x100+$X+$((Y + 260))" +repage "$scratch/$1-bar.png"; }
+# Entering shows them.
+xdotool mousemove 1 1
+sleep 0.5
+xdotool mousemove $((X + 320)) $((Y + 180))
+sleep 1
+shot bar_shown
+sleep 4
+shot bar_hidden
+xdotool mousemove $((X + 330)) $((Y + 190))
+sleep 1
+shot bar_back
+for name in bar_shown bar_hidden bar_back; do bar_strip "$name"; done
+[ "$(differing_pixels bar_shown-bar bar_hidden-bar)" != 0 ] || fail "the controls did not fade"
+[ "$(differing_pixels bar_hidden-bar bar_back-bar)" != 0 ] ||
+  fail "a move inside the window did not bring the controls back"
 
 xdotool key space
 sleep 2

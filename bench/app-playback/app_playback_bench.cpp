@@ -1,6 +1,8 @@
 // MirlPlay against mpv on the same files, on the same display, in one run:
 //   - playback in the window (mpv --vo=x11): CPU over the whole run, CPU of
-//     the first 12 s against the settled rate, peak resident memory;
+//     the first 12 s against the settled rate, peak resident memory, frames
+//     dropped (ours from the engine's statistics in our debug log, mpv's from
+//     its frame-drop counters through a script);
 //   - launch on a one-frame clip (ours offscreen, mpv --vo=null), run to
 //     its end: wall time and CPU;
 //   - quit (SIGTERM) 2 s after opening the 4K clip: time until the process
@@ -90,7 +92,9 @@ struct Finished {
 
 class Child {
   public:
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    // Standard output and error go to `output` when given, else nowhere.
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+          const fs::path& output = {}) {
         std::vector<std::string> env;
         for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
         env.insert(env.end(), environment.begin(), environment.end());
@@ -101,8 +105,10 @@ class Child {
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string target = output.empty() ? "/dev/null" : output.string();
+        posix_spawn_file_actions_addopen(&actions, 1, target.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         started_ = Clock::now();
         if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             std::fprintf(stderr, "cannot start %s\n", argv[0]);
@@ -147,18 +153,72 @@ std::vector<std::string> mpvPlaying(const fs::path& clip, const std::string& vo)
             "--ao=null", "--hwdec=no",  "--keep-open=yes", clip.string()};
 }
 
+// Our debug log on standard output, where the engine reports its frame
+// counts as it stops.
+void enableOurLog(const fs::path& profile) {
+    fs::create_directories(profile / "config" / "com.quorvant.mirl");
+    std::ofstream(profile / "config" / "com.quorvant.mirl" / "preferences.json")
+        << R"({"format":"com.quorvant.mirl.defaults","version":1,"values":{)"
+        << R"("enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},)"
+        << R"("logLevel":{"int":1}}})" << "\n";
+}
+
+// mpv's frames dropped by its output and by its decoder, written to standard
+// error as it quits.
+fs::path mpvDropScript(const fs::path& folder) {
+    const fs::path script = folder / "count-drops.lua";
+    std::ofstream(script) << R"(local vo, dec = 0, 0
+mp.observe_property("frame-drop-count", "number", function(_, v) if v then vo = v end end)
+mp.observe_property("decoder-frame-drop-count", "number", function(_, v) if v then dec = v end end)
+mp.register_event("shutdown", function() io.stderr:write("dropped frames: " .. (vo + dec) .. "\n") end)
+)";
+    return script;
+}
+
+// The number after `marker` in the file, or -1 when the marker is missing.
+long long numberAfter(const fs::path& file, const std::string& marker) {
+    std::ifstream in(file);
+    std::string line;
+    long long found = -1;
+    while (std::getline(in, line)) {
+        const auto at = line.find(marker);
+        if (at != std::string::npos) found = std::atoll(line.c_str() + at + marker.size());
+    }
+    return found;
+}
+
+// "Frames since start: P presented, D dropped, R replaced before they were
+// shown": D + R.
+long long ourDroppedFrames(const fs::path& log) {
+    std::ifstream in(log);
+    std::string line;
+    long long found = -1;
+    const std::string marker = "Frames since start: ";
+    while (std::getline(in, line)) {
+        const auto at = line.find(marker);
+        if (at == std::string::npos) continue;
+        long long presented = 0, dropped = 0, replaced = 0;
+        if (std::sscanf(line.c_str() + at + marker.size(),
+                        "%lld presented, %lld dropped, %lld replaced", &presented, &dropped,
+                        &replaced) == 3)
+            found = dropped + replaced;
+    }
+    return found;
+}
+
 struct Playback {
     double totalCpu = 0;
     double firstCpu = 0;  // the first 12 s
     double settledRate = 0;
     double peakMiB = 0;
+    long long droppedFrames = -1;  // -1: not reported
 };
 
 constexpr double kFirstSeconds = 12;
 
 Playback play(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-              double seconds) {
-    Child child(command, environment);
+              double seconds, const fs::path& output) {
+    Child child(command, environment, output);
     Playback result;
     while (child.elapsed() < kFirstSeconds) std::this_thread::sleep_for(10ms);
     result.firstCpu = cpuSecondsOf(child.pid());
@@ -177,8 +237,15 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 void comparePlayback(const std::string& label, const fs::path& clip, const std::string& app,
                      const fs::path& profile, double seconds) {
     fs::remove_all(profile);
-    const Playback ours = play({app, clip.string()}, ourEnvironment(profile), seconds);
-    const Playback mpv = play(mpvPlaying(clip, "x11"), {}, seconds);
+    enableOurLog(profile);
+    const fs::path ourLog = profile / "run.log";
+    Playback ours = play({app, clip.string()}, ourEnvironment(profile), seconds, ourLog);
+    ours.droppedFrames = ourDroppedFrames(ourLog);
+    auto mpvCommand = mpvPlaying(clip, "x11");
+    mpvCommand.insert(mpvCommand.begin() + 1, "--script=" + mpvDropScript(profile).string());
+    const fs::path mpvLog = profile / "mpv.log";
+    Playback mpv = play(mpvCommand, {}, seconds, mpvLog);
+    mpv.droppedFrames = numberAfter(mpvLog, "dropped frames: ");
     const double cpuRatio = ours.totalCpu / mpv.totalCpu;
     const double oursStart = (ours.firstCpu / kFirstSeconds) / ours.settledRate;
     const double mpvStart = (mpv.firstCpu / kFirstSeconds) / mpv.settledRate;
@@ -191,7 +258,11 @@ void comparePlayback(const std::string& label, const fs::path& clip, const std::
         oursStart, mpvStart, verdict(oursStart <= 1.3));
     std::printf("  peak RSS      ours %6.0f MiB  mpv %6.0f MiB  ratio %.2f (target <= 1.30 %s)\n",
                 ours.peakMiB, mpv.peakMiB, memoryRatio, verdict(memoryRatio <= 1.3));
-    std::printf("  dropped frames: not measured\n");
+    std::printf("  dropped       ours %6lld        mpv %6lld        (target ours <= mpv %s)\n",
+                ours.droppedFrames, mpv.droppedFrames,
+                ours.droppedFrames < 0 || mpv.droppedFrames < 0
+                    ? "NOT REPORTED"
+                    : verdict(ours.droppedFrames <= mpv.droppedFrames));
     std::fflush(stdout);
 }
 

@@ -1,10 +1,19 @@
 #include "platform/crypto/openssl_algorithms.h"
 
+#include <openssl/crypto.h>
+
 #include "platform/crypto/crypto_error.h"
 
 namespace mirl::platform::crypto::algorithms {
 
 namespace {
+
+// OpenSSL frees a thread's error state when the thread ends, but only until
+// its exit-time clean-up has run. Initialising it before main registers that
+// clean-up ahead of every function-local store, so it runs after those stores
+// have joined their worker threads rather than before.
+[[maybe_unused]] const bool libraryInitialised =
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
 
 template <class Handle>
 Handle* checked(Handle* handle, const char* name) {

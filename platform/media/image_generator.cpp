@@ -205,6 +205,14 @@ class FrameGrabber {
         const bool keyframeFits = (packet_->flags & AV_PKT_FLAG_KEY) &&
                                   keyTicks != AV_NOPTS_VALUE &&
                                   (keyframesOnly || keyTicks >= lowTicks) && keyTicks <= highTicks;
+        // Requests that land on the keyframe the last one decoded (every
+        // request of a clip shorter than its keyframe interval) share its
+        // picture instead of decoding it again.
+        const bool sharesKeyframe = keyframeFits && keyframesOnly;
+        if (sharesKeyframe && lastKeyframe_ && lastKeyframe_->first == keyTicks) {
+            av_packet_unref(packet_);
+            return lastKeyframe_->second;
+        }
         codec_->skip_frame = keyframeFits ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
         codec_->skip_loop_filter = keyframeFits && forPreviews_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         av_frame_unref(previous_);
@@ -274,6 +282,7 @@ class FrameGrabber {
         Grabbed grabbed{convert(result, settings), presentationTime(result, time)};
         av_frame_unref(frame_);
         av_frame_unref(previous_);
+        if (sharesKeyframe) lastKeyframe_.emplace(keyTicks, grabbed);
         return grabbed;
     }
 
@@ -391,6 +400,8 @@ class FrameGrabber {
     AVFrame* frame_ = nullptr;
     AVFrame* previous_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    // The keyframe (its timestamp) a preview was last made from, and that preview.
+    std::optional<std::pair<int64_t, Grabbed>> lastKeyframe_;
 };
 
 // Pictures for previews are background work: two workers at the lowest

@@ -245,6 +245,8 @@ PlaybackStatistics Player::statistics() const {
     PlaybackStatistics stats;
     stats.framesPresented = context_->framesPresented.load();
     stats.framesDropped = context_->framesDropped.load();
+    for (const auto& sink : context_->sinksSnapshot())
+        stats.framesNotShown = std::max(stats.framesNotShown, sink->picturesNotShown());
     std::lock_guard lock(context_->outputNameMutex);
     stats.audioOutput = context_->outputName;
     return stats;

@@ -22,7 +22,12 @@ enum class TimeControlStatus { paused = 0, waitingToPlayAtSpecifiedRate = 1, pla
 
 struct PlaybackStatistics {
     int64_t framesPresented = 0;
+    // Frames that fell due while a later one was due too, so they were never
+    // handed to the sinks.
     int64_t framesDropped = 0;
+    // Of the pictures handed over, the most that one sink replaced before it
+    // showed them (a view that paints slower than the video plays).
+    int64_t framesNotShown = 0;
     std::string audioOutput;  // "pulse", "null", or empty before audio starts
 };
 

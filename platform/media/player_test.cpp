@@ -296,6 +296,42 @@ TEST(PlayerTest, SinkGetsAspectFitPicturesOfItsSize) {
     EXPECT_EQ(image->height, 300);
 }
 
+// A sink that takes four frame times to show each picture, and one that
+// reports pictures it replaced unseen.
+class SlowSink : public VideoSink {
+  public:
+    Size pixelSize() const override { return {}; }
+    void present(std::shared_ptr<const VideoImage>) override {
+        std::this_thread::sleep_for(160ms);
+        ++presented;
+    }
+    int64_t picturesNotShown() const override { return notShown; }
+    std::atomic<int> presented{0};
+    std::atomic<int64_t> notShown{0};
+};
+
+TEST(PlayerTest, FramesDueWhileASinkIsBusyAreCountedAsDropped) {
+    auto item = PlayerItem::make(Asset::make(testMediaPath("basic.mp4")));
+    Player player{PlayerAudio::null};
+    auto sink = std::make_shared<SlowSink>();
+    player.addVideoSink(sink);
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(waitUntil([&] { return item->status() == PlayerItemStatus::readyToPlay; }));
+    std::atomic<bool> ended{false};
+    auto token = item->onDidPlayToEnd([&] { ended = true; });
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }, 20s));
+    const auto stats = player.statistics();
+    // 4 s at 25 fps: every frame is either shown or counted as dropped.
+    EXPECT_GT(stats.framesDropped, 40);
+    EXPECT_NEAR(stats.framesPresented + stats.framesDropped, 100, 3);
+    EXPECT_EQ(stats.framesPresented, sink->presented.load());
+    EXPECT_EQ(stats.framesNotShown, 0);
+    sink->notShown = 7;
+    EXPECT_EQ(player.statistics().framesNotShown, 7);
+    player.replaceCurrentItem(nullptr);
+}
+
 TEST(PlayerTest, RotatedVideoIsTurnedLikeFFmpegTurnsIt) {
     Playback p("rotated.mp4");
     ASSERT_TRUE(p.ready());

@@ -42,6 +42,9 @@ class VideoSink {
     virtual void present(std::shared_ptr<const VideoImage> image) = 0;
     // The item went away (replaced, or none): show black.
     virtual void clear() {}
+    // Pictures this sink was handed and replaced before it showed them (a
+    // sink that shows every picture at once keeps none).
+    virtual int64_t picturesNotShown() const { return 0; }
 };
 
 }  // namespace mirl::platform::media

@@ -38,6 +38,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::vector<TrackEntry> tracks;
     std::int64_t vid = 1, aid = 1, sid = 0, secondSid = 0;
     std::int64_t width = 0, height = 0;
+    std::int64_t droppedFrames = 0;
     std::vector<std::map<std::string, std::any>> devices{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
     std::int32_t addSubtitleResult = 0;
@@ -170,6 +171,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::int64_t selectedSecondSid() const override { return secondSid; }
     std::int64_t videoWidth() const override { return width; }
     std::int64_t videoHeight() const override { return height; }
+    std::int64_t droppedFrameCount() const override { return droppedFrames; }
     std::vector<std::map<std::string, std::any>> audioDevices() const override { return devices; }
 
     std::int32_t addExternalSubtitle(const std::string& path) override {

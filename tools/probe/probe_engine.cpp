@@ -351,7 +351,8 @@ int runEngine(const std::vector<std::string>& args) {
                  "\"time\":" + jsonNumber(engine->currentTime()) +
                      ",\"duration\":" + jsonNumber(engine->duration()) + ",\"loads\":" +
                      std::to_string(delegate->loads) + ",\"idle\":" + jsonBool(engine->isIdle()) +
-                     ",\"scheme\":" + jsonString(assetScheme(*engine)));
+                     ",\"scheme\":" + jsonString(assetScheme(*engine)) +
+                     ",\"droppedFrames\":" + std::to_string(engine->droppedFrameCount()));
         engine->stop();
         RunLoop::runUntilIdle();
         controller->playbackQuit();

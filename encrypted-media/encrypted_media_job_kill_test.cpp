@@ -1,0 +1,221 @@
+// Kills the protect and restore jobs with SIGKILL at random moments, each in
+// a process of its own, and checks what a crash leaves: the original or a
+// whole, decryptable container always survives, a file under the name the
+// user chose is always complete, and nothing but the moved-aside original
+// is ever left under a hidden name.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_test_support.h"
+#include "platform/media/testing/test_media.h"
+
+extern char** environ;
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int runsPerFlow = 50;
+
+bool isQuarantineName(const std::string& name) {
+    return name.rfind(".mirl-quarantine-", 0) == 0 && name.size() > 4 &&
+           name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+bool decryptsTo(const fs::path& container, const std::vector<std::uint8_t>& original) {
+    try {
+        EncryptedMediaReader reader(container, testing::password);
+        if (reader.originalLength() != original.size()) return false;
+        return reader.readPlaintext(0, static_cast<std::int64_t>(original.size())) == original;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool holds(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    return fs::exists(file) && testing::readFile(file) == bytes;
+}
+
+std::uint32_t seedForThisRun() {
+    if (const char* fixed = std::getenv("MIRL_KILL_SEED")) return std::stoul(fixed);
+    return std::random_device{}();
+}
+
+class JobKillTest : public testing::TemporaryFolderTest {
+  protected:
+    void SetUp() override {
+        TemporaryFolderTest::SetUp();
+        original_ = testing::readFile(platform::media::testing::testMediaPath("long.mp4"));
+        const std::uint32_t seed = seedForThisRun();
+        std::printf("kill seed %u (MIRL_KILL_SEED=%u repeats it)\n", seed, seed);
+        random_.seed(seed);
+    }
+
+    // Starts the job process; returns its id.
+    pid_t spawn(const std::string& flow, const fs::path& input, const fs::path& output) {
+        std::vector<std::string> args = {MIRL_JOB_CHILD, flow, input.string(), output.string()};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(failed, 0);
+        return pid;
+    }
+
+    // Exit status, or -SIGKILL when the kill landed first.
+    int runAndKillAfter(const std::string& flow, const fs::path& input, const fs::path& output,
+                        std::optional<Clock::duration> delay) {
+        const pid_t pid = spawn(flow, input, output);
+        if (delay) {
+            std::this_thread::sleep_for(*delay);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) return -WTERMSIG(status);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // How long one whole run takes here, so the kills spread over all of it.
+    Clock::duration measureWholeRun(const std::string& flow, const fs::path& input,
+                                    const fs::path& output) {
+        const auto start = Clock::now();
+        EXPECT_EQ(runAndKillAfter(flow, input, output, std::nullopt), 0);
+        return Clock::now() - start;
+    }
+
+    Clock::duration randomDelay(Clock::duration whole) {
+        std::uniform_int_distribution<std::int64_t> pick(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 11 / 10);
+        return std::chrono::microseconds(pick(random_));
+    }
+
+    fs::path freshRunFolder(int run) {
+        const fs::path folder = path("run-" + std::to_string(run));
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    std::vector<std::uint8_t> original_;
+    std::mt19937 random_;
+};
+
+TEST_F(JobKillTest, AKilledProtectionAlwaysLeavesTheOriginalOrAWholeContainer) {
+    const fs::path probe = freshRunFolder(-1);
+    testing::writeFile(probe / "clip.mp4", original_);
+    const auto whole = measureWholeRun("protect", probe / "clip.mp4", probe / "clip.mirl");
+    ASSERT_TRUE(decryptsTo(probe / "clip.mirl", original_));
+
+    int killedBeforeTheEnd = 0;
+    for (int run = 0; run < runsPerFlow; ++run) {
+        const fs::path folder = freshRunFolder(run);
+        const fs::path source = folder / "clip.mp4";
+        const fs::path output = folder / "clip.mirl";
+        testing::writeFile(source, original_);
+        const auto delay = randomDelay(whole);
+        const int status = runAndKillAfter("protect", source, output, delay);
+        SCOPED_TRACE(
+            "run " + std::to_string(run) + ", killed after " +
+            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+            " us, status " + std::to_string(status));
+        if (status == -SIGKILL) ++killedBeforeTheEnd;
+
+        const bool sourceSurvives = holds(source, original_);
+        const bool containerSurvives = fs::exists(output) && decryptsTo(output, original_);
+        EXPECT_TRUE(sourceSurvives || containerSurvives);
+        // A file under the chosen name is a whole container, never a part.
+        if (fs::exists(output)) {
+            EXPECT_TRUE(containerSurvives);
+        }
+        for (const auto& name : testing::folderEntries(folder)) {
+            if (name == "clip.mp4" || name == "clip.mirl") continue;
+            // Only the original, moved aside while its container was
+            // adopted, may stand under a hidden name.
+            EXPECT_TRUE(isQuarantineName(name)) << name;
+            EXPECT_TRUE(holds(folder / name, original_)) << name;
+            EXPECT_TRUE(containerSurvives) << name;
+        }
+        if (status == 0) {
+            EXPECT_FALSE(fs::exists(source));
+            EXPECT_TRUE(containerSurvives);
+        }
+        fs::remove_all(folder);
+    }
+    EXPECT_GT(killedBeforeTheEnd, 0);
+}
+
+TEST_F(JobKillTest, AKilledRestorationAlwaysLeavesTheContainerOrTheWholePlainFile) {
+    const fs::path plain = path("plain.mp4");
+    testing::writeFile(plain, original_);
+    const fs::path sealed = path("sealed.mirl");
+    testing::seal(plain, sealed);
+
+    const fs::path probe = freshRunFolder(-1);
+    fs::copy_file(sealed, probe / "clip.mp4.mirl");
+    const auto whole = measureWholeRun("restore", probe / "clip.mp4.mirl", probe / "back.mp4");
+    ASSERT_TRUE(holds(probe / "back.mp4", original_));
+
+    int killedBeforeTheEnd = 0;
+    for (int run = 0; run < runsPerFlow; ++run) {
+        const fs::path folder = freshRunFolder(run);
+        const fs::path container = folder / "clip.mp4.mirl";
+        const fs::path output = folder / "back.mp4";
+        fs::copy_file(sealed, container);
+        const auto delay = randomDelay(whole);
+        const int status = runAndKillAfter("restore", container, output, delay);
+        SCOPED_TRACE(
+            "run " + std::to_string(run) + ", killed after " +
+            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+            " us, status " + std::to_string(status));
+        if (status == -SIGKILL) ++killedBeforeTheEnd;
+
+        bool containerSurvives = decryptsTo(container, original_);
+        const bool plainSurvives = holds(output, original_);
+        if (fs::exists(output)) {
+            EXPECT_TRUE(plainSurvives);
+        }
+        for (const auto& name : testing::folderEntries(folder)) {
+            if (name == "clip.mp4.mirl" || name == "back.mp4") continue;
+            // The container moved aside for its removal; no plain
+            // temporary is ever named.
+            EXPECT_TRUE(isQuarantineName(name)) << name;
+            const bool whole = decryptsTo(folder / name, original_);
+            EXPECT_TRUE(whole) << name;
+            containerSurvives = containerSurvives || whole;
+        }
+        EXPECT_TRUE(containerSurvives || plainSurvives);
+        if (status == 0) {
+            EXPECT_FALSE(fs::exists(container));
+            EXPECT_TRUE(plainSurvives);
+        }
+        fs::remove_all(folder);
+    }
+    EXPECT_GT(killedBeforeTheEnd, 0);
+}
+
+}  // namespace
+}  // namespace mirl

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+
+namespace mirl {
+
+class SettingsNavModel;
+
+// The settings window's left column: the title, the panes' rows under their
+// section headers, and the privacy-centre button at the foot. It follows
+// the model's selection.
+class LiquidSettingsSidebar : public QWidget {
+  public:
+    LiquidSettingsSidebar(SettingsNavModel& model, std::function<void(std::size_t)> onSelect,
+                          std::function<void()> onPrivacyCenter, QWidget* parent = nullptr);
+
+    const std::vector<QAbstractButton*>& rows() const { return rows_; }
+    QAbstractButton* privacyCenterButton() const { return privacyCenterButton_; }
+    void updateSelection();
+
+  private:
+    SettingsNavModel& model_;
+    std::vector<QAbstractButton*> rows_;
+    QAbstractButton* privacyCenterButton_ = nullptr;
+};
+
+}  // namespace mirl

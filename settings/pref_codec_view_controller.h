@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/defaults/user_defaults.h"
+#include "player/playback_audio_device.h"
+#include "settings/preference_view_controller.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace mirl {
+
+class LanguageTokenField;
+
+// The Video/Audio pane: video, audio and ReplayGain settings, the active
+// player's output devices with the chosen one kept visible when it is
+// absent, the preferred audio languages and the tone-mapping peak check.
+class PrefCodecViewController : public PreferenceViewController {
+  public:
+    PrefCodecViewController();
+    ~PrefCodecViewController() override;
+
+    QString preferenceTabTitle() const override;
+    QIcon preferenceTabImage() const override;
+
+    QComboBox* audioDevicePopUp() const { return audioDevicePopUp_; }
+    LanguageTokenField* audioLangTokenField() const { return audioLangTokenField_; }
+    QLineEdit* toneMappingTargetPeakTextField() const { return toneMappingTargetPeakTextField_; }
+    QLabel* gaplessAudioDescriptionTextField() const { return gaplessAudioDescriptionTextField_; }
+
+    void updateAudioDevicePopUp();
+    void audioDeviceAction(int index);
+    void preferredLanguageAction();
+    void toneMappingTargetPeakAction();
+    void updateGaplessAudioDescription();
+
+  protected:
+    void loadView(QWidget& root) override;
+    std::vector<QWidget*> sectionViews() override;
+    void viewDidLoad() override;
+
+  private:
+    QWidget* buildVideoSection();
+    QWidget* buildAudioSection();
+    QWidget* buildReplayGainSection();
+    void updateToneMappingUI();
+
+    std::vector<QWidget*> sections_;
+    QComboBox* audioDevicePopUp_ = nullptr;
+    // What each item of the device pop-up stands for.
+    std::vector<PlaybackAudioDevice> audioDevices_;
+    LanguageTokenField* audioLangTokenField_ = nullptr;
+    QLabel* gaplessAudioDescriptionTextField_ = nullptr;
+    QLineEdit* toneMappingTargetPeakTextField_ = nullptr;
+    platform::defaults::UserDefaults::Observation driverObservation_;
+    std::shared_ptr<PrefCodecViewController*> self_ =
+        std::make_shared<PrefCodecViewController*>(this);
+};
+
+}  // namespace mirl
