@@ -10,16 +10,14 @@ namespace mirl {
 
 namespace {
 
-// The hand-off as live captions see it. The page's headers are not handed
-// on yet: sending them needs the network-media side's per-origin scoping,
-// and without it they stay with the proxy rather than reach other hosts.
+// The hand-off as live captions see it: the original URL behind a proxy
+// URL (the page's headers come with the asset the player hands over).
 class NetworkMediaCaptionHandoff final : public LiveCaptionHandoff {
   public:
     std::optional<std::string> originalURL(const std::string& loopbackURL) override {
         const auto server = HandoffLoopbackServer::shared();
         return server ? server->originalURL(loopbackURL) : std::nullopt;
     }
-    Headers headersForRequest(const std::string&) override { return {}; }
 };
 
 }  // namespace

@@ -142,6 +142,28 @@ TEST_F(CaptionMediaTest, AnEncryptedHLSStreamGivesTheSameWindowAsItsSource) {
     // A transport stream keeps the encoder's priming samples that the MP4
     // trims, so the two may stand a frame apart.
     EXPECT_GT(correlation(ours, reference, 400), 0.99);
+
+    // A page's headers go to the playlist's own origin only, not to the
+    // host its segments are named on.
+    platform::media::testing::LoopbackHttpServer elsewhere(hls.string());
+    std::string playlist = readAll(hls / "index.m3u8");
+    for (std::size_t at = 0; (at = playlist.find("part", at)) != std::string::npos;) {
+        const std::string absolute = elsewhere.url("/");
+        playlist.insert(at, absolute);
+        at += absolute.size() + 4;
+    }
+    std::ofstream(hls / "cross.m3u8") << playlist;
+    const auto crossed = std::async(std::launch::async, [&] {
+                             return LiveCaptionHLSReader::extractViaHLSPlaylist(
+                                 server.url("/cross.m3u8"), 5.0, 4.0, {{"X-Page", "secret"}});
+                         }).get();
+    ASSERT_TRUE(crossed);
+    fs::remove(*crossed);
+    ASSERT_FALSE(elsewhere.requestHeads().empty());
+    for (const auto& head : elsewhere.requestHeads()) {
+        EXPECT_EQ(head.find("X-Page"), std::string::npos) << head;
+    }
+    EXPECT_NE(server.requestHeads().back().find("X-Page: secret"), std::string::npos);
 }
 
 TEST(CaptionWavTest, TheHeaderIsTheCanonicalOne) {

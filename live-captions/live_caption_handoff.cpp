@@ -26,9 +26,4 @@ std::optional<std::string> LiveCaptionHandoff::originalURLFor(const std::string&
     return handoff ? handoff->originalURL(loopbackURL) : std::nullopt;
 }
 
-LiveCaptionHandoff::Headers LiveCaptionHandoff::headersFor(const std::string& url) {
-    const auto handoff = current();
-    return handoff ? handoff->headersForRequest(url) : Headers{};
-}
-
 }  // namespace mirl

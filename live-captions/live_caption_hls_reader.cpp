@@ -6,7 +6,6 @@
 
 #include "foundation/logger.h"
 #include "live-captions/live_caption_debug.h"
-#include "live-captions/live_caption_handoff.h"
 #include "live-captions/live_caption_speech_pipeline.h"
 #include "live-captions/live_caption_temporary_files.h"
 #include "live-captions/live_caption_text.h"
@@ -259,14 +258,28 @@ std::vector<LiveCaptionHLSReader::Segment> LiveCaptionHLSReader::segmentsForWind
     return selected;
 }
 
+bool LiveCaptionHLSReader::isSameOrigin(const std::string& a, const std::string& b) {
+    const auto first = URL::parse(a);
+    const auto second = URL::parse(b);
+    if (!first || !second || !first->host() || !second->host()) return false;
+    const auto port = [](const URL& url) {
+        return url.port().value_or(url.scheme() == "https" ? 443 : 80);
+    };
+    return first->scheme() == second->scheme() &&
+           live_caption_text::lowercased(*first->host()) ==
+               live_caption_text::lowercased(*second->host()) &&
+           port(*first) == port(*second);
+}
+
 std::optional<std::string> LiveCaptionHLSReader::fetchHLSData(
-    const std::string& url, std::size_t maximumBytes, const std::optional<ByteRange>& range) {
+    const std::string& url, std::size_t maximumBytes, const Scope& scope,
+    const std::optional<ByteRange>& range) {
     platform::http::HttpRequest request;
     request.url = url;
     request.timeout = kFetchTimeout;
     request.maxBodyBytes = maximumBytes;
-    for (const auto& [name, value] : LiveCaptionHandoff::headersFor(url)) {
-        request.headers.emplace_back(name, value);
+    if (isSameOrigin(url, scope.origin)) {
+        for (const auto& [name, value] : scope.headers) request.headers.emplace_back(name, value);
     }
     if (range)
         request.range = platform::http::ByteRange{range->offset, range->offset + range->length - 1};
@@ -291,22 +304,24 @@ std::optional<std::string> LiveCaptionHLSReader::fetchHLSData(
 }
 
 std::optional<std::vector<LiveCaptionHLSReader::Segment>>
-LiveCaptionHLSReader::loadHLSMediaPlaylist(const std::string& url, int depth) {
+LiveCaptionHLSReader::loadHLSMediaPlaylist(const std::string& url, int depth, const Scope& scope) {
     if (depth > 2) return std::nullopt;
-    const auto text = fetchHLSData(url, kPlaylistBytes);
+    const auto text = fetchHLSData(url, kPlaylistBytes, scope);
     const auto base = URL::parse(url);
     if (!text || !base) return std::nullopt;
     if (text->find("#EXT-X-STREAM-INF") != std::string::npos) {
         if (const auto variant = selectHLSVariant(*text, *base)) {
-            return loadHLSMediaPlaylist(*variant, depth + 1);
+            return loadHLSMediaPlaylist(*variant, depth + 1, scope);
         }
     }
     return parseHLSMediaPlaylist(*text, *base);
 }
 
 std::optional<fs::path> LiveCaptionHLSReader::extractViaHLSPlaylist(const std::string& url,
-                                                                    double start, double duration) {
-    const auto playlist = loadHLSMediaPlaylist(url, 0);
+                                                                    double start, double duration,
+                                                                    const Headers& headers) {
+    const Scope scope{url, headers};
+    const auto playlist = loadHLSMediaPlaylist(url, 0, scope);
     if (!playlist) {
         warn("audio extract: HLS playlist parse failed");
         return std::nullopt;
@@ -319,7 +334,7 @@ std::optional<fs::path> LiveCaptionHLSReader::extractViaHLSPlaylist(const std::s
     }
     std::string joined;
     for (const auto& segment : selected) {
-        auto bytes = fetchHLSData(segment.url, kSegmentBytes, segment.range);
+        auto bytes = fetchHLSData(segment.url, kSegmentBytes, scope, segment.range);
         if (!bytes) {
             warn("audio extract: HLS segment download failed " +
                  Logger::privacySafeURL(segment.url));
@@ -327,7 +342,7 @@ std::optional<fs::path> LiveCaptionHLSReader::extractViaHLSPlaylist(const std::s
         }
         if (segment.key && live_caption_text::uppercased(segment.key->method) == "AES-128") {
             const auto key =
-                segment.key->url ? fetchHLSData(*segment.key->url, kKeyBytes) : std::nullopt;
+                segment.key->url ? fetchHLSData(*segment.key->url, kKeyBytes, scope) : std::nullopt;
             const auto plain =
                 key ? decryptHLSSegment(*bytes, *key, segment.key->iv, segment.sequence)
                     : std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,17 @@ class LiveCaptionHLSReader {
         std::optional<ByteRange> range;
     };
 
+    using Headers = std::map<std::string, std::string>;
+
     static bool isHLSURL(const std::string& url);
-    // The window's WAV file, or none (logged) when any step fails.
+    // The window's WAV file, or none (logged) when any step fails. The
+    // headers (a web page's, handed over with the media) go only to
+    // requests of the playlist's own origin, never to hosts it names.
     static std::optional<std::filesystem::path> extractViaHLSPlaylist(const std::string& url,
-                                                                      double start,
-                                                                      double duration);
+                                                                      double start, double duration,
+                                                                      const Headers& headers = {});
+    // Scheme, host and port alike.
+    static bool isSameOrigin(const std::string& a, const std::string& b);
 
     // Parsing, for the tests.
     static std::optional<std::string> selectHLSVariant(const std::string& text, const URL& base);
@@ -59,9 +66,14 @@ class LiveCaptionHLSReader {
                                                   double start, double duration);
 
   private:
+    struct Scope {
+        std::string origin;
+        Headers headers;
+    };
     static std::optional<std::vector<Segment>> loadHLSMediaPlaylist(const std::string& url,
-                                                                    int depth);
+                                                                    int depth, const Scope& scope);
     static std::optional<std::string> fetchHLSData(const std::string& url, std::size_t maximumBytes,
+                                                   const Scope& scope,
                                                    const std::optional<ByteRange>& range = {});
 };
 

@@ -118,22 +118,15 @@ LiveCaptionSpeechPipeline::File LiveCaptionSpeechPipeline::extractViaReader(
 std::shared_ptr<Asset> LiveCaptionSpeechPipeline::resolveReadableAsset(
     const std::shared_ptr<Asset>& asset) {
     const auto& url = asset->url();
-    if (isFileURL(url)) return asset;
     const auto parsed = URL::parse(url);
-    auto target = url;
-    if (parsed && parsed->host() == "127.0.0.1") {
-        const auto original = LiveCaptionHandoff::originalURLFor(url);
-        if (!original) return asset;
-        target = *original;
-    }
-    const auto headers = LiveCaptionHandoff::headersFor(target);
-    if (target == url && headers.empty()) return asset;
+    if (!parsed || parsed->isFileURL() || parsed->host() != "127.0.0.1") return asset;
+    const auto original = LiveCaptionHandoff::originalURLFor(url);
+    if (!original) return asset;
     platform::media::AssetOptions options = asset->options();
-    options.httpHeaders = headers;
     options.stallTimeoutSeconds = kNetworkStallSeconds;
-    log("audio extract: using original URL " + Logger::privacySafeURL(target),
+    log("audio extract: using original URL " + Logger::privacySafeURL(*original),
         Logger::Level::verbose);
-    return Asset::make(target, options);
+    return Asset::make(*original, options);
 }
 
 LiveCaptionSpeechPipeline::File LiveCaptionSpeechPipeline::extractFromAsset(
@@ -144,7 +137,10 @@ LiveCaptionSpeechPipeline::File LiveCaptionSpeechPipeline::extractFromAsset(
             " duration=" + fixed(duration),
         Logger::Level::verbose);
     if (!isFileURL(url) && LiveCaptionHLSReader::isHLSURL(url)) {
-        if (auto file = LiveCaptionHLSReader::extractViaHLSPlaylist(url, start, duration)) {
+        auto headers = readable->options().httpHeaders;
+        if (const auto& agent = readable->options().userAgent) headers["User-Agent"] = *agent;
+        if (auto file =
+                LiveCaptionHLSReader::extractViaHLSPlaylist(url, start, duration, headers)) {
             return file;
         }
     }
