@@ -80,6 +80,7 @@ std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player)
     };
     window->onQuit = [this] { terminateApplication(); };
     windows_.push_back(window.get());
+    if (onWindowMade) onWindowMade(*window);
     return window;
 }
 
@@ -172,9 +173,13 @@ void AppPlayerShell::replacePlaybackHistory(const MediaURL& oldURL, const MediaU
 }
 
 void AppPlayerShell::updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) {
-    // No main menu yet to carry key equivalents.
     Logger::log("Key bindings installed: " + std::to_string(bindings.size()),
                 Logger::Level::verbose);
+    if (onKeyBindings) onKeyBindings(bindings);
+}
+
+void AppPlayerShell::noteNewRecentDocumentURL(const MediaURL& url) {
+    if (onRecentDocument) onRecentDocument(url);
 }
 
 void AppPlayerShell::terminateApplication() {

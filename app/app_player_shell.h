@@ -43,6 +43,12 @@ class AppPlayerShell final : public PlayerShell {
     std::function<void()> onTerminate;
     // The user closed a player's window.
     std::function<void(MainWindowController&)> onWindowClosedByUser;
+    // A played file counts as recent.
+    std::function<void(const MediaURL&)> onRecentDocument;
+    // A new set of key bindings was installed.
+    std::function<void(const std::vector<KeyMapping>&)> onKeyBindings;
+    // A player window was made.
+    std::function<void(MainWindowController&)> onWindowMade;
 
     // None falls back to the process's gate.
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
@@ -83,6 +89,7 @@ class AppPlayerShell final : public PlayerShell {
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
                                std::function<void(std::optional<std::string>)> callback) override;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
+    void noteNewRecentDocumentURL(const MediaURL& url) override;
     void terminateApplication() override;
 
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override;

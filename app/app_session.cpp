@@ -6,16 +6,23 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/open_url_window_controller.h"
+#include "app/url_scheme_request.h"
+#include "foundation/application_commands.h"
+#include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
+#include "foundation/url.h"
 #include "key-bindings/input_config_registry.h"
 #include "platform/dispatch/main_queue.h"
+#include "player/controller_playback.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
 #include "preferences/preference.h"
@@ -28,10 +35,12 @@ namespace mirl {
 namespace {
 
 using platform::dispatch::MainQueue;
+using Level = Logger::Level;
 using namespace std::chrono_literals;
 
-// How long the quit sequence waits for players and the history store.
-constexpr std::chrono::milliseconds quitTimeLimit = 10s;
+constexpr std::chrono::milliseconds welcomeDecisionDelay = 100ms;
+constexpr std::chrono::milliseconds openFileBatchDelay = 200ms;
+constexpr std::chrono::milliseconds settingsWindowDelay = 1500ms;
 
 int signalPipe[2] = {-1, -1};
 
@@ -47,23 +56,38 @@ bool looksLikeURL(const std::string& text) {
     return end != std::string::npos && end > 0 && text[end] == ':';
 }
 
+std::string schemeOf(const std::string& text) {
+    std::string scheme = text.substr(0, text.find(':'));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
 }  // namespace
 
 AppSession::AppSession(Options options)
     : options_(options),
-      // No welcome window exists yet to show the onboarding in, so this gate
-      // never records the onboarding as seen: the real one shows it later.
+      // The onboarding is recorded as seen by the welcome window that shows
+      // it; without one, held opens are let through unrecorded.
       gate_({[] { return FirstRunManager::hasCompleted(FirstRunManager::Key::privacyOnboarding); },
-             {}}),
+             [this] {
+                 if (!releasePosted_)
+                     FirstRunManager::markCompleted(FirstRunManager::Key::privacyOnboarding);
+             }}),
       shell_(std::make_shared<AppPlayerShell>(
-          AppPlayerShell::Options{options.alertsToStandardError, &gate_})) {}
+          AppPlayerShell::Options{options.alertsToStandardError, &gate_})),
+      recents_(options.recentFiles.value_or(RecentDocuments::defaultBookmarkFile())),
+      termination_(*this) {
+    termination_.onReply = [this] { finishQuit(); };
+}
 
 AppSession::~AppSession() {
+    ApplicationCommands::uninstall();
     // The players keep the shell; it must not call back into a session
     // that is gone.
     shell_->onPresentWelcome = nullptr;
     shell_->onTerminate = nullptr;
     shell_->onWindowClosedByUser = nullptr;
+    shell_->onRecentDocument = nullptr;
     shell_->setPrivacyGate(nullptr);
     if (signalNotifier_) {
         std::signal(SIGINT, SIG_DFL);
@@ -80,30 +104,212 @@ void AppSession::later(std::chrono::milliseconds delay, std::function<void(AppSe
 }
 
 void AppSession::start() {
-    shell_->onPresentWelcome = [this] { releaseHeldOpens(); };
+    shell_->onPresentWelcome = [this] {
+        if (gate_.shouldDeferMediaOpen()) showWelcomeWindow(false);
+    };
     shell_->onTerminate = [this] { quit(0); };
     shell_->onWindowClosedByUser = [this](MainWindowController& window) {
         windowClosedByUser(window);
     };
-    gate_.setOnFlush([this](auto opens) { flushDeferredMediaOpens(std::move(opens)); });
+    shell_->onRecentDocument = [this](const MediaURL& url) {
+        recents_.noteNewRecentDocumentURL(url.absoluteString);
+    };
     PlayerCore::setShell(shell_);
-    PlayerCore::loadKeyBindings(InputConfigRegistry::standard());
     fileLoadedObserver_ = NotificationObserverToken::observe(
         NotificationCenter::defaultCenter(), notification_names::mirlFileLoaded(),
         [this](const Notification&) { ++filesLoaded_; });
+    installApplicationCommands();
     installSignalHandlers();
+}
+
+void AppSession::installApplicationCommands() {
+    ApplicationCommands::install({
+        .setPrivacyMode = [this](bool enabled) { setPrivacyMode(enabled); },
+        .clearPlaybackIdentityMetadata = [this] { clearPlaybackIdentityMetadata(); },
+        .clearRecentDocuments = [this] { recents_.clearRecentDocuments(); },
+        .showPreferences = [this] { showPreferences(); },
+        .showPrivacyCenter = [this] { showPrivacyCenter(); },
+        .showHistoryWindow = [this] { showHistoryWindow(); },
+        .showWelcomeWindow = [this] { showWelcomeWindow(true); },
+        .openFile =
+            [this] {
+                if (onOpenFilePanel) onOpenFilePanel();
+            },
+        .openURL = [](bool) { Logger::log("The Open URL panel is not available", Level::warning); },
+        .terminate = [this] { quit(0); },
+    });
+}
+
+// MARK: - Launch
+
+void AppSession::willFinishLaunching(const std::vector<std::string>& arguments) {
+    Logger::log("App will launch", Level::debug);
+    recents_.restoreRecentDocuments();
+    if (arguments.empty()) return;
+    Logger::log("Command-line input arguments=" + std::to_string(arguments.size()), Level::debug);
+    auto sorted = CommandLineStatus::classify(arguments);
+    for (const auto& option : sorted.unknownOptions) {
+        std::fprintf(stderr, "MirlPlay: Unknown option %s\n", option.c_str());
+    }
+    // The desktop hands mirl:// URLs over as arguments: they are URL
+    // events, not media.
+    std::erase_if(sorted.mediaInputs, [this](const std::string& input) {
+        if (!input.starts_with("mirl:")) return false;
+        handleURLEvent(input);
+        return true;
+    });
+    commandLineStatus_.isStdin = sorted.isStdin;
+    commandLineStatus_.parseArguments(sorted.optionArguments);
+    Logger::log("Command-line media inputs=" + std::to_string(sorted.mediaInputs.size()),
+                Level::debug);
+    Logger::log("Derived playback properties from args count=" +
+                    std::to_string(commandLineStatus_.playbackArguments.size()),
+                Level::debug);
+    const auto [version, build] = InfoDictionary::shared().version();
+    std::printf("Mirl %s Build %s\n", version.c_str(), build.c_str());
+    if (sorted.mediaInputs.empty() && !commandLineStatus_.isStdin) {
+        if (!pendingURL_) {
+            std::printf(
+                "This binary is not intended for being used as a command line tool. "
+                "Please use the bundled mirl-cli.\n"
+                "Please ignore this message if you are running in a debug environment.\n");
+        }
+        std::fflush(stdout);
+        return;
+    }
+    std::fflush(stdout);
+    commandLineStatus_.isCommandLine = true;
+    commandLineStatus_.filenames = std::move(sorted.mediaInputs);
+}
+
+void AppSession::didFinishLaunching() {
+    Logger::log("App launched", Level::debug);
+    if (!isReady_) getReady();
+    if (pendingURL_) parsePendingURL(*pendingURL_);
+    if (commandLineStatus_.isCommandLine) {
+        openCommandLine();
+    } else {
+        later(welcomeDecisionDelay, [](AppSession& self) { self.checkForShowingInitialWindow(); });
+    }
+    later(settingsWindowDelay, [](AppSession& self) {
+        // Built ahead, so the first showing is quick; not during a quit.
+        if (!self.isQuitting() && self.windows.settings && !self.settingsWindow_)
+            self.settingsWindow_ = self.windows.settings();
+    });
+    MemoryUsage::shared().logUsage("after launching finished", false);
+    if (!watching_) {
+        watching_ = true;
+        // From the event loop: the opens above may still be on their way.
+        later(0ms, [](AppSession& self) { self.watchPlayback(); });
+    }
+}
+
+void AppSession::openArguments(const std::vector<std::string>& arguments) {
+    willFinishLaunching(arguments);
+    didFinishLaunching();
+}
+
+void AppSession::getReady() {
+    PlayerCore::loadKeyBindings(InputConfigRegistry::standard());
+    gate_.setOnFlush([weak = std::weak_ptr<AppSession*>(self_)](auto opens) {
+        if (const auto self = weak.lock()) (*self)->flushDeferredMediaOpens(std::move(opens));
+    });
+    isReady_ = true;
+}
+
+void AppSession::openCommandLine() {
+    const CommandLineStatus& status = commandLineStatus_;
+    if (status.isStdin) {
+        PlayerCore& player = PlayerCore::newPlayerCore();
+        status.applyPlaybackArguments(player);
+        player.openURLString("-");
+        return;
+    }
+    const auto opens = status.opens([](const std::string& input) {
+        Logger::log("Command-line input not found: " + Logger::privacySafeURL(input),
+                    Level::warning);
+        std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
+    });
+    for (const MediaURL& page : opens.webPages) {
+        PlayerCore& player = PlayerCore::newPlayerCore();
+        status.applyPlaybackArguments(player);
+        player.openURL(page, true);
+    }
+    if (opens.media.empty()) return;
+    if (!status.openSeparateWindows) {
+        PlayerCore& player = PlayerCore::newPlayerCore();
+        status.applyPlaybackArguments(player);
+        player.openURLs(opens.media, true);
+        return;
+    }
+    for (const MediaURL& url : opens.media) {
+        PlayerCore& player = PlayerCore::newPlayerCore();
+        status.applyPlaybackArguments(player);
+        player.openURL(url, true);
+    }
+}
+
+void AppSession::checkForShowingInitialWindow() {
+    if (openFileCalled_ && !gate_.shouldDeferMediaOpen()) return;
+    showWelcomeWindow(false);
+}
+
+void AppSession::showWelcomeWindow(bool checkingForUpdatedData) {
+    const auto welcome = [this]() -> AppWelcomeWindow* {
+        if (!windows.welcome) return nullptr;
+        PlayerCore& first = PlayerCore::firstPlayer();
+        auto& window = welcomeWindows_[&first];
+        if (!window) window = windows.welcome(first);
+        return window.get();
+    };
+    if (gate_.shouldDeferMediaOpen()) {
+        if (AppWelcomeWindow* window = welcome()) {
+            window->showWindow();
+        } else {
+            releaseHeldOpens();
+        }
+        return;
+    }
+    const auto action = Preference::integer(Preference::Key::actionAfterLaunch);
+    if (action == 1) {
+        if (onOpenFilePanel) onOpenFilePanel();
+        return;
+    }
+    if (action == 2) return;
+    AppWelcomeWindow* window = welcome();
+    if (!window) {
+        Logger::log("No welcome window to show", Level::debug);
+        return;
+    }
+    window->showWindow();
+    if (checkingForUpdatedData) {
+        window->loadLastPlaybackInfo();
+        window->reloadData();
+    }
+}
+
+void AppSession::showWindow(std::unique_ptr<AppWindow>& window,
+                            const std::function<std::unique_ptr<AppWindow>()>& make,
+                            const char* name) {
+    if (!window && make) window = make();
+    if (!window) {
+        Logger::log(std::string("The ") + name + " window is not available", Level::warning);
+        return;
+    }
+    window->showWindow();
 }
 
 // The onboarding has no window to be shown in yet. Rather than hold every
 // open back for good, the opens it queued are let through on the next turn,
-// with privacy mode as the settings have it.
+// with privacy mode as the settings have it, and the onboarding stays
+// outstanding.
 void AppSession::releaseHeldOpens() {
     if (releasePosted_ || !gate_.shouldDeferMediaOpen()) return;
     releasePosted_ = true;
     Logger::log(std::string("Privacy onboarding has no window yet; opening held media with "
                             "Privacy Mode ") +
                     (Preference::boolValue(Preference::Key::incognitoMode) ? "on" : "off"),
-                Logger::Level::warning);
+                Level::warning);
     later(0ms, [](AppSession& self) { self.gate_.finishOnboarding(); });
 }
 
@@ -128,55 +334,151 @@ void AppSession::flushDeferredMediaOpens(
     }
 }
 
-void AppSession::openArguments(const std::vector<std::string>& arguments) {
-    Logger::log("Command-line input arguments=" + std::to_string(arguments.size()),
-                Logger::Level::debug);
-    std::vector<std::string> inputs;
-    bool isStdin = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "-") {
-            isStdin = true;
-        } else if (argument.starts_with("--")) {
-            // Playback options from the command line are not applied yet.
-            Logger::log("Command-line option ignored: " + argument.substr(0, argument.find('=')),
-                        Logger::Level::warning);
-        } else if (argument.starts_with("-")) {
-            ++i;  // a platform option and its value
-        } else {
-            inputs.push_back(argument);
-        }
+// MARK: - Opens handed in from outside
+
+void AppSession::handleForwardedArguments(const std::vector<std::string>& arguments,
+                                          const std::string& currentFolder) {
+    Logger::log("Another launch handed over arguments=" + std::to_string(arguments.size()),
+                Level::debug);
+    const auto sorted = CommandLineStatus::classify(arguments);
+    if (!sorted.optionArguments.empty() || !sorted.unknownOptions.empty()) {
+        Logger::log("Options of another launch are not applied to this one", Level::warning);
     }
-    Logger::log("Command-line media inputs=" + std::to_string(inputs.size()), Logger::Level::debug);
-    if (isStdin) {
-        PlayerCore::newPlayerCore().openURLString("-");
-    } else {
-        std::vector<MediaURL> media;
-        for (const auto& input : inputs) {
-            if (looksLikeURL(input)) {
-                if (const auto url = PlayerCore::url(input)) media.push_back(*url);
-                continue;
-            }
+    if (sorted.mediaInputs.empty()) {
+        handleReopen();
+        return;
+    }
+    for (const std::string& input : sorted.mediaInputs) {
+        if (input.empty()) continue;
+        if (!looksLikeURL(input)) {
             std::error_code error;
-            if (!std::filesystem::exists(input, error)) {
-                Logger::log("Command-line input not found: " + Logger::privacySafeURL(input),
-                            Logger::Level::warning);
-                std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
-                continue;
-            }
-            const auto path = std::filesystem::absolute(input, error).lexically_normal();
-            media.push_back(MediaURL{media_url::fileURL(path.string())});
+            const auto path = std::filesystem::path(input).is_absolute()
+                                  ? std::filesystem::path(input)
+                                  : std::filesystem::path(currentFolder) / input;
+            openFileRequest(path.lexically_normal().string());
+            continue;
         }
-        if (!media.empty()) {
-            PlayerCore::newPlayerCore().openURLs(media, true);
+        const std::string scheme = schemeOf(input);
+        if (scheme == "file") {
+            if (const auto url = URL::parse(input)) openFileRequest(url->path());
+        } else if (scheme == "http" || scheme == "https") {
+            openFileRequest(input);
+        } else {
+            handleURLEvent(input);
         }
     }
-    // From the event loop: the opens above may still be on their way.
-    later(0ms, [](AppSession& self) { self.watchPlayback(); });
 }
+
+void AppSession::openFileRequest(const std::string& name) {
+    openFileCalled_ = true;
+    pendingFilesForOpenFile_.push_back(name);
+    openFileTimer_ = platform::dispatch::Timer::oneShot(openFileBatchDelay,
+                                                        [weak = std::weak_ptr<AppSession*>(self_)] {
+                                                            if (const auto self = weak.lock())
+                                                                (*self)->handleOpenFile();
+                                                        });
+}
+
+void AppSession::handleOpenFile() {
+    if (!isReady_) getReady();
+    std::vector<MediaURL> webPages;
+    std::vector<MediaURL> media;
+    for (const std::string& name : pendingFilesForOpenFile_) {
+        if (name.starts_with("http://") || name.starts_with("https://")) {
+            if (const auto url = URL::parse(name)) {
+                auto& list = OpenURLWindowController::isLikelyDirectMedia(*url) ? media : webPages;
+                list.push_back(MediaURL{url->absoluteString()});
+                continue;
+            }
+        }
+        media.push_back(MediaURL{media_url::fileURL(name)});
+    }
+    pendingFilesForOpenFile_.clear();
+    for (const MediaURL& page : webPages) PlayerCore::activeOrNew().openURL(page, true);
+    if (media.empty()) return;
+    if (gate_.shouldDeferMediaOpen()) {
+        std::vector<std::string> texts;
+        for (const auto& url : media) texts.push_back(url.absoluteString);
+        gate_.enqueue(texts);
+        showWelcomeWindow(false);
+        return;
+    }
+    if (PlayerCore::openURLs(media) == 0) shell_->showAlert("nothing_to_open");
+}
+
+void AppSession::handleURLEvent(const std::string& text) {
+    openFileCalled_ = true;
+    Logger::log("URL event: " + Logger::privacySafeURL(text), Level::debug);
+    if (isReady_) {
+        parsePendingURL(text);
+    } else {
+        pendingURL_ = text;
+    }
+}
+
+void AppSession::parsePendingURL(const std::string& text) {
+    const URLSchemeRequest request = URLSchemeRequest::parse(text);
+    if (request.kind == URLSchemeRequest::Kind::none) return;
+    if (request.kind == URLSchemeRequest::Kind::typedText) {
+        PlayerCore::activeOrNewForMenuAction(false).openURLString(text);
+        return;
+    }
+    PlayerCore& player = request.newWindow ? PlayerCore::newPlayerCore()
+                                           : PlayerCore::activeOrNewForMenuAction(false);
+    player.openURLString(request.url);
+    if (request.fullScreen) player.playback().setFlag("fullscreen", true, Level::debug);
+    for (const auto& [name, value] : request.playbackProperties) {
+        Logger::log("Setting playback option " + name, Level::debug);
+        player.playback().setString(name, value, Level::debug);
+    }
+    Logger::log("Finished URL scheme handling", Level::debug);
+}
+
+void AppSession::handleReopen() {
+    if (isQuitting()) return;
+    for (MainWindowController* window : shell_->windows()) {
+        if (window->isVisible()) {
+            window->makeKeyAndOrderFront();
+            return;
+        }
+    }
+    Logger::log("Handle reopen", Level::debug);
+    showWelcomeWindow(true);
+}
+
+// MARK: - Privacy mode
+
+std::optional<CleanupTask> AppSession::setPrivacyMode(bool enabled) {
+    Preference::set(platform::defaults::Value(enabled), Preference::Key::incognitoMode);
+    for (PlayerCore* player : PlayerCore::playerCores()) {
+        if (auto* playback = dynamic_cast<ControllerPlayback*>(&player->playback()))
+            playback->controller().setPrivacyModeEnabled(enabled);
+    }
+    Logger::log(std::string("Privacy mode ") + (enabled ? "ON" : "OFF"), Level::verbose);
+    if (!enabled) return std::nullopt;
+    clearPlaybackIdentityMetadata();
+    CleanupTask task =
+        PrivacyDataCleaner::shared().scheduleClear({PrivacyDataCleaner::Categories::all});
+    task.onFinished([] {
+        MainQueue::post([] {
+            Logger::log("Privacy enable: scrubbed residual recent/history/thumbnails/watch_later",
+                        Level::verbose);
+        });
+    });
+    return task;
+}
+
+void AppSession::clearPlaybackIdentityMetadata() {
+    Preference::set(std::nullopt, Preference::Key::mirlLastPlayedFilePath);
+    Preference::set(std::nullopt, Preference::Key::mirlLastPlayedFilePosition);
+    recents_.clearRecentDocuments();
+}
+
+// MARK: - Quit
 
 bool AppSession::playbackHasEnded() const {
     if (gate_.shouldDeferMediaOpen() && !gate_.pendingOpens().empty()) return false;
+    if (!pendingFilesForOpenFile_.empty()) return false;
     // A prompt or alert is up (a password, a failure being read), or a
     // password is being tried: its answer may open something yet.
     if (QApplication::activeModalWidget() || shell_->isUnlockingEncryptedMedia()) return false;
@@ -193,23 +495,31 @@ bool AppSession::playbackHasEnded() const {
         return false;
     }
     if (options_.quitWhenPlaybackEnds) return true;
-    // With nothing playing and no window left (every open failed) nothing
-    // could bring the application back to the user.
+    // With nothing playing and no window left (every open failed, nothing
+    // was asked for) nothing could bring the application back to the user.
     for (MainWindowController* window : shell_->windows()) {
         if (window->isVisible() || window->pendingShow()) return false;
+    }
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->isWindow()) return false;
     }
     return true;
 }
 
 void AppSession::watchPlayback() {
-    if (quitting_) return;
+    if (isQuitting()) return;
     // Twice in a row: work an open has queued for its next turns (an
     // unlock, a failure report) runs in between.
     settledChecks_ = playbackHasEnded() ? settledChecks_ + 1 : 0;
     if (settledChecks_ >= 2) {
+        // Failed: something was asked for and nothing of it played.
         const auto& alerts = shell_->alertsShown();
-        const bool failed = filesLoaded_ == 0 ||
-                            std::find(alerts.begin(), alerts.end(), "error_open") != alerts.end();
+        const bool askedFor = commandLineStatus_.isCommandLine || openFileCalled_ ||
+                              !commandLineStatus_.filenames.empty();
+        const bool failed =
+            (askedFor && filesLoaded_ == 0) ||
+            std::find(alerts.begin(), alerts.end(), "error_open") != alerts.end() ||
+            std::find(alerts.begin(), alerts.end(), "nothing_to_open") != alerts.end();
         quit(failed ? 1 : 0);
         return;
     }
@@ -229,73 +539,62 @@ void AppSession::windowClosedByUser(MainWindowController& window) {
 }
 
 void AppSession::quit(int status) {
-    if (quitting_) return;
-    quitting_ = true;
+    if (isQuitting()) return;
     status_ = status;
-    Logger::log("App should terminate", Logger::Level::debug);
-    MemoryUsage::shared().logUsage("before terminating", false);
+    if (termination_.applicationShouldTerminate() == TerminationCoordinator::Reply::terminateNow) {
+        finishQuit();
+    }
+}
+
+std::size_t AppSession::playerCount() const { return PlayerCore::playerCores().size(); }
+
+PlayerState AppSession::playerState(std::size_t index) const {
+    return PlayerCore::playerCores().at(index)->info().state();
+}
+
+std::string AppSession::playerLabel(std::size_t index) const {
+    return PlayerCore::playerCores().at(index)->label().value_or("unlabeled");
+}
+
+void AppSession::shutDownPlayer(std::size_t index) {
+    PlayerCore::playerCores().at(index)->shutdown();
+}
+
+int AppSession::historyTasksOutstanding() const {
+    return HistoryController::shared().tasksOutstanding();
+}
+
+int AppSession::privacyTasksOutstanding() const {
+    return PrivacyDataCleaner::shared().tasksOutstanding();
+}
+
+void AppSession::disableMenus() {
+    if (onDisableMenus) onDisableMenus();
+}
+
+void AppSession::disableRemoteCommands() {
+    if (onDisableRemoteCommands) onDisableRemoteCommands();
+}
+
+void AppSession::closeAllWindows() {
     // Background thumbnail work ends now, not after the players have
     // stopped: it is what would keep the process alive unseen.
     for (PlayerCore* player : PlayerCore::playerCores()) player->cancelThumbnailGeneration();
-    // Playing players stop first, which saves their position while the file
-    // is still open; each shuts down once it reports that it stopped.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) widget->close();
+    }
+    // A player whose window never showed (no screen, or still loading)
+    // stops here; stopping saves its position while the file is open.
     for (PlayerCore* player : PlayerCore::playerCores()) {
-        const PlayerState state = player->info().state();
-        if (isActive(state)) player->stop();
+        if (isActive(player->info().state())) player->stop();
     }
-    stoppedObserver_ = NotificationObserverToken::observe(
-        NotificationCenter::defaultCenter(), notification_names::mirlPlayerStopped(),
-        [this](const Notification&) {
-            later(0ms, [](AppSession& self) { self.shutDownStoppedPlayers(); });
-        });
-    shutdownObserver_ = NotificationObserverToken::observe(
-        NotificationCenter::defaultCenter(), notification_names::mirlPlayerShutdown(),
-        [this](const Notification&) {
-            later(0ms, [](AppSession& self) { self.checkPlayersShutDown(); });
-        });
-    later(quitTimeLimit, [](AppSession& self) {
-        if (self.finished_) return;
-        std::string labels;
-        for (PlayerCore* player : PlayerCore::playerCores()) {
-            if (player->info().state() != PlayerState::shutDown) {
-                labels += " " + player->label().value_or("?");
-            }
-        }
-        Logger::log("Quit time limit reached; players not shut down:" + labels,
-                    Logger::Level::warning);
-        self.finishQuit();
-    });
-    shutDownStoppedPlayers();
-    checkPlayersShutDown();
-}
-
-void AppSession::shutDownStoppedPlayers() {
-    if (finished_) return;
-    for (PlayerCore* player : PlayerCore::playerCores()) {
-        if (player->info().state() == PlayerState::idle) player->shutdown();
-    }
-}
-
-void AppSession::checkPlayersShutDown() {
-    if (finished_) return;
-    for (PlayerCore* player : PlayerCore::playerCores()) {
-        if (player->info().state() != PlayerState::shutDown) return;
-    }
-    // The history store writes in the background; its last record must be
-    // on disk before the process ends.
-    if (shell_->usedHistory() && HistoryController::shared().tasksOutstanding() > 0) {
-        later(20ms, [](AppSession& self) { self.checkPlayersShutDown(); });
-        return;
-    }
-    finishQuit();
 }
 
 void AppSession::finishQuit() {
     if (finished_) return;
     finished_ = true;
-    stoppedObserver_.reset();
-    shutdownObserver_.reset();
     for (MainWindowController* window : shell_->windows()) window->releaseWidgets();
+    Logger::log("App will terminate", Level::debug);
     if (onQuit) onQuit(status_);
 }
 
@@ -307,7 +606,8 @@ void AppSession::installSignalHandlers() {
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
         // A second request does not wait for the players any longer.
-        if (quitting_) {
+        if (isQuitting()) {
+            Logger::log("Quit requested again; not waiting any longer", Level::warning);
             finishQuit();
         } else {
             quit(0);

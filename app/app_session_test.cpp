@@ -62,6 +62,11 @@ class AppSessionTest : public ::testing::Test {
         Preference::registerDefaults();
         Utility::setResumeStartParser(SubtitleSupport::parseResumeStartSeconds);
         mainQueue_ = std::make_unique<platform::qt::QtMainQueueDriver>();
+        // The folders resolve once per process, under the first case's
+        // scratch folder: each case starts with an empty one of its own.
+        std::error_code ignored;
+        fs::remove_all(Utility::watchLaterURL(), ignored);
+        Utility::createDirIfNotExist(Utility::watchLaterURL());
     }
 
     void TearDown() override {
@@ -310,7 +315,8 @@ TEST_F(AppSessionTest, AnOpenPromptKeepsTheRunGoing) {
         if (++turns == 10) prompt.hide();
     }));
     EXPECT_GE(turns, 10);
-    EXPECT_EQ(status_, 1);
+    // Nothing was asked for, so nothing failed.
+    EXPECT_EQ(status_, 0);
 }
 
 TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {

@@ -2,9 +2,14 @@
 // lets Qt's event loop drive the main queue and hands the command line to
 // the players; without anything to open it leaves again once the loop has
 // turned. The application shell grows here subsystem by subsystem.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "app/app_session.h"
@@ -13,6 +18,7 @@
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
+#include "app/single_instance.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -25,6 +31,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/launch/application_launcher.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
 #include "preferences/legacy_migration.h"
@@ -75,11 +82,39 @@ void wirePrivacyCleaner() {
     });
 }
 
+// Without a screen every launch is a run of its own; a new instance is also
+// asked for by name (mirl-cli open -n), for standard input (which cannot be
+// handed over) and for one player per input.
+bool handsOverToARunningInstance(const std::vector<std::string>& arguments) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strncmp(platform, "offscreen", 9) == 0) return false;
+    const char* newInstance = std::getenv(mirl::platform::launch::newInstanceVariable);
+    if (newInstance && std::strcmp(newInstance, "1") == 0) return false;
+    for (const std::string& argument : arguments) {
+        if (argument == "-" || argument == "--stdin" || argument == "--playback--" ||
+            argument == "--separate-windows")
+            return false;
+    }
+    return true;
+}
+
+std::string currentFolder() {
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    return error ? "/" : folder.string();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Taken before Qt removes the options it knows.
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const bool singleInstance = handsOverToARunningInstance(arguments);
+    if (singleInstance && mirl::SingleInstance::forward({currentFolder(), arguments})) return 0;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
+    QApplication::setDesktopFileName("com.quorvant.mirl");
 
     wireFoundation();
     bringUpPreferences();
@@ -112,7 +147,16 @@ int main(int argc, char* argv[]) {
     mirl::AppSession session(
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
+    session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
     session.start();
+    // Later launches hand their arguments over to this one.
+    mirl::SingleInstance instance([&session](mirl::SingleInstance::Request request) {
+        session.handleForwardedArguments(request.arguments, request.currentFolder);
+    });
+    if (singleInstance && !instance.listen()) {
+        // Another instance started at the same moment and listens now.
+        if (mirl::SingleInstance::forward({currentFolder(), arguments})) return 0;
+    }
     // The system's media controls reach the last active player over MPRIS.
     mirl::PlayerCoreNowPlayingTarget nowPlayingTarget;
     mirl::NowPlayingInfoManager::shared().setTargetProvider(
@@ -125,15 +169,7 @@ int main(int argc, char* argv[]) {
          .openUri =
              [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); }});
     mpris.start();
-    std::vector<std::string> arguments;
-    for (const QString& argument : QApplication::arguments().mid(1)) {
-        arguments.push_back(argument.toStdString());
-    }
-    if (arguments.empty()) {
-        mirl::platform::dispatch::MainQueue::post([] { QApplication::quit(); });
-    } else {
-        session.openArguments(arguments);
-    }
+    session.openArguments(arguments);
     const int status = QApplication::exec();
     mirl::RemoteCommandController::shared().disable();
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "foundation/localization.h"
 #include "network-media/stream_download_error.h"
 #include "platform/dispatch/main_queue.h"
 
@@ -31,6 +32,26 @@ std::exception_ptr normalised(std::exception_ptr error) {
 }  // namespace
 
 MediaSaveTask::~MediaSaveTask() { joinWorker(); }
+
+std::string MediaSaveTask::describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return Localization::string("save.error.unknown", "An unknown error occurred.");
+    }
+}
+
+bool MediaSaveTask::isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const StreamDownloadError& failure) {
+        return failure.kind() == StreamDownloadError::Kind::cancelled;
+    } catch (...) {
+        return false;
+    }
+}
 
 void MediaSaveTask::joinWorker() {
     abandoned_ = true;

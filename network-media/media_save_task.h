@@ -35,6 +35,11 @@ class MediaSaveTask {
     MediaSaveTask(const MediaSaveTask&) = delete;
     MediaSaveTask& operator=(const MediaSaveTask&) = delete;
 
+    // What a failed save tells the user.
+    static std::string describe(const std::exception_ptr& error);
+    // The save ended because it was cancelled.
+    static bool isCancellation(const std::exception_ptr& error);
+
     bool isRunning() const { return running_; }
     // Once per task. With a password the file is an encrypted container;
     // plaintext never reaches the disk. A file at the destination is

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +254,53 @@ TEST_F(MediaSaveTaskTest, SavesAProgressiveStreamPlainAndEncrypted) {
             << c.url;
     }
     expectFolderHolds({"p.mp4", "e.mp4.mirl"});
+}
+
+// The disk filling up mid-save, made real without root: a file-size limit
+// makes the writes fail part way through, as a full disk would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(MediaSaveTaskTest, AWriteFailingPartWayIsReportedAndLeavesNoFile) {
+    const std::string bytes =
+        readFile(root / "fmp4" / "init.mp4") + readFile(root / "fmp4" / "seg000.m4s");
+    std::ofstream(root / "big.mp4", std::ios::binary) << bytes;
+    const std::string progressive = site.url("/big.mp4");
+    const std::string playlist = site.url("/aes/index.m3u8");
+    const auto plan = HLSDownload::resolvePlan(playlist, pageHeaders);
+    for (const auto& password :
+         {std::optional<std::string>(), std::optional<std::string>("twelve bytes or more")}) {
+        std::vector<MediaSaveTask::Result> results;
+        {
+            const FileSizeLimit limit(bytes.size() / 3);
+            StreamDownload stream;
+            results.push_back(save(stream, progressive, output / "p.mp4", password));
+            HLSDownload hls(plan);
+            results.push_back(save(hls, playlist, output / "h.ts", password));
+        }
+        for (const auto& result : results) {
+            const auto error = errorOf<std::system_error>(result);
+            ASSERT_TRUE(error) << describe(result);
+            EXPECT_EQ(error->code(), std::errc::file_too_large) << describe(result);
+        }
+        expectFolderHolds({});
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "encrypted-media/stream_download_sink.h"
@@ -21,8 +22,13 @@ class PlainFileSink final : public StreamDownloadSink {
     void cancel() noexcept override;
 
   private:
+    // Hands what was written so far to the disk in the background.
+    void startWriteback();
+
     platform::files::PendingFile file_;
     bool overwrite_;
+    std::uint64_t written_ = 0;
+    std::uint64_t writebackStart_ = 0;
 };
 
 }  // namespace mirl

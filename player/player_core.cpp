@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
@@ -272,6 +274,30 @@ const std::map<std::string, KeyMapping>& PlayerCore::keyBindings() {
 
 // MARK: Engine lifecycle
 
+namespace {
+
+void keepLoopbackOffTheProxy() {
+    // The media layer reaches the hand-off proxy at 127.0.0.1; without an
+    // exception its requests would go to the user's proxy, which cannot
+    // reach this machine's loopback (or reaches its own).
+    const char* current = std::getenv("no_proxy");
+    std::string list = current ? current : "";
+    std::vector<std::string> entries;
+    for (std::size_t start = 0; start <= list.size();) {
+        const auto comma = std::min(list.find(',', start), list.size());
+        entries.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    for (const char* host : {"127.0.0.1", "localhost", "::1"}) {
+        if (std::find(entries.begin(), entries.end(), host) != entries.end()) continue;
+        if (!list.empty()) list += ",";
+        list += host;
+    }
+    ::setenv("no_proxy", list.c_str(), 1);
+}
+
+}  // namespace
+
 void PlayerCore::configureHTTPProxy() {
     const auto proxy = Preference::string(Preference::Key::httpProxy).value_or("");
     if (proxy.empty()) {
@@ -279,6 +305,7 @@ void PlayerCore::configureHTTPProxy() {
         return;
     }
     ::setenv("http_proxy", ("http://" + proxy).c_str(), 1);
+    keepLoopbackOffTheProxy();
     Logger::log("Configured HTTP proxy", Level::debug);
 }
 

@@ -86,8 +86,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Normalized key -> installed binding.
     static const std::map<std::string, KeyMapping>& keyBindings();
 
-    // Sets "http_proxy" from the preference, or clears it when the
-    // preference is empty. Called once at launch, before any other thread
+    // Sets "http_proxy" from the preference (with the loopback addresses in
+    // "no_proxy"), or clears it when the preference is empty. Called once at launch, before any other thread
     // runs: the environment must not change under running threads.
     static void configureHTTPProxy();
 

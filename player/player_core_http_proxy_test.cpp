@@ -12,14 +12,19 @@ class HTTPProxyTest : public PlayerCoreTest {
     void SetUp() override {
         PlayerCoreTest::SetUp();
         if (const char* value = std::getenv("http_proxy")) saved = value;
+        if (const char* value = std::getenv("no_proxy")) savedNoProxy = value;
     }
     void TearDown() override {
-        if (saved) {
-            ::setenv("http_proxy", saved->c_str(), 1);
-        } else {
-            ::unsetenv("http_proxy");
-        }
+        restore("http_proxy", saved);
+        restore("no_proxy", savedNoProxy);
         PlayerCoreTest::TearDown();
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
     }
     static void setProxy(const std::string& value) {
         Preference::set(platform::defaults::Value(value), Preference::Key::httpProxy);
@@ -29,6 +34,7 @@ class HTTPProxyTest : public PlayerCoreTest {
         return value ? std::optional<std::string>(value) : std::nullopt;
     }
     std::optional<std::string> saved;
+    std::optional<std::string> savedNoProxy;
 };
 
 TEST_F(HTTPProxyTest, TheEnvironmentFollowsThePreferenceOnlyWhenAsked) {
@@ -56,6 +62,18 @@ TEST_F(HTTPProxyTest, TheEnvironmentFollowsThePreferenceOnlyWhenAsked) {
     ::setenv("http_proxy", "http://inherited:1", 1);
     PlayerCore::configureHTTPProxy();
     EXPECT_EQ(environment(), std::nullopt);
+}
+
+// The media layer's requests to the loopback hand-off proxy must not go to
+// the user's proxy, which cannot reach this machine's 127.0.0.1.
+TEST_F(HTTPProxyTest, LoopbackStaysOffTheProxy) {
+    ::setenv("no_proxy", "intranet.example,localhost", 1);
+    setProxy("proxy.example:3128");
+    PlayerCore::configureHTTPProxy();
+    EXPECT_STREQ(std::getenv("no_proxy"), "intranet.example,localhost,127.0.0.1,::1");
+    ::unsetenv("no_proxy");
+    PlayerCore::configureHTTPProxy();
+    EXPECT_STREQ(std::getenv("no_proxy"), "127.0.0.1,localhost,::1");
 }
 
 }  // namespace

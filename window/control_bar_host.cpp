@@ -129,7 +129,7 @@ void ControlBarHost::updateState(const WindowFacts& window) {
     } else {
         model_->setMediaProtectionControlState(MediaProtectionControlState::unavailable());
     }
-    model_->setSaveState(saveState(player_));
+    if (!window.streamSaveRunning) model_->setSaveState(saveState(player_));
     model_->setPaused(state != PlayerState::playing);
     model_->setOnTop(window.onTop);
     model_->setEnhancedOnTop(window.enhancedOnTop);

@@ -27,6 +27,8 @@ class ControlBarHost {
         std::string title;
         bool onTop = false;
         bool enhancedOnTop = false;
+        // While a save runs, the save alone sets the bar's save state.
+        bool streamSaveRunning = false;
     };
 
     // Builds the bars in `area` for a window `width` points wide.

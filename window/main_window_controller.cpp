@@ -182,7 +182,7 @@ void MainWindowController::setupLiquidControls() {
     };
     model.onEncryptCurrentMedia = unavailable("Protecting the playing file");
     model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
-    model.onSaveCurrentMedia = unavailable("Saving the stream");
+    model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
     model.onPrivacyCenter = unavailable("The privacy centre");
@@ -193,7 +193,7 @@ void MainWindowController::setupLiquidControls() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_};
+            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning()};
 }
 
 void MainWindowController::updateLiquidControlsState() {
@@ -297,6 +297,7 @@ void MainWindowController::windowWillClose() {
 
 void MainWindowController::windowClosing() {
     shouldApplyInitialWindowSize_ = true;
+    cancelStreamSave();
     destroyTimer();
     if (fsState_.isFullscreen() || fsState_.isAnimating()) {
         // A closed window comes back windowed.

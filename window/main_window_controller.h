@@ -21,6 +21,10 @@
 #include "foundation/geometry_def.h"
 #include "foundation/notification_center.h"
 #include "key-bindings/key_mapping.h"
+#include "network-media/hls_plan.h"
+#include "network-media/media_save_task.h"
+#include "network-media/ui/save_stream_panel.h"
+#include "platform/dispatch/cancel_token.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
 #include "window/additional_info_view.h"
@@ -172,6 +176,17 @@ class MainWindowController final : public PlayerWindow,
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
 
+    // The control bar's save: cancels the running save, or starts one.
+    void toggleStreamSave();
+    // The headers the player fetches the playing stream with.
+    std::map<std::string, std::string> playbackRequestHeaders() const;
+    // The running save; none when none runs.
+    const MediaSaveTask* streamDownload() const { return streamDownload_.get(); }
+    // How the window asks where to save; tests answer in its place.
+    std::function<void(const std::string& suggestedName, bool allowEncryption, QWidget* sheet,
+                       SaveStreamPanel::Completion)>
+        saveStreamPanel = SaveStreamPanel::request;
+
   private:
     // MainWindow::Delegate
     bool keyDown(QKeyEvent& event) override;
@@ -234,6 +249,21 @@ class MainWindowController final : public PlayerWindow,
     void watchScreens();
     void screensChanged();
     void windowClosing();
+    void beginStreamSave();
+    void askWhereToSave(const std::string& source,
+                        const std::map<std::string, std::string>& headers,
+                        std::optional<HLSPlan> plan, bool allowEncryption);
+    void startStreamSave(const std::string& source,
+                         const std::map<std::string, std::string>& headers,
+                         std::optional<HLSPlan> plan, SaveStreamDestination destination);
+    void streamSaveFinished(MediaSaveTask::Result result);
+    void cancelStreamSave();
+    void showSaveMessage(const std::string& text);
+    // Whether the server names the stream's length (the encrypted
+    // container needs it first); a failed probe counts as no.
+    static void reportsContentLength(const std::string& source,
+                                     const std::map<std::string, std::string>& headers,
+                                     std::function<void(bool)> done);
 
     PlayerCore& player_;
     std::shared_ptr<AVPlayerEngine> engine_;
@@ -295,6 +325,12 @@ class MainWindowController final : public PlayerWindow,
     int mouseExitEnterCount_ = 0;
     int cachedScreenCount_ = 0;
     bool screensWatched_ = false;
+    std::unique_ptr<MediaSaveTask> streamDownload_;
+    // From a press until the save starts or the user cancels the panel.
+    bool preparingStreamSave_ = false;
+    platform::dispatch::CancelToken streamSavePreparation_;
+    // Callbacks of the save hold this weakly, in place of the window.
+    std::shared_ptr<char> streamSaveLifetime_ = std::make_shared<char>();
 };
 
 }  // namespace mirl

@@ -9,6 +9,7 @@
 
 #include "network-media/hls_download.h"
 #include "network-media/stream_download.h"
+#include "network-media/stream_save_policy.h"
 #include "platform/dispatch/run_loop.h"
 #include "tools/probe/probe_command.h"
 
@@ -63,20 +64,9 @@ std::optional<SaveOptions> parseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 std::unique_ptr<MediaSaveTask> makeTask(const SaveOptions& options) {
     // The same test the window uses to tell a playlist from a plain stream.
-    if (options.url.find(".m3u8") != std::string::npos ||
-        options.url.find("application/vnd.apple.mpegurl") != std::string::npos) {
+    if (mirl::StreamSavePolicy::isHLSManifest(options.url)) {
         return std::make_unique<mirl::HLSDownload>(
             mirl::HLSDownload::resolvePlan(options.url, options.headers));
     }
@@ -102,7 +92,8 @@ int runSave(const std::vector<std::string>& args) {
     try {
         task = makeTask(*options);
     } catch (...) {
-        std::fprintf(stderr, "mirl-probe save: %s\n", describe(std::current_exception()).c_str());
+        std::fprintf(stderr, "mirl-probe save: %s\n",
+                     MediaSaveTask::describe(std::current_exception()).c_str());
         return 1;
     }
     std::optional<MediaSaveTask::Result> result;
@@ -118,7 +109,7 @@ int runSave(const std::vector<std::string>& args) {
     RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::hours(24 * 365));
     std::fprintf(stderr, "\n");
     if (const auto* error = std::get_if<std::exception_ptr>(&*result)) {
-        std::fprintf(stderr, "mirl-probe save: %s\n", describe(*error).c_str());
+        std::fprintf(stderr, "mirl-probe save: %s\n", MediaSaveTask::describe(*error).c_str());
         return 1;
     }
     std::fprintf(stderr, "saved %s\n", options->output.c_str());

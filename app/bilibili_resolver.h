@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "foundation/url.h"
+
+namespace mirl {
+
+// The address forms of the one video site whose pages have a resolver of
+// their own: its two video identifiers and its short links.
+class BilibiliResolver {
+  public:
+    BilibiliResolver() = delete;
+
+    // "BV" and ten letters or digits, anywhere in the path or query.
+    static std::optional<std::string> extractBVID(const URL& url);
+    // "av" and digits as a path component, or an "aid" query item.
+    static std::optional<std::string> extractAID(const URL& url);
+    // The host is one of the site's short-link domains or below one.
+    static bool isShortLink(const URL& url);
+};
+
+}  // namespace mirl

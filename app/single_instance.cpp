@@ -1,0 +1,227 @@
+#include "app/single_instance.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QVariant>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/logger.h"
+
+namespace mirl {
+
+namespace {
+
+using Level = Logger::Level;
+
+constexpr std::string_view magic = "mirl-open-1";
+// Far more than any command line; a peer sending more is cut off.
+constexpr std::size_t maximumMessage = 4 << 20;
+constexpr int forwardTimeoutMilliseconds = 5000;
+
+void appendField(std::string& message, std::string_view field) {
+    const auto size = static_cast<std::uint32_t>(field.size());
+    for (int shift = 0; shift < 32; shift += 8) message.push_back(static_cast<char>(size >> shift));
+    message.append(field);
+}
+
+// A folder only this user may enter.
+bool ensurePrivateFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 0077) != 0) return ::chmod(folder.c_str(), 0700) == 0;
+    return true;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + written, data.size() - written, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path SingleInstance::socketPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::filesystem::path base = runtime && *runtime
+                                     ? std::filesystem::path(runtime) / "com.quorvant.mirl"
+                                     : std::filesystem::temp_directory_path() /
+                                           ("com.quorvant.mirl-" + std::to_string(::getuid()));
+    // One instance per display: one on another display cannot show its
+    // windows on this one.
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (!display || !*display) display = std::getenv("DISPLAY");
+    std::string name = "instance";
+    if (display && *display) {
+        name += "-";
+        for (const char* c = display; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) || *c == '.' ? *c : '_';
+    }
+    return base / (name + ".socket");
+}
+
+std::string SingleInstance::encode(const Request& request) {
+    std::string message;
+    appendField(message, magic);
+    appendField(message, request.currentFolder);
+    appendField(message, std::to_string(request.arguments.size()));
+    for (const auto& argument : request.arguments) appendField(message, argument);
+    return message;
+}
+
+std::optional<SingleInstance::Request> SingleInstance::decode(const std::string& message,
+                                                              bool* malformed) {
+    *malformed = false;
+    std::size_t at = 0;
+    auto field = [&]() -> std::optional<std::string> {
+        if (message.size() - at < 4) return std::nullopt;
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(message[at + i]))
+                    << (8 * i);
+        if (size > maximumMessage) {
+            *malformed = true;
+            return std::nullopt;
+        }
+        if (message.size() - at - 4 < size) return std::nullopt;
+        std::string value = message.substr(at + 4, size);
+        at += 4 + size;
+        return value;
+    };
+    const auto head = field();
+    if (!head) return std::nullopt;
+    if (*head != magic) {
+        *malformed = true;
+        return std::nullopt;
+    }
+    const auto folder = field();
+    const auto countText = field();
+    if (!folder || !countText) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long count = std::strtoul(countText->c_str(), &end, 10);
+    if (countText->empty() || *end != '\0' || count > maximumMessage / 4) {
+        *malformed = true;
+        return std::nullopt;
+    }
+    Request request{*folder, {}};
+    for (unsigned long i = 0; i < count; ++i) {
+        auto argument = field();
+        if (!argument) return std::nullopt;
+        request.arguments.push_back(std::move(*argument));
+    }
+    if (at != message.size()) {
+        *malformed = true;
+        return std::nullopt;
+    }
+    return request;
+}
+
+bool SingleInstance::forward(const Request& request, const std::filesystem::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket.native().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, socket.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool delivered = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        writeAll(fd, encode(request))) {
+        // The instance answers once it has taken the request.
+        pollfd reply{fd, POLLIN, 0};
+        char byte = 0;
+        delivered = ::poll(&reply, 1, forwardTimeoutMilliseconds) == 1 && ::read(fd, &byte, 1) == 1;
+    }
+    ::close(fd);
+    return delivered;
+}
+
+SingleInstance::SingleInstance(std::function<void(Request)> onRequest, std::filesystem::path socket)
+    : onRequest_(std::move(onRequest)), socket_(std::move(socket)) {}
+
+SingleInstance::~SingleInstance() {
+    if (server_ && server_->isListening()) {
+        server_->close();
+        std::error_code ignored;
+        std::filesystem::remove(socket_, ignored);
+    }
+}
+
+bool SingleInstance::listen() {
+    if (!ensurePrivateFolder(socket_.parent_path())) {
+        Logger::log("Cannot make a private folder for the instance socket: " +
+                        socket_.parent_path().string(),
+                    Level::warning);
+        return false;
+    }
+    // An instance that answers keeps the socket; one left by a crashed
+    // instance is replaced.
+    if (forward({"", {}}, socket_)) return false;
+    QLocalServer::removeServer(QString::fromStdString(socket_.string()));
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(QString::fromStdString(socket_.string()))) {
+        Logger::log("Cannot listen for other launches: " + server_->errorString().toStdString(),
+                    Level::warning);
+        return false;
+    }
+    ::chmod(socket_.c_str(), 0600);
+    QObject::connect(server_, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
+    return true;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                         &peer, &size) != 0 ||
+            peer.uid != ::getuid()) {
+            Logger::log("Refused a launch request from another user", Level::warning);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        QObject::connect(socket, &QLocalSocket::readyRead, this,
+                         [this, socket] { readRequest(socket); });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        readRequest(socket);
+    }
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket) {
+    auto buffer = socket->property("mirlRequest").toByteArray();
+    buffer += socket->readAll();
+    socket->setProperty("mirlRequest", buffer);
+    bool malformed = false;
+    const auto request = decode(buffer.toStdString(), &malformed);
+    if (malformed || static_cast<std::size_t>(buffer.size()) > maximumMessage) {
+        Logger::log("Dropped a malformed launch request", Level::warning);
+        socket->abort();
+        return;
+    }
+    if (!request) return;
+    socket->write("1", 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    // The probe of a starting instance carries no folder; it only asks
+    // whether someone listens.
+    if (!request->currentFolder.empty() && onRequest_) onRequest_(*request);
+}
+
+}  // namespace mirl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace mirl {
+
+// One application per user session: the first launch listens on a local
+// socket in $XDG_RUNTIME_DIR (a folder only the user can enter, the socket
+// mode 0600, every peer's user checked); later launches hand their
+// arguments and current folder to it and leave.
+class SingleInstance final : public QObject {
+  public:
+    struct Request {
+        std::string currentFolder;
+        std::vector<std::string> arguments;
+        bool operator==(const Request&) const = default;
+    };
+
+    // $XDG_RUNTIME_DIR/com.quorvant.mirl/instance-DISPLAY.socket, or a
+    // folder of the user's own under the temporary folder without one.
+    static std::filesystem::path socketPath();
+
+    // Hands the request to the running instance; false when none answers.
+    // Needs no event loop (a launch tries it before the application exists).
+    static bool forward(const Request& request, const std::filesystem::path& socket = socketPath());
+
+    static std::string encode(const Request& request);
+    // The request a complete message holds; none while incomplete or
+    // malformed (then `malformed` is set).
+    static std::optional<Request> decode(const std::string& message, bool* malformed);
+
+    explicit SingleInstance(std::function<void(Request)> onRequest,
+                            std::filesystem::path socket = socketPath());
+    ~SingleInstance() override;
+
+    // Listens unless another instance already does (false then).
+    bool listen();
+
+  private:
+    void acceptConnections();
+    void readRequest(QLocalSocket* socket);
+
+    std::function<void(Request)> onRequest_;
+    std::filesystem::path socket_;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace mirl

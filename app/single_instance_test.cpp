@@ -1,0 +1,108 @@
+#include "app/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <optional>
+
+namespace mirl {
+namespace {
+
+namespace fs = std::filesystem;
+using Request = SingleInstance::Request;
+
+class SingleInstanceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        runtime = fs::temp_directory_path() /
+                  ("mirl-instance-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(runtime);
+        fs::create_directories(runtime);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("DISPLAY", ":77", 1);
+        static int argc = 1;
+        static char name[] = "single_instance_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    void TearDown() override { fs::remove_all(runtime); }
+
+    // Forwards from another thread while this one runs the event loop.
+    static bool forwardAndServe(const Request& request, std::optional<Request>& received) {
+        auto delivered =
+            std::async(std::launch::async, [&] { return SingleInstance::forward(request); });
+        QElapsedTimer clock;
+        clock.start();
+        while (delivered.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+               clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QCoreApplication::processEvents();
+        return delivered.get() && received.has_value();
+    }
+
+    fs::path runtime;
+};
+
+TEST_F(SingleInstanceTest, MessagesRoundTripAndMalformedOnesAreRefused) {
+    const Request request{"/home/user/videos", {"", "a b.mp4", "--playback-volume=5", "é"}};
+    const std::string message = SingleInstance::encode(request);
+    bool malformed = true;
+    EXPECT_EQ(SingleInstance::decode(message, &malformed), request);
+    EXPECT_FALSE(malformed);
+    // Incomplete: wait for more.
+    EXPECT_FALSE(SingleInstance::decode(message.substr(0, message.size() - 1), &malformed));
+    EXPECT_FALSE(malformed);
+    EXPECT_FALSE(SingleInstance::decode("\x05\0\0\0hello", &malformed));
+    EXPECT_FALSE(SingleInstance::decode(std::string("\x05\0\0\0hello", 9), &malformed));
+    EXPECT_TRUE(malformed);
+    EXPECT_FALSE(SingleInstance::decode(message + "x", &malformed));
+    EXPECT_TRUE(malformed);
+}
+
+TEST_F(SingleInstanceTest, ASecondLaunchHandsItsArgumentsToTheFirst) {
+    EXPECT_EQ(SingleInstance::socketPath(), runtime / "com.quorvant.mirl" / "instance-_77.socket");
+    EXPECT_FALSE(SingleInstance::forward({"/", {"a.mp4"}})) << "nobody listens yet";
+    std::optional<Request> received;
+    SingleInstance first([&](Request request) { received = std::move(request); });
+    ASSERT_TRUE(first.listen());
+    struct stat info {};
+    ASSERT_EQ(::stat(SingleInstance::socketPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(SingleInstance::socketPath().parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    const Request request{"/tmp", {"second.mp4", "mirl://open?url=x"}};
+    ASSERT_TRUE(forwardAndServe(request, received));
+    EXPECT_EQ(*received, request);
+}
+
+TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
+    // A socket file nobody answers on, as a crashed instance leaves it.
+    const auto path = SingleInstance::socketPath();
+    fs::create_directories(path.parent_path());
+    fs::permissions(path.parent_path(), fs::perms::owner_all);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(path));
+    std::optional<Request> received;
+    SingleInstance next([&](Request request) { received = std::move(request); });
+    ASSERT_TRUE(next.listen());
+    ASSERT_TRUE(forwardAndServe({"/", {"x.mp4"}}, received));
+}
+
+}  // namespace
+}  // namespace mirl

@@ -1,0 +1,210 @@
+// Saving the playing stream from the window's control bar, over a real
+// player playing from a web site on 127.0.0.1; the save panel is answered
+// by the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
+#include <filesystem>
+
+#include "controls/player_controls_model.h"
+#include "engine/av_player_engine.h"
+#include "network-media/testing/handoff_test_site.h"
+#include "network-media/testing/handoff_test_streams.h"
+#include "platform/media/testing/test_media.h"
+#include "platform/qt/qt_main_queue_driver.h"
+#include "player/controller_playback.h"
+#include "player/testing/engine_player_shell.h"
+#include "player/testing/player_core_test_support.h"
+#include "window/main_window_controller.h"
+
+namespace mirl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dispatch::MainQueue;
+
+class WindowShell final : public EnginePlayerShell {
+  public:
+    WindowShell() : EnginePlayerShell(platform::media::PlayerAudio::null) {}
+    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
+        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
+        return std::make_unique<ControllerPlayback>(player, engine);
+    }
+    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
+        auto& playback = static_cast<ControllerPlayback&>(player.playback());
+        auto made =
+            std::make_unique<MainWindowController>(player, engine, playback.controller(), false);
+        window = made.get();
+        return made;
+    }
+    std::shared_ptr<AVPlayerEngine> engine;
+    MainWindowController* window = nullptr;
+};
+
+struct PanelRequest {
+    std::string suggestedName;
+    bool allowEncryption = false;
+};
+
+class StreamSaveTest : public PlayerCoreTest {
+  protected:
+    static void SetUpTestSuite() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "window_stream_save_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        PlayerCoreTest::SetUp();
+        MainQueue::setClock(nullptr);
+        driver = std::make_unique<platform::qt::QtMainQueueDriver>();
+        shell = std::make_shared<WindowShell>();
+        PlayerCore::setShell(shell);
+        scratch =
+            fs::path(MIRL_BINARY_DIR) / "window-stream-save-test" / std::to_string(::getpid());
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
+
+    void TearDown() override {
+        if (shell->window) {
+            shell->window->player().playback().engine().stop();
+            waitFor([] { return false; }, 0.2);
+            shell->window->releaseWidgets();
+        }
+        PlayerCoreTest::TearDown();
+        driver.reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, double seconds = 60) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    MainWindowController& open(const std::string& url) {
+        PlayerCore::openURLs({MediaURL{url}});
+        EXPECT_TRUE(waitFor([&] {
+            return shell->window && shell->window->isVisible() && shell->window->controlBar() &&
+                   model().saveState() == StreamSaveState::ready();
+        })) << url;
+        MainWindowController& window = *shell->window;
+        // The test answers the panel: into the scratch folder, plain.
+        window.saveStreamPanel = [this](const std::string& name, bool allowEncryption, QWidget*,
+                                        SaveStreamPanel::Completion done) {
+            requests.push_back({name, allowEncryption});
+            if (answer) {
+                done(answer);
+            } else {
+                done(SaveStreamDestination{scratch / name, std::nullopt});
+            }
+        };
+        return window;
+    }
+
+    PlayerControlsModel& model() { return shell->window->controlBar()->model(); }
+
+    bool showsMessage(const std::string& text) {
+        return waitFor(
+            [&] { return shell->window->osdPanel()->label()->text().toStdString() == text; });
+    }
+
+    std::unique_ptr<platform::qt::QtMainQueueDriver> driver;
+    std::shared_ptr<WindowShell> shell;
+    fs::path scratch;
+    std::vector<PanelRequest> requests;
+    std::optional<SaveStreamDestination> answer;
+};
+
+class ProgressiveSaveTest : public StreamSaveTest {
+  protected:
+    fs::path clips = fs::path(platform::media::testing::testMediaPath("long.mp4")).parent_path();
+    HandoffTestSite site{clips};
+};
+
+TEST_F(ProgressiveSaveTest, SavesThePlayingStreamWithThePlayersHeadersAndSaysWhere) {
+    MainWindowController& window = open(site.url("/long.mp4"));
+    shell->engine->setReferrer("https://page.example/watch");
+    shell->engine->setUserAgent("TestAgent/1.0");
+    EXPECT_EQ(window.playbackRequestHeaders().at("Referer"), "https://page.example/watch");
+    site.requireHeaders({"Referer", "User-Agent"});
+
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Saved to long.mp4"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].suggestedName, "long.mp4");
+    // The server names the length, so the encrypted container is offered.
+    EXPECT_TRUE(requests[0].allowEncryption);
+    EXPECT_EQ(readFile(scratch / "long.mp4"), readFile(clips / "long.mp4"));
+    EXPECT_EQ(model().saveState(), StreamSaveState::ready());
+    EXPECT_FALSE(window.streamDownload());
+    for (const auto& request : site.log()) {
+        if (request.header("User-Agent") != "TestAgent/1.0") continue;
+        EXPECT_EQ(request.header("Referer"), "https://page.example/watch") << request.path;
+    }
+}
+
+TEST_F(ProgressiveSaveTest, ASecondPressCancelsTheSaveAndLeavesNoFile) {
+    MainWindowController& window = open(site.url("/long.mp4"));
+    site.setDelay(std::chrono::milliseconds(1500));
+    model().performSaveAction();
+    ASSERT_TRUE(waitFor([&] { return window.streamDownload() != nullptr; }));
+    EXPECT_EQ(model().saveState().kind(), StreamSaveState::Kind::saving);
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Save cancelled"));
+    EXPECT_FALSE(fs::exists(scratch / "long.mp4"));
+    EXPECT_EQ(model().saveState(), StreamSaveState::ready());
+}
+
+TEST_F(ProgressiveSaveTest, AServerRefusalIsExplainedAndLeavesNoFile) {
+    open(site.url("/long.mp4"));
+    site.requireHeaders({"X-Never-Sent"});
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Save failed: The server answered with status 403."));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].allowEncryption);
+    EXPECT_FALSE(fs::exists(scratch / "long.mp4"));
+}
+
+TEST_F(ProgressiveSaveTest, CancellingThePanelSavesNothingAndSaysNothing) {
+    MainWindowController& window = open(site.url("/long.mp4"));
+    window.saveStreamPanel = [](const std::string&, bool, QWidget*,
+                                SaveStreamPanel::Completion done) { done(std::nullopt); };
+    const auto before = window.osdPanel()->label()->text();
+    model().performSaveAction();
+    waitFor([] { return false; }, 1);
+    EXPECT_FALSE(window.streamDownload());
+    EXPECT_EQ(window.osdPanel()->label()->text(), before);
+    EXPECT_EQ(model().saveState(), StreamSaveState::ready());
+}
+
+class HLSSaveTest : public StreamSaveTest {
+  protected:
+    fs::path root = handoffTestStreams(MIRL_BINARY_DIR);
+    HandoffTestSite site{root};
+};
+
+TEST_F(HLSSaveTest, SavesAnEncryptedPlaylistIntoTheContainerWithThePlansExtension) {
+    open(site.url("/master.m3u8"));
+    answer = SaveStreamDestination{scratch / "saved.ts.mirl", std::string("correct horse battery")};
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Saved to saved.ts.mirl"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].suggestedName, "video.ts");
+    EXPECT_TRUE(requests[0].allowEncryption);
+    EXPECT_GT(fs::file_size(scratch / "saved.ts.mirl"), 0u);
+}
+
+}  // namespace
+}  // namespace mirl::testing
