@@ -24,7 +24,7 @@ class NetworkMediaCaptionHandoff final : public LiveCaptionHandoff {
 
 void installLiveCaptions() {
     const int removed =
-        LiveCaptionTemporaryFiles::removeOwnedFiles(LiveCaptionTemporaryFiles::folder());
+        LiveCaptionTemporaryFiles::removeOwnedFiles(LiveCaptionTemporaryFiles::location());
     if (removed >= 1) {
         Logger::log("Removed " + std::to_string(removed) + " stale live-caption temporary file(s)",
                     Logger::Level::debug);

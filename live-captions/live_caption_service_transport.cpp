@@ -155,4 +155,31 @@ std::optional<std::string> LiveCaptionServiceTransport::providerErrorMessage(
     return message->get<std::string>();
 }
 
+LiveCaptionHTTPResponse LiveCaptionServiceTransport::exchange(const LiveCaptionHTTPRequest& request,
+                                                              LiveCaptionNetworkSession& session,
+                                                              std::int64_t maximumBytes) {
+    LiveCaptionHTTPResponse response;
+    try {
+        response = LiveCaptionBoundedResponse::data(request, session, maximumBytes);
+    } catch (...) {
+        std::rethrow_exception(normalizedNetworkError(std::current_exception()));
+    }
+    validateHTTPResponse(response);
+    return response;
+}
+
+void LiveCaptionServiceTransport::applyMetadataHeaders(LiveCaptionHTTPRequest& request,
+                                                       const std::string& sessionID,
+                                                       std::int64_t sequence,
+                                                       std::int64_t mediaStartMilliseconds) {
+    request.setHeader("X-Mirl-Session-ID", sessionID);
+    request.setHeader("X-Mirl-Sequence", std::to_string(sequence));
+    request.setHeader("X-Mirl-Media-Start-Milliseconds", std::to_string(mediaStartMilliseconds));
+}
+
+void LiveCaptionServiceTransport::applyAuthorization(LiveCaptionHTTPRequest& request,
+                                                     const std::optional<std::string>& apiKey) {
+    if (apiKey && !apiKey->empty()) request.setHeader("Authorization", "Bearer " + *apiKey);
+}
+
 }  // namespace mirl

@@ -81,6 +81,17 @@ class LiveCaptionServiceTransport {
     static void validateHTTPResponse(const LiveCaptionHTTPResponse& response);
     // "error"."message" of a JSON error body, as sent.
     static std::optional<std::string> providerErrorMessage(const std::string& body);
+    // The bounded download, its failures normalised, then the status
+    // judged. Blocks: worker threads only.
+    static LiveCaptionHTTPResponse exchange(const LiveCaptionHTTPRequest& request,
+                                            LiveCaptionNetworkSession& session,
+                                            std::int64_t maximumBytes);
+    // X-Mirl-Session-ID, X-Mirl-Sequence, X-Mirl-Media-Start-Milliseconds.
+    static void applyMetadataHeaders(LiveCaptionHTTPRequest& request, const std::string& sessionID,
+                                     std::int64_t sequence, std::int64_t mediaStartMilliseconds);
+    // A bearer token only for a key that is present and not empty.
+    static void applyAuthorization(LiveCaptionHTTPRequest& request,
+                                   const std::optional<std::string>& apiKey);
 };
 
 }  // namespace mirl

@@ -17,12 +17,15 @@ namespace {
 fs::path baseFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime)) {
-        return fs::path(runtime) / platform::files::BaseFolders::appFolderName / "live-captions";
+        return fs::path(runtime) /
+               (std::string(platform::files::BaseFolders::appFolderName) + ".live-captions");
     }
     return platform::files::BaseFolders::appCacheFolder() / "live-captions";
 }
 
 }  // namespace
+
+fs::path LiveCaptionTemporaryFiles::location() { return baseFolder(); }
 
 fs::path LiveCaptionTemporaryFiles::folder() {
     const auto path = baseFolder();

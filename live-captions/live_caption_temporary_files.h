@@ -11,9 +11,12 @@ class LiveCaptionTemporaryFiles {
   public:
     static constexpr const char* prefix = "mirl-live-caption-";
 
-    // A folder only this user can enter (0700): under $XDG_RUNTIME_DIR when
-    // that is set, else under the cache folder. Made on first use.
+    // A folder only this user can enter (0700): beside the application's
+    // folder under $XDG_RUNTIME_DIR when that is set, else in the cache
+    // folder. Made on first use.
     static std::filesystem::path folder();
+    // Where folder() is, without making it.
+    static std::filesystem::path location();
     // folder() / (namePrefix + an upper-case UUID + extension).
     static std::filesystem::path makePath(const std::string& namePrefix,
                                           const std::string& extension);

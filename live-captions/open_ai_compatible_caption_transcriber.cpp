@@ -143,14 +143,7 @@ void OpenAICompatibleCaptionTranscriber::transcribe(
     const auto bound = maximumSegmentSeconds(request);
     platform::dispatch::BackgroundTasks::run(
         [http = std::move(http), session, limit, bound] {
-            LiveCaptionHTTPResponse response;
-            try {
-                response = LiveCaptionBoundedResponse::data(http, *session, limit);
-            } catch (...) {
-                std::rethrow_exception(
-                    LiveCaptionServiceTransport::normalizedNetworkError(std::current_exception()));
-            }
-            LiveCaptionServiceTransport::validateHTTPResponse(response);
+            const auto response = LiveCaptionServiceTransport::exchange(http, *session, limit);
             return decodeTranscription(response, bound);
         },
         std::move(done));
@@ -188,15 +181,11 @@ LiveCaptionHTTPRequest OpenAICompatibleCaptionTranscriber::makeTranscriptionRequ
     LiveCaptionHTTPPrivacy::apply(http);
     http.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     http.setHeader("Accept", "application/json");
-    http.setHeader("X-Mirl-Session-ID", request.sessionID);
-    http.setHeader("X-Mirl-Sequence", std::to_string(request.sequence));
-    http.setHeader("X-Mirl-Media-Start-Milliseconds",
-                   std::to_string(request.mediaStartMilliseconds));
+    LiveCaptionServiceTransport::applyMetadataHeaders(http, request.sessionID, request.sequence,
+                                                      request.mediaStartMilliseconds);
     http.setHeader("X-Mirl-Audio-Sample-Rate", std::to_string(request.sampleRate));
     http.setHeader("X-Mirl-Audio-Channels", std::to_string(request.channelCount));
-    if (configuration.apiKey && !configuration.apiKey->empty()) {
-        http.setHeader("Authorization", "Bearer " + *configuration.apiKey);
-    }
+    LiveCaptionServiceTransport::applyAuthorization(http, configuration.apiKey);
     return http;
 }
 

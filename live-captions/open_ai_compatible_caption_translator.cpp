@@ -78,14 +78,7 @@ void OpenAICompatibleCaptionTranslator::translate(const LiveCaptionTranslationRe
     const auto limit = configuration_.maximumResponseBytes;
     platform::dispatch::BackgroundTasks::run(
         [http = std::move(http), session, limit] {
-            LiveCaptionHTTPResponse response;
-            try {
-                response = LiveCaptionBoundedResponse::data(http, *session, limit);
-            } catch (...) {
-                std::rethrow_exception(
-                    LiveCaptionServiceTransport::normalizedNetworkError(std::current_exception()));
-            }
-            LiveCaptionServiceTransport::validateHTTPResponse(response);
+            const auto response = LiveCaptionServiceTransport::exchange(http, *session, limit);
             return decodeTranslation(response.body);
         },
         std::move(done));
@@ -119,13 +112,9 @@ LiveCaptionHTTPRequest OpenAICompatibleCaptionTranslator::makeTranslationRequest
     LiveCaptionHTTPPrivacy::apply(http);
     http.setHeader("Content-Type", "application/json");
     http.setHeader("Accept", "application/json");
-    http.setHeader("X-Mirl-Session-ID", request.sessionID);
-    http.setHeader("X-Mirl-Sequence", std::to_string(request.sequence));
-    http.setHeader("X-Mirl-Media-Start-Milliseconds",
-                   std::to_string(request.mediaStartMilliseconds));
-    if (configuration.apiKey && !configuration.apiKey->empty()) {
-        http.setHeader("Authorization", "Bearer " + *configuration.apiKey);
-    }
+    LiveCaptionServiceTransport::applyMetadataHeaders(http, request.sessionID, request.sequence,
+                                                      request.mediaStartMilliseconds);
+    LiveCaptionServiceTransport::applyAuthorization(http, configuration.apiKey);
     return http;
 }
 

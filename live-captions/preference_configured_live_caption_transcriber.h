@@ -1,10 +1,9 @@
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "live-captions/live_caption_client_table.h"
 #include "live-captions/live_caption_provider.h"
 #include "live-captions/open_ai_compatible_caption_transcriber.h"
 
@@ -28,10 +27,7 @@ class PreferenceConfiguredLiveCaptionTranscriber final : public LiveCaptionTrans
     static std::shared_ptr<OpenAICompatibleCaptionTranscriber> makeProvider();
 
   private:
-    std::shared_ptr<OpenAICompatibleCaptionTranscriber> provider(const std::string& id);
-
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<OpenAICompatibleCaptionTranscriber>> providers_;
+    LiveCaptionClientTable<OpenAICompatibleCaptionTranscriber> providers_;
 };
 
 }  // namespace mirl

@@ -18,24 +18,16 @@ PreferenceConfiguredLiveCaptionTranslator::makeProvider() {
         LiveCaptionServiceFactory::configuration(address, model));
 }
 
-std::shared_ptr<OpenAICompatibleCaptionTranslator>
-PreferenceConfiguredLiveCaptionTranslator::provider(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    const auto found = providers_.find(id);
-    return found == providers_.end() ? nullptr : found->second;
-}
-
 void PreferenceConfiguredLiveCaptionTranslator::capabilities(
     LiveCaptionCompletion<LiveCaptionTranslationCapabilities> done) {
+    // The client checks its address and accepts every target.
     std::shared_ptr<OpenAICompatibleCaptionTranslator> client;
     try {
         client = makeProvider();
     } catch (...) {
-        live_caption_async::fail<LiveCaptionTranslationCapabilities>(std::move(done),
-                                                                     std::current_exception());
-        return;
+        return live_caption_async::fail<LiveCaptionTranslationCapabilities>(
+            std::move(done), std::current_exception());
     }
-    // The client lives until it has answered.
     client->capabilities(
         [client, done = std::move(done)](auto outcome) { done(std::move(outcome)); });
 }
@@ -46,62 +38,29 @@ void PreferenceConfiguredLiveCaptionTranslator::prepare(
     try {
         client = makeProvider();
     } catch (...) {
-        live_caption_async::fail<std::monostate>(std::move(done), std::current_exception());
-        return;
+        return live_caption_async::fail<std::monostate>(std::move(done), std::current_exception());
     }
-    {
-        std::lock_guard lock(mutex_);
-        providers_[session.id] = client;
-    }
-    client->prepare(session, [this, client, id = session.id, done = std::move(done)](
-                                 platform::dispatch::Outcome<std::monostate> outcome) {
-        if (!outcome.succeeded()) {
-            std::lock_guard lock(mutex_);
-            if (const auto found = providers_.find(id);
-                found != providers_.end() && found->second == client) {
-                providers_.erase(found);
-            }
-        }
-        done(std::move(outcome));
-    });
+    providers_.prepare(session, std::move(client), std::move(done));
 }
 
 void PreferenceConfiguredLiveCaptionTranslator::translate(
     const LiveCaptionTranslationRequest& request, LiveCaptionCompletion<std::string> done) {
-    const auto client = provider(request.sessionID);
-    if (!client) {
-        live_caption_async::fail<std::string>(
-            std::move(done),
-            std::make_exception_ptr(LiveCaptionServiceError(Kind::sessionNotPrepared)));
-        return;
+    if (const auto client = providers_.find(request.sessionID)) {
+        return client->translate(request, std::move(done));
     }
-    client->translate(request, std::move(done));
+    live_caption_async::fail<std::string>(
+        std::move(done),
+        std::make_exception_ptr(LiveCaptionServiceError(Kind::sessionNotPrepared)));
 }
 
 void PreferenceConfiguredLiveCaptionTranslator::cancel(const std::string& sessionID,
                                                        LiveCaptionDone done) {
-    if (const auto client = provider(sessionID)) {
-        client->cancel(sessionID, std::move(done));
-        return;
-    }
-    live_caption_async::finished(std::move(done));
+    providers_.cancel(sessionID, std::move(done));
 }
 
 void PreferenceConfiguredLiveCaptionTranslator::finish(const std::string& sessionID,
                                                        LiveCaptionDone done) {
-    std::shared_ptr<OpenAICompatibleCaptionTranslator> client;
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto found = providers_.find(sessionID); found != providers_.end()) {
-            client = std::move(found->second);
-            providers_.erase(found);
-        }
-    }
-    if (client) {
-        client->finish(sessionID, std::move(done));
-        return;
-    }
-    live_caption_async::finished(std::move(done));
+    providers_.finish(sessionID, std::move(done));
 }
 
 }  // namespace mirl
