@@ -14,6 +14,7 @@
 
 #include "app/app_session.h"
 #include "app/live_caption_setup.h"
+#include "app/main_menu_wiring.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
@@ -149,6 +150,8 @@ int main(int argc, char* argv[]) {
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
     session.start();
+    // Bound before the key bindings are loaded, which give it its shortcuts.
+    const auto mainMenu = mirl::MainMenuWiring::make(session);
     // Later launches hand their arguments over to this one.
     mirl::SingleInstance instance([&session](mirl::SingleInstance::Request request) {
         session.handleForwardedArguments(request.arguments, request.currentFolder);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/media_url_text.h"
+#include "foundation/logger.h"
 #include "foundation/url.h"
 #include "foundation/utility_file_types.h"
 #include "welcome-privacy-history/media_url.h"
@@ -16,27 +17,6 @@ namespace mirl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lowerExtension(const fs::path& path) {
-    std::string extension = path.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-bool isPlaylist(const std::string& extension) { return extension == "m3u" || extension == "m3u8"; }
-
-// The short list names what a more limited engine could open; the FFmpeg media
-// layer also plays every video and audio type the player knows (mkv, webm,
-// avi, flac, …), so leaving those out would make `MirlPlay movie.mkv` open
-// nothing at all.
-bool isPlayable(const std::string& extension) {
-    const auto& playable = Utility::playableFileExtensions();
-    if (std::find(playable.begin(), playable.end(), extension) != playable.end()) return true;
-    const auto type = Utility::mediaType(extension);
-    return type == TrackType::video || type == TrackType::audio;
-}
 
 bool isDirectory(const fs::path& path) {
     std::error_code error;
@@ -64,7 +44,7 @@ std::optional<std::vector<MediaURL>> folderMedia(const fs::path& folder) {
             if (it->is_directory(error)) it.disable_recursion_pending();
             continue;
         }
-        if (isPlayable(lowerExtension(it->path()))) {
+        if (Utility::isPlayableFileExtension(Utility::lowerCasedExtension(it->path()))) {
             found.push_back(MediaURL{media_url::fileURL(it->path().string())});
         }
     }
@@ -124,13 +104,21 @@ std::vector<MediaURL> PlayableFileListing::getPlayableFiles(const std::vector<Me
             continue;
         }
         if (isDirectory(path)) {
+            // One folder that cannot be read costs only its own files.
             const auto media = folderMedia(path);
-            if (!media) return {};
+            if (!media) {
+                Logger::log(
+                    "Skipping a folder that cannot be read: " + Logger::privacySafeURL(path),
+                    Logger::Level::warning);
+                continue;
+            }
             files.insert(files.end(), media->begin(), media->end());
             continue;
         }
-        const std::string extension = lowerExtension(path);
-        if (isPlayable(extension) || isPlaylist(extension)) files.push_back(url);
+        const std::string extension = Utility::lowerCasedExtension(path);
+        if (Utility::isPlayableFileExtension(extension) ||
+            Utility::isPlaylistFileExtension(extension))
+            files.push_back(url);
     }
     std::set<std::string> seen;
     std::vector<MediaURL> unique;

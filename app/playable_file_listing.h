@@ -14,7 +14,7 @@ class PlayableFileListing {
     // when they are media or playlists; other URLs pass unchanged. Without
     // duplicates, grouped by parent folder, in the file manager's
     // number-aware order within a folder. A folder that cannot be listed
-    // makes the whole result empty.
+    // is left out (and logged).
     static std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls);
     // A folder that, itself or in its "BDMV" subfolder, holds both
     // "MovieObject.bdmv" and "index.bdmv".

@@ -1,6 +1,7 @@
 #include "foundation/utility_file_types.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace mirl::Utility {
 
@@ -31,6 +32,25 @@ const std::vector<std::string>& externalSubtitlePanelExtensions() {
         return extensions;
     }());
     return list;
+}
+
+std::string lowerCasedExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool isPlayableFileExtension(const std::string& extension) {
+    const auto& playable = playableFileExtensions();
+    if (std::find(playable.begin(), playable.end(), extension) != playable.end()) return true;
+    const auto type = mediaType(extension);
+    return type == TrackType::video || type == TrackType::audio;
+}
+
+bool isPlaylistFileExtension(const std::string& extension) {
+    return extension == "m3u" || extension == "m3u8";
 }
 
 std::optional<TrackType> mediaType(std::string_view forExtension) {

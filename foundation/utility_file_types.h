@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ const std::vector<std::string>& externalSubtitlePanelExtensions();
 
 // video, audio or sub for an extension in any case; none otherwise.
 std::optional<TrackType> mediaType(std::string_view forExtension);
+
+// The path's extension, lower-cased, without its dot.
+std::string lowerCasedExtension(const std::filesystem::path& path);
+// What a dropped or opened folder plays, by lower-cased extension: the
+// short list and every video and audio type the player knows (the media
+// layer plays them all, so leaving them out would open nothing).
+bool isPlayableFileExtension(const std::string& extension);
+bool isPlaylistFileExtension(const std::string& extension);
 
 // Linux has no alias files of the file manager's own: every path names its
 // target already (symbolic links are followed by the system), so the lists

@@ -100,7 +100,16 @@ bool PlayerCore::adoptCurrentMediaAsEncrypted(const MediaURL& sourceURL,
                                                                std::move(reader))) {
         return false;
     }
+    const auto plainResumeName = info_.resumeStateMd5();
     finalizeCurrentMediaPathReplacement(sourceURL, encryptedURL, false, "encrypted-media-adopted");
+    // Even in privacy mode: a position kept under the plain file's name would
+    // tell what was watched once the plain file is gone.
+    if (plainResumeName && plainResumeName != info_.resumeStateMd5()) {
+        try {
+            Utility::deleteWatchLaterConfig(*plainResumeName);
+        } catch (const std::exception&) {
+        }
+    }
     return true;
 }
 

@@ -270,6 +270,16 @@ TEST_F(ProtectRestoreTest, InPrivacyModeOnlyMemoryAndTheThumbnailCacheFollowTheF
     EXPECT_EQ(thumbnails->generations.size(), 1u);
 }
 
+TEST_F(ProtectRestoreTest, AdoptingInPrivacyModeStillForgetsThePlainFilesPosition) {
+    play(at("movie.mp4"));
+    writeResumeFile(pathOf("movie.mp4"));
+    engine->adoptResult = true;
+    ASSERT_TRUE(player->adoptCurrentMediaAsEncrypted(at("movie.mp4"), at("movie.mp4.mirl"),
+                                                     opaqueReader()));
+    EXPECT_FALSE(hasResumeFile(pathOf("movie.mp4")));
+    EXPECT_EQ(thumbnails->removals.front(), Utility::mirlResumeMd5(pathOf("movie.mp4")));
+}
+
 TEST_F(ProtectRestoreTest, AnUnknownDurationIsTakenFromTheEngineOrTheOldPathsCache) {
     struct Case {
         double engineDuration;

@@ -122,7 +122,9 @@ void ControlBarHost::updateState(const WindowFacts& window) {
     model_->setMaxVolume(static_cast<double>(
         std::max<std::int64_t>(1, Preference::integer(Preference::Key::maxVolume))));
     model_->setIsPlayable(hasMedia && state != PlayerState::idle && state != PlayerState::shutDown);
-    if (player_.canRestoreCurrentMedia()) {
+    if (window.mediaProtection) {
+        model_->setMediaProtectionControlState(*window.mediaProtection);
+    } else if (player_.canRestoreCurrentMedia()) {
         model_->setMediaProtectionControlState(MediaProtectionControlState::restore());
     } else if (player_.canProtectCurrentMedia()) {
         model_->setMediaProtectionControlState(MediaProtectionControlState::encrypt());

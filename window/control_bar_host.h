@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/liquid_bar_tier.h"
+#include "controls/media_protection_control_state.h"
 
 class QWidget;
 
@@ -29,6 +31,8 @@ class ControlBarHost {
         bool enhancedOnTop = false;
         // While a save runs, the save alone sets the bar's save state.
         bool streamSaveRunning = false;
+        // A protect or restore job's busy state, over what the player can do.
+        std::optional<MediaProtectionControlState> mediaProtection;
     };
 
     // Builds the bars in `area` for a window `width` points wide.

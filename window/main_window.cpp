@@ -32,7 +32,7 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     delegate_.mouseDown(*event);
 }
 
-// Only drags arrive here; plain moves come through the native window.
+// Plain moves come through the native window only.
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) delegate_.mouseDragged(*event);
 }
@@ -81,8 +81,7 @@ bool MainWindow::event(QEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedHandle_ && event->type() == QEvent::MouseMove) {
-        auto& move = *static_cast<QMouseEvent*>(event);
-        if (move.buttons() == Qt::NoButton) delegate_.mouseMoved(move);
+        delegate_.mouseMoved(*static_cast<QMouseEvent*>(event));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The top-level widget of a player window. It hands every key, mouse,
 // wheel, move, resize, state and close event to its delegate, the window
-// controller, which decides what they mean. Plain pointer moves are taken
-// from the native window before Qt hands them to the child under the
-// pointer: the video and the layers over it do not track the mouse, so Qt
-// would drop those moves and the faded controls would stay hidden.
+// controller, which decides what they mean. Pointer moves are taken from
+// the native window before Qt hands them to the child under the pointer:
+// the video and the layers over it do not track the mouse, so Qt would drop
+// plain moves and the faded controls would stay hidden.
 
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +24,8 @@ class MainWindow final : public QWidget {
         virtual void mouseDown(QMouseEvent& event) = 0;
         virtual void mouseDragged(QMouseEvent& event) = 0;
         virtual void mouseUp(QMouseEvent& event, int clickCount) = 0;
+        // Every move over the window, a button held or not; drags also
+        // reach mouseDragged.
         virtual void mouseMoved(QMouseEvent& event) = 0;
         virtual void mouseEntered() = 0;
         virtual void mouseExited() = 0;

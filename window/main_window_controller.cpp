@@ -25,7 +25,9 @@
 #include <cstdio>
 
 #include "controls/player_controls_model.h"
+#include "controls/player_controls_view.h"
 #include "controls/player_title_bar_view.h"
+#include "controls/seek_slider_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/player_render_surface.h"
 #include "engine/qt_subtitle_overlay.h"
@@ -33,6 +35,7 @@
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
 #include "foundation/notification_names.h"
+#include "foundation/ui/utility_alerts.h"
 #include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
 #include "platform/dispatch/main_queue.h"
@@ -44,9 +47,13 @@
 #include "welcome-privacy-history/media_url.h"
 #include "window/additional_info_view.h"
 #include "window/buffer_indicator_view.h"
+#include "window/media_protection_controller.h"
 #include "window/osd_message_text.h"
 #include "window/osd_panel.h"
+#include "window/player_drop_handler.h"
+#include "window/player_drop_target.h"
 #include "window/qt_key_event.h"
+#include "window/qt_media_protection_panels.h"
 #include "window/screen_geometry.h"
 #include "window/video_view_host.h"
 #include "window/window_pinning.h"
@@ -98,7 +105,14 @@ MainWindowController::MainWindowController(PlayerCore& player,
       controller_(controller),
       printMessages_(printMessages),
       dispatch_(*this),
-      subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))) {}
+      subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))),
+      dropTarget_(std::make_unique<PlayerDropTarget>(player, [this] {
+          Utility::showAlert("unsupported_url", std::nullopt, std::nullopt,
+                             Utility::AlertStyle::critical, window_);
+      })),
+      mediaProtection_(std::make_unique<MediaProtectionController>(
+          player, std::make_shared<QtMediaProtectionPanels>(),
+          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
 
 MainWindowController::~MainWindowController() {
     // Without the application the widgets cannot be deleted safely; the
@@ -116,6 +130,7 @@ void MainWindowController::loadWindow() {
     if (window_) return;
     window_ = new MainWindow(*this);
     window_->setWindowTitle("Window");
+    new PlayerDropHandler(*window_, *dropTarget_);
     window_->setMinimumSize(static_cast<int>(minSize.width), static_cast<int>(minSize.height));
     window_->resize(640, 360);
     auto* layout = new QVBoxLayout(window_);
@@ -165,6 +180,9 @@ void MainWindowController::loadWindow() {
     player_.events().emitEvent(EventController::Name::windowLoaded());
     forceDraw("window loaded", false);
     setupLiquidControls();
+    seekPreview_ = std::make_unique<SeekPreviewOverlay>(*videoArea_);
+    desktopWatcher_ =
+        std::make_unique<X11DesktopWatcher>([this] { reassertEnhancedPinAfterSpaceChange(); });
     updateBufferIndicatorView();
 }
 
@@ -180,8 +198,8 @@ void MainWindowController::setupLiquidControls() {
     const auto unavailable = [this](const char* what) {
         return [this, what] { log(std::string(what) + " is not available yet", Level::warning); };
     };
-    model.onEncryptCurrentMedia = unavailable("Protecting the playing file");
-    model.onRestoreCurrentMedia = unavailable("Restoring the playing file");
+    model.onEncryptCurrentMedia = [this] { mediaProtection_->startCurrentMediaProtection(); };
+    model.onRestoreCurrentMedia = [this] { mediaProtection_->startCurrentMediaRestoration(); };
     model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
@@ -193,10 +211,12 @@ void MainWindowController::setupLiquidControls() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning()};
+            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning(),
+            mediaProtection_->controlState()};
 }
 
 void MainWindowController::updateLiquidControlsState() {
+    mediaProtection_->controlsWillRefresh();
     if (controlBar_) controlBar_->updateState(windowFacts());
 }
 
@@ -273,6 +293,7 @@ void MainWindowController::showWindow() {
     log("Showing window at " + ScreenGeometry::windowFrame(*window_).description(), Level::debug);
     updateTitle();
     window_->show();
+    applyAspectRatioHint();
     applyWindowPinning(std::nullopt);
     updateBufferIndicatorView();
     updateTimer();
@@ -296,6 +317,7 @@ void MainWindowController::windowWillClose() {
 }
 
 void MainWindowController::windowClosing() {
+    mediaProtection_->windowWillClose();
     shouldApplyInitialWindowSize_ = true;
     cancelStreamSave();
     destroyTimer();
@@ -329,9 +351,11 @@ QWidget* MainWindowController::subtitleView() const {
 void MainWindowController::releaseWidgets() {
     if (!window_) return;
     removeBlackWindow();
+    desktopWatcher_.reset();
     if (view_) view_->uninit();
     engine_->setExternalSubtitleOverlay(nullptr);
     viewHost_.reset();
+    seekPreview_.reset();
     controlBar_.reset();
     delete window_.data();
     subtitleOverlay_.reset();
@@ -376,7 +400,18 @@ CGSize MainWindowController::videoSizeInPoints(CGSize videoSize, const QScreen& 
 }
 
 void MainWindowController::setWindowFrame(const CGRect& frame) {
-    if (window_) ScreenGeometry::setWindowFrame(*window_, frame);
+    if (!window_) return;
+    ScreenGeometry::setWindowFrame(*window_, frame);
+    applyAspectRatioHint();
+}
+
+// Full screen takes the screen's shape.
+void MainWindowController::applyAspectRatioHint() {
+    if (!window_ || !aspectRatio_ || fsState_.stateCase() != FullScreenState::Case::windowed) {
+        return;
+    }
+    X11WindowHints::setAspectRatio(*window_, static_cast<int>(aspectRatio_->first),
+                                   static_cast<int>(aspectRatio_->second));
 }
 
 std::optional<CGRect> MainWindowController::windowFrameFromGeometry(std::optional<CGSize> newSize,
@@ -436,6 +471,7 @@ void MainWindowController::handleVideoSizeChange() {
             Level::warning);
         return;
     }
+    aspectRatio_ = {width, height};
     WindowSizing::VideoSizeChange change;
     change.videoSize = {static_cast<double>(width), static_cast<double>(height)};
     change.videoSizeInPoints = videoSizeInPoints(change.videoSize, *screen);
@@ -642,6 +678,7 @@ void MainWindowController::windowStateChanged(Qt::WindowStates oldState) {
 void MainWindowController::windowWillEnterFullScreen(bool legacy) {
     log("Entering full screen mode", Level::debug);
     if (viewHost_) viewHost_->displayActive();
+    if (seekPreview_) seekPreview_->hide();
     suspendPinningForFullScreen();
     setFsState(FullScreenState::animating(true, legacy, ScreenGeometry::windowFrame(*window_)));
 }
@@ -687,6 +724,7 @@ void MainWindowController::windowDidFailToEnterFullScreen() {
 void MainWindowController::windowWillExitFullScreen() {
     log("Exiting full screen mode", Level::debug);
     if (viewHost_) viewHost_->displayActive();
+    if (seekPreview_) seekPreview_->hide();
     stopFadingAdditionalInfo();
     FullScreenState state = fsState_;
     state.startAnimatingToWindow();
@@ -830,8 +868,9 @@ void MainWindowController::setFloating(bool floating) {
     }
     const bool shown = window_->isVisible();
     window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-    // Changing a window's flags hides it.
+    // Changing a window's flags hides it, and its size hints start afresh.
     if (shown) window_->show();
+    applyAspectRatioHint();
 }
 
 void MainWindowController::resetCollectionBehavior() {
@@ -856,7 +895,32 @@ void MainWindowController::toggleEnhancedPin() {
             : Localization::string("osd.enhanced_ontop_off", "Always on Top Across Desktops: Off");
     displayOSD(OSDMessage::custom(text), true, std::nullopt, {}, {});
     if (!isEnhancedPinned_ && window_) window_->raise();
+    if (!isEnhancedPinned_ && enhancedPinReorderRetry_) delete enhancedPinReorderRetry_.data();
     applyWindowPinning(std::nullopt);
+}
+
+void MainWindowController::reassertEnhancedPinAfterSpaceChange() {
+    orderEnhancedPinnedWindowOnActiveSpace();
+    if (enhancedPinReorderRetry_) delete enhancedPinReorderRetry_.data();
+    if (!window_) return;
+    auto* retry = new QTimer(window_);
+    enhancedPinReorderRetry_ = retry;
+    retry->setSingleShot(true);
+    QObject::connect(retry, &QTimer::timeout, window_, [this, retry] {
+        orderEnhancedPinnedWindowOnActiveSpace();
+        retry->deleteLater();
+    });
+    retry->start(200);
+}
+
+void MainWindowController::orderEnhancedPinnedWindowOnActiveSpace() {
+    if (!isEnhancedPinned_ || pinningSuspendedForFullScreen_ || fsState_.isFullscreen() ||
+        !window_ || !window_->isVisible() || window_->isMinimized()) {
+        return;
+    }
+    log("Bringing the pinned window to the front of the desktop", Level::debug);
+    applyWindowPinning(std::nullopt);
+    window_->raise();
 }
 
 // MARK: - Key bindings
@@ -1079,8 +1143,9 @@ void MainWindowController::performMouseAction(Preference::MouseClickAction actio
     }
 }
 
-void MainWindowController::mouseMoved(QMouseEvent&) {
+void MainWindowController::mouseMoved(QMouseEvent& event) {
     if (window_) window_->unsetCursor();
+    refreshSeekTimeAndThumbnail(event.position().toPoint(), event.buttons());
     // A pointer already inside when the window appeared never entered it.
     isMouseInWindow_ = true;
     showUI();
@@ -1096,9 +1161,32 @@ void MainWindowController::mouseEntered() {
 
 void MainWindowController::mouseExited() {
     ++mouseExitEnterCount_;
+    if (seekPreview_) seekPreview_->hide();
     isMouseInWindow_ = false;
     destroyTimer();
     hideUI(false);
+}
+
+QWidget* MainWindowController::seekBar() const {
+    const auto* controls =
+        controlBar_ ? static_cast<const PlayerControlsView*>(controlBar_->controlsView()) : nullptr;
+    return controls ? controls->seekBar() : nullptr;
+}
+
+// Over the message panel or the side bar the pointer is not on the bar, even
+// where they cover it.
+void MainWindowController::refreshSeekTimeAndThumbnail(QPoint positionInWindow,
+                                                       Qt::MouseButtons buttons) {
+    if (!seekPreview_ || !window_ || !videoArea_) return;
+    const auto covers = [&](const QWidget* view) {
+        return view && view->isVisible() &&
+               view->rect().contains(view->mapFrom(window_, positionInWindow));
+    };
+    QWidget* bar = seekBar();
+    const bool inSlider = buttons == Qt::NoButton && animationState_ != UIAnimationState::hidden &&
+                          animationState_ != UIAnimationState::willHide && covers(bar);
+    if (!inSlider || covers(osd_) || covers(sideBar_)) return seekPreview_->hide();
+    seekPreview_->show(player_, *bar, videoArea_->mapFrom(window_, positionInWindow));
 }
 
 void MainWindowController::scrollWheel(QWheelEvent& event) {
@@ -1197,6 +1285,7 @@ void MainWindowController::fadeBars(bool show) {
         return;
     }
     if (show) setFadedVisible(true);
+    if (!show && seekPreview_) seekPreview_->hide();
     const auto finish = [this, expected, done, show] {
         if (animationState_ != expected) return;
         setFadedOpacity(show ? 1 : 0);

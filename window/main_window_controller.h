@@ -34,9 +34,11 @@
 #include "window/key_binding_dispatch.h"
 #include "window/main_window.h"
 #include "window/osd_panel.h"
+#include "window/seek_preview_overlay.h"
 #include "window/side_bar_view.h"
 #include "window/status_panel_text.h"
 #include "window/ui_animation_state.h"
+#include "window/x11_desktop_watcher.h"
 
 class QScreen;
 class QTimer;
@@ -45,7 +47,9 @@ class QVariantAnimation;
 namespace mirl {
 
 class AVPlayerEngine;
+class MediaProtectionController;
 class PlaybackController;
+class PlayerDropTarget;
 class PlayerCore;
 class QtSubtitleOverlay;
 class VideoView;
@@ -95,6 +99,13 @@ class MainWindowController final : public PlayerWindow,
     void updateAdditionalInfo() override;
     // The indicator as the window opens: a stream says it is opening.
     void updateBufferIndicatorView();
+    // The time and thumbnail over the seek bar for a pointer move at the
+    // position (window coordinates); hidden off the bar and while a button
+    // is held.
+    void refreshSeekTimeAndThumbnail(QPoint positionInWindow, Qt::MouseButtons buttons);
+    SeekPreviewOverlay* seekPreview() const { return seekPreview_.get(); }
+    // The control bar's seek bar; none before loading.
+    QWidget* seekBar() const;
     void forceDraw(const std::string& reason, bool always) override;
     void reloadQuickSettingsView() override;
     void handleVideoSizeChange() override;
@@ -104,6 +115,11 @@ class MainWindowController final : public PlayerWindow,
     void setWindowFloatingOnTop(bool onTop, bool updateOnTopStatus) override;
     // Floating over every desktop, above ordinary on-top.
     void toggleEnhancedPin();
+    // After a desktop switch the pinned window comes to the front again, at
+    // once and once more a moment later, when the window manager has
+    // finished restacking.
+    void reassertEnhancedPinAfterSpaceChange();
+    void orderEnhancedPinnedWindowOnActiveSpace();
     // Level and desktops from the on-top and pinning state; without a value
     // the window's own on-top state counts.
     void applyWindowPinning(std::optional<bool> ordinaryOnTop);
@@ -172,6 +188,10 @@ class MainWindowController final : public PlayerWindow,
     AdditionalInfoView* additionalInfoView() const { return additionalInfo_; }
     // The control bar, title bar and progress line; none before loading.
     ControlBarHost* controlBar() const { return controlBar_.get(); }
+    // Protect and restore of the playing file.
+    MediaProtectionController& mediaProtection() { return *mediaProtection_; }
+    // Files, folders, URLs and text dropped onto the window.
+    PlayerDropTarget& dropTarget() { return *dropTarget_; }
     // Deletes the window's widgets while the application is still there to
     // own them; the player's windows outlive the event loop.
     void releaseWidgets();
@@ -219,6 +239,7 @@ class MainWindowController final : public PlayerWindow,
     void updateTitle();
     CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
     void setWindowFrame(const CGRect& frame);
+    void applyAspectRatioHint();
     void performMouseAction(Preference::MouseClickAction action);
     // Clicks and the wheel over the bars are the bars' own.
     bool isOverControls(QPoint positionInWindow) const;
@@ -283,10 +304,13 @@ class MainWindowController final : public PlayerWindow,
     QPointer<QTimer> hideOSDTimer_;
     QPointer<QTimer> hideControlTimer_;
     QPointer<QTimer> singleClickTimer_;
+    QPointer<QTimer> enhancedPinReorderRetry_;
+    std::unique_ptr<X11DesktopWatcher> desktopWatcher_;
     QPointer<QVariantAnimation> osdFade_;
     std::shared_ptr<QtSubtitleOverlay> subtitleOverlay_;
     std::unique_ptr<VideoViewHost> viewHost_;
     std::unique_ptr<ControlBarHost> controlBar_;
+    std::unique_ptr<SeekPreviewOverlay> seekPreview_;
     QPointer<QVariantAnimation> barFade_;
     QPointer<SideBarView> sideBar_;
     QPointer<QuickSettingViewController> quickSettings_;
@@ -315,6 +339,8 @@ class MainWindowController final : public PlayerWindow,
     bool isShowingPersistentOSD_ = false;
     std::any osdContext_;
     std::optional<GeometryDef> cachedGeometry_;
+    // The video's display size, which user resizes keep the shape of.
+    std::optional<std::pair<std::int64_t, std::int64_t>> aspectRatio_;
     std::optional<OSDMessage> osdLastMessage_;
     FullScreenState fsState_ = FullScreenState::windowed();
     UIAnimationState animationState_ = UIAnimationState::shown;
@@ -331,6 +357,10 @@ class MainWindowController final : public PlayerWindow,
     platform::dispatch::CancelToken streamSavePreparation_;
     // Callbacks of the save hold this weakly, in place of the window.
     std::shared_ptr<char> streamSaveLifetime_ = std::make_shared<char>();
+    std::unique_ptr<PlayerDropTarget> dropTarget_;
+    // Last, so that a job still running when the window goes is stopped
+    // while everything it reports to still exists.
+    std::unique_ptr<MediaProtectionController> mediaProtection_;
 };
 
 }  // namespace mirl

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
 #include "platform/qt/qt_main_queue_driver.h"
@@ -27,6 +28,7 @@
 #include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/screen_geometry.h"
+#include "window/seek_preview_overlay.h"
 #include "window/window_sizing.h"
 
 namespace mirl::testing {
@@ -482,6 +484,82 @@ TEST_F(MainWindowControllerTest, TheBufferingIndicatorFollowsTheCacheAndTheSeek)
     info.pausedForCache = info.isSeeking = false;
     window.updateNetworkState();
     EXPECT_FALSE(indicator->isVisible());
+}
+
+// The pointer over the control bar's seek bar shows the time under it and,
+// once the thumbnails are made, the picture of that second above it.
+TEST_F(MainWindowControllerTest, APointerOverTheSeekBarPreviewsTheTimeAndTheThumbnail) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    // A strip of one picture every 5 seconds, each a plain colour.
+    ManualThumbnails& thumbnails = *shell->thumbnailSources.at(window.player().playerNumber());
+    ASSERT_TRUE(waitFor([&] { return !thumbnails.generations.empty(); }, 30));
+    PlayerThumbnails::Strip strip;
+    for (int second = 0; second < 30; second += 5) {
+        strip.push_back(
+            {static_cast<double>(second),
+             platform::media::Image(16, 9, std::vector<std::uint8_t>(16 * 9 * 4, 200))});
+    }
+    thumbnails.generations.back().completion(strip);
+    ASSERT_TRUE(waitFor([&] { return window.player().info().thumbnailsReady.get(); }, 30));
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return window.animationState() == UIAnimationState::shown; }, 10));
+    QWidget* bar = window.seekBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    SeekPreviewOverlay& preview = *window.seekPreview();
+
+    // A fifth along the track between the knob's insets: 6 s of 30.
+    const int x = static_cast<int>(std::lround(3 + (bar->width() - 6) * 0.2));
+    QTest::mouseMove(bar, QPoint(x, bar->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return preview.timeLabel()->isVisible(); }, 10));
+    EXPECT_EQ(preview.timeLabel()->text().toStdString(), "00:06");
+    const QWidget* thumbnail = preview.thumbnailView();
+    ASSERT_TRUE(thumbnail->isVisible());
+    EXPECT_EQ(thumbnail->size(), QSize(120, 68));
+    // Centred over the pointer, standing on the time, which stands on the bar.
+    const QPoint pointer = bar->mapTo(thumbnail->parentWidget(), QPoint(x, 0));
+    EXPECT_LE(std::abs(thumbnail->geometry().center().x() - pointer.x()), 1);
+    EXPECT_EQ(thumbnail->geometry().bottom() + 1, preview.timeLabel()->geometry().top());
+    EXPECT_EQ(preview.timeLabel()->geometry().bottom() + 1, pointer.y() + 2);
+
+    // Off the bar, over the video: both go.
+    QTest::mouseMove(window.videoWidget(), window.videoWidget()->rect().center());
+    EXPECT_TRUE(waitFor([&] { return !preview.timeLabel()->isVisible(); }, 10));
+    EXPECT_FALSE(thumbnail->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, ADesktopSwitchBringsOnlyAPinnedShownWindowForward) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const auto reorders = [&] {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Bringing the pinned window to the front") != std::string::npos;
+        });
+    };
+    window.reassertEnhancedPinAfterSpaceChange();
+    waitFor([] { return false; }, 0.5);
+    EXPECT_EQ(reorders(), 0) << "not pinned";
+
+    window.toggleEnhancedPin();
+    // Two switches in quick succession: each reorders at once, and only the
+    // last one's retry runs.
+    window.reassertEnhancedPinAfterSpaceChange();
+    window.reassertEnhancedPinAfterSpaceChange();
+    EXPECT_EQ(reorders(), 2);
+    waitFor([] { return false; }, 0.6);
+    EXPECT_EQ(reorders(), 3);
+    EXPECT_TRUE(window.isFloating());
+
+    // Switching the pin off drops a pending retry.
+    window.reassertEnhancedPinAfterSpaceChange();
+    window.toggleEnhancedPin();
+    waitFor([] { return false; }, 0.6);
+    EXPECT_EQ(reorders(), 4);
+
+    window.toggleEnhancedPin();
+    window.widget()->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return window.widget()->isMinimized(); }, 10));
+    window.reassertEnhancedPinAfterSpaceChange();
+    waitFor([] { return false; }, 0.6);
+    EXPECT_EQ(reorders(), 4) << "a minimised window stays down";
 }
 
 }  // namespace

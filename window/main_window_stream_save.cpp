@@ -60,6 +60,11 @@ void MainWindowController::beginStreamSave() {
             [source, headers, cancel] { return HLSDownload::resolvePlan(source, headers, cancel); },
             [this, alive, source, headers](Outcome<HLSPlan> plan) {
                 if (alive.expired()) return;
+                if (streamSavePreparation_.isCancelled()) {
+                    // The window closed meanwhile.
+                    preparingStreamSave_ = false;
+                    return;
+                }
                 if (!plan.succeeded()) {
                     preparingStreamSave_ = false;
                     showSaveMessage(Localization::format(

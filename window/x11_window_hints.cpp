@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -53,13 +55,48 @@ std::uint32_t currentDesktop(xcb_connection_t* connection) {
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-}  // namespace
-
-void X11WindowHints::setSticky(QWidget& window, bool sticky) {
-    if (QGuiApplication::platformName() != "xcb") return;
+xcb_connection_t* connectionFor(const QWidget& window) {
+    if (QGuiApplication::platformName() != "xcb") return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !window.windowHandle() || !window.isVisible()) return;
+    if (!connection || !window.windowHandle()) return nullptr;
+    return connection;
+}
+
+// WM_NORMAL_HINTS: eighteen 32-bit fields, flags first.
+constexpr std::size_t kSizeHintFields = 18;
+constexpr std::uint32_t kAspectFlag = 1u << 7;
+constexpr std::size_t kMinAspect = 11, kMaxAspect = 13;
+
+}  // namespace
+
+void X11WindowHints::setAspectRatio(QWidget& window, int width, int height) {
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection || width <= 0 || height <= 0) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    std::array<std::uint32_t, kSizeHintFields> hints{};
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, kSizeHintFields);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    // Keep what Qt set (the minimum size above all).
+    if (reply && reply->format == 32) {
+        const auto length = std::min<std::size_t>(
+            kSizeHintFields,
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4);
+        std::memcpy(hints.data(), xcb_get_property_value(reply.get()), length * 4);
+    }
+    hints[0] |= kAspectFlag;
+    hints[kMinAspect] = hints[kMaxAspect] = static_cast<std::uint32_t>(width);
+    hints[kMinAspect + 1] = hints[kMaxAspect + 1] = static_cast<std::uint32_t>(height);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, kSizeHintFields, hints.data());
+    xcb_flush(connection);
+}
+
+void X11WindowHints::setSticky(QWidget& window, bool sticky) {
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection || !window.isVisible()) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     constexpr std::uint32_t remove = 0, add = 1;
     sendToManager(connection, id, atom(connection, "_NET_WM_STATE"), sticky ? add : remove,

@@ -15,6 +15,10 @@ class X11WindowHints {
     // Shown on every desktop ("sticky"). A window the manager has not
     // mapped yet gets it when shown again.
     static void setSticky(QWidget& window, bool sticky);
+    // The window manager keeps the window at width:height while the user
+    // resizes it. Qt rewrites the size hints whenever it sets the window's
+    // geometry itself, so this is applied again after every such change.
+    static void setAspectRatio(QWidget& window, int width, int height);
 };
 
 }  // namespace mirl

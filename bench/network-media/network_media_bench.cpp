@@ -4,7 +4,10 @@
 //                                 ours / yt-dlp -N 8 time <= 1.1 (when installed)
 //   progressive: our throughput / curl -o >= 0.9, encrypted >= 0.8
 // Our saves flush the file to stable storage before naming it, and an
-// encrypted one derives its key with PBKDF2 first; curl does neither.
+// encrypted one derives its key with PBKDF2 first; curl does neither, so
+// curl followed by a flush of its file is printed beside it. Every timed
+// run starts with nothing left to write back, so no run pays for the
+// writeback of the one before.
 //   mirl_bench_network_media [--mib N] [--folder DIR]
 #include <chrono>
 #include <cstdio>
@@ -49,7 +52,11 @@ void makeBlob(const fs::path& file, std::uint64_t mib) {
     run("head -c " + std::to_string(mib) + "M /dev/urandom > '" + file.string() + "'");
 }
 
+// Writes back what earlier runs left in the page cache.
+void settleDisk() { run("sync"); }
+
 double timeCommand(const std::string& command) {
+    settleDisk();
     const auto start = Clock::now();
     if (run(command) != 0) std::printf("  (reference failed: %s)\n", command.c_str());
     return secondsSince(start);
@@ -60,6 +67,7 @@ double timeSave(MediaSaveTask& task, const std::string& url, const fs::path& out
     fs::remove(output);
     std::optional<MediaSaveTask::Result> result;
     task.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+    settleDisk();
     const auto start = Clock::now();
     task.start(url, output, {{"Referer", "https://page.example/"}}, std::move(password));
     mirl::platform::dispatch::RunLoop::runUntil([&] { return result.has_value(); },
@@ -107,8 +115,11 @@ int main(int argc, char** argv) {
     }
 
     const std::string blob = server.url("/blob.bin");
-    const double curl =
-        timeCommand(quiet + "curl -s -o '" + (out / "curl.bin").string() + "' '" + blob + "'");
+    const std::string curlCommand =
+        quiet + "curl -s -o '" + (out / "curl.bin").string() + "' '" + blob + "'";
+    const double curl = timeCommand(curlCommand);
+    const double curlFlushed =
+        timeCommand(curlCommand + " && sync '" + (out / "curl.bin").string() + "'");
     mirl::StreamDownload plain;
     const double plainSeconds = timeSave(plain, blob, out / "plain.bin");
     mirl::StreamDownload encrypted;
@@ -118,6 +129,11 @@ int main(int argc, char** argv) {
         "progressive %llu MiB: curl %.2f s; plain %.2fx of curl's throughput (target >= "
         "0.9), encrypted %.2fx (target >= 0.8)\n",
         static_cast<unsigned long long>(mib), curl, curl / plainSeconds, curl / encryptedSeconds);
+    std::printf(
+        "progressive %llu MiB: curl then a flush of its file %.2f s; plain %.2fx, encrypted "
+        "%.2fx of that\n",
+        static_cast<unsigned long long>(mib), curlFlushed, curlFlushed / plainSeconds,
+        curlFlushed / encryptedSeconds);
     fs::remove_all(out);
     return 0;
 }

@@ -1,8 +1,12 @@
-// One UI-synchronisation tick of a player window 1920 points wide:
-// updatePlayTime, which syncs the control-bar model, moves the progress
-// line and re-lays out a shown pause message. The player is real, paused
-// on a generated 1080p clip. Prints the mean tick against the 0.5 ms budget
-// and against a 60 Hz frame (16.7 ms), measured in the same run.
+// Two per-event costs of a player window 1920 points wide: one
+// UI-synchronisation tick (updatePlayTime, which syncs the control-bar
+// model, moves the progress line and re-lays out a shown pause message),
+// and one pointer move over the seek bar (refreshSeekTimeAndThumbnail,
+// which places the time and the thumbnail of the second under the pointer,
+// sweeping the bar so the thumbnail changes). The player is real, paused on
+// a generated 1080p clip with a strip of thumbnails. Prints each mean against
+// the 0.5 ms budget and against a 60 Hz frame (16.7 ms), measured in the
+// same run.
 //   mirl_bench_window [benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "foundation/sleep_preventer.h"
 #include "platform/defaults/user_defaults.h"
@@ -82,6 +87,20 @@ void BM_UITick(benchmark::State& state) {
 }
 BENCHMARK(BM_UITick)->Unit(benchmark::kMicrosecond);
 
+void BM_SeekPreviewMove(benchmark::State& state) {
+    MainWindowController& window = *shell->window;
+    QWidget* bar = window.seekBar();
+    const QPoint start = bar->mapTo(window.widget(), QPoint(0, bar->height() / 2));
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint at = start + QPoint(step, 0);
+        window.refreshSeekTimeAndThumbnail(at, Qt::NoButton);
+        step = (step + 7) % bar->width();
+    }
+    if (!window.seekPreview()->thumbnailView()->isVisible()) state.SkipWithError("no thumbnail");
+}
+BENCHMARK(BM_SeekPreviewMove)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,10 +129,35 @@ int main(int argc, char** argv) {
     PlayerCore& player = shell->window->player();
     player.pause();
     waitFor([&] { return player.info().state() == PlayerState::paused; }, 10);
+    // The strip a 20-second clip gets: a 120-point picture per second.
+    testing::ManualThumbnails& thumbnails = *shell->thumbnailSources.at(player.playerNumber());
+    if (!waitFor([&] { return !thumbnails.generations.empty(); }, 60)) {
+        std::fprintf(stderr, "no thumbnails were asked for\n");
+        return 1;
+    }
+    PlayerThumbnails::Strip strip;
+    for (int second = 0; second < 20; ++second) {
+        const auto shade = static_cast<std::uint8_t>(second * 12);
+        strip.push_back(
+            {static_cast<double>(second),
+             platform::media::Image(120, 68, std::vector<std::uint8_t>(120 * 68 * 4, shade))});
+    }
+    thumbnails.generations.back().completion(strip);
+    if (!waitFor([&] { return player.info().thumbnailsReady.get(); }, 60)) {
+        std::fprintf(stderr, "the thumbnails did not arrive\n");
+        return 1;
+    }
     shell->window->widget()->resize(1920, 1080);
     shell->window->displayOSD(OSDMessage::plain(OSDMessage::Kind::pause), true, std::nullopt, {},
                               {});
-    QApplication::processEvents();
+    // The bars stay up for the whole run.
+    Preference::set(platform::defaults::Value(false), Preference::Key::enableControlBarAutoHide);
+    shell->window->showUI();
+    waitFor([] { return shell->window->animationState() == UIAnimationState::shown; }, 10);
+    if (!shell->window->seekBar() || !shell->window->seekBar()->isVisible()) {
+        std::fprintf(stderr, "the seek bar is not shown\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     struct Reporter final : benchmark::ConsoleReporter {
@@ -122,7 +166,7 @@ int main(int argc, char** argv) {
             for (const Run& run : runs) {
                 const double ms = run.GetAdjustedRealTime() / 1000.0;
                 std::printf(
-                    "%s: %.4f ms per tick = %.3f of the 0.5 ms budget, %.4f of a 60 Hz "
+                    "%s: %.4f ms per call = %.3f of the 0.5 ms budget, %.4f of a 60 Hz "
                     "frame (16.7 ms)\n",
                     run.benchmark_name().c_str(), ms, ms / 0.5, ms / 16.7);
             }

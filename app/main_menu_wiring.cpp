@@ -1,0 +1,194 @@
+#include "app/main_menu_wiring.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include "app/app_session.h"
+#include "foundation/logger.h"
+#include "foundation/platform_files.h"
+#include "player/player_core.h"
+#include "preferences/preference.h"
+#include "window/main_window_controller.h"
+
+namespace mirl {
+
+namespace {
+
+using Level = Logger::Level;
+
+// Puts the menu's shortcuts into each player window as it first shows.
+class PlayerWindowWatcher final : public QObject {
+  public:
+    PlayerWindowWatcher(AppSession& session, MenuController& menus)
+        : QObject(&menus), session_(session), menus_(menus) {
+        qApp->installEventFilter(this);
+    }
+
+  private:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(object);
+        if (!widget->isWindow()) return false;
+        for (MainWindowController* window : session_.shell().windows()) {
+            if (window->widget() == widget) menus_.attachTo(widget);
+        }
+        return false;
+    }
+
+    AppSession& session_;
+    MenuController& menus_;
+};
+
+QString mediaFilter() {
+    QStringList patterns;
+    for (const auto& type : PlatformFiles::openableMediaTypes()) {
+        for (const auto& extension : type.extensions)
+            patterns << "*." + QString::fromStdString(extension);
+    }
+    return "Media (" + patterns.join(' ') + ");;All files (*)";
+}
+
+void openChosenFiles(AppSession& session, bool alternative) {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(nullptr, "Choose Media File", QString(), mediaFilter());
+    if (files.isEmpty()) return;
+    std::vector<MediaURL> urls;
+    for (const QString& file : files) {
+        urls.push_back(
+            MediaURL{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString()});
+        if (Preference::boolValue(Preference::Key::recordRecentFiles))
+            session.recentDocuments().noteNewRecentDocumentURL(urls.back().absoluteString);
+    }
+    const auto opened = alternative
+                            ? PlayerCore::activeOrNewForMenuAction(true).openURLs(urls, true)
+                            : PlayerCore::openURLs(urls);
+    if (opened == 0) session.shell().showAlert("nothing_to_open");
+}
+
+// The file as it was when the user was asked.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    static std::optional<FileIdentity> of(const std::string& path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+        return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    }
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<std::string> removeFile(const std::string& path, bool toTrash) {
+    const auto before = FileIdentity::of(path);
+    if (!before) return "the file is gone";
+    if (toTrash) {
+        if (QFile::moveToTrash(QString::fromStdString(path))) return std::nullopt;
+        return "the file cannot be moved to the trash";
+    }
+    // Removing for good asks first, and removes only the file that was
+    // asked about.
+    const auto answer = QMessageBox::warning(
+        nullptr, "Delete File",
+        "Delete \u201c" + QString::fromStdString(std::filesystem::path(path).filename().string()) +
+            "\u201d permanently? This cannot be undone.",
+        QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes) return "cancelled";
+    if (FileIdentity::of(path) != before) return "the file changed while the question was asked";
+    std::error_code error;
+    if (!std::filesystem::remove(path, error)) return error.message();
+    return std::nullopt;
+}
+
+void showInFileManager(const std::string& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                                       "/org/freedesktop/FileManager1",
+                                                       "org.freedesktop.FileManager1", "ShowItems");
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
+    if (!QDBusConnection::sessionBus().send(call))
+        Logger::log("Cannot reach the file manager to show the file", Level::warning);
+}
+
+}  // namespace
+
+std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
+    MenuController::Application app;
+    app.openFile = [&session](bool alternative) { openChosenFiles(session, alternative); };
+    app.openURL = [](bool) { Logger::log("The Open URL panel is not available", Level::warning); };
+    app.newWindow = [&session] {
+        PlayerCore::newPlayerCore();
+        session.showWelcomeWindow(false);
+    };
+    app.showPreferences = [&session] { session.showPreferences(); };
+    app.showAbout = [&session] { session.showAboutWindow(); };
+    app.showPrivacyCenter = [&session] { session.showPrivacyCenter(); };
+    app.showHistory = [&session] { session.showHistoryWindow(); };
+    app.toggleIncognitoMode = [&session] {
+        session.setPrivacyMode(!Preference::boolValue(Preference::Key::incognitoMode));
+    };
+    app.quit = [&session] { session.quit(0); };
+    app.recentDocuments = [&session] { return session.recentDocuments().recentDocumentURLs(); };
+    app.openRecentDocument = [&session](const std::string& url) {
+        if (PlayerCore::openURLs({MediaURL{url}}) == 0)
+            session.shell().showAlert("nothing_to_open");
+    };
+    app.clearRecentDocuments = [&session] { session.recentDocuments().clearRecentDocuments(); };
+    app.keyPlayer = [&session] { return session.shell().mainWindowPlayer(); };
+    app.windowOf = [&session](PlayerCore& player) -> MainWindowController* {
+        for (MainWindowController* window : session.shell().windows()) {
+            if (&window->player() == &player) return window;
+        }
+        return nullptr;
+    };
+    app.prompts.jumpTo = [](const std::string& initial) -> std::optional<std::string> {
+        bool confirmed = false;
+        const QString text =
+            QInputDialog::getText(nullptr, "Jump to", "Jump to (hh:mm:ss):", QLineEdit::Normal,
+                                  QString::fromStdString(initial), &confirmed);
+        if (!confirmed) return std::nullopt;
+        return text.toStdString();
+    };
+    app.prompts.openFile =
+        [](const std::string& title, const std::string& folder,
+           const std::vector<std::string>& extensions) -> std::optional<std::string> {
+        QStringList patterns;
+        for (const auto& extension : extensions)
+            patterns << "*." + QString::fromStdString(extension);
+        const QString file = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
+                                                          QString::fromStdString(folder),
+                                                          "(" + patterns.join(' ') + ")");
+        if (file.isEmpty()) return std::nullopt;
+        return file.toStdString();
+    };
+    app.prompts.remove = removeFile;
+    app.prompts.showInFileManager = showInFileManager;
+    app.prompts.alert = [&session](const std::string& key) { session.shell().showAlert(key); };
+
+    auto menus = std::make_unique<MenuController>(std::move(app));
+    menus->bindMenuItems();
+    new PlayerWindowWatcher(session, *menus);
+    MenuController* controller = menus.get();
+    session.onDisableMenus = [controller] { controller->disableAllMenus(); };
+    session.onOpenFilePanel = [&session] { openChosenFiles(session, false); };
+    session.shell().onKeyBindings = [controller](const std::vector<KeyMapping>& bindings) {
+        controller->updateKeyEquivalentsFrom(bindings);
+    };
+    return menus;
+}
+
+}  // namespace mirl
