@@ -524,8 +524,10 @@ void AppSession::watchPlayback() {
         return;
     }
     // Once it looks ended, the second look comes a few turns later rather
-    // than a whole interval: a run that ends with its file quits promptly.
-    later(settledChecks_ > 0 ? 10ms : 100ms, [](AppSession& self) { self.watchPlayback(); });
+    // than a whole interval; a run that ends with its file (no screen) looks
+    // more often. Either way it quits promptly once the file is done.
+    const auto interval = settledChecks_ > 0 ? 10ms : options_.quitWhenPlaybackEnds ? 20ms : 100ms;
+    later(interval, [](AppSession& self) { self.watchPlayback(); });
 }
 
 void AppSession::windowClosedByUser(MainWindowController& window) {

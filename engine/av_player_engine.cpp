@@ -113,6 +113,9 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    // Before the start is announced: work its listeners start at once must
+    // already find playback starting.
+    starting_.set(true);
     if (auto d = delegate()) d->engineDidStartFile(currentMedia_->path);
 
     tearDownItemObservers();
@@ -205,6 +208,7 @@ void AVPlayerEngine::reportUnbuildableLoad(const MediaURL& url, Ticket generatio
     if (!loadGeneration_.isCurrent(generation)) return;
     // A load that ends without anything to play must not leave the player
     // waiting: it is reported like a failed item.
+    starting_.set(false);
     engineLog("no playable item for " + Logger::privacySafeURL(url.absoluteString),
               Logger::Level::error);
     if (auto d = delegate()) {
@@ -220,6 +224,7 @@ void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wa
     cancelReplacedEncryptedMediaLoaders();
     currentItem_ = item;
     avPlayer_->replaceCurrentItem(item);
+    starting_.set(false);
     if (!loadGeneration_.isCurrent(generation)) return;
     observe(item, generation);
     isPausedFlag_ = !autoPlay;
@@ -279,6 +284,7 @@ void AVPlayerEngine::stop() {
     activeExternalSubtitlePath_.reset();
     stopLiveCaptions();
     externalSubtitleOverlay_->clear();
+    starting_.set(false);
     avPlayer_->pause();
     avPlayer_->replaceCurrentItem(nullptr);
     if (currentItem_) logFrameStatistics();

@@ -11,9 +11,10 @@
 #include "engine/subtitle_overlay.h"
 #include "live-captions/live_caption_engine.h"
 #include "network-media/handoff_header_injection.h"
-#include "network-media/handoff_loopback_server.h"
 #include "network-media/handoff_http_resource_loader.h"
+#include "network-media/handoff_loopback_server.h"
 #include "platform/dispatch/generation.h"
+#include "platform/media/playback_activity.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
 #include "subtitles/subtitle_auto_loader.h"
@@ -369,6 +370,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<AVMediaSource> currentMedia_;
     bool isIdle_ = true;
     bool eofReached_ = false;
+    // Counts this engine as starting playback from a load until its item is
+    // in place (whose pipeline then counts itself until its first picture):
+    // background work of the start waits for it.
+    platform::media::PlaybackActivity::Mark starting_;
     std::optional<std::string> loadFailureReason_;
     bool isSeeking_ = false;
     std::map<std::string, std::string> httpHeaders_;

@@ -18,6 +18,7 @@
 #include "foundation/logger.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
+#include "platform/media/playback_activity.h"
 #include "platform/media/testing/test_media.h"
 #include "welcome-privacy-history/media_url.h"
 
@@ -86,6 +87,43 @@ class EngineLoadingTest : public testing::ScratchEngineTest {
 };
 
 // ---- encrypted media through its loader
+
+// Says whether playback counted as starting when the start was announced.
+class StartWatchingDelegate final : public AVPlayerEngineDelegate {
+  public:
+    void engineDidStartFile(const std::string&) override {
+        settlingAtStart = platform::media::PlaybackActivity::isSettling();
+    }
+    void engineDidLoadFile() override {}
+    void engineReadyToPlayAfterLoad() override {}
+    void engineHandoffAudioComposeFailed() override {}
+    void engineDidSeek() override {}
+    void engineSubtitleStatus(const std::string&) override {}
+    void engineDidPlaybackRestart() override {}
+    void engineDidShutdown() override {}
+    void engineDidEndFile(bool) override {}
+    void enginePropertyChanged(const std::string&) override {}
+    bool settlingAtStart = false;
+};
+
+TEST_F(EngineLoadingTest, PlaybackCountsAsStartingFromTheLoadUntilItsFirstPicture) {
+    using platform::media::PlaybackActivity;
+    auto watcher = std::make_shared<StartWatchingDelegate>();
+    engine->setDelegate(watcher);
+    EXPECT_FALSE(PlaybackActivity::isSettling());
+    engine->load(testMediaPath("basic.mp4"), true, true, std::nullopt);
+    // Work started from the announcement already finds playback starting.
+    EXPECT_TRUE(watcher->settlingAtStart);
+    ASSERT_TRUE(
+        RunLoop::runUntil([&] { return engine->currentTime() > 0.3; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(PlaybackActivity::isSettling());
+
+    // A load that is stopped before its item is in place counts no longer.
+    engine->load(testMediaPath("long.mp4"), true, true, std::nullopt);
+    EXPECT_TRUE(PlaybackActivity::isSettling());
+    engine->stop();
+    EXPECT_FALSE(PlaybackActivity::isSettling());
+}
 
 TEST_F(EngineLoadingTest, APreparedContainerPlaysThroughTheEncryptedLoader) {
     const auto container = makeContainer();

@@ -18,6 +18,7 @@
 #include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
+#include "platform/media/playback_activity.h"
 #include "platform/text/unicode_properties.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
@@ -340,6 +341,8 @@ void PlayerCore::savePlaybackPosition() {
 
 void PlayerCore::stop() {
     if (info_.state() == PlayerState::shutDown) return;
+    // What waited for a first picture that is not coming is done now.
+    runWorkAfterFirstPicture();
     savePlaybackPosition();
     endFastforwarding();
     playback_->setString("force-media-title", "", Level::debug);
@@ -366,6 +369,7 @@ void PlayerCore::stop() {
 
 void PlayerCore::shutdown() {
     info_.setState(PlayerState::shuttingDown);
+    runWorkAfterFirstPicture();
     cancelThumbnailGeneration();
     // The background task shuts down again when it finishes.
     if (backgroundTaskInUse()) return;
@@ -569,6 +573,34 @@ void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
         [number = playerNumber_, block = std::move(block)] { withPlayer(number, block); });
 }
 
+void PlayerCore::afterFirstPicture(std::function<void()> work) {
+    if (!platform::media::PlaybackActivity::isSettling()) {
+        work();
+        return;
+    }
+    const bool watching = !afterFirstPicture_.empty();
+    afterFirstPicture_.push_back(std::move(work));
+    if (watching) return;
+    firstPictureDeadline_ = MainQueue::now() + firstPictureWaitLimit;
+    checkFirstPicture();
+}
+
+void PlayerCore::checkFirstPicture() {
+    if (afterFirstPicture_.empty()) return;
+    if (platform::media::PlaybackActivity::isSettling() &&
+        MainQueue::now() < firstPictureDeadline_) {
+        MainQueue::postAfter(std::chrono::milliseconds(10), [number = playerNumber_] {
+            withPlayer(number, [](PlayerCore& player) { player.checkFirstPicture(); });
+        });
+        return;
+    }
+    runWorkAfterFirstPicture();
+}
+
+void PlayerCore::runWorkAfterFirstPicture() {
+    for (auto& work : std::exchange(afterFirstPicture_, {})) work();
+}
+
 // MARK: File lifecycle
 
 void PlayerCore::checkTicket(std::int64_t ticket) const {
@@ -682,11 +714,14 @@ void PlayerCore::fileLoaded() {
     }
 
     if (const auto& url = info_.currentURL()) {
-        shell().addPlaybackHistory(*url, info_.videoDuration ? info_.videoDuration->second : 0);
-        if (Preference::boolValue(Preference::Key::recordRecentFiles) &&
-            Preference::boolValue(Preference::Key::trackAllFilesInRecentOpenMenu)) {
-            MainQueue::post([url = *url] { shell().noteNewRecentDocumentURL(url); });
-        }
+        afterFirstPicture(
+            [url = *url, duration = info_.videoDuration ? info_.videoDuration->second : 0] {
+                shell().addPlaybackHistory(url, duration);
+                if (Preference::boolValue(Preference::Key::recordRecentFiles) &&
+                    Preference::boolValue(Preference::Key::trackAllFilesInRecentOpenMenu)) {
+                    MainQueue::post([url] { shell().noteNewRecentDocumentURL(url); });
+                }
+            });
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
     events_.emit(EventController::Name::fileLoaded(),

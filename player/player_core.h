@@ -5,6 +5,7 @@
 // for the next open request. Everything here runs on the main thread.
 
 #include <any>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "foundation/notification_center.h"
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_mapping.h"
+#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/serial_queue.h"
 #include "platform/dispatch/timer.h"
 #include "player/background_file_task.h"
@@ -429,15 +431,28 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);
+    // Work of a start that the first picture does not need: runs on the main
+    // queue once no playback is starting any more (the file's first picture
+    // is up), or after firstPictureWaitLimit, or at the latest when the
+    // player stops; at once when nothing is starting.
+    void afterFirstPicture(std::function<void()> work);
+    void checkFirstPicture();
+    void runWorkAfterFirstPicture();
     void syncPosition();
     double syncUITimerInterval() const;
     class SubtitleBridge;
     SubtitleBridge& subtitleBridge();
+    // The longest the start's background work waits for the first picture:
+    // a start that never shows one must not hold it back for good.
+    static constexpr std::chrono::milliseconds firstPictureWaitLimit{3000};
     void startBackgroundFileTask(const std::string& path, std::int64_t ticket);
     void loadMatchedSubtitles(const std::string& path, std::int64_t ticket);
     void scheduleSubtitleAutoLoad();
     void cancelSubtitleAutoLoad();
     static bool deferredForPrivacy(const std::vector<MediaURL>& urls);
+
+    std::vector<std::function<void()>> afterFirstPicture_;
+    platform::dispatch::MainQueue::TimePoint firstPictureDeadline_;
 
     const int playerNumber_;
     std::optional<std::string> label_;

@@ -9,6 +9,7 @@
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/cancellation_error.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/media/playback_activity.h"
 #include "player/player_core.h"
 #include "subtitles/auto_file_matcher.h"
 #include "subtitles/player_subtitle_auto_load_client.h"
@@ -133,7 +134,12 @@ void PlayerCore::startBackgroundFileTask(const std::string& path, std::int64_t t
         MainQueue::post(std::move(finish));
         return;
     }
-    BackgroundTasks::run([matcher, subsystem = subsystem(), finish = std::move(finish)]() mutable {
+    BackgroundTasks::run([matcher, subsystem = subsystem(), finish = std::move(finish),
+                          cancelled = task.cancelToken]() mutable {
+        // Reading the folder waits for the file's first picture: the start
+        // needs none of it.
+        platform::media::PlaybackActivity::waitUntilSettled(
+            firstPictureWaitLimit, [&] { return cancelled.isCancelled(); });
         Logger::log("Started auto load", Level::debug, subsystem);
         try {
             matcher->startMatching();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/files/extended_attributes.h"
+#include "platform/media/playback_activity.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl::testing {
@@ -63,6 +65,34 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
                      "[d] State changed from loaded to playing"}));
     EXPECT_EQ(lines.front(), "[d] State changed from loading to starting");
     EXPECT_TRUE(logged("[d] Background task has stopped"));
+}
+
+TEST_F(OpenedFileTest, HistoryWaitsForTheFirstPictureOrTheStop) {
+    const auto recorded = [&] {
+        return std::count(shell->transcript.begin(), shell->transcript.end(),
+                          "shell: history file:///v/a.mp4 0.000000");
+    };
+    platform::media::PlaybackActivity::Mark starting;
+    starting.set(true);
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    clock->advance(std::chrono::milliseconds(50));
+    nextTurn();
+    EXPECT_EQ(recorded(), 0);
+    // The picture is up: the record follows within a check.
+    starting.set(false);
+    clock->advance(std::chrono::milliseconds(20));
+    nextTurn();
+    EXPECT_EQ(recorded(), 1);
+
+    // A start that shows no picture records the file when it stops.
+    starting.set(true);
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    nextTurn();
+    EXPECT_EQ(recorded(), 1);
+    player->stop();
+    EXPECT_EQ(recorded(), 2);
 }
 
 TEST_F(OpenedFileTest, ResumeAfterLoadActsOnlyOnce) {

@@ -152,6 +152,22 @@ TEST_F(MediaProtectionWindowTest, ClosingTheWindowDuringAJobStopsItSilentlyAndKe
     EXPECT_TRUE(panels->protectionErrors.empty());
 }
 
+TEST_F(MediaProtectionWindowTest, AJobWhosePlayerLeavesTheFileIsCancelledAndKeepsTheSource) {
+    MainWindowController& window = open(clip);
+    const fs::path other = folder / "other.mp4";
+    fs::copy_file(clip, other);
+    panels->protection = MediaProtectionPanels::ProtectionRequest{folder / "clip.mirl", kPassword};
+    window.controlBar()->model().performMediaProtectionAction();
+    ASSERT_TRUE(waitFor([&] { return window.mediaProtection().isJobRunning(); }));
+    window.player().openURLs({PlayerCoreTest::file(other.string())}, false);
+    ASSERT_TRUE(waitFor([&] { return !window.mediaProtection().isJobRunning(); }));
+    // A cancellation, not a failure: no alert (the message gives way to the
+    // new file's own).
+    EXPECT_TRUE(panels->protectionErrors.empty());
+    EXPECT_EQ(bytesOf(clip), original);
+    EXPECT_FALSE(fs::exists(folder / "clip.mirl"));
+}
+
 TEST_F(MediaProtectionWindowTest, RestoringWithoutAnUnlockedReaderIsExplained) {
     MainWindowController& window = open(clip);
     // A plain file offers protection only; asking to restore does nothing.

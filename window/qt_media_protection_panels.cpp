@@ -95,6 +95,8 @@ void QtMediaProtectionPanels::requestProtection(
                        accessory);
         warning->setWordWrap(true);
         warning->setFixedWidth(420);
+        // The dialog's layout would squeeze a wrapped label to one line.
+        warning->setMinimumHeight(warning->heightForWidth(420));
         warning->setForegroundRole(QPalette::PlaceholderText);
         stack->addWidget(warning);
     }
@@ -117,6 +119,7 @@ void QtMediaProtectionPanels::requestProtection(
     dialog->selectFile(QString::fromStdString(
         EncryptedMediaFormat::defaultEncryptedURL(sourceURL).filename().string()));
     QWidget::setTabOrder(password, confirmation);
+    dialog->setMinimumHeight(dialog->sizeHint().height());
     QObject::connect(dialog, &QDialog::finished, dialog, [=](int result) {
         std::optional<ProtectionRequest> request;
         if (result == QDialog::Accepted && !dialog->chosenFile().empty()) {

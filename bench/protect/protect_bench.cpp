@@ -45,9 +45,10 @@ struct AdoptingPlayer final : EncryptedMediaProtectionJob::Player {
 };
 
 fs::path makeClip(const fs::path& folder, int mebibytes) {
-    // 1280x720 yuv420p is 1,382,400 bytes a frame.
+    // Noise keeps motion JPEG at its finest quantiser near 780 KB a 720p
+    // frame: a large file without a long encode.
     const int frames =
-        std::max(25, static_cast<int>((static_cast<long long>(mebibytes) << 20) / 1382400));
+        std::max(25, static_cast<int>((static_cast<long long>(mebibytes) << 20) / 780000));
     const fs::path clip = folder / ("noisy-mjpeg-" + std::to_string(frames) + ".mov");
     if (fs::exists(clip)) return clip;
     const fs::path partial = clip.string() + ".partial.mov";

@@ -1,12 +1,14 @@
 #include "network-media/ui/save_stream_panel.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include "encrypted-media/encrypted_media_format.h"
@@ -30,6 +32,13 @@ std::filesystem::path encryptedName(std::filesystem::path path) {
     return path;
 }
 
+// The user's downloads folder, or the home folder where there is none
+// (rather than wherever the program was started).
+QString startFolder() {
+    const auto downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QDir::homePath();
+}
+
 // The save dialog with the encryption accessory under its file fields. It
 // refuses to close on a password that cannot seal the file, saying why.
 class SaveStreamDialog final : public QFileDialog {
@@ -43,7 +52,7 @@ class SaveStreamDialog final : public QFileDialog {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
-        setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        setDirectory(startFolder());
         selectFile(q(suggestedName));
         if (allowEncryption) addAccessory();
     }
@@ -63,7 +72,12 @@ class SaveStreamDialog final : public QFileDialog {
                 problem_->show();
                 return;
             }
-            chosen.url = encryptedName(chosen.url);
+            const auto sealed = encryptedName(chosen.url);
+            // The dialog asked about the name typed, not this one.
+            if (sealed != chosen.url && std::filesystem::exists(sealed) &&
+                !confirmReplacing(sealed))
+                return;
+            chosen.url = sealed;
             chosen.password = password;
         }
         destination_ = std::move(chosen);
@@ -96,6 +110,14 @@ class SaveStreamDialog final : public QFileDialog {
         if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
             grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
         }
+    }
+
+    bool confirmReplacing(const std::filesystem::path& file) {
+        const auto text = Localization::format(
+            Localization::string("save.panel.replace",
+                                 "“%@” already exists. Do you want to replace it?"),
+            {file.filename().string()});
+        return QMessageBox::question(this, windowTitle(), q(text)) == QMessageBox::Yes;
     }
 
     QLineEdit* passwordField(const char* name) {

@@ -8,7 +8,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 namespace mirl {
 namespace {
@@ -81,6 +85,26 @@ TEST_F(SaveStreamPanelTest, AnEncryptedSaveNeedsAGoodPasswordAndEndsInTheContain
     ASSERT_TRUE(result);
     EXPECT_EQ(result->url, folder / "clip.mp4.mirl");
     EXPECT_EQ(result->password, "correct horse battery");
+}
+
+TEST_F(SaveStreamPanelTest, AnExistingContainerOfTheSealedNameIsOnlyReplacedWhenConfirmed) {
+    std::ofstream(folder / "clip.mp4.mirl") << "keep me";
+    auto* panel = open(true);
+    ASSERT_TRUE(panel);
+    panel->findChild<QCheckBox*>("encrypt")->setChecked(true);
+    panel->selectFile(QString::fromStdString((folder / "clip.mp4").string()));
+    type(panel, "password", "correct horse battery");
+    type(panel, "confirmation", "correct horse battery");
+    // The question is answered No as soon as it shows.
+    QTimer::singleShot(0, [] {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                box->button(QMessageBox::No)->click();
+        }
+    });
+    QMetaObject::invokeMethod(panel, "accept");
+    EXPECT_FALSE(finished);
+    panel->reject();
 }
 
 TEST_F(SaveStreamPanelTest, CancellingGivesNothing) {
