@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # MirlPlay CLIP on a private session bus, without a display: the system's
 # media controls (playerctl) see the clip's title, its playing state, pause
-# it and move it 10 s on. In privacy mode they see the state but no title
-# or URL, and Quit ends it. Skipped (status 77) where no bus or playerctl
-# is installed.
+# it and move it 10 s on. A FLAC file tagged by metaflac shows its title,
+# album, artist and its cover as a PNG of the right size. In privacy mode
+# they see the state but no title, URL or picture, and Quit ends it.
+# Skipped (status 77) where no bus, playerctl, metaflac or pngcheck is
+# installed.
 #   app_mpris_test.sh MIRLPLAY SCRATCH
 set -euo pipefail
 app=${1:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
 scratch=${2:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
-for tool in dbus-run-session playerctl; do
+for tool in dbus-run-session playerctl metaflac pngcheck ffmpeg; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (scripts/packages/now-playing.txt lists it)"
     exit 77
@@ -35,17 +37,17 @@ stop_app() {
 }
 trap 'stop_app; rm -rf "$scratch"' EXIT
 
-# start_app PROFILE SETTINGS: MirlPlay on the clip, in a profile of its own,
-# until the media controls report it playing.
+# start_app PROFILE SETTINGS [MEDIA]: MirlPlay on the clip (or MEDIA), in a
+# profile of its own, until the media controls report it playing.
 start_app() {
-  local profile=$scratch/$1
+  local profile=$scratch/$1 media=${3:-$scratch/mpris clip.mp4}
   mkdir -p "$profile/config/com.quorvant.mirl"
   printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
     >"$profile/config/com.quorvant.mirl/preferences.json"
   env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
     XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
     XDG_STATE_HOME="$profile/state" XDG_CACHE_HOME="$profile/cache" \
-    "$app" "$scratch/mpris clip.mp4" >"$scratch/app.log" 2>&1 &
+    "$app" "$media" >"$scratch/app.log" 2>&1 &
   app_pid=$!
   local i
   for ((i = 0; i < 120; i++)); do
@@ -95,10 +97,39 @@ done
 [ "$(playerctl -p MirlPlay status)" = Playing ] || fail "play did not resume"
 stop_app
 
+# Tags and a 3000 x 2000 cover written by metaflac.
+ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=d=60 "$scratch/tagged.flac"
+ffmpeg -loglevel error -nostdin -y -f lavfi -i color=c=orange:s=3000x2000 -frames:v 1 \
+  "$scratch/cover.jpg"
+metaflac --set-tag=TITLE="Harbour Lights" --set-tag=ALBUM="Night Ferry" \
+  --set-tag=ARTIST="The Pilots" --import-picture-from="3||||$scratch/cover.jpg" \
+  "$scratch/tagged.flac"
+start_app tagged '"incognitoMode":{"bool":false}' "$scratch/tagged.flac"
+# The music fields follow once the player knows the file is audio.
+for ((i = 0; i < 80; i++)); do
+  tags=$(playerctl -p MirlPlay metadata --format '{{xesam:title}}|{{xesam:album}}|{{xesam:artist}}')
+  [ "$tags" = "Harbour Lights|Night Ferry|The Pilots" ] && break
+  sleep 0.25
+done
+[ "$tags" = "Harbour Lights|Night Ferry|The Pilots" ] || fail "tags '$tags'"
+art=
+for ((i = 0; i < 80; i++)); do
+  art=$(metadata mpris:artUrl)
+  [ -n "$art" ] && break
+  sleep 0.25
+done
+[[ $art == file:///* ]] || fail "no cover art URL ('$art')"
+art_file=${art#file://}
+check=$(pngcheck "$art_file") || fail "pngcheck refused the cover: $check"
+[[ $check == *"(1152x768,"* ]] || fail "cover art is not 1152x768: $check"
+stop_app
+[ ! -e "$art_file" ] || fail "the cover file outlived MirlPlay"
+
 # Privacy mode (the default): the state is there, the title and URL are not.
 start_app private ''
 [ -z "$(metadata xesam:title)" ] || fail "a title was published in privacy mode"
 [ -z "$(metadata xesam:url)" ] || fail "a URL was published in privacy mode"
+[ -z "$(metadata mpris:artUrl)" ] || fail "a picture was published in privacy mode"
 [ -n "$(metadata mpris:trackid)" ] || fail "no track in privacy mode"
 
 # Quit through the root interface ends the application like its own quit.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/about_window_controller.h"
 #include "app/app_session.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
@@ -19,6 +20,7 @@
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
+#include "app/settings_app_window.h"
 #include "app/single_instance.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
@@ -37,6 +39,7 @@
 #include "player/player_core.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
+#include "settings/font_picker_window_controller.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/privacy_data_cleaner.h"
 
@@ -115,7 +118,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
-    QApplication::setDesktopFileName("com.quorvant.mirl");
+    QApplication::setDesktopFileName("mirlplay");
 
     wireFoundation();
     bringUpPreferences();
@@ -148,7 +151,10 @@ int main(int argc, char* argv[]) {
     mirl::AppSession session(
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
+    session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
+    session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
+    mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();
     // Bound before the key bindings are loaded, which give it its shortcuts.
     const auto mainMenu = mirl::MainMenuWiring::make(session);

@@ -55,6 +55,7 @@ QVariantMap MprisPlayerAdaptor::metadata() const {
         map.insert("xesam:artist", artists);
     }
     if (metadata.url) map.insert("xesam:url", text(*metadata.url));
+    if (metadata.artUrl) map.insert("mpris:artUrl", text(*metadata.artUrl));
     return map;
 }
 

@@ -46,7 +46,8 @@ std::string MprisPlayerModel::withoutUserInfo(const std::string& url) {
 }
 
 std::vector<std::string> MprisPlayerModel::update(const NowPlayingCenter& center, bool privacyMode,
-                                                  Clock::time_point now) {
+                                                  Clock::time_point now,
+                                                  std::optional<std::string> artUrl) {
     const std::optional<NowPlayingCenter::Info>& info = center.nowPlayingInfo();
     Properties next;
     next.playbackStatus = statusText(center.playbackState(), info.has_value());
@@ -68,6 +69,7 @@ std::vector<std::string> MprisPlayerModel::update(const NowPlayingCenter& center
             next.metadata.album = info->albumTitle;
             if (info->artist && !info->artist->empty()) next.metadata.artist = {*info->artist};
             next.metadata.url = withoutUserInfo(info->assetURL);
+            next.metadata.artUrl = std::move(artUrl);
         }
         const double expected =
             position_ +

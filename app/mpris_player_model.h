@@ -23,7 +23,7 @@ class MprisPlayerModel {
     struct Metadata {
         std::string trackId;
         std::optional<std::int64_t> lengthMicroseconds;
-        std::optional<std::string> title, album, url;
+        std::optional<std::string> title, album, url, artUrl;
         std::vector<std::string> artist;
         bool operator==(const Metadata&) const = default;
     };
@@ -41,11 +41,12 @@ class MprisPlayerModel {
 
     static constexpr const char* noTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-    // Takes the entry as it is now; answers the names of the properties
-    // that changed ("PlaybackStatus", "LoopStatus", "Rate", "CanSeek",
-    // "Metadata").
+    // Takes the entry as it is now, with the file URL its artwork was
+    // written to; answers the names of the properties that changed
+    // ("PlaybackStatus", "LoopStatus", "Rate", "CanSeek", "Metadata").
     std::vector<std::string> update(const NowPlayingCenter& center, bool privacyMode,
-                                    Clock::time_point now);
+                                    Clock::time_point now,
+                                    std::optional<std::string> artUrl = std::nullopt);
     const Properties& properties() const { return properties_; }
     // The position the last update implies at that time, inside the file.
     std::int64_t positionMicroseconds(Clock::time_point now) const;

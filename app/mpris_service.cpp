@@ -81,8 +81,13 @@ void MprisService::refreshLater() {
 
 void MprisService::refresh() {
     const bool privacyMode = Preference::boolValue(Preference::Key::incognitoMode);
-    const std::vector<std::string> changed = model_.update(
-        NowPlayingCenter::defaultCenter(), privacyMode, MprisPlayerModel::Clock::now());
+    const NowPlayingCenter& center = NowPlayingCenter::defaultCenter();
+    // In privacy mode no picture of what plays is left in a file.
+    const auto& info = center.nowPlayingInfo();
+    const std::optional<std::string> artUrl =
+        artworkFile_.show(privacyMode || !info ? nullptr : info->artwork);
+    const std::vector<std::string> changed =
+        model_.update(center, privacyMode, MprisPlayerModel::Clock::now(), artUrl);
     QVariantMap values;
     for (const std::string& name : changed) {
         const QString property = QString::fromStdString(name);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/mpris_artwork_file.h"
 #include "app/mpris_player_model.h"
 
 namespace mirl {
@@ -41,6 +42,7 @@ class MprisService final : public QObject {
 
     Actions actions_;
     MprisPlayerModel model_;
+    MprisArtworkFile artworkFile_;
     MprisPlayerAdaptor* player_ = nullptr;
     QString busName_;
     bool refreshPending_ = false;

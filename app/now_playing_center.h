@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "app/now_playing_artwork.h"
 
 namespace mirl {
 
@@ -23,6 +26,8 @@ class NowPlayingCenter {
         double playbackDuration = 0, elapsedPlaybackTime = 0, playbackRate = 0;
         int defaultPlaybackRate = 1;
         bool loopsFile = false;
+        // Rendered once and shared: entries compare by the same picture.
+        std::shared_ptr<const NowPlayingArtwork> artwork;
         bool operator==(const Info&) const = default;
     };
 

@@ -1,7 +1,12 @@
 #include "app/now_playing_info_manager.h"
 
+#include "app/desktop_thumbnail_cache.h"
+#include "app/now_playing_artwork_renderer.h"
 #include "app/remote_command_controller.h"
 #include "app/shortest_decimal.h"
+#include "foundation/notification_names.h"
+#include "platform/dispatch/background_tasks.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 
@@ -22,11 +27,63 @@ bool isActiveState(PlayerState state) {
     }
 }
 
+bool showsArtwork() { return Preference::boolValue(Preference::Key::enableNowPlayingArtwork); }
+
 }  // namespace
 
 NowPlayingInfoManager& NowPlayingInfoManager::shared() {
     static NowPlayingInfoManager manager;
     return manager;
+}
+
+NowPlayingInfoManager::NowPlayingInfoManager() {
+    // With artwork off at launch nobody listens for track changes this run.
+    if (showsArtwork()) {
+        trackListObserver_ = NotificationObserverToken::observe(
+            NotificationCenter::defaultCenter(), notification_names::mirlTracklistChanged(),
+            [this](const Notification&) { trackListDidChange(); });
+    }
+}
+
+std::string NowPlayingInfoManager::description(ArtworkKind kind) {
+    switch (kind) {
+        case ArtworkKind::none:
+            return "none";
+        case ArtworkKind::oscThumbnail:
+            return "OSC thumbnail";
+        case ArtworkKind::qlThumbnail:
+            return "desktop thumbnail";
+        case ArtworkKind::frontCover:
+            return "front cover artwork";
+    }
+    return "none";
+}
+
+NowPlayingInfoManager::ArtworkSearches NowPlayingInfoManager::ArtworkSearches::background() {
+    using platform::dispatch::BackgroundTasks;
+    using platform::dispatch::Outcome;
+    ArtworkSearches searches;
+    searches.frontCover = [](const std::string& url, std::vector<NowPlayingArtworkTrack> tracks,
+                             std::shared_ptr<std::atomic<bool>> cancelled,
+                             std::function<void(NowPlayingArtworkLoadResult)> done) {
+        BackgroundTasks::run(
+            [url, tracks = std::move(tracks), cancelled] {
+                return NowPlayingArtworkLoader::loadFrontCover(url, tracks, *cancelled);
+            },
+            [done = std::move(done)](Outcome<NowPlayingArtworkLoadResult> outcome) {
+                done(outcome.succeeded() ? std::move(outcome.value())
+                                         : NowPlayingArtworkLoadResult{});
+            });
+    };
+    searches.desktopThumbnail = [](const std::string& url,
+                                   std::function<void(std::optional<QImage>)> done) {
+        BackgroundTasks::run(
+            [url] { return DesktopThumbnailCache::thumbnail(url); },
+            [done = std::move(done)](Outcome<std::optional<QImage>> outcome) {
+                done(outcome.succeeded() ? std::move(outcome.value()) : std::nullopt);
+            });
+    };
+    return searches;
 }
 
 void NowPlayingInfoManager::log(const std::string& message, Logger::Level level) {
@@ -40,6 +97,7 @@ void NowPlayingInfoManager::log(const std::string& message, const std::string& u
 
 void NowPlayingInfoManager::withdraw() {
     RemoteCommandController::shared().disable();
+    if (url_) discardArtwork(*url_);
     center_->setNowPlayingInfo(std::nullopt);
     center_->setPlaybackState(PlaybackState::stopped);
     isActive_ = false;
@@ -70,6 +128,7 @@ void NowPlayingInfoManager::updateInfo(bool withTitle) {
             log("Switching Now Playing session from " + Logger::privacySafeURL(*url_) + " to " +
                     Logger::privacySafeURL(currentURL),
                 Logger::Level::debug);
+            discardArtwork(*url_);
         } else {
             log("Starting Now Playing session", currentURL, Logger::Level::debug);
         }
@@ -98,11 +157,23 @@ void NowPlayingInfoManager::updateInfo(bool withTitle) {
     info.playbackRate = paused ? 0 : player.playSpeed;
     info.defaultPlaybackRate = 1;
     info.loopsFile = player.loopsFile;
+    // Streams never show artwork.
+    if (player.isNetworkResource) {
+        info.artwork.reset();
+        const auto& shown = center_->nowPlayingInfo();
+        if (shown && shown->artwork) center_->setNowPlayingInfo(std::nullopt);
+    }
     center_->setNowPlayingInfo(info);
     // A title change while paused passes through playing, so the system
     // sees a change of state together with the new title.
     if (withTitle && paused) center_->setPlaybackState(PlaybackState::playing);
     center_->setPlaybackState(paused ? PlaybackState::paused : PlaybackState::playing);
+
+    if (!showsArtwork()) {
+        log("Showing cover artwork is disabled", Logger::Level::verbose);
+    } else if (stillNeedsFrontCover()) {
+        updateArtwork(player, currentURL);
+    }
 
     const std::string text =
         "set elapsed playback time: " + shortestDecimal(info.elapsedPlaybackTime) +
@@ -117,11 +188,173 @@ void NowPlayingInfoManager::updateInfo(bool withTitle) {
     RemoteCommandController::shared().enable();
 }
 
-void NowPlayingInfoManager::resetForTesting() {
+void NowPlayingInfoManager::resetForTesting(ArtworkSearches searches) {
     target_ = nullptr;
     center_ = &NowPlayingCenter::defaultCenter();
     isActive_ = false;
     url_.reset();
+    searches_ = std::move(searches);
+    // Answers of earlier tests still in flight are stale.
+    ++artworkTicket_;
+    artworkKind_ = ArtworkKind::none;
+    artworkLastTrackCount_ = 0;
+    artworkQLGenerationRetries_ = 0;
+    artworkUpdateInProgress_ = artworkUpdatePending_ = false;
+    artworkLoadTask_.reset();
+}
+
+bool NowPlayingInfoManager::hasActivePlayer(const std::string& url) {
+    if (!target_) return false;
+    const NowPlayingTarget::Snapshot player = target_().snapshot();
+    return isActiveState(player.state) && player.currentURL == url;
+}
+
+void NowPlayingInfoManager::discardArtwork(const std::string& url) {
+    if (!showsArtwork()) return;
+    ++artworkTicket_;
+    if (artworkLoadTask_) artworkLoadTask_->store(true);
+    artworkKind_ = ArtworkKind::none;
+    artworkQLGenerationRetries_ = 0;
+    artworkUpdatePending_ = false;
+    artworkLastTrackCount_ = 0;
+    std::optional<NowPlayingCenter::Info> info = center_->nowPlayingInfo();
+    if (info) info->artwork.reset();
+    center_->setNowPlayingInfo(std::move(info));
+    if (artworkUpdateInProgress_) {
+        log("Will discard the results of the current in progress artwork update", url,
+            Logger::Level::verbose);
+    }
+}
+
+void NowPlayingInfoManager::trackListDidChange() {
+    if (!isActive_ || !stillNeedsFrontCover() || !target_) return;
+    const NowPlayingTarget::Snapshot player = target_().snapshot();
+    if (!player.currentURL || player.currentURL != url_) return;
+    const std::size_t count = player.videoTracks.size();
+    if (count == artworkLastTrackCount_) return;
+    artworkLastTrackCount_ = count;
+    log("Processing change in number of video tracks (" + std::to_string(count) + ")", *url_,
+        Logger::Level::debug);
+    updateInfo(false);
+}
+
+void NowPlayingInfoManager::updateArtwork(const NowPlayingTarget::Snapshot& player,
+                                          const std::string& url) {
+    if (player.isNetworkResource) {
+        discardArtwork(url);
+        return;
+    }
+    if (artworkUpdateInProgress_) {
+        if (!artworkUpdatePending_) log("Artwork update pending", Logger::Level::verbose);
+        artworkUpdatePending_ = true;
+        return;
+    }
+    artworkUpdateInProgress_ = true;
+    const int ticket = artworkTicket_;
+    artworkLoadTask_ = std::make_shared<std::atomic<bool>>(false);
+    searches_.frontCover(url, player.videoTracks, artworkLoadTask_,
+                         [this, url, ticket](NowPlayingArtworkLoadResult result) {
+                             frontCoverLoadCompleted(url, ticket, std::move(result));
+                         });
+}
+
+void NowPlayingInfoManager::frontCoverLoadCompleted(const std::string& url, int ticket,
+                                                    NowPlayingArtworkLoadResult result) {
+    artworkLoadTask_.reset();
+    if (ticket != artworkTicket_) {
+        log("Discarded stale front cover artwork load", url, Logger::Level::verbose);
+        artworkUpdateComplete();
+        return;
+    }
+    for (const auto& message : result.messages) logArtworkLoadMessage(message);
+    if (result.image) {
+        foundArtwork(url, *result.image, ArtworkKind::frontCover);
+        artworkUpdateComplete();
+        return;
+    }
+    if (!need(artworkKind_, ArtworkKind::qlThumbnail)) {
+        log("Already using a desktop thumbnail for artwork", url, Logger::Level::verbose);
+        artworkUpdateComplete();
+        return;
+    }
+    if (artworkQLGenerationRetries_ == artworkQLGenerationMaxRetries) {
+        log("Maximum number of desktop thumbnail attempts reached", Logger::Level::verbose);
+    }
+    ++artworkQLGenerationRetries_;
+    if (artworkQLGenerationRetries_ <= artworkQLGenerationMaxRetries) {
+        generateQLThumbnail(url, ticket);
+        return;
+    }
+    if (hasActivePlayer(url)) useOSCThumbnail(url);
+    artworkUpdateComplete();
+}
+
+void NowPlayingInfoManager::generateQLThumbnail(const std::string& url, int ticket) {
+    log("Requesting a thumbnail from the desktop thumbnail cache", url, Logger::Level::verbose);
+    searches_.desktopThumbnail(url, [this, url, ticket](std::optional<QImage> image) {
+        qlThumbnailGenerationCompleted(url, ticket, std::move(image));
+    });
+}
+
+void NowPlayingInfoManager::qlThumbnailGenerationCompleted(const std::string& url, int ticket,
+                                                           std::optional<QImage> image) {
+    if (ticket != artworkTicket_) {
+        log("Discarded stale desktop thumbnail results", url, Logger::Level::verbose);
+        artworkUpdateComplete();
+        return;
+    }
+    if (image) {
+        foundArtwork(url, *image, ArtworkKind::qlThumbnail);
+    } else {
+        log("The desktop thumbnail cache has no thumbnail", url, Logger::Level::verbose);
+        if (hasActivePlayer(url)) useOSCThumbnail(url);
+    }
+    artworkUpdateComplete();
+}
+
+void NowPlayingInfoManager::useOSCThumbnail(const std::string& url) {
+    if (std::optional<QImage> image = target_().seekBarThumbnail(oscThumbnailPosition)) {
+        foundArtwork(url, *image, ArtworkKind::oscThumbnail);
+        return;
+    }
+    log("OSC thumbnail not available", url, Logger::Level::verbose);
+}
+
+void NowPlayingInfoManager::foundArtwork(const std::string& url, const QImage& image,
+                                         ArtworkKind kind) {
+    if (!center_->nowPlayingInfo()) {
+        log("No active Now Playing session, discarded " + description(kind), url,
+            Logger::Level::error);
+        return;
+    }
+    log("Found " + description(kind), url, Logger::Level::debug);
+    std::optional<NowPlayingCenter::Info> info = center_->nowPlayingInfo();
+    if (info) info->artwork = NowPlayingArtworkRenderer::makeItem(image);
+    center_->setNowPlayingInfo(std::move(info));
+    artworkKind_ = kind;
+}
+
+void NowPlayingInfoManager::artworkUpdateComplete() {
+    artworkUpdateInProgress_ = false;
+    if (!artworkUpdatePending_) return;
+    artworkUpdatePending_ = false;
+    if (stillNeedsFrontCover() && target_ && isActiveState(target_().snapshot().state)) {
+        log("Processing pending artwork update", Logger::Level::verbose);
+        updateInfo(false);
+    }
+}
+
+void NowPlayingInfoManager::logArtworkLoadMessage(
+    const NowPlayingArtworkLoadResult::Message& message) {
+    using Level = NowPlayingArtworkLoadResult::Message::Level;
+    const Logger::Level level = message.level == Level::error     ? Logger::Level::error
+                                : message.level == Level::warning ? Logger::Level::warning
+                                                                  : Logger::Level::verbose;
+    if (message.url) {
+        log(message.text, *message.url, level);
+    } else {
+        log(message.text, level);
+    }
 }
 
 }  // namespace mirl

@@ -21,7 +21,8 @@ class NowPlayingInfoManagerTest : public platform::dispatch::DispatchTest {
         RemoteCommandController::resetForTesting();
         RemoteCommandController::shared().setTargetProvider(
             [this]() -> NowPlayingTarget& { return player; });
-        manager().resetForTesting();
+        // Artwork searches are never answered here (their own tests answer them).
+        manager().resetForTesting({[](auto&&...) {}, [](auto&&...) {}});
         manager().setTargetProvider([this]() -> NowPlayingTarget& { return player; });
         manager().setCenter(&center);
         center.onChange = [this] { states.push_back(center.playbackState()); };

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/now_playing_artwork_loader.h"
 #include "key-bindings/key_mapping.h"
 #include "player/player_state.h"
 
@@ -29,11 +32,16 @@ class NowPlayingTarget {
         // The title without the file extension, for everything else.
         std::string mediaTitle;
         bool loopsFile = false;
+        // Album-art pictures count as video tracks.
+        std::vector<NowPlayingArtworkTrack> videoTracks;
     };
 
     virtual ~NowPlayingTarget() = default;
 
     virtual Snapshot snapshot() = 0;
+    // The seek bar's thumbnail at that second; none until the thumbnails
+    // are ready.
+    virtual std::optional<QImage> seekBarThumbnail(double second) = 0;
 
     virtual void resume() = 0;
     virtual void pause() = 0;

@@ -44,7 +44,22 @@ NowPlayingTarget::Snapshot PlayerCoreNowPlayingTarget::snapshot() {
         snapshot.mediaTitle = core.getMediaTitle(false);
     }
     snapshot.loopsFile = core.getLoopMode() == PlayerCore::LoopMode::file;
+    for (const PlaybackTrack& track : info.videoTracks) {
+        snapshot.videoTracks.push_back(NowPlayingArtworkTrack::from(track));
+    }
     return snapshot;
+}
+
+std::optional<QImage> PlayerCoreNowPlayingTarget::seekBarThumbnail(double second) {
+    PlaybackInfo& info = player().info();
+    if (!info.thumbnailsReady.get()) return std::nullopt;
+    const std::optional<Thumbnail> thumbnail = info.getThumbnail(second);
+    if (!thumbnail || thumbnail->cgImage.isNull()) return std::nullopt;
+    const platform::media::Image& image = thumbnail->cgImage;
+    // The strip's pixels are shared with the player: the entry gets a copy.
+    return QImage(image.data(), image.width(), image.height(), image.bytesPerRow(),
+                  QImage::Format_RGBA8888)
+        .copy();
 }
 
 void PlayerCoreNowPlayingTarget::resume() { player().resume(); }

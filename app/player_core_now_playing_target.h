@@ -8,6 +8,7 @@ namespace mirl {
 class PlayerCoreNowPlayingTarget final : public NowPlayingTarget {
   public:
     Snapshot snapshot() override;
+    std::optional<QImage> seekBarThumbnail(double second) override;
     void resume() override;
     void pause() override;
     void togglePause() override;

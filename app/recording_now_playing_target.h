@@ -23,7 +23,13 @@ class RecordingNowPlayingTarget final : public NowPlayingTarget {
         bindings.insert_or_assign(key, KeyMapping(key, action, isMirlCommand, std::nullopt));
     }
 
+    std::optional<QImage> thumbnail;
+
     Snapshot snapshot() override { return current; }
+    std::optional<QImage> seekBarThumbnail(double second) override {
+        calls.push_back("seekBarThumbnail " + std::to_string(static_cast<int>(second)));
+        return thumbnail;
+    }
     void resume() override { calls.push_back("resume"); }
     void pause() override { calls.push_back("pause"); }
     void togglePause() override { calls.push_back("togglePause"); }

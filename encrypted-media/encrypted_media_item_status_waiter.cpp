@@ -33,6 +33,8 @@ std::shared_ptr<EncryptedMediaItemStatusWaiter> EncryptedMediaItemStatusWaiter::
 
 void EncryptedMediaItemStatusWaiter::finish(Status status) {
     if (!continuation_) return;
+    // The caller usually drops this waiter from inside the continuation.
+    const auto keep = shared_from_this();
     Completion continuation = std::move(continuation_);
     continuation_ = nullptr;
     if (observation_) observation_->invalidate();

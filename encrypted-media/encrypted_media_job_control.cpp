@@ -16,7 +16,10 @@ bool EncryptedMediaJobControl::cancel() {
     if (commitInProgress_) return true;
     cancelled_ = true;
     token_->cancel();
-    if (probe_) probe_->cancel();
+    // Stopping the probe may end the job at once, and its owner may let go
+    // of it then: both stay until this call is over.
+    const auto keep = shared_from_this();
+    if (const auto probe = probe_) probe->cancel();
     return true;
 }
 

@@ -43,11 +43,12 @@ std::optional<double> EncryptedMediaPlaybackProbe::seekTarget(double duration, d
 void EncryptedMediaPlaybackProbe::cancel() {
     if (!done_ || cancelled_) return;
     cancelled_ = true;
+    const auto keep = shared_from_this();
     // The wait under way ends at once; its continuation sees the flag.
-    if (seekWaiter_) {
-        seekWaiter_->finish(false);
-    } else if (statusWaiter_) {
-        statusWaiter_->finish(PlayerItemStatus::unknown);
+    if (const auto seek = seekWaiter_) {
+        seek->finish(false);
+    } else if (const auto status = statusWaiter_) {
+        status->finish(PlayerItemStatus::unknown);
     } else {
         end({Outcome::cancelled, std::nullopt});
     }

@@ -28,6 +28,8 @@ std::shared_ptr<EncryptedMediaSeekWaiter> EncryptedMediaSeekWaiter::seek(
 
 void EncryptedMediaSeekWaiter::finish(bool finished) {
     if (!continuation_) return;
+    // The caller usually drops this waiter from inside the continuation.
+    const auto keep = shared_from_this();
     Completion continuation = std::move(continuation_);
     continuation_ = nullptr;
     continuation(finished);

@@ -83,6 +83,15 @@ void AVPlayerEngine::announce(const std::string& name) {
     if (auto d = delegate()) d->enginePropertyChanged(name);
 }
 
+std::optional<std::string> AVPlayerEngine::metadataValue(const std::string& key) const {
+    std::string lowered = key;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto found = containerMetadata_.find(lowered);
+    if (found == containerMetadata_.end() || found->second.empty()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::string> AVPlayerEngine::currentPath() const {
     if (!currentMedia_) return std::nullopt;
     return currentMedia_->path;
@@ -301,6 +310,7 @@ void AVPlayerEngine::stop() {
     eofReached_ = false;
     videoWidth_ = videoHeight_ = 0;
     trackList_.clear();
+    containerMetadata_.clear();
     selectionByTrackId_.clear();
     audibleGroup_.reset();
     legibleGroup_.reset();
@@ -386,6 +396,7 @@ void AVPlayerEngine::loadAssetMetadata(const std::shared_ptr<media::Asset>& asse
 void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const ItemPtr& item,
                                         Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
+    containerMetadata_ = info ? info->metadata : std::map<std::string, std::string>{};
     if (info && info->duration.isNumeric()) {
         cacheDuration(info->duration);
         publishDurationIfNeeded();

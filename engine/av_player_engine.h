@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void stop() override;
     void shutdown() override;
     std::optional<std::string> currentPath() const override;
+    std::optional<std::string> metadataValue(const std::string& key) const override;
     bool isIdle() const override { return isIdle_; }
     bool eofReached() const override { return eofReached_; }
     std::optional<std::string> loadFailureReason() const override { return loadFailureReason_; }
@@ -420,6 +422,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     double secondarySubPos_ = 100;
     double subScale_ = 1;
     std::optional<std::string> attachedAudioURL_;
+    // The container's tags, keys lower-cased.
+    std::map<std::string, std::string> containerMetadata_;
     std::int64_t cacheForwardBytes_ = 0;
     std::int64_t cacheBackwardBytes_ = 0;
     std::int64_t cacheTimeSeconds_ = 0;

@@ -79,6 +79,12 @@ class PlaybackEngine {
     virtual void shutdown() = 0;
     // The file path of a local file, the URL text of a network resource.
     virtual std::optional<std::string> currentPath() const = 0;
+    // A tag of the current media's container ("title", "album", "artist" …;
+    // keys compare without case); none when it has no such tag.
+    virtual std::optional<std::string> metadataValue(const std::string& key) const {
+        (void)key;
+        return std::nullopt;
+    }
     virtual bool isIdle() const = 0;
     virtual bool eofReached() const = 0;
     // Why the latest load failed, in words for the user ("The file is

@@ -31,6 +31,8 @@ using platform::dispatch::whileAlive;
 
 namespace {
 
+constexpr std::string_view metadataByKeyPrefix = "metadata/by-key/";
+
 // ---- argument parsing
 
 // One C-locale floating-point literal filling the whole text (hexadecimal,
@@ -750,6 +752,10 @@ std::optional<std::string> PlaybackController::engineBackedString(const std::str
         }
         if (const auto path = engine_->currentPath()) return lastPathComponent(*path);
         return std::nullopt;
+    }
+    // The container's own tags, for the music fields of the media controls.
+    if (name.starts_with(metadataByKeyPrefix)) {
+        return engine_->metadataValue(name.substr(metadataByKeyPrefix.size()));
     }
     if (name == "audio-device" || name == "current-ao") return "auto";
     if (name == "loop-file") return engine_->loopFile();

@@ -97,7 +97,12 @@ void PlayerCore::trackListChanged() {
     log("Track list changed", Level::debug);
     getTrackInfo();
     getSelectedTracks();
+    const CurrentMediaIsAudioStatus before = currentMediaIsAudio;
     currentMediaIsAudio = checkCurrentMediaIsAudio();
+    // The media controls took their fields when the file started, before
+    // anyone knew whether it was music: once that is known they get the
+    // music fields (or lose them).
+    if (currentMediaIsAudio != before && isLastActive()) shell().updateNowPlayingInfo(true);
     postNotification(notification_names::mirlTracklistChanged());
 }
 

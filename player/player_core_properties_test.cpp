@@ -227,6 +227,14 @@ TEST_F(PropertyHandlersTest, ATrackListChangeRebuildsTheTracksAndTheAudioDecisio
     EXPECT_TRUE(logged("[d] Track list changed"));
     EXPECT_EQ(player->info().audioTracks.size(), 1u);
     EXPECT_EQ(player->currentMediaIsAudio, PlayerCore::CurrentMediaIsAudioStatus::isAudio);
+    // The media controls learn that it is music, once.
+    const auto titled = [&] {
+        return std::count(shell->transcript.begin(), shell->transcript.end(),
+                          "shell: now playing true");
+    };
+    EXPECT_EQ(titled(), 1);
+    player->trackListChanged();
+    EXPECT_EQ(titled(), 1);
 }
 
 TEST_F(PropertyHandlersTest, SpeedAndSubtitleChangesReachTheWindowAndQuickSettings) {

@@ -136,7 +136,10 @@ std::string PlayerCore::getMediaTitle(bool withExtension) const {
 }
 
 PlayerCore::MusicMetadata PlayerCore::getMusicMetadata() const {
-    return {playback_->getString("media-title").value_or(""),
+    // The title tag when the file has one; the media title is the file's
+    // name, which would hide the song's own title from the media controls.
+    const auto tagged = playback_->getString("metadata/by-key/title");
+    return {tagged && !tagged->empty() ? *tagged : playback_->getString("media-title").value_or(""),
             playback_->getString("metadata/by-key/album").value_or(""),
             playback_->getString("metadata/by-key/artist").value_or("")};
 }

@@ -125,6 +125,11 @@ TEST_F(TrackInfoTest, MusicMetadataMissingPartsAreEmpty) {
     playback->strings["media-title"] = "Song";
     playback->strings["metadata/by-key/artist"] = "Band";
     EXPECT_EQ(player->getMusicMetadata(), (PlayerCore::MusicMetadata{"Song", "", "Band"}));
+    // A title tag wins over the media title, which is only the file's name.
+    playback->strings["metadata/by-key/title"] = "Harbour Lights";
+    EXPECT_EQ(player->getMusicMetadata().title, "Harbour Lights");
+    playback->strings["metadata/by-key/title"] = "";
+    EXPECT_EQ(player->getMusicMetadata().title, "Song");
 }
 
 TEST_F(TrackInfoTest, MediaIsAudioUnlessAVideoTrackIsAPicture) {

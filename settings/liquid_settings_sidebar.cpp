@@ -1,5 +1,6 @@
 #include "settings/liquid_settings_sidebar.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
@@ -36,10 +37,6 @@ QToolButton* rowButton(const QString& title, const QIcon& image) {
     row->setCheckable(true);
     row->setAutoRaise(true);
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->setStyleSheet(
-        "QToolButton { text-align: left; padding: 7px 10px; border-radius: 7px; border: none; }"
-        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"
-        "QToolButton:hover:!checked { background: rgba(128,128,128,40); }");
     return row;
 }
 
@@ -82,7 +79,8 @@ LiquidSettingsSidebar::LiquidSettingsSidebar(SettingsNavModel& model,
             headerFont.setWeight(QFont::DemiBold);
             headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             header->setFont(headerFont);
-            header->setForegroundRole(QPalette::PlaceholderText);
+            // Secondary text that reads on light and dark sidebars alike.
+            header->setStyleSheet("color: #8a8a8a;");
             header->setContentsMargins(14, s > 0 ? 2 : 0, 14, 4);
             rows->addWidget(header);
         }
@@ -113,13 +111,39 @@ LiquidSettingsSidebar::LiquidSettingsSidebar(SettingsNavModel& model,
     privacy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     privacy->setAutoRaise(true);
     privacy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    privacy->setStyleSheet("QToolButton { text-align: left; padding: 8px 12px; border: none; }");
     QObject::connect(privacy, &QToolButton::clicked, this, [onPrivacyCenter] {
         if (onPrivacyCenter) onPrivacyCenter();
     });
     column->addWidget(privacy);
     privacyCenterButton_ = privacy;
+    applyStyle();
     updateSelection();
+}
+
+void LiquidSettingsSidebar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) applyStyle();
+    QWidget::changeEvent(event);
+}
+
+// Style sheets take fixed colours, so the rows are restyled whenever the
+// window's theme changes the palette.
+void LiquidSettingsSidebar::applyStyle() {
+    const QPalette& colors = palette();
+    const QString text = colors.color(QPalette::WindowText).name();
+    const QString rows =
+        QString(
+            "QToolButton { text-align: left; padding: 7px 10px; border-radius: 7px; "
+            "border: none; color: %1; }"
+            "QToolButton:checked { background: %2; color: %3; }"
+            "QToolButton:hover:!checked { background: rgba(128,128,128,40); }")
+            .arg(text, colors.color(QPalette::Highlight).name(),
+                 colors.color(QPalette::HighlightedText).name());
+    for (QAbstractButton* row : rows_) row->setStyleSheet(rows);
+    if (privacyCenterButton_) {
+        privacyCenterButton_->setStyleSheet(
+            QString("QToolButton { text-align: left; padding: 8px 12px; border: none; color: %1; }")
+                .arg(text));
+    }
 }
 
 void LiquidSettingsSidebar::updateSelection() {

@@ -22,7 +22,12 @@ class LiquidSettingsSidebar : public QWidget {
     QAbstractButton* privacyCenterButton() const { return privacyCenterButton_; }
     void updateSelection();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void applyStyle();
+
     SettingsNavModel& model_;
     std::vector<QAbstractButton*> rows_;
     QAbstractButton* privacyCenterButton_ = nullptr;

@@ -100,7 +100,7 @@ void LiquidSettingsWindowController::buildLayout() {
         },
         showPrivacyCenter_);
     sidebar_->setFixedWidth(240);
-    sidebar_->setBackgroundRole(QPalette::AlternateBase);
+    sidebar_->setBackgroundRole(QPalette::Base);
     row->addWidget(sidebar_);
 
     auto* separator = new QFrame();
@@ -145,6 +145,7 @@ void LiquidSettingsWindowController::showPane(std::size_t index) {
     }
     PreferenceViewController* pane = viewControllers_[index].get();
     QWidget* view = pane->view();
+    pane->viewWillAppear();
     layout->addWidget(view);
     view->show();
     currentVC_ = pane;

@@ -67,7 +67,6 @@ void PrefCodecViewController::viewDidLoad() {
         Preference::string(Key::audioLanguage).value_or(""));
     updateGaplessAudioDescription();
     updateToneMappingUI();
-    updateAudioDevicePopUp();
     std::weak_ptr<PrefCodecViewController*> weak = self_;
     driverObservation_ =
         Preference::observe(Key::audioDriverEnableAVFoundation, [weak](const auto&) {

@@ -28,6 +28,8 @@ class PrefCodecViewController : public PreferenceViewController {
     QLineEdit* toneMappingTargetPeakTextField() const { return toneMappingTargetPeakTextField_; }
     QLabel* gaplessAudioDescriptionTextField() const { return gaplessAudioDescriptionTextField_; }
 
+    // The device list follows the active player each time it is shown.
+    void viewWillAppear() override { updateAudioDevicePopUp(); }
     void updateAudioDevicePopUp();
     void audioDeviceAction(int index);
     void preferredLanguageAction();

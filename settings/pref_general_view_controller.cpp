@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "foundation/application_commands.h"
 #include "foundation/logger.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
@@ -65,8 +66,7 @@ PrefGeneralViewController::supportedLanguages() {
     return languages;
 }
 
-PrefGeneralViewController::PrefGeneralViewController(SettingsShellActions actions)
-    : actions_(std::move(actions)) {
+PrefGeneralViewController::PrefGeneralViewController() {
     askRestart = [this] { return showRestartAlert(); };
     startDetached = [](const QString& program) {
         return QProcess::startDetached(program, QStringList());
@@ -105,13 +105,8 @@ QWidget* PrefGeneralViewController::buildPrivacySection() {
         text("preference.incognito_checkbox", "Enable Privacy Mode (no playback history)"));
     privacyCheckBox_->setObjectName(QString::fromStdString(Key::incognitoMode.rawValue));
     privacyCheckBox_->setChecked(Preference::boolValue(Key::incognitoMode));
-    QObject::connect(privacyCheckBox_, &QCheckBox::toggled, [this](bool on) {
-        if (actions_.setPrivacyMode) {
-            actions_.setPrivacyMode(on);
-        } else {
-            Preference::set(Preference::Value(on), Key::incognitoMode);
-        }
-    });
+    QObject::connect(privacyCheckBox_, &QCheckBox::toggled,
+                     [](bool on) { ApplicationCommands::setPrivacyMode(on); });
     section.addRow({}, privacyCheckBox_);
     section.addRow({}, hint(text("preference.incognito_desc",
                                  "While Privacy Mode is on, nothing you play is remembered: no "
@@ -191,8 +186,8 @@ QWidget* PrefGeneralViewController::buildHistorySection() {
                             Key::recordPlaybackHistory));
     recentFilesCheckBox_ = checkBox(text("preference.record_recent_files", "Remember recent files"),
                                     Key::recordRecentFiles);
-    QObject::connect(recentFilesCheckBox_, &QCheckBox::toggled, [this](bool on) {
-        if (!on && actions_.clearRecentDocuments) actions_.clearRecentDocuments();
+    QObject::connect(recentFilesCheckBox_, &QCheckBox::toggled, [](bool on) {
+        if (!on) ApplicationCommands::clearRecentDocuments();
     });
     section.addRow({}, recentFilesCheckBox_);
     section.addRow({}, checkBox(text("preference.track_all_files_in_recent",
@@ -225,10 +220,8 @@ void PrefGeneralViewController::restartApp() {
                            Utility::AlertStyle::critical, window());
         return;
     }
-    auto terminate = actions_.terminate;
-    platform::dispatch::MainQueue::postAfter(std::chrono::milliseconds(500), [terminate] {
-        if (terminate) terminate();
-    });
+    platform::dispatch::MainQueue::postAfter(std::chrono::milliseconds(500),
+                                             [] { ApplicationCommands::terminate(); });
 }
 
 bool PrefGeneralViewController::showRestartAlert() {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "settings/preference_view_controller.h"
-#include "settings/settings_shell_actions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +24,7 @@ class PrefGeneralViewController : public PreferenceViewController {
     };
     static const std::vector<Language>& supportedLanguages();
 
-    explicit PrefGeneralViewController(SettingsShellActions actions);
+    PrefGeneralViewController();
 
     QString preferenceTabTitle() const override;
     QIcon preferenceTabImage() const override;
@@ -58,7 +57,6 @@ class PrefGeneralViewController : public PreferenceViewController {
     QWidget* buildHistorySection();
     bool showRestartAlert();
 
-    SettingsShellActions actions_;
     QWidget* privacySectionView_ = nullptr;
     QWidget* languageSectionView_ = nullptr;
     QWidget* behaviorView_ = nullptr;

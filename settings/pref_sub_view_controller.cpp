@@ -165,7 +165,7 @@ QWidget* PrefSubViewController::buildLiveCaptionSection() {
         "store bearer tokens."));
     footnote->setWordWrap(true);
     QFont small = footnote->font();
-    small.setPointSize(11);
+    small.setPointSizeF(small.pointSizeF() * 0.85);
     footnote->setFont(small);
     footnote->setForegroundRole(QPalette::PlaceholderText);
     section.addRow({}, footnote);

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "controls/osc_toolbar_button.h"
 #include "preferences/preference.h"
@@ -49,10 +50,7 @@ QLineEdit* numberField() {
 
 }  // namespace
 
-PrefUIViewController::PrefUIViewController()
-    : toolbarSettingsSheetController_(std::make_unique<PrefOSCToolbarSettingsSheetController>()) {}
-
-PrefUIViewController::~PrefUIViewController() = default;
+PrefUIViewController::PrefUIViewController() = default;
 
 QString PrefUIViewController::preferenceTabTitle() const {
     return text("preference.ui", "Interface");
@@ -66,7 +64,8 @@ PrefOSCToolbarSettingsSheetController& PrefUIViewController::toolbarSettingsShee
     return *toolbarSettingsSheetController_;
 }
 
-void PrefUIViewController::loadView(QWidget&) {
+void PrefUIViewController::loadView(QWidget& root) {
+    toolbarSettingsSheetController_ = new PrefOSCToolbarSettingsSheetController(&root);
     sections_ = {buildAppearanceSection(), buildWindowSection(),    buildOSCSection(),
                  buildOSDSection(),        buildThumbnailSection(), buildAccessibilitySection()};
 }
@@ -113,8 +112,8 @@ QWidget* PrefUIViewController::buildWindowSection() {
 
     windowPosCheckBox_ = new QCheckBox(text("preference.initial_position", "Initial position:"));
     windowPosBox_ = new QWidget();
-    auto* posRow = new QHBoxLayout(windowPosBox_);
-    posRow->setContentsMargins(0, 0, 0, 0);
+    auto* posRows = new QVBoxLayout(windowPosBox_);
+    posRows->setContentsMargins(0, 0, 0, 0);
     windowPosXAnchorPopUpButton_ = tagged({{text("preference.from_left", "From left"), 0},
                                            {text("preference.from_right", "From right"), 1}});
     windowPosXOffsetTextField_ = numberField();
@@ -123,18 +122,22 @@ QWidget* PrefUIViewController::buildWindowSection() {
                                            {text("preference.from_top", "From top"), 1}});
     windowPosYOffsetTextField_ = numberField();
     windowPosYUnitPopUpButton_ = unitPopUp();
-    for (QWidget* control : {static_cast<QWidget*>(windowPosXAnchorPopUpButton_),
-                             static_cast<QWidget*>(windowPosXOffsetTextField_),
-                             static_cast<QWidget*>(windowPosXUnitPopUpButton_),
-                             static_cast<QWidget*>(windowPosYAnchorPopUpButton_),
-                             static_cast<QWidget*>(windowPosYOffsetTextField_),
-                             static_cast<QWidget*>(windowPosYUnitPopUpButton_)}) {
-        posRow->addWidget(control);
-    }
+    auto addPositionRow = [posRows](QComboBox* anchor, QLineEdit* offset, QComboBox* unit) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(anchor);
+        row->addWidget(offset);
+        row->addWidget(unit);
+        row->addStretch(1);
+        posRows->addLayout(row);
+    };
+    addPositionRow(windowPosXAnchorPopUpButton_, windowPosXOffsetTextField_,
+                   windowPosXUnitPopUpButton_);
+    addPositionRow(windowPosYAnchorPopUpButton_, windowPosYOffsetTextField_,
+                   windowPosYUnitPopUpButton_);
     auto* posLine = new QWidget();
     auto* posLineRow = new QHBoxLayout(posLine);
     posLineRow->setContentsMargins(0, 0, 0, 0);
-    posLineRow->addWidget(windowPosCheckBox_);
+    posLineRow->addWidget(windowPosCheckBox_, 0, Qt::AlignTop);
     posLineRow->addWidget(windowPosBox_);
     section.addRow({}, posLine);
 
@@ -264,8 +267,8 @@ QWidget* PrefUIViewController::buildAccessibilitySection() {
     auto* help = new QToolButton();
     help->setText("?");
     QObject::connect(help, &QToolButton::clicked, [] {
-        QDesktopServices::openUrl(QUrl(
-            "https://developer.apple.com/design/human-interface-guidelines/accessibility#Motion"));
+        QDesktopServices::openUrl(
+            QUrl("https://www.w3.org/WAI/WCAG21/Understanding/animation-from-interactions"));
     });
     row->addWidget(help);
     section.addRow({}, line);
@@ -307,7 +310,6 @@ void PrefUIViewController::customizeOSCToolbarAction() {
     sheet.currentButtonTypes = ToolbarItemsModel::storedButtons();
     sheet.initItems();
     if (!window()) return;
-    sheet.setParent(window(), Qt::Sheet | Qt::Dialog);
     QObject::disconnect(&sheet, &QDialog::finished, nullptr, nullptr);
     QObject::connect(&sheet, &QDialog::finished,
                      [this](int result) { toolbarSheetEnded(result == QDialog::Accepted); });

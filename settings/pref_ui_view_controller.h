@@ -22,7 +22,6 @@ class PrefOSCToolbarSettingsSheetController;
 class PrefUIViewController : public PreferenceViewController {
   public:
     PrefUIViewController();
-    ~PrefUIViewController() override;
 
     QString preferenceTabTitle() const override;
     QIcon preferenceTabImage() const override;
@@ -35,6 +34,7 @@ class PrefUIViewController : public PreferenceViewController {
     void customizeOSCToolbarAction();
     // Stores the sheet's list when it ended with OK.
     void toolbarSheetEnded(bool ok);
+    // Made with the pane's view.
     PrefOSCToolbarSettingsSheetController& toolbarSettingsSheet();
     std::vector<QWidget*> toolbarPreview() const;
     QButtonGroup* resizeTimingGroup() const { return resizeTimingGroup_; }
@@ -58,7 +58,8 @@ class PrefUIViewController : public PreferenceViewController {
     void setupResizingRelatedControls();
     void enableGeometryBoxes();
 
-    std::unique_ptr<PrefOSCToolbarSettingsSheetController> toolbarSettingsSheetController_;
+    // A child of the pane's view, so it goes with it.
+    PrefOSCToolbarSettingsSheetController* toolbarSettingsSheetController_ = nullptr;
     std::vector<QWidget*> sections_;
     QLabel* oscPreviewImageView_ = nullptr;
     QComboBox* oscPositionPopupButton_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/application_commands.h"
 #include "foundation/cache_manager.h"
 #include "foundation/floating_point_byte_count_formatter.h"
 #include "foundation/ui/utility_alerts.h"
@@ -31,8 +32,7 @@ QLabel* confirmation(const QString& body) {
 
 }  // namespace
 
-PrefUtilsViewController::PrefUtilsViewController(SettingsShellActions actions)
-    : actions_(std::move(actions)) {
+PrefUtilsViewController::PrefUtilsViewController() {
     ask = [this](const std::string& key, std::function<void(bool)> answered) {
         Utility::quickAskPanel(
             key, std::nullopt, std::nullopt, std::nullopt, std::nullopt, window(),
@@ -199,7 +199,7 @@ void PrefUtilsViewController::clearWatchLaterBtnAction() {
 void PrefUtilsViewController::clearHistoryBtnAction() {
     ask("clear_history", [this](bool ok) {
         if (!ok) return;
-        if (actions_.clearPlaybackIdentityMetadata) actions_.clearPlaybackIdentityMetadata();
+        ApplicationCommands::clearPlaybackIdentityMetadata();
         whenCleared(PrivacyDataCleaner::Categories::history, playHistoryClearedLabel_);
     });
 }

@@ -9,7 +9,6 @@
 
 #include "settings/default_application_registrar.h"
 #include "settings/preference_view_controller.h"
-#include "settings/settings_shell_actions.h"
 
 class QCheckBox;
 class QDialog;
@@ -22,7 +21,7 @@ namespace mirl {
 // (whose size it shows) after asking.
 class PrefUtilsViewController : public PreferenceViewController {
   public:
-    explicit PrefUtilsViewController(SettingsShellActions actions);
+    PrefUtilsViewController();
     ~PrefUtilsViewController() override;
 
     QString preferenceTabTitle() const override;
@@ -63,7 +62,6 @@ class PrefUtilsViewController : public PreferenceViewController {
     void whenCleared(std::uint8_t categories, QLabel* label);
     void joinWorker();
 
-    SettingsShellActions actions_;
     QWidget* sectionDefaultAppView_ = nullptr;
     QWidget* sectionClearCacheView_ = nullptr;
     QDialog* setAsDefaultSheet_ = nullptr;

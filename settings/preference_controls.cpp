@@ -131,7 +131,9 @@ QLabel* Section::addRow(const QString& label, QWidget* control) {
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid_->addWidget(caption, row_, 0);
     }
-    grid_->addWidget(control, row_, 1, Qt::AlignLeft);
+    // Wrapping text takes the whole column; other controls keep their size.
+    auto* text = qobject_cast<QLabel*>(control);
+    grid_->addWidget(control, row_, 1, text && text->wordWrap() ? Qt::Alignment() : Qt::AlignLeft);
     ++row_;
     return caption;
 }

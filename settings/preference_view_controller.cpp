@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSlider>
 #include <QStyle>
 #include <QTableView>
@@ -37,6 +38,19 @@ QString themeIconName(const QString& symbol) {
 }
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+
+// A section's rounded card; its colours follow the palette it is drawn in.
+class SectionCard : public QFrame {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = isDark(palette());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15), 1));
+        painter.setBrush(dark ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 140));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
 
 }  // namespace
 
@@ -91,14 +105,8 @@ void PreferenceViewController::viewDidLoad() {
 }
 
 QFrame* PreferenceViewController::wrapInSectionCard(QWidget* section) {
-    auto* card = new QFrame();
+    auto* card = new SectionCard();
     card->setObjectName("PreferenceSectionCard");
-    const bool dark = isDark(section->palette());
-    card->setStyleSheet(
-        QString("QFrame#PreferenceSectionCard { border-radius: 10px; border: 1px solid %1; "
-                "background: %2; }")
-            .arg(dark ? "rgba(255,255,255,20)" : "rgba(0,0,0,15)",
-                 dark ? "rgba(255,255,255,10)" : "rgba(255,255,255,140)"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(section);
@@ -109,10 +117,9 @@ void PreferenceViewController::styleSubviews(QWidget* view) {
     if (auto* field = qobject_cast<QLineEdit*>(view); field && !field->isReadOnly()) {
         field->setFocusPolicy(Qt::StrongFocus);
     } else if (auto* label = qobject_cast<QLabel*>(view)) {
+        // A role, not a colour, so the label follows the window's theme.
         if (label->font().bold() || label->font().pointSizeF() > 13) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, palette.color(QPalette::Text));
-            label->setPalette(palette);
+            label->setForegroundRole(QPalette::Text);
         }
     } else if (qobject_cast<QTableView*>(view) || qobject_cast<QAbstractButton*>(view) ||
                qobject_cast<QComboBox*>(view) || qobject_cast<QSlider*>(view)) {

@@ -38,6 +38,11 @@ class PreferenceViewController : public QObject, public PreferenceWindowEmbeddab
     // Runs once the sections sit in their cards; call the base first.
     virtual void viewDidLoad();
 
+  public:
+    // Runs each time the window is about to show the pane.
+    virtual void viewWillAppear() {}
+
+  protected:
     // The widget the pane's dialogs are shown on.
     QWidget* window() const;
 

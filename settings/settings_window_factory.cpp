@@ -1,5 +1,6 @@
 #include "settings/settings_window_factory.h"
 
+#include "foundation/application_commands.h"
 #include "foundation/localization.h"
 #include "key-bindings/ui/pref_key_binding_view_controller.h"
 #include "settings/pref_codec_view_controller.h"
@@ -53,21 +54,20 @@ void registerSettingsStrings() {
 
 }  // namespace
 
-std::unique_ptr<LiquidSettingsWindowController> makeSettingsWindowController(
-    SettingsShellActions actions) {
+std::unique_ptr<LiquidSettingsWindowController> makeSettingsWindowController() {
     static const bool registered = (registerSettingsStrings(), true);
     (void)registered;
     std::vector<std::unique_ptr<PreferenceViewController>> panes;
-    panes.push_back(std::make_unique<PrefGeneralViewController>(actions));
+    panes.push_back(std::make_unique<PrefGeneralViewController>());
     panes.push_back(std::make_unique<PrefUIViewController>());
     panes.push_back(std::make_unique<PrefCodecViewController>());
     panes.push_back(std::make_unique<PrefSubViewController>());
     panes.push_back(std::make_unique<PrefNetworkViewController>());
     panes.push_back(std::make_unique<PrefControlViewController>());
     panes.push_back(std::make_unique<PrefKeyBindingViewController>());
-    panes.push_back(std::make_unique<PrefUtilsViewController>(actions));
-    return std::make_unique<LiquidSettingsWindowController>(std::move(panes),
-                                                            actions.showPrivacyCenter);
+    panes.push_back(std::make_unique<PrefUtilsViewController>());
+    return std::make_unique<LiquidSettingsWindowController>(
+        std::move(panes), [] { ApplicationCommands::showPrivacyCenter(); });
 }
 
 }  // namespace mirl

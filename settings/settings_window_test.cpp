@@ -2,12 +2,15 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,16 +20,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
+#include "foundation/application_commands.h"
 #include "foundation/ui/foundation_ui_test_support.h"
 #include "key-bindings/ui/key_record_view.h"
 #include "key-bindings/ui/key_record_view_controller.h"
 #include "key-bindings/ui/pref_key_binding_view_controller.h"
 #include "key-bindings/ui/rule_editor_row.h"
 #include "player/testing/player_core_test_support.h"
+#include "settings/default_application_registrar.h"
 #include "settings/liquid_settings_sidebar.h"
 #include "settings/pref_codec_view_controller.h"
 #include "settings/pref_general_view_controller.h"
+#include "settings/pref_osc_toolbar_settings_sheet_controller.h"
 #include "settings/pref_sub_view_controller.h"
 #include "settings/pref_ui_view_controller.h"
 #include "settings/pref_utils_view_controller.h"
@@ -57,7 +64,7 @@ class SettingsWindowTest : public testing::FirstPlayerTest {
         ::setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (scratch_ / "config").c_str(), 1);
         FirstPlayerTest::SetUp();
-        settings_ = makeSettingsWindowController({});
+        settings_ = makeSettingsWindowController();
     }
     void TearDown() override {
         settings_.reset();
@@ -151,6 +158,155 @@ TEST_F(SettingsWindowTest, ChangesReachTheStoreAndTheRunningPlayer) {
     codec.toneMappingTargetPeakAction();
     EXPECT_EQ(Preference::integer(Preference::Key::toneMappingTargetPeak), 400);
     EXPECT_GE(codec.audioDevicePopUp()->count(), 1);
+}
+
+TEST_F(SettingsWindowTest, ShellCommandsFromThePanes) {
+    std::vector<std::string> commands;
+    ApplicationCommands::Commands recorded;
+    recorded.setPrivacyMode = [&](bool on) {
+        commands.push_back(on ? "privacy on" : "privacy off");
+    };
+    recorded.clearPlaybackIdentityMetadata = [&] { commands.push_back("forget last played"); };
+    recorded.clearRecentDocuments = [&] { commands.push_back("clear recent"); };
+    recorded.showPrivacyCenter = [&] { commands.push_back("privacy center"); };
+    ApplicationCommands::install(std::move(recorded));
+    auto& general = pane<PrefGeneralViewController>(0);
+    const bool privacy = general.privacyCheckBox()->isChecked();
+    general.privacyCheckBox()->click();
+    general.privacyCheckBox()->click();
+    general.recentFilesCheckBox()->setChecked(true);
+    general.recentFilesCheckBox()->setChecked(false);  // switching off clears
+    general.recentFilesCheckBox()->setChecked(true);   // switching on clears nothing
+    settings_->sidebar().privacyCenterButton()->click();
+    EXPECT_EQ(settings_->navModel().selected(), 0u);
+
+    auto& utilities = pane<PrefUtilsViewController>(7);
+    std::vector<std::string> asked;
+    utilities.ask = [&asked](const std::string& key, std::function<void(bool)> answered) {
+        asked.push_back(key);
+        answered(key != "clear_cache");  // the cache question is cancelled
+    };
+    utilities.clearHistoryBtnAction();
+    utilities.clearCacheBtnAction();
+    EXPECT_EQ(asked, (std::vector<std::string>{"clear_history", "clear_cache"}));
+    ApplicationCommands::uninstall();
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{privacy ? "privacy off" : "privacy on",
+                                        privacy ? "privacy on" : "privacy off", "clear recent",
+                                        "privacy center", "forget last played"}));
+    // The history label shows once the cleaner has finished.
+    for (int turn = 0; turn < 200 && utilities.playHistoryClearedLabel()->isHidden(); ++turn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settle();
+    }
+    EXPECT_FALSE(utilities.playHistoryClearedLabel()->isHidden());
+    EXPECT_TRUE(utilities.savedPlaybackProgressClearedLabel()->isHidden());
+}
+
+TEST_F(SettingsWindowTest, DefaultPlayerForVideoThroughXdgMime) {
+    // xdg-mime names a default only when its program can be found.
+    fs::create_directories(scratch_ / "data" / "applications");
+    std::ofstream(scratch_ / "data" / "applications" / DefaultApplicationRegistrar::desktopFileName)
+        << "[Desktop Entry]\nType=Application\nName=MirlPlay\nExec=true %U\nMimeType=video/mp4;\n";
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    ::unsetenv("DESKTOP_SESSION");
+    settings_->showWindow();
+    auto& utilities = pane<PrefUtilsViewController>(7);
+    utilities.setMirlAsDefaultAction();
+    EXPECT_TRUE(utilities.setAsDefaultSheet()->isVisible());
+    utilities.setAsDefaultAudioCheckBox()->setChecked(false);
+    utilities.setAsDefaultOKBtnAction();
+    EXPECT_FALSE(utilities.setAsDefaultSheet()->isVisible());
+
+    QProcess query;
+    query.start("xdg-mime", {"query", "default", "video/mp4"});
+    ASSERT_TRUE(query.waitForFinished(30000));
+    EXPECT_EQ(query.readAllStandardOutput().trimmed().toStdString(),
+              DefaultApplicationRegistrar::desktopFileName);
+    const auto types = DefaultApplicationRegistrar::mimeTypes(true, false);
+    const QString counts = QString("of %1 file types (0 could not be set)").arg(types.size());
+    bool shown = false;
+    for (auto* alert : settings_->window()->findChildren<QMessageBox*>()) {
+        shown =
+            shown || alert->informativeText().contains(counts) || alert->text().contains(counts);
+    }
+    EXPECT_TRUE(shown) << counts.toStdString();
+}
+
+TEST_F(SettingsWindowTest, InterfacePaneGeometryResizeTimingAndToolbar) {
+    using Key = Preference::Key;
+    Preference::set(Preference::Value("800x600"), Key::initialWindowSizePosition);
+    Preference::set(Preference::Value(std::int64_t{7}), Key::resizeWindowTiming);
+    auto& ui = pane<PrefUIViewController>(1);
+    // The height is shown; storing untouched keeps the width behind it.
+    EXPECT_TRUE(ui.geometryFields().sizeIsHeight);
+    EXPECT_EQ(ui.geometryFields().sizeValue, "600");
+    ui.updateGeometryValue();
+    EXPECT_EQ(Preference::string(Key::initialWindowSizePosition),
+              std::optional<std::string>("800x600"));
+    EXPECT_EQ(ui.resizeTimingGroup()->checkedId(), 1);
+    ui.resizeTimingGroup()->button(2)->click();
+    EXPECT_EQ(Preference::integer(Key::resizeWindowTiming), 2);
+
+    auto& sheet = ui.toolbarSettingsSheet();
+    sheet.currentButtonTypes = {ToolbarItemsModel::Button::fullScreen,
+                                ToolbarItemsModel::Button::settings};
+    ui.toolbarSheetEnded(false);
+    EXPECT_EQ(ToolbarItemsModel::storedButtons(),
+              std::vector<ToolbarItemsModel::Button>{ToolbarItemsModel::Button::settings});
+    ui.toolbarSheetEnded(true);
+    EXPECT_EQ(Preference::value(Key::controlBarToolbarButtons)->toIntegerArray(),
+              (std::vector<std::int64_t>{2, 0}));
+    EXPECT_EQ(ui.toolbarPreview().size(), 2u);
+}
+
+TEST_F(SettingsWindowTest, AudioDevicesKeepTheChosenOneVisible) {
+    using Key = Preference::Key;
+    auto devices = [](const std::vector<std::pair<std::string, std::string>>& entries) {
+        testing::DeviceList list;
+        for (const auto& [name, description] : entries) {
+            list.push_back({{"name", name}, {"description", description}});
+        }
+        return list;
+    };
+    auto titles = [](QComboBox* popUp) {
+        std::vector<std::string> shown;
+        for (int index = 0; index < popUp->count(); ++index) {
+            shown.push_back(popUp->itemText(index).toStdString());
+        }
+        return shown;
+    };
+    playback->nodes["audio-device-list"] = devices({{"auto", "Auto"}});
+    auto& codec = pane<PrefCodecViewController>(2);
+    EXPECT_EQ(titles(codec.audioDevicePopUp()), std::vector<std::string>{"[Auto] auto"});
+
+    Preference::set(Preference::Value("coreaudio/desk"), Key::audioDevice);
+    Preference::set(Preference::Value("Desk"), Key::audioDeviceDesc);
+    codec.updateAudioDevicePopUp();
+    EXPECT_EQ(titles(codec.audioDevicePopUp()),
+              (std::vector<std::string>{"[Auto] auto", "[Desk (missing)] coreaudio/desk"}));
+    EXPECT_EQ(codec.audioDevicePopUp()->currentIndex(), 1);
+
+    // The other driver reports the same device: it is carried over.
+    playback->nodes["audio-device-list"] =
+        devices({{"auto", "Auto"}, {"avfoundation/desk", "Desk"}});
+    Preference::set(Preference::Value(true), Key::audioDriverEnableAVFoundation);
+    settle();
+    EXPECT_EQ(codec.audioDevicePopUp()->currentText(), "[Desk] avfoundation/desk");
+    EXPECT_EQ(Preference::string(Key::audioDevice),
+              std::optional<std::string>("avfoundation/desk"));
+
+    codec.audioDeviceAction(0);
+    EXPECT_EQ(Preference::string(Key::audioDevice), std::optional<std::string>("auto"));
+    EXPECT_EQ(Preference::string(Key::audioDeviceDesc), std::optional<std::string>("Auto"));
+
+    // Target peaks outside 0 and 10...10000 are refused and the field restored.
+    for (const char* typed : {"5", "10001", "-1"}) {
+        codec.toneMappingTargetPeakTextField()->setText(typed);
+        codec.toneMappingTargetPeakAction();
+        EXPECT_EQ(Preference::integer(Key::toneMappingTargetPeak), 0) << typed;
+        EXPECT_EQ(codec.toneMappingTargetPeakTextField()->text(), "0");
+    }
 }
 
 TEST_F(SettingsWindowTest, LanguageChangeAndAFailedRelaunch) {

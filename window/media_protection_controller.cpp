@@ -358,8 +358,9 @@ void MediaProtectionController::resetMediaProtectionControls() {
 }
 
 bool MediaProtectionController::cancelCurrentMediaProtection() {
-    if (protection_) return protection_->cancel();
-    if (restoration_) return restoration_->cancel();
+    // A job may end inside its cancel(), and its end lets go of it here.
+    if (const auto job = protection_) return job->cancel();
+    if (const auto job = restoration_) return job->cancel();
     return false;
 }
 

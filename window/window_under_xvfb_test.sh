@@ -5,11 +5,13 @@
 # the faded controls come back when the pointer moves inside the window;
 # Ctrl+f and a double click fill the screen; Escape goes back to the window.
 #   window_under_xvfb_test.sh MIRLPLAY SCRATCH
-# Skipped (77) where Xvfb, openbox, xdotool or ImageMagick are missing.
+# The window asks the manager to keep the video's aspect on resizes.
+# Skipped (77) where Xvfb, openbox, xdotool, xprop or ImageMagick are
+# missing.
 set -euo pipefail
 app=${1:?usage: window_under_xvfb_test.sh MIRLPLAY SCRATCH}
 scratch=${2:?usage: window_under_xvfb_test.sh MIRLPLAY SCRATCH}
-for tool in Xvfb openbox xdotool import compare; do
+for tool in Xvfb openbox xdotool import compare xprop; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
@@ -71,6 +73,8 @@ window=$(window_id)
 wait_for 20 size_is 640x360 || fail "the window is not at the video's size of 640x360"
 xdotool windowactivate --sync "$window" || true
 sleep 1
+xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum aspect ratio: 640/360" ||
+  fail "the window does not ask to keep the video's aspect"
 
 # The picture: the middle of the window is not black.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -123,4 +127,6 @@ xdotool mousemove $((X + 320)) $((Y + 180)) click --repeat 2 --delay 60 1
 wait_for 20 size_is 1280x800 || fail "a double click did not fill the screen"
 xdotool key Escape
 wait_for 20 size_is 640x360 || fail "Escape did not bring the window back after the double click"
+aspect_kept() { xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum aspect ratio: 640/360"; }
+wait_for 10 aspect_kept || fail "the window lost its aspect after full screen"
 echo "PASS"

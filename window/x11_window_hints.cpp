@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -73,7 +74,7 @@ constexpr std::size_t kMinAspect = 11, kMaxAspect = 13;
 void X11WindowHints::setAspectRatio(QWidget& window, int width, int height) {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection || width <= 0 || height <= 0) return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
     std::array<std::uint32_t, kSizeHintFields> hints{};
     const xcb_get_property_cookie_t cookie = xcb_get_property(
         connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, kSizeHintFields);
@@ -97,7 +98,7 @@ void X11WindowHints::setAspectRatio(QWidget& window, int width, int height) {
 void X11WindowHints::setSticky(QWidget& window, bool sticky) {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection || !window.isVisible()) return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
     constexpr std::uint32_t remove = 0, add = 1;
     sendToManager(connection, id, atom(connection, "_NET_WM_STATE"), sticky ? add : remove,
                   atom(connection, "_NET_WM_STATE_STICKY"));

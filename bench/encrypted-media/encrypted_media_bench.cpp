@@ -26,6 +26,7 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/mapped_output_file.h"
+#include "platform/crypto/chacha_poly.h"
 
 namespace fs = std::filesystem;
 namespace format = mirl::EncryptedMediaFormat;
@@ -285,6 +286,19 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     // read from the page cache; each offset is read from both, one after
     // the other.
     const int fd = ::open(plain.c_str(), O_RDONLY);
+    // The same work done plainly, beside each read: one chunk read from the
+    // container file and one 1 MiB AEAD open of a sealed buffer, into
+    // buffers reused every time. Its tail is measured under the same load.
+    const int sealedFd = ::open(sealed.c_str(), O_RDONLY);
+    const std::uint32_t chunkSize = reader->chunkSize();
+    // Whole chunks only: the last one may be short.
+    const std::uint64_t chunks = std::max<std::uint64_t>(2, bytes / chunkSize);
+    mirl::platform::crypto::ChaChaPoly aead;
+    const std::vector<std::uint8_t> aeadKey(32, 7), aeadNonce(12, 1);
+    std::vector<std::uint8_t> chunkRead(std::size_t{chunkSize} + 16),
+        aeadPlain(std::size_t{1} << 20), aeadSealed(aeadPlain.size()), aeadTag(16);
+    aead.seal(aeadKey, aeadNonce, {}, aeadPlain, aeadSealed, aeadTag);
+    std::vector<double> plainChunks;
     constexpr std::int64_t piece = 64 * 1024;
     std::mt19937_64 generator(3);
     std::uniform_int_distribution<std::uint64_t> offsets(0, bytes - piece);
@@ -301,12 +315,21 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
         ours.push_back(secondsSince(start));
         // A read that crossed into a chunk not cached read and authenticated it.
         if (reader->cacheMissCount() == missesBefore + 1) misses.push_back(ours.back());
+        start = Clock::now();
+        format::readExactlyAt(
+            sealedFd,
+            format::chunkPhysicalOffset(
+                static_cast<std::uint32_t>(offset / chunkSize % (chunks - 1)), chunkSize),
+            chunkRead);
+        if (!aead.open(aeadKey, aeadNonce, {}, aeadSealed, aeadTag, aeadPlain)) break;
+        plainChunks.push_back(secondsSince(start));
         if (!std::equal(bytesRead.begin(), bytesRead.end(), buffer.begin())) {
             std::printf("  MISMATCH at %llu\n", static_cast<unsigned long long>(offset));
             break;
         }
     }
     ::close(fd);
+    ::close(sealedFd);
     std::printf("random reads: %zu reads read and authenticated %llu chunks\n", ours.size(),
                 static_cast<unsigned long long>(reader->cacheMissCount()));
     const double p99 = percentile(ours, 0.99), p99Plain = percentile(reference, 0.99);
@@ -325,6 +348,13 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
             "(%.0f us; target p99 <= 1.20 %s)\n",
             misses.size(), percentile(misses, 0.5) / chunkSeconds, missP99, chunkSeconds * 1e6,
             missP99 <= 1.2 ? "met" : "MISSED");
+        const double sideBySide = percentile(misses, 0.99) / percentile(plainChunks, 0.99);
+        std::printf(
+            "  against one chunk read plus a 1 MiB AEAD open beside each read: p50 %.0f us, p99 "
+            "%.0f us; miss p50 %.2fx, p99 %.2fx (target p99 <= 1.20 %s)\n",
+            percentile(plainChunks, 0.5) * 1e6, percentile(plainChunks, 0.99) * 1e6,
+            percentile(misses, 0.5) / percentile(plainChunks, 0.5), sideBySide,
+            sideBySide <= 1.2 ? "met" : "MISSED");
     }
     fs::remove(plain);
     fs::remove(sealed);

@@ -53,9 +53,9 @@ KeyRecordViewController::KeyRecordViewController(QWidget* parent) : QWidget(pare
     mediaRow->setContentsMargins(0, 0, 0, 0);
     mediaKeys_ = new QButtonGroup(this);
     const std::pair<QString, int> mediaButtons[] = {
-        {text("keymapping.media_play", "▶︎ Play"), 0},
-        {text("keymapping.media_prev", "⏮ Previous"), 1},
-        {text("keymapping.media_next", "⏭ Next"), 2}};
+        {text("keymapping.media_play", "Play"), 0},
+        {text("keymapping.media_prev", "Previous"), 1},
+        {text("keymapping.media_next", "Next"), 2}};
     for (const auto& [title, tag] : mediaButtons) {
         auto* button = new QPushButton(title);
         mediaKeys_->addButton(button, tag);

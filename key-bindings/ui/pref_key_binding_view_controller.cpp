@@ -123,7 +123,8 @@ void PrefKeyBindingViewController::loadView(QWidget& root) {
     configs->addLayout(fileButtons);
     auto* moreButtons = new QHBoxLayout();
     auto* importButton = button(text("keymapping.import", "Import…"));
-    showConfFileBtn_ = button(text("keymapping.reveal", "Show in File Manager"));
+    showConfFileBtn_ = button(text("keymapping.reveal", "Show File"));
+    showConfFileBtn_->setToolTip(text("keymapping.reveal_tooltip", "Show in File Manager"));
     moreButtons->addWidget(importButton);
     moreButtons->addWidget(showConfFileBtn_);
     configs->addLayout(moreButtons);
@@ -147,6 +148,8 @@ void PrefKeyBindingViewController::loadView(QWidget& root) {
     auto* bindingButtons = new QHBoxLayout();
     addKmBtn_ = button("+", text("keymapping.add", "Add key binding"));
     removeKmBtn_ = button("−", text("keymapping.remove", "Remove key binding"));
+    addKmBtn_->setFixedWidth(32);
+    removeKmBtn_->setFixedWidth(32);
     bindingButtons->addWidget(addKmBtn_);
     bindingButtons->addWidget(removeKmBtn_);
     bindingButtons->addStretch(1);
@@ -154,6 +157,7 @@ void PrefKeyBindingViewController::loadView(QWidget& root) {
         text("keymapping.display_raw", "Show raw values"), Key::displayKeyBindingRawValues);
     bindingButtons->addWidget(rawValues);
     auto* help = button("?");
+    help->setFixedWidth(32);
     bindingButtons->addWidget(help);
     bindings->addLayout(bindingButtons);
     lists->addLayout(bindings, 2);
