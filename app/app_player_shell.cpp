@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/encrypted_media_unlock.h"
+#include "app/open_url_window.h"
 #include "app/playable_file_listing.h"
 #include "app/qt_encrypted_media_unlock_prompts.h"
 #include "engine/av_player_engine.h"
@@ -123,8 +124,16 @@ void AppPlayerShell::presentWelcomeForPrivacyIfNeeded() {
 }
 
 void AppPlayerShell::showLoadingScreen(PlayerCore& player) {
-    // The Open URL panel does not exist yet; the log says what it would show.
     player.log("Loading network media", Logger::Level::debug);
+    OpenURLWindow::shared().showLoadingScreen(player);
+}
+
+void AppPlayerShell::openURLPanelFailedToLoad() {
+    if (OpenURLWindow::exists()) OpenURLWindow::shared().failedToLoadURL();
+}
+
+void AppPlayerShell::closeOpenURLWindow() {
+    if (OpenURLWindow::exists()) OpenURLWindow::shared().closeWindow();
 }
 
 void AppPlayerShell::addPlaybackHistory(const MediaURL& url, double duration) {

@@ -82,7 +82,8 @@ class AppPlayerShell final : public PlayerShell {
     bool liveCaptionsEnabled() const override;
 
     bool isOpenURLPanelVisible() const override { return false; }
-    void openURLPanelFailedToLoad() override {}
+    void openURLPanelFailedToLoad() override;
+    void closeOpenURLWindow() override;
     void reportPlaybackHandoffFailed() override {}
     void showAlert(const std::string& key) override;
     void showAlert(const std::string& key, const std::string& detail) override;

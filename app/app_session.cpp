@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/open_url_window.h"
 #include "app/open_url_window_controller.h"
 #include "app/url_scheme_request.h"
 #include "foundation/application_commands.h"
@@ -135,7 +136,7 @@ void AppSession::installApplicationCommands() {
             [this] {
                 if (onOpenFilePanel) onOpenFilePanel();
             },
-        .openURL = [](bool) { Logger::log("The Open URL panel is not available", Level::warning); },
+        .openURL = [](bool alternative) { OpenURLWindow::shared().showForMenu(alternative); },
         .terminate = [this] { quit(0); },
     });
 }

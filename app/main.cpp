@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "app/app_session.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
+#include "app/open_url_window.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
@@ -116,6 +118,9 @@ int main(int argc, char* argv[]) {
     const bool singleInstance = handsOverToARunningInstance(arguments);
     if (singleInstance && mirl::SingleInstance::forward({currentFolder(), arguments})) return 0;
 
+    // A write past the user's file-size limit fails with an error the save
+    // reports, instead of the signal ending the application.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
@@ -180,6 +185,7 @@ int main(int argc, char* argv[]) {
     mpris.start();
     session.openArguments(arguments);
     const int status = QApplication::exec();
+    mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);
     mirl::RemoteCommandController::shared().setTargetProvider(nullptr);

@@ -12,10 +12,13 @@
 #include "foundation/logger.h"
 #include "foundation/subtitle_encodings.h"
 #include "foundation/url.h"
+#include "controls/player_controls_model.h"
+#include "network-media/stream_save_state.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 #include "window/main_window_controller.h"
+#include "window/media_protection_controller.h"
 
 namespace mirl {
 
@@ -215,6 +218,10 @@ void MenuController::bindMenuItems() {
     file->addSeparator();
     addItem(file, "showCurrentFileInFinder", "Show in File Manager");
     addItem(file, "deleteCurrentFile", "Move to Trash");
+    file->addSeparator();
+    addItem(file, "protectCurrentMedia", "Encrypt Current Video…");
+    addItem(file, "restoreCurrentMedia", "Restore Video…");
+    addItem(file, "saveStream", "Save Video…");
 
     QMenu* playback = addMenu("playbackMenu", "Playback");
     addItem(playback, "pause", localized("menu.pause", "Pause"));
@@ -388,6 +395,13 @@ void MenuController::bindMenuItems() {
         setWindowAction(outlet, [](W& window, const MenuOperand& operand) {
             window.menuChangeWindowSize(operand.tag);
         });
+    setWindowAction("protectCurrentMedia", [](W& window, const MenuOperand&) {
+        window.mediaProtection().startCurrentMediaProtection();
+    });
+    setWindowAction("restoreCurrentMedia", [](W& window, const MenuOperand&) {
+        window.mediaProtection().startCurrentMediaRestoration();
+    });
+    setWindowAction("saveStream", [](W& window, const MenuOperand&) { window.toggleStreamSave(); });
     setWindowAction("fullScreen",
                     [](W& window, const MenuOperand&) { window.toggleWindowFullScreen(); });
     setWindowAction("alwaysOnTop", [](W& window, const MenuOperand&) {
@@ -480,6 +494,19 @@ void MenuController::updateEnabledState() {
     const bool local = handler.hasCurrentLocalFile();
     item("showCurrentFileInFinder")->setEnabled(!isDisabled_ && local);
     item("deleteCurrentFile")->setEnabled(!isDisabled_ && local);
+    // A protection or restoration already under way takes no second one.
+    MainWindowController* window = app_.windowOf ? app_.windowOf(player) : nullptr;
+    const bool idleJobs = window && window->controlBar() &&
+                          !window->mediaProtection().isJobRunning() &&
+                          !window->mediaProtection().operationKind();
+    item("protectCurrentMedia")
+        ->setEnabled(!isDisabled_ && idleJobs && player.canProtectCurrentMedia());
+    item("restoreCurrentMedia")
+        ->setEnabled(!isDisabled_ && idleJobs && player.canRestoreCurrentMedia());
+    item("saveStream")
+        ->setEnabled(!isDisabled_ && window && window->controlBar() &&
+                     window->controlBar()->model().saveState().kind() !=
+                         StreamSaveState::Kind::unavailable);
 }
 
 void MenuController::updateOpenMenuItems() {

@@ -152,6 +152,9 @@ TEST_F(MenuControllerTest, ItemsFollowThePlayersState) {
     menus->menuWillOpen(menus->menu("fileMenu"));
     EXPECT_FALSE(item("showCurrentFileInFinder")->isEnabled());
     EXPECT_FALSE(item("deleteCurrentFile")->isEnabled());
+    // No player window: nothing to protect, restore or save.
+    EXPECT_FALSE(item("protectCurrentMedia")->isEnabled());
+    EXPECT_FALSE(item("saveStream")->isEnabled());
 
     player->info().setState(PlayerState::paused);
     player->info().isMuted = true;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "foundation/url.h"
+#include "app/url_user_info.h"
 
 namespace mirl {
 
@@ -34,15 +34,7 @@ std::string statusText(PlaybackState state, bool hasEntry) {
 }  // namespace
 
 std::string MprisPlayerModel::withoutUserInfo(const std::string& url) {
-    const std::optional<URL> parsed = URL::parse(url);
-    if (!parsed || (!parsed->user() && !parsed->password())) return url;
-    const std::size_t authority = url.find("//");
-    if (authority == std::string::npos) return url;
-    const std::size_t start = authority + 2;
-    const std::size_t end = url.find_first_of("/?#", start);
-    const std::size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
-    if (at == std::string::npos || at < start) return url;
-    return url.substr(0, start) + url.substr(at + 1);
+    return mirl::withoutUserInfo(url);
 }
 
 std::vector<std::string> MprisPlayerModel::update(const NowPlayingCenter& center, bool privacyMode,

@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "app/bilibili_resolver.h"
+#include "app/url_user_info.h"
 #include "app/web_handoff_site_resolver.h"
+#include "foundation/platform_files.h"
+#include "platform/keychain/keychain.h"
 
 namespace mirl {
 
@@ -21,7 +24,88 @@ bool contains(const auto& list, const std::string& word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// "name:" in front, the name a letter then letters, digits, "+", "-" or
+// ".": what a typed address without one gets "http://" for.
+bool startsWithScheme(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+int effectivePort(const URL& url) {
+    if (url.port()) return *url.port();
+    return url.scheme() == "https" ? 443 : 80;
+}
+
+platform::keychain::KeychainQuery passwordQuery(const URL& url) {
+    platform::keychain::KeychainQuery query;
+    query.service = OpenURLWindowController::savedPasswordService;
+    query.server = url.host();
+    query.port = effectivePort(url);
+    query.protocol = url.scheme();
+    return query;
+}
+
 }  // namespace
+
+OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::string_view text,
+                                                                      std::string_view user,
+                                                                      std::string_view password) {
+    GetURLResult result;
+    if (text.empty()) return result;
+    std::string cleaned = PlatformFiles::compactURLString(text);
+    result.hasScheme = startsWithScheme(cleaned);
+    if (!result.hasScheme) cleaned = "http://" + cleaned;
+    const std::optional<URL> parsed = URL::parse(cleaned);
+    if (!parsed) return result;
+    const URL standardized = parsed->standardized();
+    if (!user.empty()) {
+        result.credential =
+            platform::media::NetworkCredential{std::string(user), std::string(password)};
+    } else if (standardized.user() && !standardized.user()->empty()) {
+        result.credential = platform::media::NetworkCredential{
+            *standardized.user(), standardized.password().value_or("")};
+    }
+    result.url = URL::parse(withoutUserInfo(standardized.absoluteString()));
+    return result;
+}
+
+OpenURLWindowController::Validation OpenURLWindowController::validate(std::string_view text) {
+    if (text.empty()) return {};
+    const GetURLResult result = getURL(text, {}, {});
+    if (!result.url || result.url->host().value_or("").empty()) return {FieldState::invalid, false};
+    return {FieldState::valid, !result.hasScheme};
+}
+
+std::optional<platform::media::NetworkCredential> OpenURLWindowController::savedCredential(
+    const URL& url) {
+    if (!url.host()) return std::nullopt;
+    try {
+        const auto found = platform::keychain::Keychain().find(passwordQuery(url));
+        if (!found) return std::nullopt;
+        return platform::media::NetworkCredential{found->item.account, found->password};
+    } catch (const platform::keychain::KeychainError&) {
+        return std::nullopt;
+    }
+}
+
+bool OpenURLWindowController::saveCredential(const URL& url,
+                                             const platform::media::NetworkCredential& credential) {
+    if (!url.host() || credential.user.empty()) return false;
+    const platform::keychain::KeychainQuery query = passwordQuery(url);
+    platform::keychain::KeychainItem item{query.service, credential.user, query.server, query.port,
+                                          query.protocol};
+    try {
+        const platform::keychain::Keychain keychain;
+        if (!keychain.update(item, credential.password)) keychain.add(item, credential.password);
+        return true;
+    } catch (const platform::keychain::KeychainError&) {
+        return false;
+    }
+}
 
 bool OpenURLWindowController::isLikelyDirectMedia(const URL& url) {
     if (WebHandoffSiteResolver::isBilibiliVideoURL(url)) return false;

@@ -1,16 +1,53 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "foundation/url.h"
+#include "platform/media/network_credentials.h"
 
 namespace mirl {
 
-// The rule that tells what a player opens directly (streams, media files)
-// from web pages, which go through the page resolvers.
+// The rules of the Open URL panel, free of widgets: what a typed address
+// becomes, and what a player opens directly (streams, media files) rather
+// than as a web page through the page resolvers.
 class OpenURLWindowController {
   public:
     OpenURLWindowController() = delete;
 
     static bool isLikelyDirectMedia(const URL& url);
+
+    // What the three fields make. The URL never carries the user name or
+    // password: they come out beside it, from the fields or, when the
+    // fields are empty, from the address's own user information. A
+    // password without a user name is dropped. `hasScheme` is false when
+    // "http://" was put in front of the text (or nothing was typed).
+    struct GetURLResult {
+        std::optional<URL> url;
+        bool hasScheme = false;
+        std::optional<platform::media::NetworkCredential> credential;
+    };
+    static GetURLResult getURL(std::string_view text, std::string_view user,
+                               std::string_view password);
+
+    // The panel's look while typing: an empty field is no error; an address
+    // with a host can be opened (with the "http://" prefix shown when it
+    // will be added); anything else is shown in red with Open disabled.
+    enum class FieldState { empty, valid, invalid };
+    struct Validation {
+        FieldState state = FieldState::empty;
+        bool showsPrefix = false;
+    };
+    static Validation validate(std::string_view text);
+
+    // Saved passwords, per scheme, host and effective port: a password
+    // saved for https is never offered to http or to another port.
+    static constexpr const char* savedPasswordService = "Mirl Saved HTTP Password";
+    static std::optional<platform::media::NetworkCredential> savedCredential(const URL& url);
+    // False when the keychain refused; the open goes on either way.
+    static bool saveCredential(const URL& url,
+                               const platform::media::NetworkCredential& credential);
 };
 
 }  // namespace mirl

@@ -1,15 +1,10 @@
 #include "encrypted-media/encrypted_media_protection_error.h"
 
-#include "foundation/localization.h"
-
 namespace mirl {
 
 namespace {
 
-struct Text {
-    const char* key;
-    const char* english;
-};
+using Text = EncryptedMediaWorkflowError::Text;
 
 Text textOf(EncryptedMediaProtectionError::Case kind) {
     using Case = EncryptedMediaProtectionError::Case;
@@ -61,14 +56,6 @@ Text textOf(EncryptedMediaProtectionError::Case kind) {
 }  // namespace
 
 EncryptedMediaProtectionError::EncryptedMediaProtectionError(Case kind, std::string text)
-    : kind_(kind), text_(std::move(text)), description_(errorDescription()) {}
-
-std::string EncryptedMediaProtectionError::errorDescription() const {
-    const Text text = textOf(kind_);
-    if (!text.key) return text_;
-    const std::string format = Localization::string(text.key, std::string(text.english));
-    if (kind_ != Case::sourceRecoveryRequired) return format;
-    return Localization::format(format, {text_});
-}
+    : EncryptedMediaWorkflowError(textOf(kind), std::move(text)), kind_(kind) {}
 
 }  // namespace mirl

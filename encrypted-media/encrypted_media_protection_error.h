@@ -1,14 +1,15 @@
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "encrypted-media/encrypted_media_workflow_error.h"
 
 namespace mirl {
 
 // Why protecting the playing file failed or was refused, with the text the
 // player shows. Where a case carries a path, the plain source lies there and
 // must be moved back by hand.
-class EncryptedMediaProtectionError : public std::exception {
+class EncryptedMediaProtectionError : public EncryptedMediaWorkflowError {
   public:
     enum class Case {
         sourceRecoveryRequired,
@@ -36,21 +37,14 @@ class EncryptedMediaProtectionError : public std::exception {
     }
 
     Case kind() const { return kind_; }
-    // The path or message the case carries; empty for the others.
-    const std::string& text() const { return text_; }
-
-    std::string errorDescription() const;
-    const char* what() const noexcept override { return description_.c_str(); }
 
     friend bool operator==(const EncryptedMediaProtectionError& a,
                            const EncryptedMediaProtectionError& b) {
-        return a.kind_ == b.kind_ && a.text_ == b.text_;
+        return a.kind_ == b.kind_ && a.text() == b.text();
     }
 
   private:
     Case kind_;
-    std::string text_;
-    std::string description_;
 };
 
 }  // namespace mirl

@@ -1,15 +1,10 @@
 #include "encrypted-media/encrypted_media_restoration_error.h"
 
-#include "foundation/localization.h"
-
 namespace mirl {
 
 namespace {
 
-struct Text {
-    const char* key;
-    const char* english;
-};
+using Text = EncryptedMediaWorkflowError::Text;
 
 Text textOf(EncryptedMediaRestorationError::Case kind) {
     using Case = EncryptedMediaRestorationError::Case;
@@ -66,16 +61,6 @@ Text textOf(EncryptedMediaRestorationError::Case kind) {
 }  // namespace
 
 EncryptedMediaRestorationError::EncryptedMediaRestorationError(Case kind, std::string text)
-    : kind_(kind), text_(std::move(text)), description_(errorDescription()) {}
-
-std::string EncryptedMediaRestorationError::errorDescription() const {
-    const Text text = textOf(kind_);
-    if (!text.key) return text_;
-    const std::string format = Localization::string(text.key, std::string(text.english));
-    if (kind_ != Case::sourceRecoveryRequired && kind_ != Case::plaintextRecoveryRequired) {
-        return format;
-    }
-    return Localization::format(format, {text_});
-}
+    : EncryptedMediaWorkflowError(textOf(kind), std::move(text)), kind_(kind) {}
 
 }  // namespace mirl

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "encrypted-media/encrypted_media_workflow_error.h"
 
 namespace mirl {
 
 // Why restoring the playing encrypted file failed or was refused, with the
 // text the player shows. Where a case carries a path, a file lies there and
 // must be dealt with by hand.
-class EncryptedMediaRestorationError : public std::exception {
+class EncryptedMediaRestorationError : public EncryptedMediaWorkflowError {
   public:
     enum class Case {
         sourceRecoveryRequired,
@@ -39,21 +40,14 @@ class EncryptedMediaRestorationError : public std::exception {
     }
 
     Case kind() const { return kind_; }
-    // The path or message the case carries; empty for the others.
-    const std::string& text() const { return text_; }
-
-    std::string errorDescription() const;
-    const char* what() const noexcept override { return description_.c_str(); }
 
     friend bool operator==(const EncryptedMediaRestorationError& a,
                            const EncryptedMediaRestorationError& b) {
-        return a.kind_ == b.kind_ && a.text_ == b.text_;
+        return a.kind_ == b.kind_ && a.text() == b.text();
     }
 
   private:
     Case kind_;
-    std::string text_;
-    std::string description_;
 };
 
 }  // namespace mirl

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "foundation/logger.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/launch/application_launcher.h"
 #include "preferences/preference.h"
 #include "settings/preference_controls.h"
 
@@ -68,8 +68,10 @@ PrefGeneralViewController::supportedLanguages() {
 
 PrefGeneralViewController::PrefGeneralViewController() {
     askRestart = [this] { return showRestartAlert(); };
+    // A new instance: a plain start would hand itself over to this one,
+    // which is about to quit.
     startDetached = [](const QString& program) {
-        return QProcess::startDetached(program, QStringList());
+        return platform::launch::openApplication({"-n", "-a", program.toStdString()}) == 0;
     };
 }
 

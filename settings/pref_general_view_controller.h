@@ -42,7 +42,8 @@ class PrefGeneralViewController : public PreferenceViewController {
 
     // Asks whether to restart now; the default shows the restart alert.
     std::function<bool()> askRestart;
-    // Starts the program detached; the default uses QProcess.
+    // Starts a new instance of the program; the default goes through the
+    // application launcher.
     std::function<bool(const QString& program)> startDetached;
 
   protected:

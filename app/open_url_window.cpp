@@ -1,0 +1,243 @@
+#include "app/open_url_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/open_url_window_controller.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/ui/utility_alerts.h"
+#include "platform/dispatch/main_queue.h"
+#include "player/player_core.h"
+
+namespace mirl {
+
+namespace {
+
+using Controller = OpenURLWindowController;
+
+std::unique_ptr<OpenURLWindow>& instance() {
+    static std::unique_ptr<OpenURLWindow> window;
+    return window;
+}
+
+QString text(const char* key) { return QString::fromStdString(Localization::string(key)); }
+
+void registerTexts() {
+    Localization::registerStrings({{"alert.open_url.title", "Open URL"},
+                                   {"general.username", "Username"},
+                                   {"general.password", "Password"}});
+}
+
+}  // namespace
+
+OpenURLWindow& OpenURLWindow::shared() {
+    platform::dispatch::MainQueue::assertMainThread("OpenURLWindow.shared");
+    if (!instance()) instance() = std::make_unique<OpenURLWindow>();
+    return *instance();
+}
+
+void OpenURLWindow::destroyShared() { instance().reset(); }
+
+bool OpenURLWindow::exists() { return instance() != nullptr; }
+
+OpenURLWindow::OpenURLWindow(QWidget* parent) : QDialog(parent) {
+    registerTexts();
+    setWindowTitle(text("alert.open_url.title"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* urlRow = new QHBoxLayout();
+    httpPrefixTextField_ = new QLabel(QStringLiteral("http://"), this);
+    httpPrefixTextField_->hide();
+    urlField_ = new QLineEdit(this);
+    urlField_->setPlaceholderText(QStringLiteral("URL"));
+    urlField_->setAccessibleName(text("alert.open_url.title"));
+    urlField_->setMinimumWidth(380);
+    urlRow->addWidget(httpPrefixTextField_);
+    urlRow->addWidget(urlField_, 1);
+    layout->addLayout(urlRow);
+
+    auto* credentials = new QFormLayout();
+    usernameField_ = new QLineEdit(this);
+    usernameField_->setAccessibleName(text("general.username"));
+    passwordField_ = new QLineEdit(this);
+    passwordField_->setEchoMode(QLineEdit::Password);
+    passwordField_->setAccessibleName(text("general.password"));
+    credentials->addRow(text("general.username"), usernameField_);
+    credentials->addRow(text("general.password"), passwordField_);
+    layout->addLayout(credentials);
+    rememberPasswordCheckBox_ = new QCheckBox(QStringLiteral("Remember password"), this);
+    layout->addWidget(rememberPasswordCheckBox_);
+
+    errorMessageLabel_ = new QLabel(QStringLiteral("This address is not a valid URL."), this);
+    errorMessageLabel_->setStyleSheet(QStringLiteral("color: #d70015"));
+    errorMessageLabel_->hide();
+    layout->addWidget(errorMessageLabel_);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancelButton = new QPushButton(text("general.cancel"), this);
+    openButton_ = new QPushButton(QStringLiteral("Open"), this);
+    openButton_->setDefault(true);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(openButton_);
+    layout->addLayout(buttons);
+
+    // The loading overlay covers the whole panel while a player loads.
+    overlayView_ = new QWidget(this);
+    overlayView_->setAutoFillBackground(true);
+    auto* overlay = new QVBoxLayout(overlayView_);
+    auto* spinner = new QProgressBar(overlayView_);
+    spinner->setRange(0, 0);
+    auto* stopButton = new QPushButton(QStringLiteral("Stop"), overlayView_);
+    overlay->addStretch(1);
+    overlay->addWidget(spinner);
+    overlay->addWidget(stopButton, 0, Qt::AlignHCenter);
+    overlay->addStretch(1);
+    overlayView_->hide();
+
+    connect(urlField_, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+    connect(openButton_, &QPushButton::clicked, this, [this] { openBtnAction(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelBtnAction(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { stopLoadingBtnAction(); });
+}
+
+void OpenURLWindow::showForMenu(bool isAlternativeAction) {
+    Logger::log("Menu - Open URL", Logger::Level::debug);
+    isAlternativeAction_ = isAlternativeAction;
+    show();
+    raise();
+    activateWindow();
+    resetWindowState();
+}
+
+void OpenURLWindow::resetWindowState() {
+    urlField_->clear();
+    usernameField_->clear();
+    passwordField_->clear();
+    errorMessageLabel_->hide();
+    rememberPasswordCheckBox_->setChecked(false);
+    httpPrefixTextField_->hide();
+    urlField_->setFocus();
+    showOverlay(false);
+    playerCore_ = nullptr;
+    loadingURL_.reset();
+}
+
+void OpenURLWindow::setAddressInRed(bool red) {
+    urlField_->setStyleSheet(red ? QStringLiteral("color: #d70015") : QString());
+}
+
+void OpenURLWindow::showOverlay(bool shown) {
+    overlayView_->setGeometry(rect());
+    overlayView_->setVisible(shown);
+    if (shown) {
+        overlayView_->raise();
+        if (QWidget* focused = focusWidget()) focused->clearFocus();
+    }
+}
+
+void OpenURLWindow::controlTextDidChange() {
+    const std::string typed = urlField_->text().toStdString();
+    const Controller::Validation validation = Controller::validate(typed);
+    switch (validation.state) {
+        case Controller::FieldState::empty:
+            errorMessageLabel_->hide();
+            httpPrefixTextField_->hide();
+            openButton_->setEnabled(true);
+            return;
+        case Controller::FieldState::valid: {
+            errorMessageLabel_->hide();
+            setAddressInRed(false);
+            openButton_->setEnabled(true);
+            httpPrefixTextField_->setVisible(validation.showsPrefix);
+            const auto url = Controller::getURL(typed, {}, {}).url;
+            const auto saved = url ? Controller::savedCredential(*url) : std::nullopt;
+            usernameField_->setText(saved ? QString::fromStdString(saved->user) : QString());
+            passwordField_->setText(saved ? QString::fromStdString(saved->password) : QString());
+            return;
+        }
+        case Controller::FieldState::invalid:
+            setAddressInRed(true);
+            errorMessageLabel_->show();
+            httpPrefixTextField_->hide();
+            openButton_->setEnabled(false);
+            return;
+    }
+}
+
+void OpenURLWindow::openBtnAction() {
+    const Controller::GetURLResult result =
+        Controller::getURL(urlField_->text().toStdString(), usernameField_->text().toStdString(),
+                           passwordField_->text().toStdString());
+    if (!result.url) {
+        Utility::showAlert("wrong_url_format");
+        return;
+    }
+    const URL& url = *result.url;
+    if (rememberPasswordCheckBox_->isChecked() && url.host() && !usernameField_->text().isEmpty()) {
+        Controller::saveCredential(
+            url, {usernameField_->text().toStdString(), passwordField_->text().toStdString()});
+    }
+    if (result.credential) {
+        platform::media::NetworkCredentials::set(url.absoluteString(), *result.credential);
+    }
+    showOverlay(true);
+    playerCore_ = &PlayerCore::activeOrNewForMenuAction(isAlternativeAction_);
+    playerCore_->openURL(MediaURL{url.absoluteString()}, true);
+    if (!Controller::isLikelyDirectMedia(url)) closeWindow();
+}
+
+void OpenURLWindow::closeWindow() {
+    playerCore_ = nullptr;
+    showOverlay(false);
+    hide();
+}
+
+// Cancel and Escape close the panel; a player that is loading goes on in
+// its own window.
+void OpenURLWindow::cancelBtnAction() { closeWindow(); }
+
+void OpenURLWindow::reject() { closeWindow(); }
+
+void OpenURLWindow::stopLoadingBtnAction() {
+    if (!playerCore_) return;
+    playerCore_->stop();
+    showOverlay(false);
+}
+
+void OpenURLWindow::closeEvent(QCloseEvent* event) {
+    // The window's own close (not Cancel or Escape) stops what it loads.
+    if (playerCore_) playerCore_->stop();
+    playerCore_ = nullptr;
+    showOverlay(false);
+    QDialog::closeEvent(event);
+}
+
+void OpenURLWindow::showLoadingScreen(PlayerCore& player) {
+    showOverlay(true);
+    playerCore_ = &player;
+    const std::optional<MediaURL> current = player.currentURL();
+    loadingURL_ = current ? std::optional(current->absoluteString) : std::nullopt;
+    show();
+    raise();
+    activateWindow();
+}
+
+void OpenURLWindow::failedToLoadURL() {
+    if (!isVisible()) return;
+    urlField_->setText(QString::fromStdString(loadingURL_.value_or("")));
+    errorMessageLabel_->show();
+    showOverlay(false);
+    setAddressInRed(true);
+}
+
+}  // namespace mirl

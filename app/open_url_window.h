@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace mirl {
+
+class PlayerCore;
+
+// The Open URL panel: an address with an optional user name and password,
+// opened in a player; also the loading screen of every network open, with
+// a Stop button, and the place a failed load comes back to with the
+// address in red. One per application, made on first use. The password
+// goes to the network layer beside the URL, never inside it. Main thread
+// only.
+class OpenURLWindow final : public QDialog {
+  public:
+    explicit OpenURLWindow(QWidget* parent = nullptr);
+
+    static OpenURLWindow& shared();
+    // Before the application object goes.
+    static void destroyShared();
+    static bool exists();
+
+    // Open URL… from the menu: the alternative item opens in the other
+    // kind of player than "alwaysOpenInNewWindow" gives.
+    void showForMenu(bool isAlternativeAction);
+    void resetWindowState();
+    void showLoadingScreen(PlayerCore& player);
+    void failedToLoadURL();
+    // Closes without stopping the player: it loaded, or went on to a page.
+    void closeWindow();
+
+    // The panel's parts, for tests.
+    QLineEdit* urlField() const { return urlField_; }
+    QLineEdit* usernameField() const { return usernameField_; }
+    QLineEdit* passwordField() const { return passwordField_; }
+    QCheckBox* rememberPasswordCheckBox() const { return rememberPasswordCheckBox_; }
+    QLabel* httpPrefixTextField() const { return httpPrefixTextField_; }
+    QLabel* errorMessageLabel() const { return errorMessageLabel_; }
+    QPushButton* openButton() const { return openButton_; }
+    QWidget* overlayView() const { return overlayView_; }
+    bool isAlternativeAction() const { return isAlternativeAction_; }
+    PlayerCore* playerCore() const { return playerCore_; }
+
+    void openBtnAction();
+    void cancelBtnAction();
+    void stopLoadingBtnAction();
+
+  protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void controlTextDidChange();
+    void showOverlay(bool shown);
+    void setAddressInRed(bool red);
+
+    QLabel* httpPrefixTextField_ = nullptr;
+    QLineEdit* urlField_ = nullptr;
+    QLineEdit* usernameField_ = nullptr;
+    QLineEdit* passwordField_ = nullptr;
+    QCheckBox* rememberPasswordCheckBox_ = nullptr;
+    QLabel* errorMessageLabel_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QWidget* overlayView_ = nullptr;
+
+    bool isAlternativeAction_ = false;
+    PlayerCore* playerCore_ = nullptr;
+    std::optional<std::string> loadingURL_;
+};
+
+}  // namespace mirl
