@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "app/app_session.h"
+#include "app/open_url_window.h"
 #include "foundation/logger.h"
 #include "foundation/platform_files.h"
 #include "player/player_core.h"
@@ -129,7 +130,7 @@ void showInFileManager(const std::string& path) {
 std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     MenuController::Application app;
     app.openFile = [&session](bool alternative) { openChosenFiles(session, alternative); };
-    app.openURL = [](bool) { Logger::log("The Open URL panel is not available", Level::warning); };
+    app.openURL = [](bool alternative) { OpenURLWindow::shared().showForMenu(alternative); };
     app.newWindow = [&session] {
         PlayerCore::newPlayerCore();
         session.showWelcomeWindow(false);
