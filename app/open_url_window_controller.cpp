@@ -5,9 +5,9 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/bilibili_resolver.h"
 #include "app/url_user_info.h"
-#include "app/web_handoff_site_resolver.h"
+#include "browser/bilibili_resolver.h"
+#include "browser/web_handoff_site_resolver.h"
 #include "foundation/platform_files.h"
 #include "platform/keychain/keychain.h"
 

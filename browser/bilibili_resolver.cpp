@@ -1,4 +1,4 @@
-#include "app/bilibili_resolver.h"
+#include "browser/bilibili_resolver.h"
 
 #include <array>
 #include <cctype>
@@ -59,12 +59,16 @@ std::optional<std::string> BilibiliResolver::extractAID(const URL& url) {
 }
 
 bool BilibiliResolver::isShortLink(const URL& url) {
-    if (!url.host()) return false;
-    const std::string host = asciiLowercased(*url.host());
-    for (std::string_view domain : shortLinkDomains) {
-        if (host == domain) return true;
-        if (host.size() > domain.size() && host.ends_with(domain) &&
-            host[host.size() - domain.size() - 1] == '.')
+    return url.host() && isWithinDomains(*url.host(), shortLinkDomains);
+}
+
+bool BilibiliResolver::isWithinDomains(const std::string& host,
+                                       std::span<const std::string_view> domains) {
+    const std::string lower = asciiLowercased(host);
+    for (std::string_view domain : domains) {
+        if (lower == domain) return true;
+        if (lower.size() > domain.size() && lower.ends_with(domain) &&
+            lower[lower.size() - domain.size() - 1] == '.')
             return true;
     }
     return false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "foundation/url.h"
 
@@ -19,6 +21,8 @@ class BilibiliResolver {
     static std::optional<std::string> extractAID(const URL& url);
     // The host is one of the site's short-link domains or below one.
     static bool isShortLink(const URL& url);
+    // The host, in any letter case, is one of the domains or below one.
+    static bool isWithinDomains(const std::string& host, std::span<const std::string_view> domains);
 };
 
 }  // namespace mirl
