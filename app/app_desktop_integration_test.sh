@@ -35,6 +35,7 @@ start_virtual_display
 profile=$scratch/profile
 mkdir -p "$profile/config" "$profile/data" "$profile/runtime"
 chmod 700 "$profile/runtime"
+onboarded "$profile"
 export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share" XDG_DATA_HOME="$profile/data" \
   XDG_CONFIG_HOME="$profile/config" XDG_STATE_HOME="$profile/state" \
   XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \

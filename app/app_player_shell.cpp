@@ -20,16 +20,21 @@
 #include "preferences/preference.h"
 #include "welcome-privacy-history/history_controller.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
+#include "welcome-privacy-history/ui/initial_window_controller.h"
 #include "window/main_window_controller.h"
 
 namespace mirl {
 
 namespace {
 
-// No welcome window exists yet, so there is nothing to show or close.
+// Without a screen there is no welcome window to show or close.
 class AbsentWelcomeWindow final : public PlayerWelcomeWindow {
   public:
+    bool loaded() const override { return false; }
+    void showWindow() override {}
     void close() override {}
+    void reloadData() override {}
+    void loadLastPlaybackInfo() override {}
 };
 
 }  // namespace
@@ -85,8 +90,9 @@ std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player)
     return window;
 }
 
-std::unique_ptr<PlayerWelcomeWindow> AppPlayerShell::makeInitialWindow(PlayerCore&) {
-    return std::make_unique<AbsentWelcomeWindow>();
+std::unique_ptr<PlayerWelcomeWindow> AppPlayerShell::makeInitialWindow(PlayerCore& player) {
+    if (!appDelegate_) return std::make_unique<AbsentWelcomeWindow>();
+    return std::make_unique<InitialWindowController>(player, privacyGate(), *appDelegate_);
 }
 
 std::unique_ptr<PlayerThumbnails> AppPlayerShell::makeThumbnails(PlayerCore& player) {

@@ -13,6 +13,7 @@
 namespace mirl {
 
 class AVPlayerEngine;
+class AppDelegateServices;
 class EncryptedMediaUnlock;
 class EncryptedMediaUnlockPrompts;
 class PrivacyLaunchCoordinator;
@@ -50,6 +51,9 @@ class AppPlayerShell final : public PlayerShell {
     // A player window was made.
     std::function<void(MainWindowController&)> onWindowMade;
 
+    // With the application delegate each player gets its welcome window;
+    // without (no screen to show it on) an empty stand-in.
+    void setAppDelegate(AppDelegateServices* appDelegate) { appDelegate_ = appDelegate; }
     // None falls back to the process's gate.
     void setPrivacyGate(PrivacyLaunchCoordinator* gate) { options_.gate = gate; }
     // Alerts shown so far, by key, in order.
@@ -115,6 +119,7 @@ class AppPlayerShell final : public PlayerShell {
     std::vector<std::string> alertsShown_;
     std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
+    AppDelegateServices* appDelegate_ = nullptr;
 };
 
 }  // namespace mirl

@@ -25,6 +25,7 @@ make_clip "$scratch/third clip.mp4" 30
 profile=$scratch/profile
 mkdir -p "$profile/config/com.quorvant.mirl" "$profile/runtime"
 chmod 700 "$profile/runtime"
+onboarded "$profile"
 printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
   '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}' \
   >"$profile/config/com.quorvant.mirl/preferences.json"

@@ -27,6 +27,7 @@ printf '%s\n' "$password" | "$cli" encrypt --password-stdin -o "$media/clip.mirl
   "$scratch/clip.mp4" >/dev/null 2>&1 || fail "mirl-cli could not encrypt the clip"
 
 profile=$scratch/profile
+onboarded "$profile"
 env QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
   XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
   XDG_CACHE_HOME="$profile/cache" \

@@ -15,6 +15,7 @@
 
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
+#include "app/app_window_adapters.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
@@ -22,6 +23,7 @@
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
+#include "app/session_app_delegate.h"
 #include "app/settings_app_window.h"
 #include "app/single_instance.h"
 #include "engine/thumbnail_cache.h"
@@ -44,6 +46,8 @@
 #include "settings/font_picker_window_controller.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/privacy_data_cleaner.h"
+#include "welcome-privacy-history/ui/history_window_controller.h"
+#include "welcome-privacy-history/ui/privacy_center_window_controller.h"
 
 namespace {
 
@@ -110,6 +114,22 @@ std::string currentFolder() {
     return error ? "/" : folder.string();
 }
 
+// Each player's welcome window (with the privacy onboarding), the privacy
+// centre and the history window.
+void wireWelcomeWindows(mirl::AppSession& session, mirl::SessionAppDelegate& appDelegate) {
+    session.shell().setAppDelegate(&appDelegate);
+    session.windows.welcome = [](mirl::PlayerCore& player) {
+        return std::make_unique<mirl::PlayerWelcomeAppWindow>(player.initialWindow());
+    };
+    session.windows.privacyCenter = [&appDelegate] {
+        return std::make_unique<mirl::OwnedAppWindow<mirl::PrivacyCenterWindowController>>(
+            appDelegate);
+    };
+    session.windows.history = [] {
+        return std::make_unique<mirl::OwnedAppWindow<mirl::HistoryWindowController>>();
+    };
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -158,6 +178,9 @@ int main(int argc, char* argv[]) {
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
+    // Outlives every player, whose welcome windows call it.
+    mirl::SessionAppDelegate appDelegate(session);
+    if (!withoutScreen) wireWelcomeWindows(session, appDelegate);
     session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
     mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();

@@ -31,6 +31,13 @@ constexpr std::array knownNames{
     "lock.shield",
     "lock.shield.fill",
     "shield.slash",
+    "folder.badge.plus",
+    "link",
+    "globe",
+    "gearshape",
+    "arrow.down.doc",
+    "arrow.down.doc.fill",
+    "checkmark.circle.fill",
 };
 
 // Everything is drawn in a unit square (0…1 both ways) scaled to the box.
@@ -109,7 +116,114 @@ void shield(Canvas& c, bool filled) {
     }
 }
 
+QPainterPath folder() {
+    QPainterPath path;
+    path.moveTo(0.06, 0.22);
+    path.lineTo(0.38, 0.22);
+    path.lineTo(0.46, 0.3);
+    path.lineTo(0.94, 0.3);
+    path.lineTo(0.94, 0.84);
+    path.lineTo(0.06, 0.84);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath document() {
+    QPainterPath path;
+    path.moveTo(0.2, 0.06);
+    path.lineTo(0.6, 0.06);
+    path.lineTo(0.82, 0.28);
+    path.lineTo(0.82, 0.94);
+    path.lineTo(0.2, 0.94);
+    path.closeSubpath();
+    return path;
+}
+
+void downArrow(Canvas& c, const QColor& color) {
+    Canvas arrow{c.p, color, c.stroke};
+    arrow.line({0.51, 0.36}, {0.51, 0.74});
+    arrow.line({0.36, 0.6}, {0.51, 0.75});
+    arrow.line({0.66, 0.6}, {0.51, 0.75});
+}
+
+void gear(Canvas& c) {
+    QPainterPath teeth;
+    constexpr int count = 8;
+    for (int i = 0; i < count; ++i) {
+        const double angle = i * 2 * M_PI / count;
+        QPainterPath tooth;
+        tooth.addRect(QRectF(-0.07, -0.46, 0.14, 0.2));
+        teeth.addPath(QTransform().translate(0.5, 0.5).rotateRadians(angle).map(tooth));
+    }
+    QPainterPath ring;
+    ring.addEllipse(QPointF(0.5, 0.5), 0.32, 0.32);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(0.5, 0.5), 0.13, 0.13);
+    c.fill(teeth.united(ring).subtracted(hole));
+}
+
+// The welcome window's symbols.
+bool drawWelcomeSymbol(Canvas& c, std::string_view name) {
+    if (name == "folder.badge.plus") {
+        c.outline(folder());
+        c.line({0.5, 0.45}, {0.5, 0.71});
+        c.line({0.37, 0.58}, {0.63, 0.58});
+        return true;
+    }
+    if (name == "link") {
+        QPainterPath left;
+        left.addRoundedRect(QRectF(0.06, 0.36, 0.5, 0.28), 0.14, 0.14);
+        QPainterPath right;
+        right.addRoundedRect(QRectF(0.44, 0.36, 0.5, 0.28), 0.14, 0.14);
+        c.outline(QTransform().translate(0.5, 0.5).rotate(-45).translate(-0.5, -0.5).map(left));
+        c.outline(QTransform().translate(0.5, 0.5).rotate(-45).translate(-0.5, -0.5).map(right));
+        return true;
+    }
+    if (name == "globe") {
+        QPainterPath outer;
+        outer.addEllipse(QPointF(0.5, 0.5), 0.42, 0.42);
+        c.outline(outer);
+        QPainterPath meridian;
+        meridian.addEllipse(QPointF(0.5, 0.5), 0.18, 0.42);
+        c.outline(meridian);
+        c.line({0.08, 0.5}, {0.92, 0.5});
+        c.line({0.16, 0.3}, {0.84, 0.3});
+        c.line({0.16, 0.7}, {0.84, 0.7});
+        return true;
+    }
+    if (name == "gearshape") {
+        gear(c);
+        return true;
+    }
+    if (name == "arrow.down.doc" || name == "arrow.down.doc.fill") {
+        if (name == "arrow.down.doc.fill") {
+            c.fill(document());
+            downArrow(c, Qt::black);
+        } else {
+            c.outline(document());
+            downArrow(c, c.color);
+        }
+        return true;
+    }
+    if (name == "checkmark.circle.fill") {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(0.5, 0.5), 0.46, 0.46);
+        QPainterPath tick;
+        tick.moveTo(0.28, 0.52);
+        tick.lineTo(0.44, 0.68);
+        tick.lineTo(0.73, 0.36);
+        QPainterPathStroker stroker;
+        stroker.setWidth(0.11);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        c.fill(disc.subtracted(stroker.createStroke(tick)));
+        return true;
+    }
+    return false;
+}
+
 void drawNamed(Canvas& c, std::string_view name) {
+    if (drawWelcomeSymbol(c, name)) return;
     if (name == "play.fill") return c.fill(polygon({{0.22, 0.1}, {0.88, 0.5}, {0.22, 0.9}}));
     if (name == "pause.fill") {
         c.fill(rounded({0.2, 0.12, 0.2, 0.76}, 0.05));

@@ -216,6 +216,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     const PlaybackInfo& info() const { return info_; }
     PlayerPlayback& playback() { return *playback_; }
     PlayerWindow& mainWindow() { return *mainWindow_; }
+    PlayerWelcomeWindow& initialWindow() { return *initialWindow_; }
     EventController& events() override { return events_; }
 
     // What the controller reads and writes of the player.

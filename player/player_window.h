@@ -83,7 +83,17 @@ class PlayerWindow {
 class PlayerWelcomeWindow {
   public:
     virtual ~PlayerWelcomeWindow() = default;
+    // Built and ready; the shell asks before deciding whether closing the
+    // last window quits.
+    virtual bool loaded() const = 0;
+    // Shows the window; while the privacy onboarding is outstanding it
+    // presents the onboarding on it.
+    virtual void showWindow() = 0;
     virtual void close() = 0;
+    // Both re-read what the window shows (privacy mode); the shell calls
+    // them after showing it when asked to check for updated data.
+    virtual void reloadData() = 0;
+    virtual void loadLastPlaybackInfo() = 0;
 };
 
 }  // namespace mirl

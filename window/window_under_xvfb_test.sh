@@ -42,6 +42,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$scratch/clip.mp4"
 
 profile=$scratch/profile
+onboarded "$profile"
 # The test run sets the offscreen platform for the other tests; this one is
 # about the real window on the X display.
 env QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \

@@ -98,6 +98,20 @@ bool normalizeNfcInto(std::string_view utf8, std::string& into) {
     return true;
 }
 
+std::string foldedForSearch(std::string_view utf8) {
+    const std::string valid = isValidUtf8(utf8) ? std::string(utf8) : toValidUtf8(utf8);
+    if (valid.empty()) return valid;
+    utf8proc_uint8_t* mapped = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                     static_cast<utf8proc_ssize_t>(valid.size()), &mapped,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE |
+                                                    UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK));
+    std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(mapped, &std::free);
+    if (length < 0) return valid;
+    return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+}
+
 std::optional<std::string> normalizeNfc(std::string_view utf8) {
     std::optional<std::string> normalized(std::in_place);
     if (!normalizeNfcInto(utf8, *normalized)) normalized.reset();

@@ -27,4 +27,9 @@ bool normalizeNfcInto(std::string_view utf8, std::string& into);
 // Meant for showing or logging names that arrive as raw bytes.
 std::string toValidUtf8(std::string_view bytes);
 
+// The text as a case- and diacritic-insensitive search compares it: case
+// folded, decomposed, with combining marks removed ("Ça" and "ca" fold
+// alike). Ill-formed bytes are first replaced as by toValidUtf8.
+std::string foldedForSearch(std::string_view utf8);
+
 }  // namespace mirl::platform::text

@@ -63,4 +63,19 @@ TEST(UnicodeTextTest, ReplacesEachIllFormedSubpart) {
 }
 
 }  // namespace
+TEST(UnicodeTextTest, FoldsCaseAndDiacriticsForSearch) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Café Noir", "cafe noir"},
+        {"CAFE\u0301", "cafe"},
+        {"Ångström.MKV", "angstrom.mkv"},
+        {"Straße", "strasse"},
+        {"ÇA VA", "ca va"},
+        {"/Movies/Übung", "/movies/ubung"},
+        {"", ""},
+    };
+    for (const auto& [text, folded] : cases) EXPECT_EQ(foldedForSearch(text), folded) << text;
+    // Ill-formed bytes do not stop the fold.
+    EXPECT_EQ(foldedForSearch("A\xff"), "a\xef\xbf\xbd");
+}
+
 }  // namespace mirl::platform::text

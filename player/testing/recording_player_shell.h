@@ -230,7 +230,13 @@ class RecordingWelcomeWindow : public PlayerWelcomeWindow {
   public:
     RecordingWelcomeWindow(Transcript& transcript, int number)
         : transcript_(transcript), prefix_("player " + std::to_string(number) + ": ") {}
+    bool loaded() const override { return true; }
+    void showWindow() override { transcript_.push_back(prefix_ + "welcome show"); }
     void close() override { transcript_.push_back(prefix_ + "welcome close"); }
+    void reloadData() override { transcript_.push_back(prefix_ + "welcome reload"); }
+    void loadLastPlaybackInfo() override {
+        transcript_.push_back(prefix_ + "welcome last playback");
+    }
 
   private:
     Transcript& transcript_;

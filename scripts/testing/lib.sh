@@ -10,6 +10,13 @@ fresh_scratch() {
   trap 'rm -rf "$test_scratch"' EXIT
 }
 
+# onboarded PROFILE: the profile (an XDG_*_HOME tree) of a user who has
+# seen the privacy onboarding, so files given to MirlPlay open at once.
+onboarded() {
+  mkdir -p "$1/data/com.quorvant.mirl"
+  : >"$1/data/com.quorvant.mirl/.privacyOnboarding"
+}
+
 # make_clip OUT SECONDS [silent]: a small test-pattern H.264 clip, with a
 # stereo AAC tone unless "silent" is given.
 make_clip() {

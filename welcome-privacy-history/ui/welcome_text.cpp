@@ -1,0 +1,16 @@
+#include "welcome-privacy-history/ui/welcome_text.h"
+
+#include <QLabel>
+
+namespace mirl {
+
+QLabel* welcomeLabel(const QString& text, double points, QFont::Weight weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    setDesignSize(font, points);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace mirl
