@@ -16,6 +16,7 @@
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
 #include "app/app_window_adapters.h"
+#include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
 #include "app/mpris_service.h"
@@ -165,6 +166,7 @@ int main(int argc, char* argv[]) {
     // Media handed over from web pages is fetched through this proxy with
     // the page's headers; its threads end before main returns.
     mirl::HandoffLoopbackServer::setShared(std::make_shared<mirl::LoopbackHandoffServer>());
+    mirl::installLiveCaptions();
 
     mirl::platform::qt::QtMainQueueDriver mainQueue;
     // Without a screen nobody can close a window or answer an alert: what
@@ -211,6 +213,7 @@ int main(int argc, char* argv[]) {
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);
     mirl::RemoteCommandController::shared().setTargetProvider(nullptr);
 
+    mirl::uninstallLiveCaptions();
     mirl::HandoffLoopbackServer::setShared(nullptr);
     mirl::Logger::log("MirlPlay quits");
     // No thread of ours outlives main: the stores they read go with the

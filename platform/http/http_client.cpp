@@ -120,6 +120,13 @@ bool configure(Transfer& transfer) {
         set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                              static_cast<curl_off_t>(request.maxBodyBytes)));
     }
+    if (request.method == HttpMethod::post) {
+        set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
+        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data()));
+        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.body.size())));
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+    }
     const std::string range = request.range ? rangeText(*request.range) : std::string();
     if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
     if (!curl_support::appendHeaders(transfer.headerList, request.headers)) return false;

@@ -10,7 +10,7 @@
 
 namespace mirl::platform::http {
 
-enum class HttpMethod { get, head };
+enum class HttpMethod { get, head, post };
 
 // The bytes first..last of a resource, both included; no `last` means up to
 // the end.
@@ -25,6 +25,8 @@ struct HttpRequest {
     std::string url;
     HttpMethod method = HttpMethod::get;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Sent as the body of a post, as it is.
+    std::string body;
     std::optional<ByteRange> range;
     // For the whole exchange, connecting included.
     std::chrono::milliseconds timeout = std::chrono::seconds(30);

@@ -126,15 +126,23 @@ std::optional<std::string> perform(const std::string& url, const HttpRequest& re
     set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
     set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds));
     if (request.method == HttpMethod::head) set(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
+    if (request.method == HttpMethod::post) {
+        set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
+        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data()));
+        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.body.size())));
+    }
     const std::string range =
         request.range ? curl_support::rangeText(*request.range) : std::string();
     if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
+    // A post goes out whole at once: no "Expect: 100-continue" round trip.
+    if (request.method == HttpMethod::post) handle.headers = curl_slist_append(nullptr, "Expect:");
     if (withHeaders) {
         if (!curl_support::appendHeaders(handle.headers, request.headers)) {
             throw HttpError(Kind::failed, "out of memory");
         }
-        if (handle.headers) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers));
     }
+    if (handle.headers) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers));
     set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &receiveHeader));
     set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange));
     set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receiveBody));

@@ -1024,10 +1024,12 @@ class PlaybackPipeline::Impl {
                     mediaSeconds = static_cast<double>(frames) * chain.rate / outputRate_;
                     chain.tempoFrames += frames;
                 }
-                applyVolume(samples);
+                // The tap hears the media at full level: captions must not
+                // depend on the volume or mute the viewer chose.
                 if (auto tap = item_->tap.load())
                     tap->pushInterleaved(samples.data(), samples.size() / kOutputChannels,
                                          kOutputChannels, outputRate_);
+                applyVolume(samples);
                 if (!writeAudio(samples, start, mediaSeconds, queued.serial)) break;
             }
             if (endOfStream) {

@@ -129,4 +129,6 @@ ObservationToken PlayerItem::onSubtitleCues(
 
 void PlayerItem::setAudioTap(std::shared_ptr<AudioTap> tap) { state_->tap.store(std::move(tap)); }
 
+std::shared_ptr<AudioTap> PlayerItem::audioTap() const { return state_->tap.load(); }
+
 }  // namespace mirl::platform::media

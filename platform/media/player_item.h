@@ -84,6 +84,8 @@ class PlayerItem {
     // The tap receives the mono mix of what this item plays, until replaced
     // or cleared with null.
     void setAudioTap(std::shared_ptr<AudioTap> tap);
+    // The tap in place, so whoever replaces it can put it back.
+    std::shared_ptr<AudioTap> audioTap() const;
 
     struct State;
     // Internal to the layer.
