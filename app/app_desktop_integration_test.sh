@@ -48,7 +48,8 @@ xdg-mime default mirlplay.desktop x-scheme-handler/mirl application/x-mirl-encry
 [ "$(xdg-mime query default x-scheme-handler/mirl)" = mirlplay.desktop ] ||
   fail "mirl:// URLs are not ours"
 
-ours() { pgrep -f "^$prefix/bin/MirlPlay" || true; }
+# xdg-open starts MirlPlay, so its process is found rather than known.
+ours() { our_processes "$prefix/bin/MirlPlay"; }
 end_ours() {
   local pid
   for pid in $(ours); do kill -TERM "$pid" 2>/dev/null || true; done

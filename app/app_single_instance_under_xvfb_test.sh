@@ -46,7 +46,7 @@ wait_for 60 window_shown 'third clip\.mp4' || fail "mirl-cli's file did not reac
 [ "$(grep -c "Another launch handed over" "$scratch/app.log")" -eq 2 ] ||
   fail "the instance did not take both hand-overs"
 kill -0 "$app_pid" || fail "the first instance is gone"
-others=$(pgrep -f -x "$app.*" | grep -v "^$app_pid\$" || true)
+others=$(our_processes "$app" | grep -vx "$app_pid" || true)
 [ -z "$others" ] || fail "more than one MirlPlay runs: $others"
 
 sleep 1

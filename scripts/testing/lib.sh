@@ -2,11 +2,14 @@
 # The common start of the shell tests; sourced by them, not run.
 
 # fresh_scratch DIR: DIR emptied (made if missing), and removed again when
-# the test ends, whichever way.
+# the test ends, whichever way. MIRL_TEST_SCRATCH names it to every program
+# the test starts, so that our_processes tells them from those of the tests
+# that run beside it.
 fresh_scratch() {
   test_scratch=$1
   rm -rf "$test_scratch"
   mkdir -p "$test_scratch"
+  export MIRL_TEST_SCRATCH=$test_scratch
   trap end_test EXIT
 }
 
@@ -62,6 +65,21 @@ write_settings() {
   mkdir -p "$1/config/com.quorvant.mirl"
   printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
     >"$1/config/com.quorvant.mirl/preferences.json"
+}
+
+# our_processes PROGRAM: the ids of the running processes of PROGRAM (a
+# path) that this test started, directly or not; the same program run by a
+# test beside this one is not among them.
+our_processes() {
+  local program environ pid
+  program=$(realpath "$1")
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] || continue
+    grep -qzxF "MIRL_TEST_SCRATCH=$test_scratch" "$environ" 2>/dev/null && echo "$pid"
+  done
+  return 0
 }
 
 # onboarded PROFILE: the profile (an XDG_*_HOME tree) of a user who has
