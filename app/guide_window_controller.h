@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app_windows.h"
-#include "app/guide_page_view.h"
+#include "browser/guide_page_view.h"
 
 class QFrame;
 class QLabel;

@@ -9,9 +9,9 @@ class QWidget;
 
 namespace mirl {
 
-// The web page inside the guide window. The window does not link a browser
-// engine: the real view comes from the web module, loaded on demand, and
-// tests give a fake. Main thread.
+// The web page inside the application's guide window. Plain types and a
+// widget only: the real view lives in the web module, loaded on demand, so
+// the application links no browser engine; tests give a fake. Main thread.
 class GuidePageView {
   public:
     // What the view asks and tells its window.
