@@ -140,14 +140,18 @@ void GuideWindowController::visitMirlWebsite() {
         options_.openInBrowser(*options_.productPage);
 }
 
-bool GuideWindowController::decidePolicyFor(const std::optional<std::string>& url) {
+bool GuideWindowController::decidePolicyFor(const std::optional<std::string>& url,
+                                            bool isMainFrame) {
     switch (GuideNavigationPolicy::decide(url, options_.siteRoot)) {
         case Decision::allow:
             return true;
         case Decision::cancel:
             return false;
         case Decision::openInBrowser:
-            if (options_.openInBrowser) options_.openInBrowser(*url);
+            // A frame of another site embedded in the page is left out; only
+            // what the user follows opens in the browser, or loading the
+            // page would open browser tabs by itself.
+            if (isMainFrame && options_.openInBrowser) options_.openInBrowser(*url);
             return false;
     }
     return false;

@@ -64,7 +64,7 @@ class GuideWindowController final : public QDialog,
 
   private:
     // GuidePageView::Delegate
-    bool decidePolicyFor(const std::optional<std::string>& url) override;
+    bool decidePolicyFor(const std::optional<std::string>& url, bool isMainFrame) override;
     void didFinish() override;
     void didFail() override;
 

@@ -106,12 +106,16 @@ TEST_F(GuideWindowTest, OnlyTheSiteLoadsInTheWindow) {
     auto window = makeWindow();
     window->show({GuideWindowController::Page::highlights});
     GuidePageView::Delegate& delegate = *view_->delegate_;
-    EXPECT_FALSE(delegate.decidePolicyFor(std::nullopt));
+    EXPECT_FALSE(delegate.decidePolicyFor(std::nullopt, true));
     EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(delegate.decidePolicyFor("https://mirl.example/player/features"));
+    EXPECT_TRUE(delegate.decidePolicyFor("https://mirl.example/player/features", true));
+    EXPECT_TRUE(delegate.decidePolicyFor("https://mirl.example/frame", false));
     EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(delegate.decidePolicyFor("https://other.example/page"));
+    EXPECT_FALSE(delegate.decidePolicyFor("https://other.example/page", true));
     EXPECT_EQ(opened, std::vector<std::string>{"https://other.example/page"});
+    // A frame of another site stays out of the page and out of the browser.
+    EXPECT_FALSE(delegate.decidePolicyFor("https://ads.example/frame", false));
+    EXPECT_EQ(opened.size(), 1u);
 
     window->visitMirlWebsite();
     EXPECT_EQ(opened.back(), "https://mirl.example/player/");

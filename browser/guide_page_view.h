@@ -20,7 +20,8 @@ class GuidePageView {
         virtual ~Delegate() = default;
         // Whether a navigation the page starts (the first load included)
         // may go on in the view; the URL is none when the request has none.
-        virtual bool decidePolicyFor(const std::optional<std::string>& url) = 0;
+        // A frame inside the page is not the main frame.
+        virtual bool decidePolicyFor(const std::optional<std::string>& url, bool isMainFrame) = 0;
         virtual void didFinish() = 0;
         // A failed load, a refused provisional navigation included.
         virtual void didFail() = 0;
