@@ -228,7 +228,7 @@ void WebEngineBrowserWindow::showStatus(const std::string& text) {
 }
 
 void WebEngineBrowserWindow::showAlert(const std::string& message, const std::string& detail) {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(message),
+    QMessageBox box(QMessageBox::Warning, tr("Playback Failed"), QString::fromStdString(message),
                     QMessageBox::Ok, this);
     box.setInformativeText(QString::fromStdString(detail));
     box.setWindowModality(Qt::WindowModal);
