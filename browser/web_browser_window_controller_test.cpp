@@ -40,7 +40,6 @@ struct FakeModule : WebModule {
         view = made.get();
         return made;
     }
-    std::unique_ptr<WebPageView> makePageView(QWidget*) override { return nullptr; }
 };
 
 constexpr const char* page = "https://example.org/watch";

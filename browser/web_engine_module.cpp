@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "browser/web_engine_browser_window.h"
-#include "browser/web_engine_page_view.h"
 #include "browser/web_module.h"
 
 namespace mirl {
@@ -21,10 +20,6 @@ class WebEngineModule final : public WebModule {
 
     std::unique_ptr<WebBrowserView> makeBrowserView(WebBrowserViewEvents events) override {
         return std::make_unique<WebEngineBrowserWindow>(std::move(events));
-    }
-
-    std::unique_ptr<WebPageView> makePageView(QWidget* parent) override {
-        return std::make_unique<WebEnginePageView>(parent);
     }
 };
 

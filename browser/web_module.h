@@ -4,7 +4,7 @@
 // show a web page, so the application itself does not link it.
 //
 // Everything that crosses between the application and the module is plain
-// data, the abstract classes below and Qt widgets; the module links only Qt,
+// data, abstract classes like the ones below and Qt widgets; the module links only Qt,
 // never the application's own libraries, so it cannot hold a second copy of
 // their state.
 
@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace mirl {
 
@@ -65,24 +63,12 @@ class WebBrowserView {
     virtual std::string cookieHeader(const std::string& url) const = 0;
 };
 
-// A plain view of one page in a widget the caller places. Links the page
-// follows are offered to the predicate first; what it refuses does not load.
-class WebPageView {
-  public:
-    virtual ~WebPageView() = default;
-
-    virtual QWidget* widget() = 0;
-    virtual void load(const std::string& url) = 0;
-    virtual void setNavigationPredicate(std::function<bool(const std::string& url)> allows) = 0;
-};
-
 // The module's one entry: factories for its views. Made once per process.
 class WebModule {
   public:
     virtual ~WebModule() = default;
 
     virtual std::unique_ptr<WebBrowserView> makeBrowserView(WebBrowserViewEvents events) = 0;
-    virtual std::unique_ptr<WebPageView> makePageView(QWidget* parent) = 0;
 };
 
 }  // namespace mirl
