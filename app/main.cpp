@@ -17,11 +17,12 @@
 #include "app/app_session.h"
 #include "app/app_web_browser.h"
 #include "app/app_window_adapters.h"
+#include "app/guide_window_controller.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
-#include "app/open_url_window.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
+#include "app/open_url_window.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
 #include "app/session_app_delegate.h"
@@ -182,6 +183,10 @@ int main(int argc, char* argv[]) {
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
+    session.windows.guide = [] {
+        return std::make_unique<mirl::GuideWindowController>(
+            mirl::GuideWindowController::standardOptions());
+    };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
     // Outlives every player, whose welcome windows call it.
     mirl::SessionAppDelegate appDelegate(session);
