@@ -12,10 +12,8 @@ set -euo pipefail
 app=${1:?usage: browser_handoff_under_xvfb_test.sh MIRLPLAY SITE SCRATCH}
 site=${2:?usage: browser_handoff_under_xvfb_test.sh MIRLPLAY SITE SCRATCH}
 scratch=${3:?usage: browser_handoff_under_xvfb_test.sh MIRLPLAY SITE SCRATCH}
-for tool in Xvfb openbox xdotool import identify ffmpeg python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+needs Xvfb openbox xdotool import identify ffmpeg python3
 fresh_scratch "$scratch"
 
 fail_context() {
@@ -34,25 +32,14 @@ python3 "$site" "$scratch/media" "$scratch/port" "$scratch/site.log" &
 background_pids+=($!)
 
 profile=$scratch/profile
-mkdir -p "$profile/config/com.quorvant.mirl" "$profile/runtime" "$scratch/home"
-chmod 700 "$profile/runtime"
+use_profile "$profile"
 onboarded "$profile"
-printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
-  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}' \
-  >"$profile/config/com.quorvant.mirl/preferences.json"
-export QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
-  XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
-  XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" HOME="$scratch/home"
-unset MIRL_NEW_INSTANCE
+write_settings "$profile" \
+  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}'
+mkdir -p "$scratch/home"
+export HOME=$scratch/home
 
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-shown() { [ -n "$(window_of "$1")" ]; }
 logged() { grep -qF -- "$1" "$scratch/app.log"; }
 wait_for 10 test -s "$scratch/port" || fail "the test site did not start"
 base=http://127.0.0.1:$(cat "$scratch/port")
@@ -61,10 +48,10 @@ base=http://127.0.0.1:$(cat "$scratch/port")
 "$app" "$base/one.html" >"$scratch/app.log" 2>&1 &
 app_pid=$!
 background_pids+=("$app_pid")
-wait_for 60 shown '^One stream$' || fail "the browser did not show the page"
+wait_for 60 window_shown '^One stream$' || fail "the browser did not show the page"
 wait_for 60 logged "[web] compose sources: site=0 page=1 embed=0 total=1 top=Test pattern (HLS)" ||
   fail "the page's one source was not found"
-wait_for 60 shown 'Test pattern' || fail "no player window shows the handed-off stream"
+wait_for 60 window_shown 'Test pattern' || fail "no player window shows the handed-off stream"
 segment_seen() { grep -q '^/hls/index[0-9]*\.ts ' "$scratch/site.log"; }
 wait_for 60 segment_seen || fail "no segment of the stream was requested"
 if grep '^/hls/' "$scratch/site.log" |
@@ -81,7 +68,7 @@ import -window root "$scratch/one-page.png"
 # Three videos: listed, best first; nothing plays by itself.
 timeout 20 "$app" "$base/three.html" >"$scratch/second.log" 2>&1 ||
   fail "the second launch did not hand its page over"
-wait_for 60 shown '^Three videos$' || fail "the page with three videos did not show"
+wait_for 60 window_shown '^Three videos$' || fail "the page with three videos did not show"
 wait_for 60 logged "[web] compose sources: site=0 page=3 embed=0 total=3 top=Main feature (MP4)" ||
   fail "the three videos were not listed best first"
 import -window root "$scratch/three-page.png"
@@ -91,12 +78,12 @@ timeout 20 "$app" "$base/none.html" >>"$scratch/second.log" 2>&1
 wait_for 60 logged "[web] compose sources: site=0 page=0 embed=0 total=0 top=none" ||
   fail "the page without media was not looked at"
 sleep 1
-shown '^Nothing here$' || fail "the browser closed on a page without media"
+window_shown '^Nothing here$' || fail "the browser closed on a page without media"
 
 # A stream that is no media: the browser's alert.
 timeout 20 "$app" "$base/broken.html" >>"$scratch/second.log" 2>&1
 wait_for 60 logged "[web] hand-off failed" || fail "the failed hand-off was not reported"
-wait_for 30 shown '^Playback Failed$' || fail "the browser's alert did not show"
+wait_for 30 window_shown '^Playback Failed$' || fail "the browser's alert did not show"
 import -window root "$scratch/alert.png"
 if [ -n "${MIRL_BROWSER_TEST_SHOTS:-}" ]; then
   cp "$scratch"/*.png "$MIRL_BROWSER_TEST_SHOTS"/
