@@ -18,9 +18,9 @@
 #include "app/app_window_adapters.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
-#include "app/open_url_window.h"
 #include "app/mpris_service.h"
 #include "app/now_playing_info_manager.h"
+#include "app/open_url_window.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
 #include "app/session_app_delegate.h"
@@ -41,6 +41,7 @@
 #include "platform/launch/application_launcher.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
+#include "preferences/interface_language.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
 #include "settings/font_picker_window_controller.h"
@@ -65,7 +66,6 @@ void reportSettingsWarnings() {
 // Before anything reads a setting: the registered defaults, then the changed
 // settings and the migration of values left by earlier versions.
 void bringUpPreferences() {
-    reportSettingsWarnings();
     mirl::Preference::registerDefaults();
     mirl::Preference::logSettings();
     mirl::LegacyMigration::shared().migrateLegacyPreferences();
@@ -141,6 +141,10 @@ int main(int argc, char* argv[]) {
     // A write past the user's file-size limit fails with an error the save
     // reports, instead of the signal ending the application.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The toolkit reads the message languages as it starts: the one chosen
+    // in the settings goes in first.
+    reportSettingsWarnings();
+    mirl::InterfaceLanguage::applyToEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
