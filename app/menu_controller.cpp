@@ -7,12 +7,12 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "controls/player_controls_model.h"
 #include "foundation/double_extensions.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/subtitle_encodings.h"
 #include "foundation/url.h"
-#include "controls/player_controls_model.h"
 #include "network-media/stream_save_state.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
@@ -449,6 +449,12 @@ void MenuController::attachTo(QWidget* window) {
     }
     window->addActions(menu("playbackMenu")->actions());
     if (QMenu* other = menu("otherKeyBindingsMenu")) window->addActions(other->actions());
+}
+
+QMenuBar* MenuController::makeMenuBar(QWidget& window) {
+    auto* bar = new QMenuBar(&window);
+    bar->addActions(menuBar_->actions());
+    return bar;
 }
 
 // MARK: - Refresh
