@@ -103,6 +103,7 @@ class AppSession final : private TerminationCoordinator::Target {
     }
     void showHistoryWindow() { showWindow(historyWindow_, windows.history, "history"); }
     void showAboutWindow() { showWindow(aboutWindow_, windows.about, "About"); }
+    void showHighlights() { showWindow(guideWindow_, windows.guide, "guide"); }
 
     AppPlayerShell& shell() { return *shell_; }
     PrivacyLaunchCoordinator& privacyGate() { return gate_; }
@@ -151,6 +152,7 @@ class AppSession final : private TerminationCoordinator::Target {
     std::unique_ptr<AppWindow> privacyCenterWindow_;
     std::unique_ptr<AppWindow> historyWindow_;
     std::unique_ptr<AppWindow> aboutWindow_;
+    std::unique_ptr<AppWindow> guideWindow_;
     std::map<const PlayerCore*, std::unique_ptr<AppWelcomeWindow>> welcomeWindows_;
     bool releasePosted_ = false;
     bool finished_ = false;

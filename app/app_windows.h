@@ -32,6 +32,8 @@ struct AppWindows {
     std::function<std::unique_ptr<AppWindow>()> privacyCenter;
     std::function<std::unique_ptr<AppWindow>()> history;
     std::function<std::unique_ptr<AppWindow>()> about;
+    // The guide: showing it loads the highlights page again.
+    std::function<std::unique_ptr<AppWindow>()> guide;
     std::function<std::unique_ptr<AppWelcomeWindow>(PlayerCore&)> welcome;
 };
 

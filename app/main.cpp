@@ -16,6 +16,7 @@
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
 #include "app/app_window_adapters.h"
+#include "app/guide_window_controller.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
 #include "app/mpris_service.h"
@@ -181,6 +182,10 @@ int main(int argc, char* argv[]) {
         {.quitWhenPlaybackEnds = withoutScreen, .alertsToStandardError = withoutScreen});
     session.onQuit = [](int status) { QApplication::exit(status); };
     session.windows.about = [] { return std::make_unique<mirl::AboutWindowController>(); };
+    session.windows.guide = [] {
+        return std::make_unique<mirl::GuideWindowController>(
+            mirl::GuideWindowController::standardOptions());
+    };
     session.onDisableRemoteCommands = [] { mirl::RemoteCommandController::shared().disable(); };
     // Outlives every player, whose welcome windows call it.
     mirl::SessionAppDelegate appDelegate(session);

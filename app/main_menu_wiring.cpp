@@ -5,17 +5,23 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
 #include "app/app_session.h"
+#include "app/application_menu_commands.h"
+#include "app/debug_dump.h"
 #include "app/open_url_window.h"
+#include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
 #include "foundation/platform_files.h"
 #include "player/player_core.h"
@@ -125,16 +131,39 @@ void showInFileManager(const std::string& path) {
         Logger::log("Cannot reach the file manager to show the file", Level::warning);
 }
 
+// The user's download folder (the XDG one, else ~/Downloads).
+std::filesystem::path downloadFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) folder = QDir::homePath() + "/Downloads";
+    return folder.toStdString();
+}
+
+void writeDebugDump(DebugDump& dump) {
+    const DebugDump::Outcome outcome = dump.write(downloadFolder(), PlayerCore::playerCores());
+    QMessageBox box(outcome.failed ? QMessageBox::Critical : QMessageBox::Information,
+                    QString::fromStdString(outcome.title), QString::fromStdString(outcome.title),
+                    QMessageBox::Ok);
+    box.setInformativeText(QString::fromStdString(outcome.informativeText));
+    box.exec();
+}
+
+void openInBrowser(const std::string& url) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
+        Logger::log("Cannot open the web page in the browser", Level::warning);
+}
+
 }  // namespace
 
 std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     MenuController::Application app;
     app.openFile = [&session](bool alternative) { openChosenFiles(session, alternative); };
     app.openURL = [](bool alternative) { OpenURLWindow::shared().showForMenu(alternative); };
-    app.newWindow = [&session] {
-        PlayerCore::newPlayerCore();
-        session.showWelcomeWindow(false);
-    };
+    app.newWindow = ApplicationMenuCommands::menuNewWindow;
+    app.dumpDebugInfo = [dump = std::make_shared<DebugDump>()] { writeDebugDump(*dump); };
+    if (const auto website = InfoDictionary::shared().websiteURL()) {
+        app.openWebsite = [url = *website] { openInBrowser(url); };
+        if (session.windows.guide) app.showHighlights = [&session] { session.showHighlights(); };
+    }
     app.showPreferences = [&session] { session.showPreferences(); };
     app.showAbout = [&session] { session.showAboutWindow(); };
     app.showPrivacyCenter = [&session] { session.showPrivacyCenter(); };

@@ -307,6 +307,17 @@ void MenuController::bindMenuItems() {
     addMenu("encodingMenu", "Encoding", sub);
     addItem(sub, "subFont", "Font…");
 
+    QMenu* help = addMenu("helpMenu", "Help");
+    addItem(help, "highlights", localized("guide.highlights", "Highlights") + "…");
+    help->addSeparator();
+    addItem(help, "help", "MirlPlay Help");
+    addItem(help, "github", "Source Code");
+    addItem(help, "website", "MirlPlay Website");
+    help->addSeparator();
+    // An item of its own: Qt menus have no alternate item that a held
+    // modifier key reveals.
+    addItem(help, "debugDump", "Dump Debug Info");
+
     stringForOpen_ = item("open")->text().toStdString();
     stringForOpenAlternative_ = item("openAlternative")->text().toStdString();
     stringForOpenURL_ = item("openURL")->text().toStdString();
@@ -333,6 +344,13 @@ void MenuController::bindMenuItems() {
         if (app_.openURL) app_.openURL(true);
     });
     setAppAction("newWindow", app_.newWindow);
+    const auto shownWhenGiven = [this](const char* outlet, const std::function<void()>& command) {
+        setAppAction(outlet, command);
+        item(outlet)->setVisible(bool(command));
+    };
+    shownWhenGiven("highlights", app_.showHighlights);
+    for (const char* link : {"help", "github", "website"}) shownWhenGiven(link, app_.openWebsite);
+    shownWhenGiven("debugDump", app_.dumpDebugInfo);
 
     using H = MainMenuActionHandler;
     const auto plain = [](void (H::*method)()) {

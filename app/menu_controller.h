@@ -49,6 +49,12 @@ class MenuController final : public QObject {
         std::function<std::vector<std::string>()> recentDocuments;
         std::function<void(const std::string& url)> openRecentDocument;
         std::function<void()> clearRecentDocuments;
+        // The Help menu. An item whose command is not given is hidden: the
+        // guide and the three web links need the maker's page, which a
+        // build may not have.
+        std::function<void()> showHighlights;
+        std::function<void()> openWebsite;
+        std::function<void()> dumpDebugInfo;
         // The player of the window in front; none without a player window.
         std::function<PlayerCore*()> keyPlayer;
         std::function<MainWindowController*(PlayerCore&)> windowOf;

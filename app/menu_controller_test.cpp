@@ -278,5 +278,34 @@ TEST_F(MenuControllerTest, AmountsThatAreNotWholeActWithTheirValue) {
     })) << ::testing::PrintToString(sent);
 }
 
+TEST_F(MenuControllerTest, HelpItemsShowOnlyWithTheirCommands) {
+    // Without the maker's page, the guide and the web links are hidden.
+    for (const char* outlet : {"highlights", "help", "github", "website", "debugDump"})
+        EXPECT_FALSE(item(outlet)->isVisible()) << outlet;
+
+    int highlights = 0, website = 0, dumps = 0;
+    MenuController::Application application;
+    application.keyPlayer = [this] { return player; };
+    application.showHighlights = [&] { ++highlights; };
+    application.openWebsite = [&] { ++website; };
+    application.dumpDebugInfo = [&] { ++dumps; };
+    MenuController withCommands(std::move(application));
+    withCommands.bindMenuItems();
+    ASSERT_NE(withCommands.menu("helpMenu"), nullptr);
+    for (const char* outlet : {"highlights", "help", "github", "website", "debugDump"}) {
+        ASSERT_NE(withCommands.item(outlet), nullptr) << outlet;
+        EXPECT_TRUE(withCommands.item(outlet)->isVisible()) << outlet;
+        withCommands.item(outlet)->trigger();
+    }
+    EXPECT_EQ(withCommands.item("highlights")->text(), "Highlights…");
+    // The three links open the same page.
+    EXPECT_EQ(website, 3);
+    EXPECT_EQ(highlights, 1);
+    EXPECT_EQ(dumps, 1);
+    withCommands.disableAllMenus();
+    withCommands.item("debugDump")->trigger();
+    EXPECT_EQ(dumps, 1);
+}
+
 }  // namespace
 }  // namespace mirl

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "foundation/logger.h"
+#include "foundation/url.h"
 
 namespace mirl {
 
@@ -126,6 +127,36 @@ std::optional<std::string> InfoDictionary::appStoreProductID() const {
         if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
     }
     return trimmed;
+}
+
+namespace {
+
+std::optional<URL> websiteAddress(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const auto url = URL::parse(*text);
+    if (!url || !url->host() || url->host()->empty() || url->user() || url->password())
+        return std::nullopt;
+    const std::string host = url->origin()->substr(url->scheme().size() + 3);
+    const bool loopback = host == "127.0.0.1" || host == "[::1]" || host == "localhost";
+    if (url->scheme() == "https" || (url->scheme() == "http" && loopback)) return url;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> InfoDictionary::websiteURL() const {
+    const auto url = websiteAddress(optional("MirlWebsiteURL"));
+    if (!url) return std::nullopt;
+    return url->absoluteString();
+}
+
+std::optional<std::string> InfoDictionary::websiteRootURL() const {
+    const auto url = websiteAddress(optional("MirlWebsiteURL"));
+    if (!url) return std::nullopt;
+    // The host lower-cased, as browsers write it.
+    std::string root = *url->origin();
+    if (url->port()) root += ":" + std::to_string(*url->port());
+    return root + "/";
 }
 
 std::optional<std::chrono::system_clock::time_point> InfoDictionary::parseISO8601(

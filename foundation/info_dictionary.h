@@ -37,6 +37,13 @@ class InfoDictionary {
     // The four-digit toolchain code as a dotted version: 1640 gives 16.4.
     std::optional<std::string> buildXcode() const;
     std::optional<std::string> appStoreProductID() const;
+    // The maker's page for the application ("MirlWebsiteURL"): an https
+    // address with a host and without user name or password, or a plain
+    // http one on the loopback host (a site run for testing); none for a
+    // missing, empty or any other value.
+    std::optional<std::string> websiteURL() const;
+    // The root of that site: its scheme, host, port when it has one, and "/".
+    std::optional<std::string> websiteRootURL() const;
 
     const std::map<std::string, std::string>& dictionary() const { return dictionary_; }
     bool isDebug() const { return false; }

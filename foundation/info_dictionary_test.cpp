@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace mirl {
 namespace {
 
@@ -56,6 +59,33 @@ TEST(InfoDictionaryTest, StoreProductIdentifier) {
     EXPECT_EQ(make("12a4"), std::nullopt);
     EXPECT_EQ(make(""), std::nullopt);
     EXPECT_EQ(InfoDictionary(base()).appStoreProductID(), std::nullopt);
+}
+
+TEST(InfoDictionaryTest, WebsiteIsAnHttpsAddressOrNone) {
+    struct Case {
+        std::optional<std::string> value;
+        std::optional<std::string> url;
+        std::optional<std::string> root;
+    };
+    const std::vector<Case> cases = {
+        {"https://mirl.example/player/", "https://mirl.example/player/", "https://mirl.example/"},
+        {"https://Mirl.Example:8443/a?b", "https://Mirl.Example:8443/a?b",
+         "https://mirl.example:8443/"},
+        {"http://127.0.0.1:8000/guide", "http://127.0.0.1:8000/guide", "http://127.0.0.1:8000/"},
+        {"http://mirl.example/", std::nullopt, std::nullopt},
+        {"ftp://mirl.example/", std::nullopt, std::nullopt},
+        {"https://user:secret@mirl.example/", std::nullopt, std::nullopt},
+        {"mirl.example", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& entry : cases) {
+        auto values = base();
+        if (entry.value) values["MirlWebsiteURL"] = *entry.value;
+        const InfoDictionary info(values);
+        EXPECT_EQ(info.websiteURL(), entry.url) << entry.value.value_or("(missing)");
+        EXPECT_EQ(info.websiteRootURL(), entry.root) << entry.value.value_or("(missing)");
+    }
 }
 
 TEST(InfoDictionaryTest, SharedBuildValuesHaveTheRequiredKeys) {
