@@ -5,15 +5,13 @@
 # starts MirlPlay on the clip while `xdg-open FILE.mirl` reaches the same
 # instance, which asks for the container's password.
 #   app_desktop_integration_test.sh BUILD-DIR SCRATCH
-# Skipped (77) where Xvfb, openbox, xdotool, xdg-open or
+# Skipped (77) where Xvfb, openbox, xprop, xdotool, xdg-open or
 # desktop-file-validate is missing.
 set -euo pipefail
 build=${1:?usage: app_desktop_integration_test.sh BUILD-DIR SCRATCH}
 scratch=${2:?usage: app_desktop_integration_test.sh BUILD-DIR SCRATCH}
-for tool in Xvfb openbox xdotool xdg-open xdg-mime desktop-file-validate update-mime-database; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+needs xdotool xdg-open xdg-mime desktop-file-validate update-mime-database
 fresh_scratch "$scratch"
 
 prefix=$scratch/prefix
@@ -33,14 +31,11 @@ fail_context() {
 start_virtual_display
 
 profile=$scratch/profile
-mkdir -p "$profile/config" "$profile/data" "$profile/runtime"
-chmod 700 "$profile/runtime"
+mkdir -p "$profile/config" "$profile/data"
 onboarded "$profile"
-export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share" XDG_DATA_HOME="$profile/data" \
-  XDG_CONFIG_HOME="$profile/config" XDG_STATE_HOME="$profile/state" \
-  XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \
-  QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION MIRL_NEW_INSTANCE
+use_profile "$profile"
+export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
 
 make_clip "$scratch/clip.mp4" 30
 password='horse battery staple'
@@ -53,27 +48,21 @@ xdg-mime default mirlplay.desktop x-scheme-handler/mirl application/x-mirl-encry
 [ "$(xdg-mime query default x-scheme-handler/mirl)" = mirlplay.desktop ] ||
   fail "mirl:// URLs are not ours"
 
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]; }
-ours() { pgrep -f "^$prefix/bin/MirlPlay" || true; }
+# xdg-open starts MirlPlay, so its process is found rather than known.
+ours() { our_processes "$prefix/bin/MirlPlay"; }
 end_ours() {
   local pid
   for pid in $(ours); do kill -TERM "$pid" 2>/dev/null || true; done
 }
-trap 'end_ours; end_background_processes; rm -rf "$test_scratch"' EXIT
+at_exit end_ours
 
 encoded=$(/usr/bin/python3 -c 'import sys, urllib.parse; print(urllib.parse.quote("file://" + sys.argv[1], safe=""))' "$scratch/clip.mp4")
 xdg-open "mirl://open?url=$encoded" >"$scratch/xdg-open.log" 2>&1 &
-wait_for 60 shown 'clip\.mp4' || fail "xdg-open of the mirl:// URL did not play the clip"
+wait_for 60 window_shown 'clip\.mp4' || fail "xdg-open of the mirl:// URL did not play the clip"
 [ "$(ours | wc -l)" -eq 1 ] || fail "expected one MirlPlay, found: $(ours)"
 
 xdg-open "$scratch/locked.mirl" >>"$scratch/xdg-open.log" 2>&1 &
-wait_for 60 shown 'Play Encrypted Video' || fail "xdg-open of the .mirl file did not ask for its password"
+wait_for 60 window_shown 'Play Encrypted Video' || fail "xdg-open of the .mirl file did not ask for its password"
 [ "$(ours | wc -l)" -eq 1 ] || fail "the .mirl file started another MirlPlay: $(ours)"
 end_ours
 none_left() { [ -z "$(ours)" ]; }

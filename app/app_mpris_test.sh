@@ -10,16 +10,9 @@
 set -euo pipefail
 app=${1:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
 scratch=${2:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
-for tool in dbus-run-session playerctl metaflac pngcheck ffmpeg; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (scripts/packages/now-playing.txt lists it)"
-    exit 77
-  fi
-done
-if [ -z "${MIRL_MPRIS_TEST_ON_BUS:-}" ]; then
-  exec env MIRL_MPRIS_TEST_ON_BUS=1 dbus-run-session -- "$0" "$@"
-fi
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+needs playerctl metaflac pngcheck ffmpeg
+on_private_session_bus "$@"
 fresh_scratch "$scratch"
 make_clip "$scratch/mpris clip.mp4" 60
 
@@ -35,19 +28,14 @@ stop_app() {
     app_pid=
   fi
 }
-trap 'stop_app; rm -rf "$scratch"' EXIT
+at_exit stop_app
 
 # start_app PROFILE SETTINGS [MEDIA]: MirlPlay on the clip (or MEDIA), in a
 # profile of its own, until the media controls report it playing.
 start_app() {
   local profile=$scratch/$1 media=${3:-$scratch/mpris clip.mp4}
-  mkdir -p "$profile/config/com.quorvant.mirl"
-  printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
-    >"$profile/config/com.quorvant.mirl/preferences.json"
-  env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
-    XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
-    XDG_STATE_HOME="$profile/state" XDG_CACHE_HOME="$profile/cache" \
-    "$app" "$media" >"$scratch/app.log" 2>&1 &
+  write_settings "$profile" "$2"
+  (use_profile "$profile" && QT_QPA_PLATFORM=offscreen exec "$app" "$media") >"$scratch/app.log" 2>&1 &
   app_pid=$!
   local i
   for ((i = 0; i < 120; i++)); do

@@ -16,12 +16,6 @@ noise 1822 4096 >"$scratch/damaged.mp4"
 refused "$scratch/damaged.mp4"
 
 # A profile of its own per run; the settings file holds what the run sets.
-write_settings() {
-  mkdir -p "$1/config/com.quorvant.mirl"
-  printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
-    >"$1/config/com.quorvant.mirl/preferences.json"
-}
-
 run() {
   local profile=$1
   write_settings "$profile" "$2"

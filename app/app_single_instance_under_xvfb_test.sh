@@ -4,15 +4,13 @@
 # running instance and leave at once; SIGTERM then quits it cleanly (status
 # 0) with the playback history written. Privacy mode is off in the profile.
 #   app_single_instance_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH
-# Skipped (77) where Xvfb, openbox or xdotool is missing.
+# Skipped (77) where Xvfb, openbox, xprop or xdotool is missing.
 set -euo pipefail
 app=${1:?usage: app_single_instance_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH}
 cli=${2:?usage: app_single_instance_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH}
 scratch=${3:?usage: app_single_instance_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH}
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+needs xdotool
 fresh_scratch "$scratch"
 
 fail_context() { echo "--- application output"; cat "$scratch/app.log" 2>/dev/null || true; }
@@ -23,45 +21,32 @@ make_clip "$scratch/second.mp4" 30
 make_clip "$scratch/third clip.mp4" 30
 
 profile=$scratch/profile
-mkdir -p "$profile/config/com.quorvant.mirl" "$profile/runtime"
-chmod 700 "$profile/runtime"
 onboarded "$profile"
-printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
-  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}' \
-  >"$profile/config/com.quorvant.mirl/preferences.json"
-export QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
-  XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
-  XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime"
-unset MIRL_NEW_INSTANCE
+write_settings "$profile" \
+  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}'
+use_profile "$profile"
 
 "$app" "$scratch/first.mp4" >"$scratch/app.log" 2>&1 &
 app_pid=$!
 background_pids+=("$app_pid")
 
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]; }
 listening() { ls "$profile/runtime/com.quorvant.mirl/"instance-*.socket >/dev/null 2>&1; }
 
 wait_for 60 listening || fail "the first instance never listened for other launches"
-wait_for 60 shown 'first\.mp4' || fail "the first file did not show"
+wait_for 60 window_shown 'first\.mp4' || fail "the first file did not show"
 
 # A second launch hands its file over (relative to its own folder) and leaves.
 (cd "$scratch" && timeout 20 "$app" second.mp4 >"$scratch/second.log" 2>&1) ||
   fail "the second launch did not leave at once: $(cat "$scratch/second.log")"
-wait_for 60 shown 'second\.mp4' || fail "second.mp4 did not reach the instance"
+wait_for 60 window_shown 'second\.mp4' || fail "second.mp4 did not reach the instance"
 
 timeout 20 "$cli" open "$scratch/third clip.mp4" >"$scratch/cli.log" 2>&1 ||
   fail "mirl-cli open failed: $(cat "$scratch/cli.log")"
-wait_for 60 shown 'third clip\.mp4' || fail "mirl-cli's file did not reach the instance"
+wait_for 60 window_shown 'third clip\.mp4' || fail "mirl-cli's file did not reach the instance"
 [ "$(grep -c "Another launch handed over" "$scratch/app.log")" -eq 2 ] ||
   fail "the instance did not take both hand-overs"
 kill -0 "$app_pid" || fail "the first instance is gone"
-others=$(pgrep -f -x "$app.*" | grep -v "^$app_pid\$" || true)
+others=$(our_processes "$app" | grep -vx "$app_pid" || true)
 [ -z "$others" ] || fail "more than one MirlPlay runs: $others"
 
 sleep 1

@@ -5,15 +5,13 @@
 # for writing in the container's folder or anywhere else but the profile and
 # the system's own devices, and no file appears beside the container.
 #   app_unlocks_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH
-# Skipped (77) where Xvfb, openbox, xdotool or strace are missing.
+# Skipped (77) where Xvfb, openbox, xprop, xdotool or strace are missing.
 set -euo pipefail
 app=${1:?usage: app_unlocks_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH}
 cli=${2:?usage: app_unlocks_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH}
 scratch=${3:?usage: app_unlocks_under_xvfb_test.sh MIRLPLAY MIRL-CLI SCRATCH}
-for tool in Xvfb openbox xdotool strace; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+needs xdotool strace
 fresh_scratch "$scratch"
 
 fail_context() { echo "--- application output"; cat "$scratch/app.log" 2>/dev/null || true; }
@@ -28,20 +26,11 @@ printf '%s\n' "$password" | "$cli" encrypt --password-stdin -o "$media/clip.mirl
 
 profile=$scratch/profile
 onboarded "$profile"
-env QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
-  XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
-  XDG_CACHE_HOME="$profile/cache" \
-  strace -f -qq -e trace=openat,open,creat -o "$scratch/opens.log" \
+use_profile "$profile"
+strace -f -qq -e trace=openat,open,creat -o "$scratch/opens.log" \
   "$app" "$media/clip.mirl" >"$scratch/app.log" 2>&1 &
 background_pids+=($!)
 
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]; }
 answer() { # answer WINDOW-TITLE [TEXT]: types TEXT (if any) into it and presses Return
   local id
   id=$(xdotool search --onlyvisible --name "$1" | head -1)
@@ -49,17 +38,17 @@ answer() { # answer WINDOW-TITLE [TEXT]: types TEXT (if any) into it and presses
   if [ -n "${2:-}" ]; then xdotool type --delay 10 "$2"; fi
   xdotool key Return
 }
-gone() { ! visible "$1"; }
+gone() { ! window_shown "$1"; }
 
-wait_for 60 visible 'Play Encrypted Video' || fail "no password prompt"
+wait_for 60 window_shown 'Play Encrypted Video' || fail "no password prompt"
 answer 'Play Encrypted Video' 'not the password'
 wait_for 60 gone 'Play Encrypted Video' || fail "the prompt stayed up"
 # The failure alert, with "Try Again" as its default button.
-wait_for 60 visible 'Could Not Play Encrypted Video' || fail "no failure alert after a wrong password"
+wait_for 60 window_shown 'Could Not Play Encrypted Video' || fail "no failure alert after a wrong password"
 answer 'Could Not Play Encrypted Video'
-wait_for 60 visible 'Play Encrypted Video' || fail "Try Again did not ask again"
+wait_for 60 window_shown 'Play Encrypted Video' || fail "Try Again did not ask again"
 answer 'Play Encrypted Video' "$password"
-wait_for 60 visible 'clip\.mirl' || fail "the container did not play"
+wait_for 60 window_shown 'clip\.mirl' || fail "the container did not play"
 sleep 3
 
 # Every open for writing (or creation) that succeeded, by path.

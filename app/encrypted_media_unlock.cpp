@@ -25,16 +25,6 @@ void wipe(std::string& text) {
     text.clear();
 }
 
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 struct EncryptedMediaUnlock::Attempt {
@@ -100,7 +90,7 @@ void EncryptedMediaUnlock::open(std::shared_ptr<Attempt> attempt, std::string pa
 
 void EncryptedMediaUnlock::failed(std::shared_ptr<Attempt> attempt,
                                   const std::exception_ptr& error) {
-    if (isCancellation(error)) {
+    if (CancellationError::isCancellation(error)) {
         finish(*attempt, nullptr);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string_view>
 
 #include "app/remote_command_controller.h"
@@ -19,10 +18,8 @@ MprisArtworkFile::MprisArtworkFile() = default;
 MprisArtworkFile::~MprisArtworkFile() { remove(); }
 
 fs::path MprisArtworkFile::folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    if (runtime != nullptr && *runtime == '/' && fs::is_directory(runtime, error)) return runtime;
-    return platform::files::BaseFolders::appCacheFolder();
+    return platform::files::BaseFolders::runtimeHome().value_or(
+        platform::files::BaseFolders::appCacheFolder());
 }
 
 void MprisArtworkFile::remove() {

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "foundation/logger.h"
+#include "platform/files/base_folders.h"
 
 namespace mirl {
 
@@ -58,11 +59,14 @@ bool writeAll(int fd, const std::string& data) {
 }  // namespace
 
 std::filesystem::path SingleInstance::socketPath() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base = runtime && *runtime
-                                     ? std::filesystem::path(runtime) / "com.quorvant.mirl"
-                                     : std::filesystem::temp_directory_path() /
-                                           ("com.quorvant.mirl-" + std::to_string(::getuid()));
+    using platform::files::BaseFolders;
+    // Without a runtime folder, the socket goes to a folder of the user's
+    // own in the temporary folder, emptied at boot as the runtime folder is.
+    const auto runtime = BaseFolders::runtimeHome();
+    std::filesystem::path base =
+        runtime ? *runtime / BaseFolders::appFolderName
+                : std::filesystem::temp_directory_path() /
+                      (std::string(BaseFolders::appFolderName) + "-" + std::to_string(::getuid()));
     // One instance per display: one on another display cannot show its
     // windows on this one.
     const char* display = std::getenv("WAYLAND_DISPLAY");

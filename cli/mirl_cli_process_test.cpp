@@ -215,18 +215,22 @@ TEST_F(CliProcessTest, SignalsInterruptCleanly) {
     }
 }
 
-// A closed terminal or a kill in the middle of a huge encryption: the output
-// was a fully reserved file as large as the input, and none of it may stay
-// behind, not even under a hidden name.
+// A closed terminal or a kill in the middle of an encryption: the output was
+// a fully reserved file as large as the input, and none of it may stay
+// behind, not even under a hidden name. The kill comes once the first chunks
+// are written (the first progress line); the input is large enough that the
+// rest takes far longer than the kill needs to arrive, and small enough that
+// its reserved output costs little on a disk that parallel suites share.
 TEST_F(CliProcessTest, InterruptedLargeEncryptionLeavesNoFileAtAll) {
+    constexpr std::uintmax_t inputSize = 256ull << 20;
     const fs::path big = folder_ / "big.mp4";
     {
         std::ofstream(big).close();
-        fs::resize_file(big, 16ull << 30);  // sparse: reads as zeros, costs no disk
+        fs::resize_file(big, inputSize);  // sparse: reads as zeros, costs no disk
     }
     // The output reserves its whole size up front.
-    if (fs::space(folder_).available < (17ull << 30))
-        GTEST_SKIP() << "needs 17 GiB free in " << folder_ << " for the reserved output";
+    if (fs::space(folder_).available < 2 * inputSize)
+        GTEST_SKIP() << "needs 512 MiB free in " << folder_ << " for the reserved output";
     fs::create_directory(folder_ / "out");
     struct Row {
         int signal;

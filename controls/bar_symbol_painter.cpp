@@ -117,26 +117,12 @@ void shield(Canvas& c, bool filled) {
 }
 
 QPainterPath folder() {
-    QPainterPath path;
-    path.moveTo(0.06, 0.22);
-    path.lineTo(0.38, 0.22);
-    path.lineTo(0.46, 0.3);
-    path.lineTo(0.94, 0.3);
-    path.lineTo(0.94, 0.84);
-    path.lineTo(0.06, 0.84);
-    path.closeSubpath();
-    return path;
+    return polygon(
+        {{0.06, 0.22}, {0.38, 0.22}, {0.46, 0.3}, {0.94, 0.3}, {0.94, 0.84}, {0.06, 0.84}});
 }
 
 QPainterPath document() {
-    QPainterPath path;
-    path.moveTo(0.2, 0.06);
-    path.lineTo(0.6, 0.06);
-    path.lineTo(0.82, 0.28);
-    path.lineTo(0.82, 0.94);
-    path.lineTo(0.2, 0.94);
-    path.closeSubpath();
-    return path;
+    return polygon({{0.2, 0.06}, {0.6, 0.06}, {0.82, 0.28}, {0.82, 0.94}, {0.2, 0.94}});
 }
 
 void downArrow(Canvas& c, const QColor& color) {

@@ -9,6 +9,18 @@ namespace mirl {
 class CancellationError : public std::exception {
   public:
     const char* what() const noexcept override { return "The operation was cancelled."; }
+
+    // Whether `error` holds a CancellationError (false for no error at all).
+    static bool isCancellation(const std::exception_ptr& error) {
+        if (!error) return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const CancellationError&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 };
 
 }  // namespace mirl

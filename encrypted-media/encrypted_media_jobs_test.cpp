@@ -67,16 +67,6 @@ std::optional<Error> errorAs(const std::exception_ptr& error) {
     return std::nullopt;
 }
 
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 std::vector<std::string> hiddenEntries(const fs::path& folder) {
     std::vector<std::string> hidden;
     for (const auto& name : testing::folderEntries(folder))
@@ -296,7 +286,7 @@ TEST_F(JobTest, CancelledProtectionKeepsTheOriginalAndLeavesNoContainer) {
             EXPECT_TRUE(job->cancel());
         }
         ASSERT_NO_FATAL_FAILURE(runUntilFinished(ending));
-        EXPECT_TRUE(isCancellation(ending.error));
+        EXPECT_TRUE(CancellationError::isCancellation(ending.error));
         expectSourceIntact();
         EXPECT_FALSE(fs::exists(path("clip.mirl")));
         EXPECT_FALSE(job->cancel());
@@ -538,7 +528,7 @@ TEST(PlaybackProbe, CancellingEndsTheWaitAtOnceAsCancelled) {
     ASSERT_TRUE(probe);
     probe->cancel();
     ASSERT_TRUE(RunLoop::runUntil([&] { return done; }, 60s));
-    EXPECT_TRUE(isCancellation(error));
+    EXPECT_TRUE(CancellationError::isCancellation(error));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "live-captions/live_caption_text.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/random_uuid.h"
@@ -15,12 +13,11 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path baseFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime)) {
-        return fs::path(runtime) /
-               (std::string(platform::files::BaseFolders::appFolderName) + ".live-captions");
+    using platform::files::BaseFolders;
+    if (const auto runtime = BaseFolders::runtimeHome()) {
+        return *runtime / (std::string(BaseFolders::appFolderName) + ".live-captions");
     }
-    return platform::files::BaseFolders::appCacheFolder() / "live-captions";
+    return BaseFolders::appCacheFolder() / "live-captions";
 }
 
 }  // namespace

@@ -326,12 +326,13 @@ TEST_F(PropertyHandlersTest, ALoadedFileBringsTheWindowInLineWithTheEngine) {
 }
 
 TEST_F(PropertyHandlersTest, EachChangeShowsItsOnScreenMessage) {
-    player->info().subTracks.set({PlaybackTrack(
-        {.id = 2, .type = PlaybackTrack::TrackType::sub, .title = std::string("English")})});
+    PlaybackTrack::Fields subtitle;
+    subtitle.id = 2;
+    subtitle.type = PlaybackTrack::TrackType::sub;
+    subtitle.title = "English";
+    player->info().subTracks.set({PlaybackTrack(subtitle)});
     playback->ints = {{"sid", 2}, {"vid", 0}, {"aid", 0}};
-    const std::string english =
-        PlaybackTrack({.id = 2, .type = PlaybackTrack::TrackType::sub, .title = "English"})
-            .readableTitle();
+    const std::string english = PlaybackTrack(subtitle).readableTitle();
     struct Case {
         std::string name;
         std::function<void(PlayerCore&)> handler;

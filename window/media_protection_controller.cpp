@@ -24,16 +24,6 @@ MediaURL urlOf(const std::filesystem::path& path) {
 
 std::filesystem::path pathOf(const MediaURL& url) { return media_url::path(url.absoluteString); }
 
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // The failure's own text; the general one of an error without its own.
 std::string descriptionOf(const std::exception& error) {
     if (const auto* e = dynamic_cast<const ProtectionError*>(&error)) return e->errorDescription();
@@ -331,7 +321,7 @@ void MediaProtectionController::finishMediaProtection(std::exception_ptr error) 
         return showMessage("player.encrypt_complete",
                            "Video encrypted. The original file was removed.");
     }
-    if (isCancellation(error)) {
+    if (CancellationError::isCancellation(error)) {
         return showMessage("player.encrypt_canceled",
                            "Video encryption canceled. The original file was kept.");
     }
@@ -344,7 +334,7 @@ void MediaProtectionController::finishMediaRestoration(std::exception_ptr error)
         return showMessage("player.restore_complete",
                            "Video restored. The encrypted file was removed.");
     }
-    if (isCancellation(error)) {
+    if (CancellationError::isCancellation(error)) {
         return showMessage("player.restore_canceled",
                            "Video restoration canceled. The encrypted file was kept.");
     }

@@ -13,31 +13,12 @@
 set -euo pipefail
 app=${1:?usage: window_under_xvfb_test.sh MIRLPLAY SCRATCH}
 scratch=${2:?usage: window_under_xvfb_test.sh MIRLPLAY SCRATCH}
-for tool in Xvfb openbox xdotool import compare xprop; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+needs xdotool import compare
 fresh_scratch "$scratch"
 
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 fail_context() { echo "--- application output"; cat "$scratch/app.log" 2>/dev/null || true; }
-
-# A display number of our own: the server picks a free one and tells us.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$scratch/display")
-openbox >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
+start_virtual_display
 
 ffmpeg -nostdin -hide_banner -loglevel error -y \
   -f lavfi -i "testsrc2=size=640x360:rate=25:duration=120" \
@@ -45,20 +26,10 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
 
 profile=$scratch/profile
 onboarded "$profile"
-# The test run sets the offscreen platform for the other tests; this one is
-# about the real window on the X display.
-env QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent XDG_CONFIG_HOME="$profile/config" \
-  XDG_DATA_HOME="$profile/data" XDG_STATE_HOME="$profile/state" \
-  XDG_CACHE_HOME="$profile/cache" "$app" "$scratch/clip.mp4" >"$scratch/app.log" 2>&1 &
-pids+=($!)
+use_profile "$profile"
+"$app" "$scratch/clip.mp4" >"$scratch/app.log" 2>&1 &
+background_pids+=($!)
 
-# wait_for SECONDS COMMAND…: true once COMMAND succeeds within the time.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 window_id() { xdotool search --onlyvisible --name 'clip\.mp4' 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_id)" ]; }
 size_is() { # size_is WIDTHxHEIGHT

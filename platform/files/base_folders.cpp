@@ -54,6 +54,15 @@ std::filesystem::path BaseFolders::stateHome() {
     return fromEnvironment("XDG_STATE_HOME", ".local/state");
 }
 
+std::optional<std::filesystem::path> BaseFolders::runtimeHome() {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    if (value == nullptr || value[0] != '/' || !std::filesystem::is_directory(value, error)) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
+
 std::filesystem::path BaseFolders::appConfigFolder() { return configHome() / appFolderName; }
 std::filesystem::path BaseFolders::appDataFolder() { return dataHome() / appFolderName; }
 std::filesystem::path BaseFolders::appCacheFolder() { return cacheHome() / appFolderName; }

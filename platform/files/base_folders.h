@@ -6,6 +6,7 @@
 // them) and never created here.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace mirl::platform::files {
@@ -23,6 +24,11 @@ class BaseFolders {
     static std::filesystem::path cacheHome();
     // $XDG_STATE_HOME, else ~/.local/state
     static std::filesystem::path stateHome();
+
+    // $XDG_RUNTIME_DIR when it is absolute and names a folder. None else:
+    // the layout gives it no default, so each caller picks a replacement
+    // that suits what it keeps there.
+    static std::optional<std::filesystem::path> runtimeHome();
 
     // Each base folder + "com.quorvant.mirl".
     static std::filesystem::path appConfigFolder();

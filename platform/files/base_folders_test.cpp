@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/files_test_support.h"
+
 namespace mirl::platform::files {
 namespace {
 
@@ -77,6 +79,31 @@ TEST(BaseFoldersTest, HomeComesFromThePasswordEntryWithoutHome) {
     EXPECT_TRUE(home.is_absolute());
     environment.set("XDG_CONFIG_HOME", nullptr);
     EXPECT_EQ(BaseFolders::configHome(), home / ".config");
+}
+
+TEST(BaseFoldersTest, RuntimeHomeOnlyWhenAbsoluteAndAFolder) {
+    testing::ScratchFolder scratch;
+    testing::writeText(scratch / "file", "");
+    const std::string folder = scratch.path().string();
+    const std::string file = (scratch / "file").string();
+    const std::string missing = (scratch / "missing").string();
+    struct Case {
+        const char* value;
+        std::optional<std::filesystem::path> expected;
+    };
+    const Case cases[] = {
+        {folder.c_str(), scratch.path()},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"relative/run", std::nullopt},
+        {file.c_str(), std::nullopt},
+        {missing.c_str(), std::nullopt},
+    };
+    Environment environment;
+    for (const auto& [value, expected] : cases) {
+        environment.set("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(BaseFolders::runtimeHome(), expected) << (value ? value : "(unset)");
+    }
 }
 
 }  // namespace

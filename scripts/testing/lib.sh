@@ -2,12 +2,84 @@
 # The common start of the shell tests; sourced by them, not run.
 
 # fresh_scratch DIR: DIR emptied (made if missing), and removed again when
-# the test ends, whichever way.
+# the test ends, whichever way. MIRL_TEST_SCRATCH names it to every program
+# the test starts, so that our_processes tells them from those of the tests
+# that run beside it.
 fresh_scratch() {
   test_scratch=$1
   rm -rf "$test_scratch"
   mkdir -p "$test_scratch"
-  trap 'rm -rf "$test_scratch"' EXIT
+  export MIRL_TEST_SCRATCH=$test_scratch
+  trap end_test EXIT
+}
+
+# at_exit COMMAND: COMMAND (evaluated) runs when the test ends, before the
+# processes in background_pids are ended and the scratch folder removed.
+exit_commands=()
+at_exit() { exit_commands+=("$1"); }
+
+background_pids=()
+end_test() {
+  local command
+  for command in "${exit_commands[@]}"; do eval "$command" || true; done
+  end_background_processes
+  rm -rf "$test_scratch"
+}
+end_background_processes() {
+  local pid
+  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+
+# needs TOOL…: ends the test as skipped (status 77) unless every TOOL is
+# installed.
+needs() {
+  local tool
+  for tool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# wait_for SECONDS COMMAND…: true once COMMAND succeeds within the time.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# use_profile PROFILE: programs started from here on see a user whose every
+# XDG folder lies in PROFILE, with a private runtime folder (0700, as a
+# desktop session makes it), no sound server, and no MIRL_NEW_INSTANCE.
+use_profile() {
+  mkdir -p "$1/runtime"
+  chmod 700 "$1/runtime"
+  export XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_STATE_HOME="$1/state" \
+    XDG_CACHE_HOME="$1/cache" XDG_RUNTIME_DIR="$1/runtime" PULSE_SERVER=unix:/nonexistent
+  unset MIRL_NEW_INSTANCE
+}
+
+# write_settings PROFILE VALUES: the preferences file of PROFILE, holding
+# VALUES (the JSON members of its "values" object).
+write_settings() {
+  mkdir -p "$1/config/com.quorvant.mirl"
+  printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' "$2" \
+    >"$1/config/com.quorvant.mirl/preferences.json"
+}
+
+# our_processes PROGRAM: the ids of the running processes of PROGRAM (a
+# path) that this test started, directly or not; the same program run by a
+# test beside this one is not among them.
+our_processes() {
+  local program environ pid
+  program=$(realpath "$1")
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] || continue
+    grep -qzxF "MIRL_TEST_SCRATCH=$test_scratch" "$environ" 2>/dev/null && echo "$pid"
+  done
+  return 0
 }
 
 # onboarded PROFILE: the profile (an XDG_*_HOME tree) of a user who has
@@ -72,22 +144,35 @@ fail() {
 }
 
 # start_virtual_display: an Xvfb server on a display number it picks itself,
-# with openbox on it, and DISPLAY set to it. Both, and every process put in
-# background_pids, are ended with the test and the scratch folder removed.
-background_pids=()
+# with openbox managing its windows, DISPLAY set to it and Qt programs sent
+# there (QT_QPA_PLATFORM=xcb: the test run sets offscreen). Both end with the
+# test. Call it after fresh_scratch; skips the test where Xvfb, openbox or
+# xprop is missing.
 start_virtual_display() {
-  trap 'end_background_processes; rm -rf "$test_scratch"' EXIT
+  needs Xvfb openbox xprop
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$test_scratch/display" \
     >"$test_scratch/xvfb.log" 2>&1 &
   background_pids+=($!)
-  for _ in $(seq 100); do [ -s "$test_scratch/display" ] && break; sleep 0.1; done
-  [ -s "$test_scratch/display" ] || fail "Xvfb did not start"
-  export DISPLAY=:$(cat "$test_scratch/display")
+  wait_for 10 test -s "$test_scratch/display" || fail "Xvfb did not start"
+  DISPLAY=:$(cat "$test_scratch/display")
+  export DISPLAY QT_QPA_PLATFORM=xcb
   openbox >"$test_scratch/openbox.log" 2>&1 &
   background_pids+=($!)
+  wait_for 10 window_manager_runs || fail "openbox did not start: $(cat "$test_scratch/openbox.log")"
 }
-end_background_processes() {
-  local pid
-  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+window_manager_runs() {
+  xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# window_shown TITLE: true while a visible window's title matches TITLE (a
+# regular expression).
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]; }
+
+# on_private_session_bus "$@": the test runs again from its start, with its
+# arguments, on a D-Bus session bus of its own that ends with it. Call it
+# first; skips the test where dbus-run-session is missing.
+on_private_session_bus() {
+  [ -n "${MIRL_TEST_ON_PRIVATE_BUS:-}" ] && return 0
+  needs dbus-run-session
+  exec env MIRL_TEST_ON_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
 }
