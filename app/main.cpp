@@ -15,6 +15,7 @@
 
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
+#include "app/app_web_browser.h"
 #include "app/app_window_adapters.h"
 #include "app/guide_window_controller.h"
 #include "app/live_caption_setup.h"
@@ -27,6 +28,7 @@
 #include "app/session_app_delegate.h"
 #include "app/settings_app_window.h"
 #include "app/single_instance.h"
+#include "browser/web_browser_window_controller.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -146,6 +148,9 @@ int main(int argc, char* argv[]) {
     // in the settings goes in first.
     reportSettingsWarnings();
     mirl::InterfaceLanguage::applyToEnvironment();
+    // The web module's views share the application's GL contexts; the
+    // attribute only counts when set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
@@ -190,6 +195,10 @@ int main(int argc, char* argv[]) {
     // Outlives every player, whose welcome windows call it.
     mirl::SessionAppDelegate appDelegate(session);
     if (!withoutScreen) wireWelcomeWindows(session, appDelegate);
+    // Web pages that are not media open in the browser; without a screen
+    // there is nobody to browse them.
+    mirl::AppWebBrowser webBrowser;
+    if (!withoutScreen) session.shell().setWebBrowser(&webBrowser);
     session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
     mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();
@@ -217,6 +226,7 @@ int main(int argc, char* argv[]) {
     mpris.start();
     session.openArguments(arguments);
     const int status = QApplication::exec();
+    mirl::WebBrowserWindowController::closeAll();
     mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);

@@ -108,6 +108,13 @@ class JobKillTest : public testing::TemporaryFolderTest {
         return Clock::now() - start;
     }
 
+    static std::string describeRun(int run, Clock::duration delay, int status) {
+        const auto microseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(delay).count();
+        return "run " + std::to_string(run) + ", killed after " + std::to_string(microseconds) +
+               " us, status " + std::to_string(status);
+    }
+
     Clock::duration randomDelay(Clock::duration whole) {
         std::uniform_int_distribution<std::int64_t> pick(
             0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 11 / 10);
@@ -138,10 +145,7 @@ TEST_F(JobKillTest, AKilledProtectionAlwaysLeavesTheOriginalOrAWholeContainer) {
         testing::writeFile(source, original_);
         const auto delay = randomDelay(whole);
         const int status = runAndKillAfter("protect", source, output, delay);
-        SCOPED_TRACE(
-            "run " + std::to_string(run) + ", killed after " +
-            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-            " us, status " + std::to_string(status));
+        SCOPED_TRACE(describeRun(run, delay, status));
         if (status == -SIGKILL) ++killedBeforeTheEnd;
 
         const bool sourceSurvives = holds(source, original_);
@@ -187,10 +191,7 @@ TEST_F(JobKillTest, AKilledRestorationAlwaysLeavesTheContainerOrTheWholePlainFil
         fs::copy_file(sealed, container);
         const auto delay = randomDelay(whole);
         const int status = runAndKillAfter("restore", container, output, delay);
-        SCOPED_TRACE(
-            "run " + std::to_string(run) + ", killed after " +
-            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-            " us, status " + std::to_string(status));
+        SCOPED_TRACE(describeRun(run, delay, status));
         if (status == -SIGKILL) ++killedBeforeTheEnd;
 
         bool containerSurvives = decryptsTo(container, original_);

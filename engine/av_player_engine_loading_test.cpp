@@ -15,6 +15,7 @@
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "engine/av_player_engine.h"
 #include "engine/testing/engine_test_fixtures.h"
+#include "engine/testing/quiet_engine_delegate.h"
 #include "foundation/logger.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
@@ -89,20 +90,11 @@ class EngineLoadingTest : public testing::ScratchEngineTest {
 // ---- encrypted media through its loader
 
 // Says whether playback counted as starting when the start was announced.
-class StartWatchingDelegate final : public AVPlayerEngineDelegate {
+class StartWatchingDelegate final : public testing::QuietEngineDelegate {
   public:
     void engineDidStartFile(const std::string&) override {
         settlingAtStart = platform::media::PlaybackActivity::isSettling();
     }
-    void engineDidLoadFile() override {}
-    void engineReadyToPlayAfterLoad() override {}
-    void engineHandoffAudioComposeFailed() override {}
-    void engineDidSeek() override {}
-    void engineSubtitleStatus(const std::string&) override {}
-    void engineDidPlaybackRestart() override {}
-    void engineDidShutdown() override {}
-    void engineDidEndFile(bool) override {}
-    void enginePropertyChanged(const std::string&) override {}
     bool settlingAtStart = false;
 };
 

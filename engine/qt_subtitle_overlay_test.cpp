@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/av_player_engine.h"
+#include "engine/testing/quiet_engine_delegate.h"
 #include "live-captions/live_caption_preferences.h"
 #include "live-captions/testing/fake_live_caption_engine.h"
 #include "platform/defaults/user_defaults.h"
@@ -27,17 +28,8 @@ using namespace std::chrono_literals;
 using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 
-class CountingDelegate final : public AVPlayerEngineDelegate {
+class CountingDelegate final : public testing::QuietEngineDelegate {
   public:
-    void engineDidStartFile(const std::string&) override {}
-    void engineDidLoadFile() override {}
-    void engineReadyToPlayAfterLoad() override {}
-    void engineHandoffAudioComposeFailed() override {}
-    void engineDidSeek() override {}
-    void engineSubtitleStatus(const std::string&) override {}
-    void engineDidPlaybackRestart() override {}
-    void engineDidShutdown() override {}
-    void engineDidEndFile(bool) override {}
     void enginePropertyChanged(const std::string& name) override {
         if (name == "track-list") ++trackLists;
     }

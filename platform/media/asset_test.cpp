@@ -279,7 +279,9 @@ TEST(ResourceLoaderAssetTest, DestroyingTheAssetAnswersItsLoadsBeforeItIsGone) {
         std::lock_guard lock(mutex);
         ASSERT_EQ(answers.size(), 1u) << "stalled " << stalled;
         EXPECT_EQ(answers[0].has_value(), stalled);
-        if (stalled) EXPECT_TRUE(answers[0]->isCancellation());
+        if (stalled) {
+            EXPECT_TRUE(answers[0]->isCancellation());
+        }
     }
 }
 

@@ -267,8 +267,9 @@ TEST(ImageGeneratorTest, TolerantRequestsTakeTheLastKeyframeOfTheirWindow) {
         ASSERT_EQ(item.result, ImageGenerator::Result::succeeded);
         const double requested = item.requestedTime.seconds();
         for (const auto& [time, keyframe] : cases) {
-            if (std::fabs(time - requested) < 1e-3)
+            if (std::fabs(time - requested) < 1e-3) {
                 EXPECT_NEAR(item.actualTime.seconds(), keyframe, 1e-6) << requested;
+            }
         }
     }
 }
