@@ -8,6 +8,7 @@
 #include "app/open_url_window.h"
 #include "app/playable_file_listing.h"
 #include "app/qt_encrypted_media_unlock_prompts.h"
+#include "browser/web_browser_window_controller.h"
 #include "engine/av_player_engine.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -117,6 +118,24 @@ PlayerWindow* AppPlayerShell::keyWindow() { return activeWindow(); }
 
 EncryptedMediaPlaybackCoordinator* AppPlayerShell::encryptedMediaPlaybackCoordinator() {
     return unlock_.get();
+}
+
+bool AppPlayerShell::hasPendingBrowserHandoff() const {
+    return WebBrowserWindowController::pendingHandoffBrowser() != nullptr;
+}
+
+void AppPlayerShell::pausePendingHandoffBrowser() {
+    if (auto* browser = WebBrowserWindowController::pendingHandoffBrowser()) {
+        WebBrowserWindowController::setPendingHandoffBrowser(nullptr);
+        browser->pauseWebContent();
+    }
+}
+
+void AppPlayerShell::reportPlaybackHandoffFailed() {
+    if (auto* browser = WebBrowserWindowController::pendingHandoffBrowser()) {
+        WebBrowserWindowController::setPendingHandoffBrowser(nullptr);
+        browser->reportPlaybackHandoffFailed();
+    }
 }
 
 bool AppPlayerShell::isUnlockingEncryptedMedia() const { return unlock_->isUnlocking(); }

@@ -23,7 +23,7 @@ class MainWindowController;
 // playback controller over its own engine, shows in its player window and
 // takes its thumbnails from the engine's cache and generator. The parts of
 // the application that do not exist yet (menus, the Open URL panel, Now
-// Playing, the browser) answer as if closed or absent. Main thread only.
+// Playing) answer as if closed or absent. Main thread only.
 class AppPlayerShell final : public PlayerShell {
   public:
     struct Options {
@@ -79,8 +79,8 @@ class AppPlayerShell final : public PlayerShell {
     void updateNowPlayingInfo(bool withTitle) override {
         NowPlayingInfoManager::shared().updateInfo(withTitle);
     }
-    bool hasPendingBrowserHandoff() const override { return false; }
-    void pausePendingHandoffBrowser() override {}
+    bool hasPendingBrowserHandoff() const override;
+    void pausePendingHandoffBrowser() override;
 
     void addPlaybackHistory(const MediaURL& url, double duration) override;
     bool liveCaptionsEnabled() const override;
@@ -88,7 +88,7 @@ class AppPlayerShell final : public PlayerShell {
     bool isOpenURLPanelVisible() const override { return false; }
     void openURLPanelFailedToLoad() override;
     void closeOpenURLWindow() override;
-    void reportPlaybackHandoffFailed() override {}
+    void reportPlaybackHandoffFailed() override;
     void showAlert(const std::string& key) override;
     void showAlert(const std::string& key, const std::string& detail) override;
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
@@ -101,6 +101,9 @@ class AppPlayerShell final : public PlayerShell {
     bool isBDFolder(const MediaURL& url) override;
 
     EncryptedMediaPlaybackCoordinator* encryptedMediaPlaybackCoordinator() override;
+    // Web pages open in this browser; without one they open as media.
+    void setWebBrowser(PlayerWebBrowser* browser) { webBrowser_ = browser; }
+    PlayerWebBrowser* webBrowser() override { return webBrowser_; }
     PlayerWindow* keyWindow() override;
     void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
                                 double duration) override;
@@ -120,6 +123,7 @@ class AppPlayerShell final : public PlayerShell {
     std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;
     AppDelegateServices* appDelegate_ = nullptr;
+    PlayerWebBrowser* webBrowser_ = nullptr;
 };
 
 }  // namespace mirl

@@ -16,6 +16,7 @@
 
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
+#include "app/app_web_browser.h"
 #include "app/app_window_adapters.h"
 #include "app/guide_window_controller.h"
 #include "app/live_caption_setup.h"
@@ -28,6 +29,7 @@
 #include "app/session_app_delegate.h"
 #include "app/settings_app_window.h"
 #include "app/single_instance.h"
+#include "browser/web_browser_window_controller.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -143,6 +145,9 @@ int main(int argc, char* argv[]) {
     // A write past the user's file-size limit fails with an error the save
     // reports, instead of the signal ending the application.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The web module's views share the application's GL contexts; the
+    // attribute only counts when set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
@@ -187,6 +192,10 @@ int main(int argc, char* argv[]) {
     // Outlives every player, whose welcome windows call it.
     mirl::SessionAppDelegate appDelegate(session);
     if (!withoutScreen) wireWelcomeWindows(session, appDelegate);
+    // Web pages that are not media open in the browser; without a screen
+    // there is nobody to browse them.
+    mirl::AppWebBrowser webBrowser;
+    if (!withoutScreen) session.shell().setWebBrowser(&webBrowser);
     session.windows.settings = [] { return std::make_unique<mirl::SettingsAppWindow>(); };
     mirl::FontPickerWindowController::installAsApplicationFontPicker();
     session.start();
@@ -214,6 +223,7 @@ int main(int argc, char* argv[]) {
     mpris.start();
     session.openArguments(arguments);
     const int status = QApplication::exec();
+    mirl::WebBrowserWindowController::closeAll();
     mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();
     mirl::NowPlayingInfoManager::shared().setTargetProvider(nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/url.h"
 #include "network-media/capped_fetch.h"
 #include "network-media/handoff_playlist_rewriter.h"
+#include "network-media/web_handoff_cookies.h"
 #include "platform/crypto/crypto.h"
 #include "platform/http/http_stream.h"
 #include "platform/net/http_request_head.h"
@@ -240,6 +241,9 @@ void LoopbackHandoffServer::serve(net::SocketConnection& connection) {
     upstream.method = request->method == "HEAD" ? http::HttpMethod::head : http::HttpMethod::get;
     upstream.timeout = std::chrono::seconds(30);
     upstream.headers.assign(resolved->headers.begin(), resolved->headers.end());
+    if (const auto cookie = WebHandoffCookies::cookieFor(resolved->headers, upstream.url)) {
+        upstream.headers.emplace_back("Cookie", *cookie);
+    }
     const auto target = URL::parse(resolved->route.target);
     const bool playlist = resolved->route.kind == RouteKind::playlist ||
                           HandoffPlaylistRewriter::isPlaylist(*target, "");
