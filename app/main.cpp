@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -238,8 +239,21 @@ int main(int argc, char* argv[]) {
     // No thread of ours outlives main: the stores they read go with the
     // statics after it.
     mirl::PlayerCore::destroyPlayers();
-    mirl::platform::dispatch::BackgroundTasks::shutdown();
+    constexpr std::chrono::seconds backgroundWorkLimit{10};
+    const std::size_t abandoned =
+        mirl::platform::dispatch::BackgroundTasks::shutdown(backgroundWorkLimit);
+    if (abandoned > 0) {
+        mirl::Logger::log(std::to_string(abandoned) + " background tasks had not ended " +
+                              std::to_string(backgroundWorkLimit.count()) +
+                              " s into the quit; MirlPlay quits without them",
+                          mirl::Logger::Level::warning);
+    }
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();
+    if (abandoned > 0) {
+        // Those tasks may still use the statics that go after main.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
