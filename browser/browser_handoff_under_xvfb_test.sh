@@ -71,6 +71,7 @@ timeout 20 "$app" "$base/three.html" >"$scratch/second.log" 2>&1 ||
 wait_for 60 window_shown '^Three videos$' || fail "the page with three videos did not show"
 wait_for 60 logged "[web] compose sources: site=0 page=3 embed=0 total=3 top=Main feature (MP4)" ||
   fail "the three videos were not listed best first"
+sleep 1
 import -window root "$scratch/three-page.png"
 
 # No media: the browser stays open and says so.
@@ -86,7 +87,7 @@ wait_for 60 logged "[web] hand-off failed" || fail "the failed hand-off was not 
 wait_for 30 window_shown '^Playback Failed$' || fail "the browser's alert did not show"
 import -window root "$scratch/alert.png"
 if [ -n "${MIRL_BROWSER_TEST_SHOTS:-}" ]; then
-  cp "$scratch"/*.png "$MIRL_BROWSER_TEST_SHOTS"/
+  cp "$scratch"/*.png "$scratch/app.log" "$MIRL_BROWSER_TEST_SHOTS"/
 fi
 
 kill -TERM "$app_pid"
