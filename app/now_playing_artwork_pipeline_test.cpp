@@ -7,6 +7,7 @@
 #include <QImage>
 #include <deque>
 
+#include "app/now_playing_artwork_renderer.h"
 #include "app/now_playing_info_manager.h"
 #include "app/recording_now_playing_target.h"
 #include "app/remote_command_controller.h"
@@ -37,6 +38,10 @@ struct PendingSearches {
     };
     std::deque<FrontCover> frontCovers;
     std::deque<std::pair<std::string, std::function<void(std::optional<QImage>)>>> thumbnails;
+    using Rendered = std::function<void(std::shared_ptr<const NowPlayingArtwork>)>;
+    // Pictures wait for answerRender while held, else are rendered at once.
+    bool holdRenders = false;
+    std::deque<std::pair<QImage, Rendered>> renders;
     int frontCoverRequests = 0, thumbnailRequests = 0;
 
     NowPlayingInfoManager::ArtworkSearches searches() {
@@ -50,7 +55,21 @@ struct PendingSearches {
             ++thumbnailRequests;
             thumbnails.emplace_back(url, std::move(done));
         };
+        searches.render = [this](QImage image, Rendered done) {
+            if (!holdRenders) return done(NowPlayingArtworkRenderer::makeItem(image));
+            renders.emplace_back(std::move(image), std::move(done));
+        };
         return searches;
+    }
+    // Renders the picture waiting at `index`, the oldest first.
+    void answerRender(std::size_t index = 0) {
+        if (index >= renders.size()) {
+            ADD_FAILURE() << "no picture is waiting to be rendered at " << index;
+            return;
+        }
+        auto [image, done] = std::move(renders[index]);
+        renders.erase(renders.begin() + static_cast<std::ptrdiff_t>(index));
+        done(NowPlayingArtworkRenderer::makeItem(image));
     }
     void answerFrontCover(std::optional<QImage> image) {
         if (frontCovers.empty()) {
@@ -238,6 +257,35 @@ TEST_F(NowPlayingArtworkPipelineTest, ASwitchCancelsTheRunningFrontCoverSearch) 
     for (const auto& line : logs.messages('v')) {
         EXPECT_THAT(line, ::testing::Not(HasSubstr("Did not find front cover artwork")));
     }
+}
+
+TEST_F(NowPlayingArtworkPipelineTest, OnlyTheLatestRenderedPictureOfTheCurrentFileIsShown) {
+    pending.holdRenders = true;
+    player.thumbnail = picture(320, 180);
+    updateFindingNothing();
+    EXPECT_EQ(manager().artworkKind(), Kind::oscThumbnail);
+    EXPECT_FALSE(artwork()) << "shown once rendered, not before";
+
+    // A front cover found while the seek-bar picture renders takes its place,
+    // whichever render ends first.
+    manager().updateInfo(false);
+    pending.answerFrontCover(picture(1000, 1000));
+    ASSERT_EQ(pending.renders.size(), 2u);
+    pending.answerRender(1);
+    ASSERT_TRUE(artwork());
+    EXPECT_EQ(artwork()->boundsSize(), QSizeF(1000, 1000));
+    pending.answerRender();
+    EXPECT_EQ(artwork()->boundsSize(), QSizeF(1000, 1000)) << "the older render came too late";
+
+    // A render still running when the player moves on is dropped.
+    player.current.currentURL = "file:///media/second.mp4";
+    manager().updateInfo(true);
+    pending.answerFrontCover(picture(600, 600));
+    ASSERT_EQ(pending.renders.size(), 1u);
+    player.current.currentURL = "file:///media/third.mp4";
+    manager().updateInfo(true);
+    pending.answerRender();
+    EXPECT_FALSE(artwork());
 }
 
 TEST_F(NowPlayingArtworkPipelineTest, StreamsNeverCarryAPicture) {

@@ -83,6 +83,14 @@ NowPlayingInfoManager::ArtworkSearches NowPlayingInfoManager::ArtworkSearches::b
                 done(outcome.succeeded() ? std::move(outcome.value()) : std::nullopt);
             });
     };
+    searches.render = [](QImage image,
+                         std::function<void(std::shared_ptr<const NowPlayingArtwork>)> done) {
+        BackgroundTasks::run(
+            [image = std::move(image)] { return NowPlayingArtworkRenderer::makeItem(image); },
+            [done = std::move(done)](Outcome<std::shared_ptr<const NowPlayingArtwork>> outcome) {
+                if (outcome.succeeded()) done(std::move(outcome.value()));
+            });
+    };
     return searches;
 }
 
@@ -334,10 +342,21 @@ void NowPlayingInfoManager::foundArtwork(const std::string& url, const QImage& i
         return;
     }
     log("Found " + description(kind), url, Logger::Level::debug);
-    std::optional<NowPlayingCenter::Info> info = center_->nowPlayingInfo();
-    if (info) info->artwork = NowPlayingArtworkRenderer::makeItem(image);
-    center_->setNowPlayingInfo(std::move(info));
     artworkKind_ = kind;
+    if (!searches_.render) return installArtwork(NowPlayingArtworkRenderer::makeItem(image));
+    searches_.render(image, [this, ticket = artworkTicket_, render = ++artworkRenderTicket_](
+                                std::shared_ptr<const NowPlayingArtwork> artwork) {
+        // Another file, or a better picture, has come meanwhile.
+        if (ticket != artworkTicket_ || render != artworkRenderTicket_) return;
+        installArtwork(std::move(artwork));
+    });
+}
+
+void NowPlayingInfoManager::installArtwork(std::shared_ptr<const NowPlayingArtwork> artwork) {
+    std::optional<NowPlayingCenter::Info> info = center_->nowPlayingInfo();
+    if (!info) return;
+    info->artwork = std::move(artwork);
+    center_->setNowPlayingInfo(std::move(info));
 }
 
 void NowPlayingInfoManager::artworkUpdateComplete() {

@@ -46,6 +46,13 @@ class NowPlayingInfoManager {
             frontCover;
         std::function<void(const std::string& url, std::function<void(std::optional<QImage>)> done)>
             desktopThumbnail;
+        // Scaling and PNG-encoding a found picture takes tens of
+        // milliseconds, too long for the main thread while a file starts.
+        // Searches answered by hand may leave it out: the artwork is then
+        // made at once.
+        std::function<void(QImage image,
+                           std::function<void(std::shared_ptr<const NowPlayingArtwork>)> done)>
+            render;
         static ArtworkSearches background();
     };
 
@@ -88,6 +95,7 @@ class NowPlayingInfoManager {
                                         std::optional<QImage> image);
     void useOSCThumbnail(const std::string& url);
     void foundArtwork(const std::string& url, const QImage& image, ArtworkKind kind);
+    void installArtwork(std::shared_ptr<const NowPlayingArtwork> artwork);
     static void logArtworkLoadMessage(const NowPlayingArtworkLoadResult::Message& message);
     static void log(const std::string& message, Logger::Level level);
     static void log(const std::string& message, const std::string& url, Logger::Level level);
@@ -104,6 +112,8 @@ class NowPlayingInfoManager {
     std::size_t artworkLastTrackCount_ = 0;
     int artworkQLGenerationRetries_ = 0;
     int artworkTicket_ = 0;
+    // Counts the pictures handed to the renderer; only the latest is shown.
+    int artworkRenderTicket_ = 0;
     bool artworkUpdateInProgress_ = false;
     bool artworkUpdatePending_ = false;
     // Set to cancel the running front-cover search.

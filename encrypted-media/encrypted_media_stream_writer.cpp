@@ -32,6 +32,7 @@ EncryptedMediaStreamWriter::EncryptedMediaStreamWriter(
         throw Error(Case::outputAlreadyExists);
     file_ = format::createPendingOutput(outputURL_);
     format::namingFile(outputURL_, [&] { format::writeAll(file_->descriptor(), header); });
+    writeBehind_.emplace(file_->descriptor());
     buffer_.reserve(chunkSize_);
 }
 
@@ -66,6 +67,7 @@ void EncryptedMediaStreamWriter::seal(std::span<const std::uint8_t> plaintext) {
     format::sealChunk(cipher_, chunkKey_, noncePrefix_, headerDigest_, chunkIndex_, plaintext,
                       sealed_);
     format::writeAll(file_->descriptor(), sealed_);
+    writeBehind_->appended(sealed_.size());
     written_ += plaintext.size();
     if (chunkIndex_ >= format::maximumChunkCount) throw Error(Case::invalidHeader);
     ++chunkIndex_;
@@ -111,6 +113,10 @@ void EncryptedMediaStreamWriter::cancel() noexcept {
     finished_ = true;
 }
 
-void EncryptedMediaStreamWriter::discardTemporaryFile() noexcept { file_.reset(); }
+void EncryptedMediaStreamWriter::discardTemporaryFile() noexcept {
+    // Its thread uses the descriptor, which closes with the file.
+    writeBehind_.reset();
+    file_.reset();
+}
 
 }  // namespace mirl

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/stream_download_sink.h"
+#include "platform/files/write_behind.h"
 
 namespace mirl {
 
@@ -54,6 +56,8 @@ class EncryptedMediaStreamWriter final : public StreamDownloadSink {
     std::uint64_t totalLength_;
     bool overwrite_;
     std::unique_ptr<platform::files::PendingFile> file_;
+    // The commit's flush then waits for the last few chunks only.
+    std::optional<platform::files::WriteBehind> writeBehind_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> sealed_;
     std::uint32_t chunkIndex_ = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 
 #include "encrypted-media/stream_download_sink.h"
 #include "platform/files/pending_file.h"
+#include "platform/files/write_behind.h"
 
 namespace mirl {
 
@@ -22,13 +22,9 @@ class PlainFileSink final : public StreamDownloadSink {
     void cancel() noexcept override;
 
   private:
-    // Hands what was written so far to the disk in the background.
-    void startWriteback();
-
     platform::files::PendingFile file_;
+    platform::files::WriteBehind writeBehind_;
     bool overwrite_;
-    std::uint64_t written_ = 0;
-    std::uint64_t writebackStart_ = 0;
 };
 
 }  // namespace mirl

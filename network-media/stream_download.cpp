@@ -5,6 +5,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
 #include "foundation/url.h"
+#include "network-media/pipelined_sink.h"
 #include "network-media/plain_file_sink.h"
 #include "network-media/stream_download_error.h"
 #include "platform/http/http_stream.h"
@@ -49,12 +50,14 @@ void StreamDownload::run(const Job& job) {
             length = announcedLength(head);
             if (job.password && !length)
                 throw StreamDownloadError(Kind::lengthUnknownForEncryption);
+            std::unique_ptr<StreamDownloadSink> file;
             if (job.password) {
-                sink = EncryptedMediaFormat::makeStreamWriter(job.destination, *job.password,
+                file = EncryptedMediaFormat::makeStreamWriter(job.destination, *job.password,
                                                               *length, true);
             } else {
-                sink = std::make_unique<PlainFileSink>(job.destination, true);
+                file = std::make_unique<PlainFileSink>(job.destination, true);
             }
+            sink = std::make_unique<PipelinedSink>(std::move(file));
             reportProgress(length ? std::optional(0.0) : std::nullopt);
             return true;
         } catch (...) {

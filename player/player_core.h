@@ -49,6 +49,12 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
   public:
     using Level = Logger::Level;
 
+    // Work of a start that the first picture does not need: runs on the main
+    // queue once no playback is starting any more (the file's first picture
+    // is up), or after firstPictureWaitLimit, or at the latest when the
+    // player stops; at once when nothing is starting.
+    void afterFirstPicture(std::function<void()> work);
+
     enum class CurrentMediaIsAudioStatus { unknown, isAudio, notAudio };
     // The file loop mode.
     enum class LoopMode { off, file };
@@ -432,11 +438,6 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);
-    // Work of a start that the first picture does not need: runs on the main
-    // queue once no playback is starting any more (the file's first picture
-    // is up), or after firstPictureWaitLimit, or at the latest when the
-    // player stops; at once when nothing is starting.
-    void afterFirstPicture(std::function<void()> work);
     void checkFirstPicture();
     void runWorkAfterFirstPicture();
     void syncPosition();

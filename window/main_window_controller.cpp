@@ -179,7 +179,6 @@ void MainWindowController::loadWindow() {
     player_.initVideo();
     player_.events().emitEvent(EventController::Name::windowLoaded());
     forceDraw("window loaded", false);
-    setupLiquidControls();
     seekPreview_ = std::make_unique<SeekPreviewOverlay>(*videoArea_);
     desktopWatcher_ =
         std::make_unique<X11DesktopWatcher>([this] { reassertEnhancedPinAfterSpaceChange(); });
@@ -189,7 +188,9 @@ void MainWindowController::loadWindow() {
 // MARK: - Control bar
 
 void MainWindowController::setupLiquidControls() {
-    if (!videoArea_ || controlBar_) return;
+    if (!window_ || !videoArea_ || controlBar_) return;
+    // The picture that is waiting is shown before the bars are made.
+    if (view_) view_->repaint();
     controlBar_ = std::make_unique<ControlBarHost>(player_, *videoArea_, window_->width());
     PlayerControlsModel& model = controlBar_->model();
     // The window outlives the bar it owns, so the actions may refer to it.
@@ -207,6 +208,21 @@ void MainWindowController::setupLiquidControls() {
     updateLiquidControlsState();
     updateVolume();
     updatePlayTime(true, true);
+    // The bars join the fade state the window is in.
+    if (animationState_ == UIAnimationState::hidden ||
+        animationState_ == UIAnimationState::willHide) {
+        setFadedOpacity(0);
+        setFadedVisible(false);
+    }
+    layOutOverlays();
+}
+
+void MainWindowController::showFirstPictureOverlays() {
+    awaitingFirstPicture_ = false;
+    setupLiquidControls();
+    if (const auto pending = std::exchange(pendingOSD_, std::nullopt)) {
+        displayOSD(pending->message, pending->autoHide, pending->forcedTimeout, {}, {});
+    }
 }
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
@@ -292,6 +308,8 @@ void MainWindowController::showWindow() {
     loadWindow();
     log("Showing window at " + ScreenGeometry::windowFrame(*window_).description(), Level::debug);
     updateTitle();
+    // The bars' texts load the fonts, which the first picture does not need.
+    player_.afterFirstPicture([this] { showFirstPictureOverlays(); });
     window_->show();
     applyAspectRatioHint();
     applyWindowPinning(std::nullopt);
@@ -1394,6 +1412,10 @@ void MainWindowController::displayOSD(const OSDMessage& message, bool autoHide,
     if (!osd_) return;
     if (!player_.displayOSD && !message.alwaysEnabled()) return;
     if (isShowingPersistentOSD_) return;
+    if (awaitingFirstPicture_ && !accessoryView.has_value()) {
+        pendingOSD_ = PendingOSD{message, autoHide, forcedTimeout};
+        return;
+    }
     hideOSDTimer_->stop();
     if (osdFade_) delete osdFade_.data();
     if (osdAnimationState_ != UIAnimationState::shown) {

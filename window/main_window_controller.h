@@ -250,6 +250,8 @@ class MainWindowController final : public PlayerWindow,
     void layOutOverlays();
     bool showInFileManager();
     void setupLiquidControls();
+    // The bars, and the message that waited for the first picture.
+    void showFirstPictureOverlays();
     void updateLiquidControlsState();
     ControlBarHost::WindowFacts windowFacts() const;
     void fadeBars(bool show);
@@ -342,6 +344,15 @@ class MainWindowController final : public PlayerWindow,
     // The video's display size, which user resizes keep the shape of.
     std::optional<std::pair<std::int64_t, std::int64_t>> aspectRatio_;
     std::optional<OSDMessage> osdLastMessage_;
+    // Until the window's first picture is up, the latest message waits (its
+    // text would load the fonts before the picture).
+    struct PendingOSD {
+        OSDMessage message;
+        bool autoHide = true;
+        std::optional<float> forcedTimeout;
+    };
+    bool awaitingFirstPicture_ = true;
+    std::optional<PendingOSD> pendingOSD_;
     FullScreenState fsState_ = FullScreenState::windowed();
     UIAnimationState animationState_ = UIAnimationState::shown;
     UIAnimationState osdAnimationState_ = UIAnimationState::hidden;

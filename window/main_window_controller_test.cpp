@@ -23,6 +23,7 @@
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
+#include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
@@ -134,7 +135,8 @@ class MainWindowControllerTest : public PlayerCoreTest {
         PlayerCore::openURLs({MediaURL{"file://" + clip}});
         EXPECT_TRUE(waitFor([&] {
             return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
-                   shell->mainWindows.begin()->second->isVideoLoaded();
+                   shell->mainWindows.begin()->second->isVideoLoaded() &&
+                   shell->mainWindows.begin()->second->controlBar();
         })) << clip;
         return *shell->mainWindows.begin()->second;
     }
@@ -283,6 +285,35 @@ TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
     EXPECT_FALSE(window.osdPanel()->isVisible());
     window.hideUI(true);
     EXPECT_FALSE(window.isUITimerNeeded());
+}
+
+TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture) {
+    // Holds the start "settling" as though the first picture were still coming.
+    auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
+    starting->set(true);
+    PlayerCore::openURLs({MediaURL{"file://" + makeClip("small.mp4", "640x360")}});
+    ASSERT_TRUE(waitFor([&] {
+        return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
+               shell->mainWindows.begin()->second->isVideoLoaded();
+    }));
+    MainWindowController& window = *shell->mainWindows.begin()->second;
+    window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
+    window.displayOSD(OSDMessage::volume(50), true, std::nullopt, {}, {});
+    EXPECT_FALSE(window.controlBar());
+    EXPECT_FALSE(window.osdPanel()->isVisible());
+
+    starting.reset();
+    ASSERT_TRUE(waitFor([&] { return window.controlBar() != nullptr; }, 10));
+    // The latest message shows now.
+    EXPECT_TRUE(window.osdPanel()->isVisible());
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Volume: 50");
+    // The time label, measured now, holds the file's times in full.
+    auto* label = window.controlBar()->controlsView()->findChild<QLabel*>("timeLabel");
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(waitFor([&] { return label->text().endsWith(" / 00:30"); }, 10))
+        << label->text().toStdString();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_EQ(label->width(), label->minimumWidth());
 }
 
 TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) {

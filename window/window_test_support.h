@@ -95,13 +95,14 @@ class PlayerWindowTest : public PlayerCoreTest {
         return true;
     }
 
-    // The first window, once it shows the file's video.
+    // The first window, once it shows the file's video and its bars.
     MainWindowController& open(const std::filesystem::path& file) {
         PlayerCore::openURLs({MediaURL{media_url::fileURL(file.string())}});
         EXPECT_TRUE(waitFor([&] {
             return !windows->mainWindows.empty() &&
                    windows->mainWindows.begin()->second->isVisible() &&
-                   windows->mainWindows.begin()->second->isVideoLoaded();
+                   windows->mainWindows.begin()->second->isVideoLoaded() &&
+                   windows->mainWindows.begin()->second->controlBar();
         }));
         return *windows->mainWindows.begin()->second;
     }

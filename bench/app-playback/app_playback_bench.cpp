@@ -141,6 +141,15 @@ class Child {
     bool exited_ = false;
 };
 
+// A profile past the privacy onboarding, as every launch but the first one
+// is: a fresh profile holds the command line's file behind the welcome
+// window (or opens it in privacy mode without a screen).
+void makeOnboardedProfile(const fs::path& profile) {
+    fs::remove_all(profile);
+    fs::create_directories(profile / "data" / "com.quorvant.mirl");
+    std::ofstream(profile / "data" / "com.quorvant.mirl" / ".privacyOnboarding");
+}
+
 std::vector<std::string> ourEnvironment(const fs::path& profile) {
     return {"PULSE_SERVER=unix:/nonexistent", "XDG_CONFIG_HOME=" + (profile / "config").string(),
             "XDG_DATA_HOME=" + (profile / "data").string(),
@@ -236,7 +245,7 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void comparePlayback(const std::string& label, const fs::path& clip, const std::string& app,
                      const fs::path& profile, double seconds) {
-    fs::remove_all(profile);
+    makeOnboardedProfile(profile);
     enableOurLog(profile);
     const fs::path ourLog = profile / "run.log";
     Playback ours = play({app, clip.string()}, ourEnvironment(profile), seconds, ourLog);
@@ -267,7 +276,7 @@ void comparePlayback(const std::string& label, const fs::path& clip, const std::
 }
 
 void compareLaunch(const fs::path& clip, const std::string& app, const fs::path& profile) {
-    fs::remove_all(profile);
+    makeOnboardedProfile(profile);
     auto environment = ourEnvironment(profile);
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     Child ours(std::vector<std::string>{app, clip.string()}, environment);
@@ -297,7 +306,7 @@ double quitSeconds(const std::vector<std::string>& command,
 }
 
 void compareQuit(const fs::path& clip, const std::string& app, const fs::path& profile) {
-    fs::remove_all(profile);
+    makeOnboardedProfile(profile);
     const double ours = quitSeconds({app, clip.string()}, ourEnvironment(profile));
     const double mpv = quitSeconds(mpvPlaying(clip, "x11"), {});
     std::printf("quit 2 s after opening the 4K clip:\n");

@@ -8,7 +8,10 @@
 // curl followed by a flush of its file is printed beside it. Every timed
 // run starts with nothing left to write back, so no run pays for the
 // writeback of the one before.
-//   mirl_bench_network_media [--mib N] [--folder DIR]
+// The progressive saves and curl take turns, several rounds; medians are
+// printed.
+//   mirl_bench_network_media [--mib N] [--runs N] [--folder DIR]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "network-media/hls_download.h"
 #include "network-media/stream_download.h"
@@ -27,6 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using mirl::MediaSaveTask;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The machine's load averages over 1, 5 and 15 minutes.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -74,6 +91,8 @@ double timeSave(MediaSaveTask& task, const std::string& url, const fs::path& out
                                                 std::chrono::hours(1));
     const double seconds = secondsSince(start);
     if (!std::holds_alternative<fs::path>(*result)) std::printf("  (our save failed)\n");
+    // The disk is shared: no run keeps a gigabyte it no longer needs.
+    fs::remove(output);
     return seconds;
 }
 
@@ -81,10 +100,12 @@ double timeSave(MediaSaveTask& task, const std::string& url, const fs::path& out
 
 int main(int argc, char** argv) {
     std::uint64_t mib = 1024;
+    int runs = 3;
     fs::path folder = fs::temp_directory_path() / "mirl-bench-network-media";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--mib") mib = std::stoull(argv[i + 1]);
+        if (option == "--runs") runs = std::max(1, std::stoi(argv[i + 1]));
         if (option == "--folder") folder = argv[i + 1];
     }
     const fs::path site = folder / "site";
@@ -117,23 +138,30 @@ int main(int argc, char** argv) {
     const std::string blob = server.url("/blob.bin");
     const std::string curlCommand =
         quiet + "curl -s -o '" + (out / "curl.bin").string() + "' '" + blob + "'";
-    const double curl = timeCommand(curlCommand);
-    const double curlFlushed =
-        timeCommand(curlCommand + " && sync '" + (out / "curl.bin").string() + "'");
-    mirl::StreamDownload plain;
-    const double plainSeconds = timeSave(plain, blob, out / "plain.bin");
-    mirl::StreamDownload encrypted;
-    const double encryptedSeconds =
-        timeSave(encrypted, blob, out / "sealed.bin.mirl", "benchmark password");
+    std::vector<double> curl, curlFlushed, plain, encrypted;
+    for (int round = 0; round < runs; ++round) {
+        // Interleaved, so that no side profits from a quieter moment.
+        curl.push_back(timeCommand(curlCommand));
+        curlFlushed.push_back(
+            timeCommand(curlCommand + " && sync '" + (out / "curl.bin").string() + "'"));
+        fs::remove(out / "curl.bin");
+        mirl::StreamDownload plainSave;
+        plain.push_back(timeSave(plainSave, blob, out / "plain.bin"));
+        mirl::StreamDownload encryptedSave;
+        encrypted.push_back(
+            timeSave(encryptedSave, blob, out / "sealed.bin.mirl", "benchmark password"));
+    }
+    const double curlSeconds = median(curl), flushedSeconds = median(curlFlushed);
+    const double plainSeconds = median(plain), encryptedSeconds = median(encrypted);
+    std::printf("progressive %llu MiB, medians of %d runs (load %s):\n",
+                static_cast<unsigned long long>(mib), runs, loadAverage().c_str());
     std::printf(
-        "progressive %llu MiB: curl %.2f s; plain %.2fx of curl's throughput (target >= "
-        "0.9), encrypted %.2fx (target >= 0.8)\n",
-        static_cast<unsigned long long>(mib), curl, curl / plainSeconds, curl / encryptedSeconds);
-    std::printf(
-        "progressive %llu MiB: curl then a flush of its file %.2f s; plain %.2fx, encrypted "
-        "%.2fx of that\n",
-        static_cast<unsigned long long>(mib), curlFlushed, curlFlushed / plainSeconds,
-        curlFlushed / encryptedSeconds);
+        "  curl %.2f s, plain %.2f s, encrypted %.2f s; plain %.2fx of curl's throughput "
+        "(target >= 0.9), encrypted %.2fx (target >= 0.8)\n",
+        curlSeconds, plainSeconds, encryptedSeconds, curlSeconds / plainSeconds,
+        curlSeconds / encryptedSeconds);
+    std::printf("  curl then a flush of its file %.2f s; plain %.2fx, encrypted %.2fx of that\n",
+                flushedSeconds, flushedSeconds / plainSeconds, flushedSeconds / encryptedSeconds);
     fs::remove_all(out);
     return 0;
 }

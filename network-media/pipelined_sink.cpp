@@ -1,0 +1,102 @@
+#include "network-media/pipelined_sink.h"
+
+#include <algorithm>
+
+namespace mirl {
+
+namespace {
+// Large enough that the other sink writes in big pieces, few enough that a
+// save holds at most some twenty megabytes.
+constexpr std::size_t kBufferSize = 4 * 1024 * 1024;
+constexpr std::size_t kMaxQueued = 4;
+}  // namespace
+
+PipelinedSink::PipelinedSink(std::unique_ptr<StreamDownloadSink> sink) : sink_(std::move(sink)) {
+    filling_.reserve(kBufferSize);
+    worker_ = std::thread([this] { drain(); });
+}
+
+PipelinedSink::~PipelinedSink() { cancel(); }
+
+void PipelinedSink::append(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const std::size_t take = std::min(bytes.size(), kBufferSize - filling_.size());
+        filling_.insert(filling_.end(), bytes.begin(), bytes.begin() + take);
+        bytes = bytes.subspan(take);
+        if (filling_.size() == kBufferSize) handOver();
+    }
+    std::lock_guard lock(mutex_);
+    throwIfFailed();
+}
+
+void PipelinedSink::handOver() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_.size() < kMaxQueued || failure_; });
+    throwIfFailed();
+    queued_.push_back(std::move(filling_));
+    if (spare_.empty()) {
+        filling_ = Buffer();
+        filling_.reserve(kBufferSize);
+    } else {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    changed_.notify_all();
+}
+
+void PipelinedSink::drain() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !queued_.empty() || closing_ || discarding_; });
+        if (discarding_ || failure_ || queued_.empty()) return;
+        Buffer buffer = std::move(queued_.front());
+        queued_.pop_front();
+        changed_.notify_all();
+        lock.unlock();
+        try {
+            sink_->append(buffer);
+        } catch (...) {
+            lock.lock();
+            failure_ = std::current_exception();
+            changed_.notify_all();
+            return;
+        }
+        buffer.clear();
+        lock.lock();
+        spare_.push_back(std::move(buffer));
+    }
+}
+
+void PipelinedSink::throwIfFailed() {
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void PipelinedSink::stopWorker(bool flush) noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        if (flush) {
+            closing_ = true;
+        } else {
+            discarding_ = true;
+        }
+        changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+}
+
+void PipelinedSink::finish() {
+    if (!filling_.empty()) handOver();
+    stopWorker(true);
+    throwIfFailed();
+    sink_->finish();
+    settled_ = true;
+}
+
+void PipelinedSink::cancel() noexcept {
+    stopWorker(false);
+    if (settled_) return;
+    settled_ = true;
+    sink_->cancel();
+}
+
+}  // namespace mirl
