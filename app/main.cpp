@@ -45,6 +45,7 @@
 #include "platform/launch/application_launcher.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
+#include "preferences/interface_language.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
 #include "settings/font_picker_window_controller.h"
@@ -69,7 +70,6 @@ void reportSettingsWarnings() {
 // Before anything reads a setting: the registered defaults, then the changed
 // settings and the migration of values left by earlier versions.
 void bringUpPreferences() {
-    reportSettingsWarnings();
     mirl::Preference::registerDefaults();
     mirl::Preference::logSettings();
     mirl::LegacyMigration::shared().migrateLegacyPreferences();
@@ -145,6 +145,10 @@ int main(int argc, char* argv[]) {
     // A write past the user's file-size limit fails with an error the save
     // reports, instead of the signal ending the application.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The toolkit reads the message languages as it starts: the one chosen
+    // in the settings goes in first.
+    reportSettingsWarnings();
+    mirl::InterfaceLanguage::applyToEnvironment();
     // The web module's views share the application's GL contexts; the
     // attribute only counts when set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
