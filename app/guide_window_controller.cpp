@@ -12,6 +12,7 @@
 
 #include "app/guide_navigation_policy.h"
 #include "app/guide_window_button_cell.h"
+#include "browser/web_module_loader.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -43,6 +44,10 @@ GuideWindowController::Options GuideWindowController::standardOptions() {
     Options options;
     options.productPage = InfoDictionary::shared().websiteURL();
     options.siteRoot = InfoDictionary::shared().websiteRootURL().value_or("");
+    options.makePageView = [](QWidget* parent) -> std::unique_ptr<GuidePageView> {
+        WebModule* module = WebModuleLoader::load();
+        return module ? module->makeGuidePageView(parent) : nullptr;
+    };
     options.openInBrowser = [](const std::string& url) {
         if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
             Logger::log("Cannot open the web page in the browser", Logger::Level::warning);

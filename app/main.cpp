@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,7 @@
 #include "platform/launch/application_launcher.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
+#include "preferences/interface_language.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
 #include "settings/font_picker_window_controller.h"
@@ -68,7 +70,6 @@ void reportSettingsWarnings() {
 // Before anything reads a setting: the registered defaults, then the changed
 // settings and the migration of values left by earlier versions.
 void bringUpPreferences() {
-    reportSettingsWarnings();
     mirl::Preference::registerDefaults();
     mirl::Preference::logSettings();
     mirl::LegacyMigration::shared().migrateLegacyPreferences();
@@ -144,6 +145,10 @@ int main(int argc, char* argv[]) {
     // A write past the user's file-size limit fails with an error the save
     // reports, instead of the signal ending the application.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The toolkit reads the message languages as it starts: the one chosen
+    // in the settings goes in first.
+    reportSettingsWarnings();
+    mirl::InterfaceLanguage::applyToEnvironment();
     // The web module's views share the application's GL contexts; the
     // attribute only counts when set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -234,8 +239,21 @@ int main(int argc, char* argv[]) {
     // No thread of ours outlives main: the stores they read go with the
     // statics after it.
     mirl::PlayerCore::destroyPlayers();
-    mirl::platform::dispatch::BackgroundTasks::shutdown();
+    constexpr std::chrono::seconds backgroundWorkLimit{10};
+    const std::size_t abandoned =
+        mirl::platform::dispatch::BackgroundTasks::shutdown(backgroundWorkLimit);
+    if (abandoned > 0) {
+        mirl::Logger::log(std::to_string(abandoned) + " background tasks had not ended " +
+                              std::to_string(backgroundWorkLimit.count()) +
+                              " s into the quit; MirlPlay quits without them",
+                          mirl::Logger::Level::warning);
+    }
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();
+    if (abandoned > 0) {
+        // Those tasks may still use the statics that go after main.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -213,6 +213,14 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     menus->bindMenuItems();
     new PlayerWindowWatcher(session, *menus);
     MenuController* controller = menus.get();
+    const auto makeMenuBar = [controller](QWidget& window) {
+        return controller->makeMenuBar(window);
+    };
+    for (MainWindowController* window : session.shell().windows())
+        window->setMenuBarFactory(makeMenuBar);
+    session.shell().onWindowMade = [makeMenuBar](MainWindowController& window) {
+        window.setMenuBarFactory(makeMenuBar);
+    };
     session.onDisableMenus = [controller] { controller->disableAllMenus(); };
     session.onOpenFilePanel = [&session] { openChosenFiles(session, false); };
     session.shell().onKeyBindings = [controller](const std::vector<KeyMapping>& bindings) {

@@ -10,7 +10,8 @@ class AppSession;
 
 // The main menu of the running application: its commands wired to the
 // session, the players and the desktop (dialogs, the trash, the file
-// manager), its shortcuts put into every player window as it shows, and
+// manager), shown in a bar at the top of every player window (or in the
+// desktop's global menu bar) with its shortcuts acting there, and
 // the session told to switch it off at quit and to give it each new set of
 // key bindings.
 namespace MainMenuWiring {

@@ -469,6 +469,12 @@ void MenuController::attachTo(QWidget* window) {
     if (QMenu* other = menu("otherKeyBindingsMenu")) window->addActions(other->actions());
 }
 
+QMenuBar* MenuController::makeMenuBar(QWidget& window) {
+    auto* bar = new QMenuBar(&window);
+    bar->addActions(menuBar_->actions());
+    return bar;
+}
+
 // MARK: - Refresh
 
 void MenuController::menuWillOpen(QMenu* opening) {

@@ -30,8 +30,9 @@ class PlayerCore;
 // represented value, titles and check marks refreshed from the active
 // player whenever a menu opens, key equivalents from the key bindings, and
 // every item switched off during the quit. The menus live in a menu bar of
-// their own (shown by desktops with a global menu) and their shortcuts act
-// in every player window. Main thread.
+// their own, and every player window shows them in a bar at its top (or
+// the desktop in its global menu bar); their shortcuts act in every player
+// window. Main thread.
 class MenuController final : public QObject {
   public:
     // What the menu needs of the application beyond the players.
@@ -72,6 +73,10 @@ class MenuController final : public QObject {
     void menuWillOpen(QMenu* menu);
     // Makes the shortcuts act in the window.
     void attachTo(QWidget* window);
+    // A bar for the top of the window with the same menus: the items are
+    // shared, so each acts once and refreshes as its menu opens, whichever
+    // bar opened it.
+    QMenuBar* makeMenuBar(QWidget& window);
 
     QMenuBar* menuBar() const { return menuBar_; }
     // The item or menu of the outlet name; none when there is no such item.

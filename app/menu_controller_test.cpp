@@ -11,6 +11,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <algorithm>
 #include <memory>
 
@@ -145,6 +148,32 @@ TEST_F(MenuControllerTest, EveryItemIsThere) {
     EXPECT_TRUE(encodings[1]->isSeparator());
     // Without "enableCmdN" the new-window item has no shortcut.
     EXPECT_TRUE(item("newWindow")->shortcut().isEmpty());
+}
+
+// A player window's own bar shows the same menus: opening one refreshes
+// it, and a shortcut reachable through the bar and the window acts once.
+TEST_F(MenuControllerTest, AWindowsBarSharesTheMenusAndEachShortcutActsOnce) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QWidget(&window));
+    QMenuBar* bar = menus->makeMenuBar(window);
+    layout->setMenuBar(bar);
+    menus->attachTo(&window);
+    // The very menus of the application's own bar, in its order.
+    EXPECT_EQ(bar->actions(), menus->menuBar()->actions());
+    ASSERT_GE(bar->actions().size(), 6);
+    EXPECT_EQ(bar->actions()[1]->text(), "File");
+    EXPECT_EQ(bar->actions()[2]->menu(), menus->menu("playbackMenu"));
+
+    player->info().setState(PlayerState::paused);
+    Q_EMIT bar->actions()[2]->menu()->aboutToShow();
+    EXPECT_EQ(item("pause")->text(), "Resume");
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(MenuControllerTest, ItemsFollowThePlayersState) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/url_user_info.h"
+#include "foundation/url_user_info.h"
 
 namespace mirl {
 

@@ -159,8 +159,7 @@ void OpenURLWindow::controlTextDidChange() {
             setAddressInRed(false);
             openButton_->setEnabled(true);
             httpPrefixTextField_->setVisible(validation.showsPrefix);
-            const auto url = Controller::getURL(typed, {}, {}).url;
-            const auto saved = url ? Controller::savedCredential(*url) : std::nullopt;
+            const auto saved = Controller::savedCredential(*validation.url);
             usernameField_->setText(saved ? QString::fromStdString(saved->user) : QString());
             passwordField_->setText(saved ? QString::fromStdString(saved->password) : QString());
             return;

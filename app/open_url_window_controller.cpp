@@ -5,10 +5,10 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/url_user_info.h"
 #include "browser/bilibili_resolver.h"
 #include "browser/web_handoff_site_resolver.h"
 #include "foundation/platform_files.h"
+#include "foundation/url_user_info.h"
 #include "platform/keychain/keychain.h"
 
 namespace mirl {
@@ -35,16 +35,11 @@ bool startsWithScheme(const std::string& text) {
     });
 }
 
-int effectivePort(const URL& url) {
-    if (url.port()) return *url.port();
-    return url.scheme() == "https" ? 443 : 80;
-}
-
 platform::keychain::KeychainQuery passwordQuery(const URL& url) {
     platform::keychain::KeychainQuery query;
     query.service = OpenURLWindowController::savedPasswordService;
     query.server = url.host();
-    query.port = effectivePort(url);
+    query.port = platform::media::NetworkCredentials::effectivePort(url.scheme(), url.port());
     query.protocol = url.scheme();
     return query;
 }
@@ -75,9 +70,9 @@ OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::strin
 
 OpenURLWindowController::Validation OpenURLWindowController::validate(std::string_view text) {
     if (text.empty()) return {};
-    const GetURLResult result = getURL(text, {}, {});
-    if (!result.url || result.url->host().value_or("").empty()) return {FieldState::invalid, false};
-    return {FieldState::valid, !result.hasScheme};
+    GetURLResult result = getURL(text, {}, {});
+    if (!result.url || result.url->host().value_or("").empty()) return {FieldState::invalid};
+    return {FieldState::valid, !result.hasScheme, std::move(result.url)};
 }
 
 std::optional<platform::media::NetworkCredential> OpenURLWindowController::savedCredential(

@@ -34,10 +34,12 @@ class OpenURLWindowController {
     // The panel's look while typing: an empty field is no error; an address
     // with a host can be opened (with the "http://" prefix shown when it
     // will be added); anything else is shown in red with Open disabled.
+    // A valid address comes with the URL it makes.
     enum class FieldState { empty, valid, invalid };
     struct Validation {
         FieldState state = FieldState::empty;
         bool showsPrefix = false;
+        std::optional<URL> url;
     };
     static Validation validate(std::string_view text);
 

@@ -52,15 +52,21 @@ TEST(OpenURLWindowControllerTest, ValidationWhileTyping) {
         const char* text;
         State state;
         bool showsPrefix;
+        // What a valid address makes, for the saved-password lookup.
+        std::optional<std::string> url;
     };
-    for (const Case& c : std::vector<Case>{{"", State::empty, false},
-                                           {"example.com/a.mp4", State::valid, true},
-                                           {"https://example.com/a", State::valid, false},
-                                           {"file:///tmp/a.mp4", State::invalid, false},
-                                           {"http://", State::invalid, false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"", State::empty, false, std::nullopt},
+             {"example.com/a.mp4", State::valid, true, "http://example.com/a.mp4"},
+             {"https://bob:pw@example.com/a", State::valid, false, "https://example.com/a"},
+             {"file:///tmp/a.mp4", State::invalid, false, std::nullopt},
+             {"http://", State::invalid, false, std::nullopt}}) {
         const auto validation = OpenURLWindowController::validate(c.text);
         EXPECT_EQ(validation.state, c.state) << c.text;
         EXPECT_EQ(validation.showsPrefix, c.showsPrefix) << c.text;
+        EXPECT_EQ(validation.url ? std::optional(validation.url->absoluteString()) : std::nullopt,
+                  c.url)
+            << c.text;
     }
 }
 

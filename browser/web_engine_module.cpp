@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "browser/web_engine_browser_window.h"
+#include "browser/web_engine_guide_page_view.h"
 #include "browser/web_module.h"
 
 namespace mirl {
@@ -20,6 +21,10 @@ class WebEngineModule final : public WebModule {
 
     std::unique_ptr<WebBrowserView> makeBrowserView(WebBrowserViewEvents events) override {
         return std::make_unique<WebEngineBrowserWindow>(std::move(events));
+    }
+
+    std::unique_ptr<GuidePageView> makeGuidePageView(QWidget* parent) override {
+        return std::make_unique<WebEngineGuidePageView>(parent);
     }
 };
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/guide_page_view.h"
+
+class QWidget;
+
 namespace mirl {
 
 // A request of the page that looked like media (a manifest, a media file).
@@ -69,6 +73,8 @@ class WebModule {
     virtual ~WebModule() = default;
 
     virtual std::unique_ptr<WebBrowserView> makeBrowserView(WebBrowserViewEvents events) = 0;
+    // The guide window's page; none from a module without one.
+    virtual std::unique_ptr<GuidePageView> makeGuidePageView(QWidget*) { return nullptr; }
 };
 
 }  // namespace mirl

@@ -20,6 +20,7 @@
 #include "platform/files/extended_attributes.h"
 #include "platform/media/playback_activity.h"
 #include "platform/text/unicode_properties.h"
+#include "player/media_url_credentials.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -967,7 +968,8 @@ bool PlayerCore::deferredForPrivacy(const std::vector<MediaURL>& urls) {
     return true;
 }
 
-std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls) {
+std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
+    const std::vector<MediaURL> urls = MediaURLCredentials::takenOut(given);
     if (deferredForPrivacy(urls)) return std::nullopt;
     if (urls.empty()) return 0;
     const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
@@ -993,7 +995,8 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls) {
     return total;
 }
 
-std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad) {
+std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given, bool shouldAutoLoad) {
+    const std::vector<MediaURL> urls = MediaURLCredentials::takenOut(given);
     if (urls.size() < 2) return openURLs(urls, shouldAutoLoad, false);
     // Like any request it makes this player's older ones stale, and the gate
     // holds it whole before it is split, so a held list leaves no idle
@@ -1145,13 +1148,14 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
 }
 
 void PlayerCore::openURLString(const std::string& text) {
-    const auto parsed = url(text);
+    auto parsed = url(text);
     if (!parsed) {
         log("Cannot parse URL input characters=" +
                 std::to_string(platform::text::graphemeCount(text)),
             Level::error);
         return;
     }
+    parsed = MediaURLCredentials::takenOut(*parsed);
     if (deferredForPrivacy({*parsed})) return;
     if (parsed->absoluteString.starts_with("stdin:")) {
         openMainWindow("-", *parsed, false);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/media/network_credentials.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl::testing {
@@ -32,6 +35,61 @@ TEST_F(OpenTest, ALocalFileIsPreparedThenLoadedOnTheNextTurn) {
     nextTurn();
     expected.push_back("command loadfile /videos/a.mp4");
     EXPECT_EQ(shell->linesOf(0), expected);
+}
+
+// Every way in (the registry's open, a player's list, one URL, typed or
+// dropped text) keeps the user name and password out of what the player
+// holds, sends, logs and records, and leaves them with the credential
+// store for that server alone.
+TEST_F(OpenTest, UserInformationLeavesEveryOpenForTheCredentialStore) {
+    using platform::media::NetworkCredential;
+    using platform::media::NetworkCredentials;
+    setPreference(Preference::Key::alwaysOpenInNewWindow, false);
+    using Entry = std::function<void(const std::string&)>;
+    const std::vector<std::pair<std::string, Entry>> entries = {
+        {"registry", [](const std::string& text) { PlayerCore::openURLs({MediaURL{text}}); }},
+        {"list",
+         [](const std::string& text) {
+             PlayerCore::firstPlayer().openURLs({MediaURL{text}}, true);
+         }},
+        {"one", [](const std::string& text) { PlayerCore::firstPlayer().openURL({text}, true); }},
+        {"text", [](const std::string& text) { PlayerCore::firstPlayer().openURLString(text); }},
+    };
+    struct Case {
+        std::string given;
+        std::string kept;
+        std::optional<NetworkCredential> credential;
+    };
+    const std::vector<Case> cases = {
+        {"https://ann%40home:s%3Acr3t@media.example.com:8443/a.mp4",
+         "https://media.example.com:8443/a.mp4", NetworkCredential{"ann@home", "s:cr3t"}},
+        {"http://ann@media.example.com/a.mp4", "http://media.example.com/a.mp4",
+         NetworkCredential{"ann", ""}},
+        // A password without a user name is of no use: dropped.
+        {"http://:s3cr3t@media.example.com/a.mp4", "http://media.example.com/a.mp4", std::nullopt},
+    };
+    for (const auto& [name, open] : entries) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + c.given);
+            PlayerCore::resetForTesting();
+            PlayerCore::setShell(shell);
+            shell->transcript.clear();
+            lines.clear();
+            NetworkCredentials::removeAll();
+            open(c.given);
+            nextTurn();
+            EXPECT_EQ(PlayerCore::firstPlayer().info().currentURL(), MediaURL{c.kept});
+            EXPECT_EQ(NetworkCredentials::forURL(c.kept), c.credential);
+            // Nothing for the same host on another scheme or port.
+            EXPECT_FALSE(NetworkCredentials::forURL("http://media.example.com:8443/a.mp4"));
+            for (const auto& line : shell->transcript) {
+                EXPECT_EQ(line.find("cr3t"), std::string::npos) << line;
+                EXPECT_EQ(line.find("ann"), std::string::npos) << line;
+            }
+            for (const auto& line : lines) EXPECT_EQ(line.find("cr3t"), std::string::npos) << line;
+        }
+    }
+    NetworkCredentials::removeAll();
 }
 
 TEST_F(OpenTest, CountsAreAbsentZeroOrTheNumberOpened) {

@@ -15,6 +15,7 @@
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/launch/application_launcher.h"
+#include "preferences/interface_language.h"
 #include "preferences/preference.h"
 #include "settings/preference_controls.h"
 
@@ -24,11 +25,6 @@ namespace {
 
 using PreferenceControls::text;
 using Key = Preference::Key;
-
-const Key& appleLanguagesKey() {
-    static const Key key{"AppleLanguages"};
-    return key;
-}
 
 QLabel* hint(const QString& body) {
     auto* label = new QLabel(body);
@@ -205,9 +201,10 @@ void PrefGeneralViewController::languagePopUpChanged(int index) {
     if (Preference::string(Key::interfaceLanguage).value_or("") == code) return;
     Preference::set(Preference::Value(code), Key::interfaceLanguage);
     if (code.empty()) {
-        Preference::remove(appleLanguagesKey());
+        Preference::remove(InterfaceLanguage::appleLanguagesKey());
     } else {
-        Preference::set(Preference::Value::stringArray({code}), appleLanguagesKey());
+        Preference::set(Preference::Value::stringArray({code}),
+                        InterfaceLanguage::appleLanguagesKey());
     }
     if (askRestart && askRestart()) restartApp();
 }

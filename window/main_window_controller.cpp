@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QScreen>
@@ -106,10 +107,12 @@ MainWindowController::MainWindowController(PlayerCore& player,
       printMessages_(printMessages),
       dispatch_(*this),
       subsystem_(Logger::makeSubsystem("window" + std::to_string(player.playerNumber()))),
-      dropTarget_(std::make_unique<PlayerDropTarget>(player, [this] {
-          Utility::showAlert("unsupported_url", std::nullopt, std::nullopt,
-                             Utility::AlertStyle::critical, window_);
-      })),
+      dropTarget_(std::make_unique<PlayerDropTarget>(
+          player,
+          [this] {
+              Utility::showAlert("unsupported_url", std::nullopt, std::nullopt,
+                                 Utility::AlertStyle::critical, window_);
+          })),
       mediaProtection_(std::make_unique<MediaProtectionController>(
           player, std::make_shared<QtMediaProtectionPanels>(),
           [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
@@ -140,6 +143,7 @@ void MainWindowController::loadWindow() {
     grid->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area);
     videoArea_ = area;
+    addMenuBar();
     view_ = new VideoView(engine_, player_.playerNumber(), area);
     grid->addWidget(view_, 0, 0);
     view_->setUninitRendering([controller = &controller_] {
@@ -183,6 +187,34 @@ void MainWindowController::loadWindow() {
     desktopWatcher_ =
         std::make_unique<X11DesktopWatcher>([this] { reassertEnhancedPinAfterSpaceChange(); });
     updateBufferIndicatorView();
+}
+
+void MainWindowController::setMenuBarFactory(std::function<QMenuBar*(QWidget& window)> make) {
+    makeMenuBar_ = std::move(make);
+    addMenuBar();
+}
+
+QMenuBar* MainWindowController::menuBar() const { return menuBar_; }
+
+void MainWindowController::addMenuBar() {
+    if (!window_ || !makeMenuBar_ || menuBar_) return;
+    menuBar_ = makeMenuBar_(*window_);
+    if (!menuBar_) return;
+    // The window's black is the video's background, not the bar's.
+    QPalette palette = menuBar_->palette();
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    menuBar_->setPalette(palette);
+    window_->layout()->setMenuBar(menuBar_);
+    menuBar_->setVisible(!fsState_.isFullscreen());
+    // The video keeps its size: the window grows downwards by the bar.
+    if (!fsState_.isFullscreen()) {
+        window_->resize(window_->width(),
+                        window_->height() + ScreenGeometry::menuBarHeight(*window_));
+    }
+}
+
+void MainWindowController::showMenuBar(bool shown) {
+    if (menuBar_) menuBar_->setVisible(shown);
 }
 
 // MARK: - Control bar
@@ -429,7 +461,8 @@ void MainWindowController::applyAspectRatioHint() {
         return;
     }
     X11WindowHints::setAspectRatio(*window_, static_cast<int>(aspectRatio_->first),
-                                   static_cast<int>(aspectRatio_->second));
+                                   static_cast<int>(aspectRatio_->second),
+                                   ScreenGeometry::menuBarHeight(*window_));
 }
 
 std::optional<CGRect> MainWindowController::windowFrameFromGeometry(std::optional<CGSize> newSize,
@@ -441,7 +474,7 @@ std::optional<CGRect> MainWindowController::windowFrameFromGeometry(std::optiona
     if (!screen) return std::nullopt;
     const auto frame =
         WindowSizing::frameFromGeometry(*cachedGeometry_, ScreenGeometry::windowFrame(*window_),
-                                        newSize, ScreenGeometry::visibleFrame(*screen));
+                                        newSize, ScreenGeometry::visibleFrame(*screen, *window_));
     if (!frame) log("Ignoring a window geometry whose numbers are too large", Level::warning);
     return frame;
 }
@@ -499,7 +532,7 @@ void MainWindowController::handleVideoSizeChange() {
     change.shouldApplyInitialWindowSize = shouldApplyInitialWindowSize_;
     change.timing = Preference::enumValue<Preference::ResizeWindowTiming>(Key::resizeWindowTiming);
     change.option = Preference::enumValue<Preference::ResizeWindowOption>(Key::resizeWindowOption);
-    change.visibleFrame = ScreenGeometry::visibleFrame(*screen);
+    change.visibleFrame = ScreenGeometry::visibleFrame(*screen, *window_);
     change.windowFrame = ScreenGeometry::windowFrame(*window_);
     change.referenceFrame = fsState_.priorWindowedFrame().value_or(change.windowFrame);
     if (!cachedGeometry_) cachedGeometry_ = player_.getGeometry();
@@ -549,8 +582,9 @@ void MainWindowController::setWindowScale(double scale) {
     const auto [width, height] = player_.videoSizeForDisplay();
     const CGSize video =
         videoSizeInPoints({static_cast<double>(width), static_cast<double>(height)}, *screen);
-    const CGRect frame = WindowSizing::frameForScale(ScreenGeometry::windowFrame(*window_), video,
-                                                     scale, ScreenGeometry::visibleFrame(*screen));
+    const CGRect frame =
+        WindowSizing::frameForScale(ScreenGeometry::windowFrame(*window_), video, scale,
+                                    ScreenGeometry::visibleFrame(*screen, *window_));
     setWindowFrame(frame);
     log("Window scale changed to " + sizeText(frame.size), Level::debug);
 }
@@ -559,7 +593,7 @@ void MainWindowController::menuChangeWindowSize(int tag) {
     if (!window_ || fsState_.isFullscreen()) return;
     QScreen* screen = ScreenGeometry::defaultScreen(*window_);
     if (!screen) return;
-    const CGRect visible = ScreenGeometry::visibleFrame(*screen);
+    const CGRect visible = ScreenGeometry::visibleFrame(*screen, *window_);
     const CGRect frame = ScreenGeometry::windowFrame(*window_);
     switch (tag) {
         case 0:
@@ -699,6 +733,7 @@ void MainWindowController::windowWillEnterFullScreen(bool legacy) {
     if (seekPreview_) seekPreview_->hide();
     suspendPinningForFullScreen();
     setFsState(FullScreenState::animating(true, legacy, ScreenGeometry::windowFrame(*window_)));
+    showMenuBar(false);
 }
 
 void MainWindowController::windowDidEnterFullScreen() {
@@ -734,6 +769,7 @@ void MainWindowController::windowDidFailToEnterFullScreen() {
         FullScreenState::animating(false, false, *fsState_.priorWindowedFrame());
     state.finishAnimating();
     setFsState(state);
+    showMenuBar(true);
     pinningSuspendedForFullScreen_ = false;
     applyWindowPinning(std::nullopt);
     forceDraw("failed to enter full screen mode", false);
@@ -760,6 +796,7 @@ void MainWindowController::windowDidExitFullScreen() {
     FullScreenState state = fsState_;
     state.finishAnimating();
     setFsState(state);
+    showMenuBar(true);
     if (prior && window_) {
         // The window system may still be restoring its own idea of the
         // frame; the remembered one (perhaps changed by a new video size
@@ -797,6 +834,7 @@ void MainWindowController::windowDidFailToExitFullScreen() {
     FullScreenState state = FullScreenState::animating(true, false, *fsState_.priorWindowedFrame());
     state.finishAnimating();
     setFsState(state);
+    showMenuBar(false);
     pinningSuspendedForFullScreen_ = true;
     if (displayTimeAndBatteryInFullScreen()) startFadingAdditionalInfo();
     updateAdditionalInfo();

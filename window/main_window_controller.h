@@ -40,6 +40,7 @@
 #include "window/ui_animation_state.h"
 #include "window/x11_desktop_watcher.h"
 
+class QMenuBar;
 class QScreen;
 class QTimer;
 class QVariantAnimation;
@@ -77,6 +78,13 @@ class MainWindowController final : public PlayerWindow,
     std::function<void()> onOpenFile;
     std::function<void()> onOpenURL;
     std::function<void()> onQuit;
+
+    // The application's menu bar for the top of the window: made when the
+    // window loads, at once when it has. The video keeps its size (the
+    // window grows by the bar) and full screen hides the bar. A desktop
+    // with a global menu bar shows the menus there instead.
+    void setMenuBarFactory(std::function<QMenuBar*(QWidget& window)> make);
+    QMenuBar* menuBar() const;
 
     // The player's view of the window.
     bool loaded() const override { return window_ != nullptr; }
@@ -231,6 +239,8 @@ class MainWindowController final : public PlayerWindow,
     std::optional<std::int32_t> runPlaybackCommand(const std::string& rawAction) override;
     void log(const std::string& message, Logger::Level level) override;
 
+    void addMenuBar();
+    void showMenuBar(bool shown);
     void setFsState(FullScreenState state);
     void legacyAnimateToFullscreen();
     void legacyAnimateToWindowed(const CGRect& priorFrame);
@@ -296,6 +306,8 @@ class MainWindowController final : public PlayerWindow,
     Logger::Subsystem subsystem_;
 
     QPointer<MainWindow> window_;
+    std::function<QMenuBar*(QWidget& window)> makeMenuBar_;
+    QPointer<QMenuBar> menuBar_;
     QPointer<QWidget> videoArea_;
     QPointer<VideoView> view_;
     QPointer<OSDPanel> osd_;

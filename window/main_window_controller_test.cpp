@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QScreen>
@@ -86,8 +88,11 @@ class WindowShell final : public EnginePlayerShell {
         auto window = std::make_unique<MainWindowController>(
             player, engines.at(player.playerNumber()), playback.controller(), false);
         mainWindows[player.playerNumber()] = window.get();
+        if (menuBarFactory) window->setMenuBarFactory(menuBarFactory);
         return window;
     }
+    // The application's menu bar for each window made; none without.
+    std::function<QMenuBar*(QWidget&)> menuBarFactory;
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines;
     std::map<int, MainWindowController*> mainWindows;
 };
@@ -216,6 +221,52 @@ TEST_F(MainWindowControllerTest, FullScreenBlacksOutTheOtherScreensAndLeavingRem
     EXPECT_FALSE(window.player().playback().getFlag("fullscreen"));
     EXPECT_TRUE(
         waitFor([&] { return ScreenGeometry::windowFrame(*window.widget()) == windowed; }, 5));
+}
+
+// The application's menu bar stands above the video: the sizes the window
+// takes (the video's own, double, half) are the video's, the window is
+// taller by the bar, and full screen hides it.
+TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScreenToIt) {
+    shell->menuBarFactory = [](QWidget& parent) {
+        auto* bar = new QMenuBar(&parent);
+        bar->addMenu("File")->addAction("Open…");
+        bar->addMenu("Playback")->addAction("Pause");
+        return bar;
+    };
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    QMenuBar* bar = window.menuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isNativeMenuBar());
+    const auto videoSize = [&] { return window.videoWidget()->size(); };
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible() && videoSize() == QSize(640, 360); }, 5))
+        << videoSize().width() << "x" << videoSize().height();
+    const int barHeight = bar->height();
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(window.widget()->height(), 360 + barHeight);
+    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, CGSize(640, 360));
+
+    for (const auto& [tag, size] : std::vector<std::pair<int, QSize>>{
+             {2, QSize(1280, 720)}, {0, QSize(320, 180)}, {1, QSize(640, 360)}}) {
+        window.menuChangeWindowSize(tag);
+        EXPECT_TRUE(waitFor([&] { return videoSize() == size; }, 5))
+            << tag << ": " << videoSize().width() << "x" << videoSize().height();
+    }
+    const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(
+        waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(waitFor([&] { return videoSize() == window.widget()->size(); }, 5));
+    EXPECT_EQ(window.fsState().priorWindowedFrame(), windowed);
+
+    window.toggleWindowFullScreen();
+    ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(waitFor([&] { return videoSize() == QSize(640, 360); }, 5))
+        << videoSize().width() << "x" << videoSize().height();
+    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()), windowed);
 }
 
 TEST_F(MainWindowControllerTest, AToggleWhileAnimatingOnlyLogsAndFailuresRestoreTheState) {

@@ -1,8 +1,11 @@
 #include "window/screen_geometry.h"
 
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace mirl {
@@ -37,10 +40,30 @@ CGRect ScreenGeometry::visibleFrame(const QScreen& screen) {
     return fromQt(screen.availableGeometry());
 }
 
-CGRect ScreenGeometry::windowFrame(const QWidget& window) { return fromQt(window.geometry()); }
+CGRect ScreenGeometry::visibleFrame(const QScreen& screen, const QWidget& window) {
+    CGRect visible = visibleFrame(screen);
+    visible.size.height = std::max(0.0, visible.size.height - menuBarHeight(window));
+    return visible;
+}
+
+// The bottom-left origin stays where it is: the bar adds to the top.
+CGRect ScreenGeometry::windowFrame(const QWidget& window) {
+    CGRect frame = fromQt(window.geometry());
+    frame.size.height = std::max(0.0, frame.size.height - menuBarHeight(window));
+    return frame;
+}
 
 void ScreenGeometry::setWindowFrame(QWidget& window, const CGRect& frame) {
-    window.setGeometry(toQt(frame));
+    QRect geometry = toQt(frame);
+    geometry.setTop(geometry.top() - menuBarHeight(window));
+    window.setGeometry(geometry);
+}
+
+int ScreenGeometry::menuBarHeight(const QWidget& window) {
+    const QLayout* layout = window.layout();
+    const auto* bar = layout ? qobject_cast<const QMenuBar*>(layout->menuBar()) : nullptr;
+    if (!bar || bar->isHidden() || bar->isNativeMenuBar()) return 0;
+    return bar->isVisible() ? bar->height() : bar->sizeHint().height();
 }
 
 QScreen* ScreenGeometry::defaultScreen(const QWidget& window) {

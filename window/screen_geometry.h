@@ -24,9 +24,17 @@ class ScreenGeometry {
     static CGRect frame(const QScreen& screen);
     // Without panels and docks.
     static CGRect visibleFrame(const QScreen& screen);
-    // The window's client area: the part the video fills.
+    // What of it the window's video can take: the window's own menu bar
+    // stands above it.
+    static CGRect visibleFrame(const QScreen& screen, const QWidget& window);
+    // The part of the window the video fills: its client area below its own
+    // menu bar. Setting it makes the window taller by the bar.
     static CGRect windowFrame(const QWidget& window);
     static void setWindowFrame(QWidget& window, const CGRect& frame);
+    // The height of the menu bar at the top of the window; 0 when it has
+    // none, the bar is hidden (full screen) or the desktop shows the menus
+    // in a global menu bar instead. One row until the window first shows.
+    static int menuBarHeight(const QWidget& window);
 
     // The screen the window is on, else the primary screen.
     static QScreen* defaultScreen(const QWidget& window);

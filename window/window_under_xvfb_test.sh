@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # MirlPlay FILE on a virtual X display with a window manager, as a user
-# sees it: the window opens at the video's size showing the picture; space
+# sees it: the window opens at the video's size showing the picture, with
+# the application's menu bar above it (the manager is told to keep the bar
+# out of the video's aspect); space
 # pauses (the picture holds still once the message has faded) and resumes;
 # the faded controls come back when the pointer moves inside the window;
 # Ctrl+f and a double click fill the screen; Escape goes back to the window.
@@ -35,6 +37,13 @@ size_is() { # size_is WIDTHxHEIGHT
   eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
   [ "${WIDTH}x${HEIGHT}" = "$1" ]
 }
+# The part below the menu bar, which the video fills.
+video_size_is() { # video_size_is WIDTHxHEIGHT
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
+  [ "${WIDTH}x$((HEIGHT - menu_bar))" = "$1" ]
+}
+aspect_kept() { xprop -id "$(window_id)" WM_NORMAL_HINTS | grep -q "minimum aspect ratio: 640/360"; }
 shot() { import -window root "$scratch/$1.png"; }
 differing_pixels() {
   compare -metric AE "$scratch/$1.png" "$scratch/$2.png" null: 2>&1 || true
@@ -42,14 +51,18 @@ differing_pixels() {
 
 wait_for 60 has_window || fail "no player window appeared"
 window=$(window_id)
-wait_for 20 size_is 640x360 || fail "the window is not at the video's size of 640x360"
+wait_for 20 aspect_kept || fail "the window does not ask to keep the video's aspect"
+# The menu bar's height is the base size the aspect is kept without.
+menu_bar=$(xprop -id "$window" WM_NORMAL_HINTS | sed -n 's/.*base size: 0 by \([0-9]*\).*/\1/p')
+[ -n "$menu_bar" ] && [ "$menu_bar" -gt 0 ] && [ "$menu_bar" -lt 80 ] ||
+  fail "the window has no menu bar kept out of the video's aspect (base height: ${menu_bar:-none})"
+wait_for 20 video_size_is 640x360 || fail "the video is not at its size of 640x360"
 xdotool windowactivate --sync "$window" || true
 sleep 1
-xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum aspect ratio: 640/360" ||
-  fail "the window does not ask to keep the video's aspect"
 
-# The picture: the middle of the window is not black.
+# The picture: the middle of the video is not black.
 eval "$(xdotool getwindowgeometry --shell "$window")"
+Y=$((Y + menu_bar))
 shot playing
 colour=$(convert "$scratch/playing.png" -crop "1x1+$((X + 320))+$((Y + 180))" -format '%[hex:p{0,0}]' info:)
 [ "$colour" != "000000" ] || fail "the window shows no picture"
@@ -92,13 +105,13 @@ shot resumed2
 xdotool key ctrl+f
 wait_for 20 size_is 1280x800 || fail "Ctrl+f did not fill the screen"
 xdotool key Escape
-wait_for 20 size_is 640x360 || fail "Escape did not bring the window back"
+wait_for 20 video_size_is 640x360 || fail "Escape did not bring the window back"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
+Y=$((Y + menu_bar))
 xdotool mousemove $((X + 320)) $((Y + 180)) click --repeat 2 --delay 60 1
 wait_for 20 size_is 1280x800 || fail "a double click did not fill the screen"
 xdotool key Escape
-wait_for 20 size_is 640x360 || fail "Escape did not bring the window back after the double click"
-aspect_kept() { xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum aspect ratio: 640/360"; }
+wait_for 20 video_size_is 640x360 || fail "Escape did not bring the window back after the double click"
 wait_for 10 aspect_kept || fail "the window lost its aspect after full screen"
 echo "PASS"

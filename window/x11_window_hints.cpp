@@ -66,12 +66,12 @@ xcb_connection_t* connectionFor(const QWidget& window) {
 
 // WM_NORMAL_HINTS: eighteen 32-bit fields, flags first.
 constexpr std::size_t kSizeHintFields = 18;
-constexpr std::uint32_t kAspectFlag = 1u << 7;
-constexpr std::size_t kMinAspect = 11, kMaxAspect = 13;
+constexpr std::uint32_t kAspectFlag = 1u << 7, kBaseSizeFlag = 1u << 8;
+constexpr std::size_t kMinAspect = 11, kMaxAspect = 13, kBaseSize = 15;
 
 }  // namespace
 
-void X11WindowHints::setAspectRatio(QWidget& window, int width, int height) {
+void X11WindowHints::setAspectRatio(QWidget& window, int width, int height, int barHeight) {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection || width <= 0 || height <= 0) return;
     const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
@@ -90,6 +90,12 @@ void X11WindowHints::setAspectRatio(QWidget& window, int width, int height) {
     hints[0] |= kAspectFlag;
     hints[kMinAspect] = hints[kMaxAspect] = static_cast<std::uint32_t>(width);
     hints[kMinAspect + 1] = hints[kMaxAspect + 1] = static_cast<std::uint32_t>(height);
+    // The manager takes the base size off before it compares the shape.
+    if (barHeight > 0) {
+        hints[0] |= kBaseSizeFlag;
+        hints[kBaseSize] = 0;
+        hints[kBaseSize + 1] = static_cast<std::uint32_t>(barHeight);
+    }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, kSizeHintFields, hints.data());
     xcb_flush(connection);

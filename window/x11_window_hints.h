@@ -16,9 +16,11 @@ class X11WindowHints {
     // mapped yet gets it when shown again.
     static void setSticky(QWidget& window, bool sticky);
     // The window manager keeps the window at width:height while the user
-    // resizes it. Qt rewrites the size hints whenever it sets the window's
-    // geometry itself, so this is applied again after every such change.
-    static void setAspectRatio(QWidget& window, int width, int height);
+    // resizes it, counting without the top `barHeight` (the menu bar above
+    // the picture). Qt rewrites the size hints whenever it sets the
+    // window's geometry itself, so this is applied again after every such
+    // change.
+    static void setAspectRatio(QWidget& window, int width, int height, int barHeight);
 };
 
 }  // namespace mirl

@@ -27,16 +27,24 @@ class WorkerPool {
         wakeUp_.notify_one();
     }
 
-    void shutDown() {
+    std::size_t shutDown(std::chrono::milliseconds limit) {
         std::deque<BackgroundTasks::Task> dropped;
+        std::size_t stillRunning = 0;
         {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            std::unique_lock lock(mutex_);
+            if (stopping_) return workers_.size() - exited_;
             stopping_ = true;
             dropped.swap(tasks_);
+            wakeUp_.notify_all();
+            // A task that never returns (a read that hangs, say) must not
+            // keep the process from ending.
+            allExited_.wait_for(lock, limit, [this] { return exited_ == workers_.size(); });
+            stillRunning = workers_.size() - exited_;
         }
-        wakeUp_.notify_all();
-        for (auto& worker : workers_) worker.join();
+        if (stillRunning == 0) {
+            for (auto& worker : workers_) worker.join();
+        }
+        return stillRunning;
     }
 
     std::size_t count() const { return workers_.size(); }
@@ -48,7 +56,11 @@ class WorkerPool {
             {
                 std::unique_lock lock(mutex_);
                 wakeUp_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-                if (stopping_) return;
+                if (stopping_) {
+                    ++exited_;
+                    allExited_.notify_all();
+                    return;
+                }
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
@@ -64,8 +76,10 @@ class WorkerPool {
 
     std::mutex mutex_;
     std::condition_variable wakeUp_;
+    std::condition_variable allExited_;
     std::deque<BackgroundTasks::Task> tasks_;
     bool stopping_ = false;
+    std::size_t exited_ = 0;
     std::vector<std::thread> workers_;
 };
 
@@ -83,6 +97,8 @@ void BackgroundTasks::run(Task task) { pool().submit(std::move(task)); }
 
 std::size_t BackgroundTasks::workerCount() { return pool().count(); }
 
-void BackgroundTasks::shutdown() { pool().shutDown(); }
+std::size_t BackgroundTasks::shutdown(std::chrono::milliseconds limit) {
+    return pool().shutDown(limit);
+}
 
 }  // namespace mirl::platform::dispatch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -36,9 +37,13 @@ class BackgroundTasks {
 
     static std::size_t workerCount();
 
-    // For the end of main: drops the work that has not started, waits for
-    // the tasks running and joins the workers. Work run later is dropped.
-    static void shutdown();
+    // For the end of main: drops the work that has not started, waits up to
+    // `limit` for the tasks running and joins the workers. Work run later is
+    // dropped. Returns how many tasks were still running at the limit: their
+    // workers are left to end with the process, so a caller that gets more
+    // than none must leave without destroying statics (std::_Exit), which
+    // those tasks may still use.
+    static std::size_t shutdown(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
   private:
     template <typename R, typename Work>

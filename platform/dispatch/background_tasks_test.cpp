@@ -90,5 +90,26 @@ TEST(BackgroundTasksDeathTest, ShutdownWaitsForRunningWorkAndDropsTheRest) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A task that does not end holds the shutdown only up to its limit, which
+// says how many were left running (the idle workers end at once).
+TEST(BackgroundTasksDeathTest, ShutdownGivesUpOnATaskThatDoesNotEndAtItsLimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> started{false};
+            std::atomic<bool> released{false};
+            BackgroundTasks::run([&] {
+                started = true;
+                while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::size_t left = BackgroundTasks::shutdown(std::chrono::seconds(2));
+            released = true;
+            // The hung worker is never joined: leave without the statics.
+            std::_Exit(left == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace mirl::platform::dispatch

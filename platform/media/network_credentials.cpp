@@ -1,5 +1,6 @@
 #include "platform/media/network_credentials.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -67,8 +68,20 @@ std::optional<std::string> NetworkCredentials::originKey(const std::string& url)
         port = hostPort.substr(colon + 1);
     }
     if (host.empty()) return std::nullopt;
-    if (port.empty()) port = authority->scheme == "https" ? "443" : "80";
-    return authority->scheme + "://" + lowered(host) + ":" + port;
+    std::optional<int> written;
+    if (!port.empty()) {
+        if (port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return std::nullopt;
+        written = std::stoi(port);
+    }
+    return authority->scheme + "://" + lowered(host) + ":" +
+           std::to_string(effectivePort(authority->scheme, written));
+}
+
+int NetworkCredentials::effectivePort(std::string_view scheme, std::optional<int> port) {
+    if (port) return *port;
+    return lowered(std::string(scheme)) == "https" ? 443 : 80;
 }
 
 void NetworkCredentials::set(const std::string& url, NetworkCredential credential) {

@@ -7,6 +7,7 @@
 // given) match exactly. In memory only; thread-safe.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirl::platform::media {
 
@@ -30,6 +31,9 @@ class NetworkCredentials {
     // "https://host:443" for "https://host/a"; none for another scheme or
     // text that is no URL.
     static std::optional<std::string> originKey(const std::string& url);
+    // The port written in a URL, else the scheme's: 443 for https, 80 for
+    // any other. Saved passwords are kept under it too.
+    static int effectivePort(std::string_view scheme, std::optional<int> port);
 };
 
 }  // namespace mirl::platform::media

@@ -34,6 +34,9 @@ TEST_F(NetworkCredentialsTest, OriginsUseTheEffectivePortAndOnlyHTTP) {
              {"https://media.example.com:8443/a", "https://media.example.com:8443"},
              {"HTTP://u:p@media.example.com:8080", "http://media.example.com:8080"},
              {"http://[::1]:9000/a", "http://[::1]:9000"},
+             // The port as a number: the same server however it is written.
+             {"http://media.example.com:080/a", "http://media.example.com:80"},
+             {"http://media.example.com:x/a", std::nullopt},
              {"rtsp://media.example.com/a", std::nullopt},
              {"file:///tmp/a.mp4", std::nullopt},
              {"not a url", std::nullopt},
