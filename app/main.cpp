@@ -149,9 +149,10 @@ int main(int argc, char* argv[]) {
     // in the settings goes in first.
     reportSettingsWarnings();
     mirl::InterfaceLanguage::applyToEnvironment();
-    // The web module's views share the application's GL contexts; the
-    // attribute only counts when set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared GL context (Qt::AA_ShareOpenGLContexts): Qt would make one
+    // while the application starts, loading the GL driver on every launch
+    // (about 90 ms before the first picture), and the web module's views
+    // make their own when a page is first shown.
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
