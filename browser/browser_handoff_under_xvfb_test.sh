@@ -17,7 +17,7 @@ needs Xvfb openbox xdotool import identify ffmpeg python3
 fresh_scratch "$scratch"
 
 fail_context() {
-  echo "--- application output"; tail -n 40 "$scratch/app.log" 2>/dev/null || true
+  echo "--- application output"; tail -n 140 "$scratch/app.log" 2>/dev/null || true
   echo "--- site log"; tail -n 20 "$scratch/site.log" 2>/dev/null || true
 }
 start_virtual_display
@@ -38,6 +38,17 @@ write_settings "$profile" \
   '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}'
 mkdir -p "$scratch/home"
 export HOME=$scratch/home
+# Under AddressSanitizer, two findings inside Qt WebEngine (which is not
+# built with it) would stop MirlPlay: the engine frees a page's web contents
+# with a sized delete of another type when a browser window closes, and at
+# exit it still holds Chromium's state, some of it from helper libraries it
+# has unloaded again, so that the leak check can name no library to
+# suppress. Both checks are off for this test's MirlPlay only; every other
+# check stays on, and the browser's own logic is leak-checked by its unit
+# tests over a fake web module.
+if [ -n "${ASAN_OPTIONS+set}" ]; then
+  export ASAN_OPTIONS=$ASAN_OPTIONS:new_delete_type_mismatch=0:detect_leaks=0
+fi
 
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 logged() { grep -qF -- "$1" "$scratch/app.log"; }
@@ -71,6 +82,7 @@ timeout 20 "$app" "$base/three.html" >"$scratch/second.log" 2>&1 ||
 wait_for 60 window_shown '^Three videos$' || fail "the page with three videos did not show"
 wait_for 60 logged "[web] compose sources: site=0 page=3 embed=0 total=3 top=Main feature (MP4)" ||
   fail "the three videos were not listed best first"
+sleep 1
 import -window root "$scratch/three-page.png"
 
 # No media: the browser stays open and says so.
@@ -86,7 +98,7 @@ wait_for 60 logged "[web] hand-off failed" || fail "the failed hand-off was not 
 wait_for 30 window_shown '^Playback Failed$' || fail "the browser's alert did not show"
 import -window root "$scratch/alert.png"
 if [ -n "${MIRL_BROWSER_TEST_SHOTS:-}" ]; then
-  cp "$scratch"/*.png "$MIRL_BROWSER_TEST_SHOTS"/
+  cp "$scratch"/*.png "$scratch/app.log" "$MIRL_BROWSER_TEST_SHOTS"/
 fi
 
 kill -TERM "$app_pid"

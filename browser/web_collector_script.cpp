@@ -16,7 +16,14 @@ const char* const webCollectorScript = R"JS(
         try { return new URL(address, document.baseURI).href; } catch (e) { return ''; }
     }
 
-    function formatOf(address) {
+    // By the declared type first (a manifest served from an address
+    // without an extension), else by the extension.
+    function formatOf(address, type) {
+        type = (type || '').toLowerCase();
+        if (/mpegurl/.test(type)) return 'HLS';
+        if (/dash\+xml/.test(type)) return 'DASH';
+        if (type === 'video/mp4') return 'MP4';
+        if (type === 'video/webm') return 'WebM';
         var path = address.split(/[?#]/)[0].toLowerCase();
         if (/\.m3u8?$/.test(path)) return 'HLS';
         if (/\.mpd$/.test(path)) return 'DASH';
@@ -33,14 +40,24 @@ const char* const webCollectorScript = R"JS(
         return index > 0 ? base + ' ' + (index + 1) : base;
     }
 
+    // The declared type of the element's source at this address.
+    function typeOf(element, address) {
+        var inner = element.querySelectorAll('source[src]');
+        for (var i = 0; i < inner.length; i++) {
+            if (absolute(inner[i].getAttribute('src')) === address)
+                return inner[i].getAttribute('type');
+        }
+        return '';
+    }
+
     function collect() {
         var sources = [];
         var seen = {};
-        function add(address, label, score) {
+        function add(address, label, score, type) {
             var url = absolute(address);
             if (!/^https?:/i.test(url) || seen[url]) return;
             seen[url] = true;
-            sources.push({ url: url, label: label + ' (' + formatOf(url) + ')', score: score,
+            sources.push({ url: url, label: label + ' (' + formatOf(url, type) + ')', score: score,
                            referer: location.href });
         }
         var media = document.querySelectorAll('video, audio');
@@ -51,11 +68,11 @@ const char* const webCollectorScript = R"JS(
             var score = (isVideo ? 100 : 50) + Math.min(50, Math.round(area / 20000));
             var label = titleOf(element, i);
             if (element.currentSrc && !/^blob:/i.test(element.currentSrc))
-                add(element.currentSrc, label, score);
+                add(element.currentSrc, label, score, typeOf(element, element.currentSrc));
             if (element.getAttribute('src')) add(element.getAttribute('src'), label, score);
             var inner = element.querySelectorAll('source[src]');
             for (var j = 0; j < inner.length; j++)
-                add(inner[j].getAttribute('src'), label, score - j);
+                add(inner[j].getAttribute('src'), label, score - j, inner[j].getAttribute('type'));
         }
         var embedUrls = [];
         var frames = document.querySelectorAll('iframe[src], embed[src]');

@@ -56,17 +56,4 @@ std::optional<std::string> WebMediaRequestRules::kindOf(std::string_view path,
     return std::nullopt;
 }
 
-std::optional<std::string> WebMediaRequestRules::kindOfMimeType(std::string_view mimeType) {
-    std::string type = lowercased(mimeType.substr(0, mimeType.find(';')));
-    while (!type.empty() && type.back() == ' ') type.pop_back();
-    if (type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" ||
-        type == "audio/mpegurl" || type == "audio/x-mpegurl") {
-        return "hls";
-    }
-    if (type == "application/dash+xml") return "dash";
-    if (type.starts_with("video/") && type != "video/mp2t") return "video";
-    if (type.starts_with("audio/")) return "audio";
-    return std::nullopt;
-}
-
 }  // namespace mirl

@@ -16,8 +16,6 @@ class WebMediaRequestRules {
     // "hls", "dash", "video", "audio" or "media" (an element's request of
     // another extension); none for everything else.
     static std::optional<std::string> kindOf(std::string_view path, bool madeForMediaElement);
-    // The same from a response's MIME type (parameters ignored).
-    static std::optional<std::string> kindOfMimeType(std::string_view mimeType);
 };
 
 }  // namespace mirl

@@ -36,16 +36,6 @@ TEST(WebMediaRequestRulesTest, ManifestsAndMediaFilesAreMediaSegmentsAndPagesAre
     }
 }
 
-TEST(WebMediaRequestRulesTest, MimeTypesNameTheSameKinds) {
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("application/vnd.apple.mpegurl"), "hls");
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("Application/X-MpegURL; charset=utf-8"), "hls");
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("application/dash+xml"), "dash");
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("video/mp4"), "video");
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("audio/mp4"), "audio");
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("video/mp2t"), std::nullopt);
-    EXPECT_EQ(WebMediaRequestRules::kindOfMimeType("text/html"), std::nullopt);
-}
-
 TEST(WebCookieHeaderTest, OnlyCookiesForTheRequestsHostPathAndSchemeGo) {
     const std::vector<WebCookie> cookies = {
         {"host", "1", "cdn.example.org", "/", false},

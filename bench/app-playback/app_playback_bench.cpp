@@ -4,7 +4,7 @@
 //     dropped (ours from the engine's statistics in our debug log, mpv's from
 //     its frame-drop counters through a script);
 //   - launch on a one-frame clip (ours offscreen, mpv --vo=null), run to
-//     its end: wall time and CPU;
+//     its end: wall time and CPU, medians of alternating runs;
 //   - quit (SIGTERM) 2 s after opening the 4K clip: time until the process
 //     is gone;
 //   - the seek-bar strip of a 10-minute 1080p file against one ffmpeg
@@ -275,23 +275,42 @@ void comparePlayback(const std::string& label, const fs::path& clip, const std::
     std::fflush(stdout);
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A launch lasts a fraction of a second, so one run says little on a shared
+// machine: ours and mpv's alternate, and the medians are compared.
+constexpr int kLaunchRuns = 7;
+
 void compareLaunch(const fs::path& clip, const std::string& app, const fs::path& profile) {
-    makeOnboardedProfile(profile);
-    auto environment = ourEnvironment(profile);
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
-    Child ours(std::vector<std::string>{app, clip.string()}, environment);
-    const Finished oursDone = ours.wait();
-    Child mpv(std::vector<std::string>{"mpv", "--no-config", "--really-quiet", "--vo=null",
-                                       "--ao=null", "--hwdec=no", clip.string()},
-              {});
-    const Finished mpvDone = mpv.wait();
-    const double wall = oursDone.wallSeconds / mpvDone.wallSeconds;
-    const double cpu = oursDone.cpuSeconds / mpvDone.cpuSeconds;
-    std::printf("launch on a one-frame clip, run to its end:\n");
+    std::vector<double> oursWall, oursCpu, mpvWall, mpvCpu;
+    for (int run = 0; run < kLaunchRuns; ++run) {
+        makeOnboardedProfile(profile);
+        auto environment = ourEnvironment(profile);
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        Child ours(std::vector<std::string>{app, clip.string()}, environment);
+        const Finished oursDone = ours.wait();
+        oursWall.push_back(oursDone.wallSeconds);
+        oursCpu.push_back(oursDone.cpuSeconds);
+        Child mpv(std::vector<std::string>{"mpv", "--no-config", "--really-quiet", "--vo=null",
+                                           "--ao=null", "--hwdec=no", clip.string()},
+                  {});
+        const Finished mpvDone = mpv.wait();
+        mpvWall.push_back(mpvDone.wallSeconds);
+        mpvCpu.push_back(mpvDone.cpuSeconds);
+    }
+    const double ourWallMedian = median(oursWall), mpvWallMedian = median(mpvWall);
+    const double ourCpuMedian = median(oursCpu), mpvCpuMedian = median(mpvCpu);
+    const double wall = ourWallMedian / mpvWallMedian;
+    const double cpu = ourCpuMedian / mpvCpuMedian;
+    std::printf("launch on a one-frame clip, run to its end (medians of %d runs each):\n",
+                kLaunchRuns);
     std::printf("  wall          ours %6.2f s   mpv %6.2f s   ratio %.2f (target <= 1.00 %s)\n",
-                oursDone.wallSeconds, mpvDone.wallSeconds, wall, verdict(wall <= 1.0));
+                ourWallMedian, mpvWallMedian, wall, verdict(wall <= 1.0));
     std::printf("  CPU           ours %6.2f s   mpv %6.2f s   ratio %.2f (target <= 1.50 %s)\n",
-                oursDone.cpuSeconds, mpvDone.cpuSeconds, cpu, verdict(cpu <= 1.5));
+                ourCpuMedian, mpvCpuMedian, cpu, verdict(cpu <= 1.5));
     std::fflush(stdout);
 }
 

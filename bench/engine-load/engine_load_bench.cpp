@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/av_player_engine.h"
-#include "engine/av_player_engine_delegate.h"
+#include "engine/testing/quiet_engine_delegate.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 
@@ -39,18 +39,10 @@ double median(std::vector<double> values) {
 }
 
 // Notes only the two reports a load ends with.
-class LoadWatcher final : public mirl::AVPlayerEngineDelegate {
+class LoadWatcher final : public mirl::testing::QuietEngineDelegate {
   public:
-    void engineDidStartFile(const std::string&) override {}
     void engineDidLoadFile() override { loaded = true; }
-    void engineReadyToPlayAfterLoad() override {}
-    void engineHandoffAudioComposeFailed() override {}
-    void engineDidSeek() override {}
-    void engineSubtitleStatus(const std::string&) override {}
-    void engineDidPlaybackRestart() override {}
-    void engineDidShutdown() override {}
     void engineDidEndFile(bool) override { ended = true; }
-    void enginePropertyChanged(const std::string&) override {}
 
     bool loaded = false;
     bool ended = false;

@@ -1,20 +1,28 @@
 // The first frame of a stream played through the loopback hand-off proxy
 // against the same stream played directly, both from a loopback site that
 // adds 30 ms to every request. Streams: a 200-segment HLS and a
-// progressive MP4 with its index first. Prints the median of each and the
-// ratio (proxied / direct, lower is better) with its target: <= 1.2.
+// progressive MP4 with its index first. The proxied time includes starting
+// the proxy's session, as the engine does before it plays. Prints the
+// median of each and the ratio (proxied / direct, lower is better) with its
+// target: <= 1.2, and the load of the machine, which the player's times
+// follow closely. Then what the proxy adds to one request on its own: the
+// time to the first byte and to the first megabyte, direct and proxied,
+// from the site without its delay (whose timer jitters under load).
 //   mirl_bench_handoff_first_frame [--runs N] [--folder DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "network-media/loopback_handoff_server.h"
 #include "network-media/testing/handoff_test_site.h"
+#include "platform/http/http_stream.h"
 #include "platform/media/asset.h"
 #include "platform/media/player.h"
 #include "platform/media/player_item.h"
@@ -23,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace http = mirl::platform::http;
 namespace media = mirl::platform::media;
 using Clock = std::chrono::steady_clock;
 
@@ -31,6 +40,18 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The machine's load averages over 1, 5 and 15 minutes.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 void make(const fs::path& done, const std::string& what, const std::string& command) {
@@ -58,17 +79,17 @@ void makeStreams(const fs::path& site) {
              ".part.mp4' '" + clip.string() + "'");
 }
 
-// Milliseconds from handing the player the URL to its first picture; -1
+// Milliseconds from asking for the URL to the player's first picture; -1
 // when none came.
-double firstFrame(const std::string& url) {
+double firstFrame(const std::function<std::string()>& url) {
     media::Player player(media::PlayerAudio::null);
     auto sink = std::make_shared<media::testing::RecordingVideoSink>();
     player.addVideoSink(sink);
     const auto start = Clock::now();
-    player.replaceCurrentItem(media::PlayerItem::make(media::Asset::make(url)));
+    player.replaceCurrentItem(media::PlayerItem::make(media::Asset::make(url())));
     player.play();
     const bool shown = sink->waitForCount(1, std::chrono::seconds(60));
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double elapsed = millisecondsSince(start);
     player.replaceCurrentItem(nullptr);
     return shown ? elapsed : -1;
 }
@@ -91,22 +112,73 @@ void benchmark(const char* name, const std::string& target, mirl::LoopbackHandof
     std::vector<double> direct, proxied;
     for (int i = 0; i < runs; ++i) {
         // Alternating, so that neither side profits from a warmer machine.
-        direct.push_back(firstFrame(target));
-        proxied.push_back(firstFrame(proxyURL(server, target)));
+        direct.push_back(firstFrame([&] { return target; }));
+        proxied.push_back(firstFrame([&] { return proxyURL(server, target); }));
     }
     if (*std::min_element(direct.begin(), direct.end()) < 0 ||
         *std::min_element(proxied.begin(), proxied.end()) < 0) {
         std::printf("%s: a run showed no picture\n", name);
         return;
     }
-    std::printf("%s: direct %.0f ms, through the proxy %.0f ms, ratio %.2f (target <= 1.2)\n", name,
-                median(direct), median(proxied), median(proxied) / median(direct));
+    std::printf(
+        "%s, medians of %d runs (load %s): direct %.0f ms, through the proxy %.0f ms, ratio %.2f "
+        "(target <= 1.2)\n",
+        name, runs, loadAverage().c_str(), median(direct), median(proxied),
+        median(proxied) / median(direct));
+}
+
+struct Timings {
+    double firstByte = -1;
+    double megabyte = -1;
+};
+
+// One request for the start of `url`, as the player's first one is.
+Timings fetchStart(const std::string& url) {
+    constexpr std::size_t kWanted = 1024 * 1024;
+    http::HttpRequest request;
+    request.url = url;
+    request.range = http::ByteRange{0, std::nullopt};
+    Timings timings;
+    std::size_t received = 0;
+    http::HttpStream::Handlers handlers;
+    const auto start = Clock::now();
+    handlers.onData = [&](std::string_view bytes) {
+        if (received == 0) timings.firstByte = millisecondsSince(start);
+        received += bytes.size();
+        if (received < kWanted) return true;
+        timings.megabyte = millisecondsSince(start);
+        return false;
+    };
+    try {
+        http::HttpStream::run(request, handlers);
+    } catch (const http::HttpError&) {
+        // Stopping after the first megabyte ends the exchange this way.
+    }
+    return timings;
+}
+
+void requestOverhead(const std::string& target, mirl::LoopbackHandoffServer& server) {
+    constexpr int kRuns = 41;
+    std::vector<double> directFirst, directMegabyte, proxiedFirst, proxiedMegabyte;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto direct = fetchStart(target);
+        const auto proxied = fetchStart(proxyURL(server, target));
+        directFirst.push_back(direct.firstByte);
+        directMegabyte.push_back(direct.megabyte);
+        proxiedFirst.push_back(proxied.firstByte);
+        proxiedMegabyte.push_back(proxied.megabyte);
+    }
+    std::printf(
+        "one request, medians of %d (load %s): first byte direct %.2f ms, proxied %.2f ms; first "
+        "megabyte direct %.2f ms, proxied %.2f ms\n",
+        kRuns, loadAverage().c_str(), median(directFirst), median(proxiedFirst),
+        median(directMegabyte), median(proxiedMegabyte));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 7;
+    int runs = 11;
     fs::path folder = fs::temp_directory_path() / "mirl-bench-handoff-first-frame";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -120,5 +192,7 @@ int main(int argc, char** argv) {
     mirl::LoopbackHandoffServer proxy;
     benchmark("HLS, 200 segments", server.url("/hls/index.m3u8"), proxy, runs);
     benchmark("progressive MP4", server.url("/clip.mp4"), proxy, runs);
+    server.setDelay(std::chrono::milliseconds(0));
+    requestOverhead(server.url("/clip.mp4"), proxy);
     return 0;
 }

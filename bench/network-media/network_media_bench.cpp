@@ -5,11 +5,12 @@
 //   progressive: our throughput / curl -o >= 0.9, encrypted >= 0.8
 // Our saves flush the file to stable storage before naming it, and an
 // encrypted one derives its key with PBKDF2 first; curl does neither, so
-// curl followed by a flush of its file is printed beside it. Every timed
-// run starts with nothing left to write back, so no run pays for the
-// writeback of the one before.
-// The progressive saves and curl take turns, several rounds; medians are
-// printed.
+// curl followed by a flush of its file is printed beside it, and the pace of
+// the disk itself: the same bytes copied from the page cache by dd and
+// flushed, with no network. Every timed run starts with nothing left to
+// write back, so no run pays for the writeback of the one before. The
+// progressive saves and the references take turns, several rounds; medians
+// are printed.
 //   mirl_bench_network_media [--mib N] [--runs N] [--folder DIR]
 #include <algorithm>
 #include <chrono>
@@ -138,13 +139,17 @@ int main(int argc, char** argv) {
     const std::string blob = server.url("/blob.bin");
     const std::string curlCommand =
         quiet + "curl -s -o '" + (out / "curl.bin").string() + "' '" + blob + "'";
-    std::vector<double> curl, curlFlushed, plain, encrypted;
+    const std::string ddCommand = "dd if='" + (site / "blob.bin").string() + "' of='" +
+                                  (out / "dd.bin").string() + "' bs=4M conv=fdatasync status=none";
+    std::vector<double> curl, curlFlushed, disk, plain, encrypted;
     for (int round = 0; round < runs; ++round) {
         // Interleaved, so that no side profits from a quieter moment.
         curl.push_back(timeCommand(curlCommand));
         curlFlushed.push_back(
             timeCommand(curlCommand + " && sync '" + (out / "curl.bin").string() + "'"));
         fs::remove(out / "curl.bin");
+        disk.push_back(timeCommand(ddCommand));
+        fs::remove(out / "dd.bin");
         mirl::StreamDownload plainSave;
         plain.push_back(timeSave(plainSave, blob, out / "plain.bin"));
         mirl::StreamDownload encryptedSave;
@@ -162,6 +167,8 @@ int main(int argc, char** argv) {
         curlSeconds / encryptedSeconds);
     std::printf("  curl then a flush of its file %.2f s; plain %.2fx, encrypted %.2fx of that\n",
                 flushedSeconds, flushedSeconds / plainSeconds, flushedSeconds / encryptedSeconds);
+    std::printf("  the disk alone (dd, flushed) %.2f s: %.2fx of curl's throughput\n", median(disk),
+                curlSeconds / median(disk));
     fs::remove_all(out);
     return 0;
 }

@@ -26,7 +26,7 @@ controls></video>""" % COOKIE,
     "/three.html": """<!doctype html><title>Three videos</title><h1>Three videos</h1>
 <video title="Main feature" src="/media/main.mp4" width="640" height="360"></video>
 <video title="Trailer" src="/hls/index.m3u8" width="320" height="180"></video>
-<video title="Teaser" src="/media/teaser.webm" width="160" height="90"></video>""",
+<video title="Teaser" width="160" height="90"><source src="/media/teaser" type="video/webm"></video>""",
     "/none.html": "<!doctype html><title>Nothing here</title><p>No video on this page.</p>",
     "/broken.html": """<!doctype html><title>Broken stream</title>
 <video title="Broken" src="/broken/index.m3u8" width="320" height="180"></video>""",
