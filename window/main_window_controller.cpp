@@ -1454,6 +1454,8 @@ void MainWindowController::displayOSD(const OSDMessage& message, bool autoHide,
         pendingOSD_ = PendingOSD{message, autoHide, forcedTimeout};
         return;
     }
+    // A message shown now is newer than one still waiting for the picture.
+    pendingOSD_.reset();
     hideOSDTimer_->stop();
     if (osdFade_) delete osdFade_.data();
     if (osdAnimationState_ != UIAnimationState::shown) {
@@ -1497,6 +1499,8 @@ void MainWindowController::setOSDViews(const OSDMessage& message) {
 }
 
 void MainWindowController::hideOSD() {
+    // A hidden message must not come back once the picture is up.
+    pendingOSD_.reset();
     if (!osd_) return;
     osdAnimationState_ = UIAnimationState::willHide;
     if (osdFade_) delete osdFade_.data();

@@ -367,6 +367,30 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
     EXPECT_EQ(label->width(), label->minimumWidth());
 }
 
+TEST_F(MainWindowControllerTest, AMessageThatWaitedForTheFirstPictureNeverReplacesANewerOne) {
+    auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
+    starting->set(true);
+    PlayerCore::openURLs({MediaURL{"file://" + makeClip("small.mp4", "640x360")}});
+    ASSERT_TRUE(waitFor([&] {
+        return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
+               shell->mainWindows.begin()->second->isVideoLoaded();
+    }));
+    MainWindowController& window = *shell->mainWindows.begin()->second;
+    // Waits for the first picture.
+    window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
+    // A prompt shows at once, and the user dismisses it.
+    auto prompt = std::make_unique<QLabel>("Keep?");
+    window.displayOSD(OSDMessage::custom("Newer"), false, std::nullopt,
+                      std::any(static_cast<QWidget*>(prompt.get())), {});
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Newer");
+    window.hideOSD();
+
+    starting.reset();
+    ASSERT_TRUE(waitFor([&] { return window.controlBar() != nullptr; }, 10));
+    EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Newer");
+    window.osdPanel()->removeAccessoryView();
+}
+
 TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) {
     using Tab = QuickSettingViewController::TabViewType;
     using Status = MainWindowController::SideBarViewType;
