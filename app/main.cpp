@@ -149,10 +149,9 @@ int main(int argc, char* argv[]) {
     // in the settings goes in first.
     reportSettingsWarnings();
     mirl::InterfaceLanguage::applyToEnvironment();
-    // No shared GL context (Qt::AA_ShareOpenGLContexts): Qt would make one
-    // while the application starts, loading the GL driver on every launch
-    // (about 90 ms before the first picture), and the web module's views
-    // make their own when a page is first shown.
+    // No Qt::AA_ShareOpenGLContexts: Qt would make the shared GL context
+    // while the application starts, loading the GL driver on every launch;
+    // the web module's loader makes it when a page is first shown.
     QApplication application(argc, argv);
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");

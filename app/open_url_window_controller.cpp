@@ -71,7 +71,7 @@ OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::strin
 OpenURLWindowController::Validation OpenURLWindowController::validate(std::string_view text) {
     if (text.empty()) return {};
     GetURLResult result = getURL(text, {}, {});
-    if (!result.url || result.url->host().value_or("").empty()) return {FieldState::invalid};
+    if (!result.url || result.url->host().value_or("").empty()) return {FieldState::invalid, false, std::nullopt};
     return {FieldState::valid, !result.hasScheme, std::move(result.url)};
 }
 

@@ -3,10 +3,16 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <filesystem>
 #include <vector>
 
 #include "foundation/logger.h"
+
+// Exported by Qt's GUI library; the application sets the context the web
+// engine's views share through it.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace mirl {
 
@@ -21,7 +27,24 @@ std::filesystem::path executableFolder() {
     return failure ? std::filesystem::path() : exe.parent_path();
 }
 
+// The web engine draws through a GL context shared with the application's.
+// Qt makes that context at start-up only when asked before the application
+// exists, which would load the GL driver on every launch; so it is made
+// here, the first time a web view is about to be needed.
+void provideSharedGLContext() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (QOpenGLContext::globalShareContext()) return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        Logger::log("No GL context to share with the web views", Logger::Level::warning);
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+}
+
 WebModule* open(const std::string& path, std::string& reason) {
+    provideSharedGLContext();
     // The module's symbols stay its own: it must not take over ours.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
