@@ -38,15 +38,21 @@ AboutWindowContent AboutWindowContent::make(
             break;
     }
 
+    content.productPage = info.websiteURL();
     content.intro = {
-        {Style::body, "MirlPlay is a privacy-first video player for Linux.\n\n"},
+        {Style::body, "MirlPlay is a privacy-first video player for Linux.\n\n", {}},
         {Style::body,
          "Privacy Mode is on by default. No playback history, no resume positions, no "
          "recent-files list, no thumbnail cache, no telemetry. Toggle it from the menu or in "
          "Settings → General.\n\nBuilt on FFmpeg, Qt and OpenSSL. Local-only by architecture — "
-         "your files never leave your computer.\n"},
-        {Style::secondary, info.copyright()},
+         "your files never leave your computer.\n",
+         {}},
     };
+    if (content.productPage) {
+        content.intro.push_back({Style::secondary, "Website: ", {}});
+        content.intro.push_back({Style::link, *content.productPage + "\n\n", *content.productPage});
+    }
+    content.intro.push_back({Style::secondary, info.copyright(), {}});
     return content;
 }
 

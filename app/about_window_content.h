@@ -19,9 +19,11 @@ struct AboutWindowContent {
         std::string crypto;   // "OpenSSL 3.0.15 …"
     };
     struct IntroPiece {
-        enum class Style { body, secondary };
+        enum class Style { body, secondary, link };
         Style style = Style::body;
         std::string text;
+        // For a link: the address it opens.
+        std::string address;
         bool operator==(const IntroPiece&) const = default;
     };
 
@@ -32,6 +34,9 @@ struct AboutWindowContent {
     // caller's locale) and the branch or nightly tag with the short commit.
     std::optional<std::string> buildDate;
     std::optional<std::string> buildTitle;
+    // The maker's page, when this build names one: the link in the
+    // introduction and what the build button opens.
+    std::optional<std::string> productPage;
     std::vector<IntroPiece> intro;
 
     // `formatDate` renders the build date in the user's locale.

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "foundation/ui/web_page_opener.h"
 #include "platform/crypto/crypto_library_version.h"
 #include "platform/media/media_library_version.h"
 
@@ -54,10 +55,9 @@ AboutWindowController::AboutWindowController(QWidget* parent) : QDialog(parent) 
     playbackEngineLabel_ = centredLabel(this);
     frameworkLabel_ = centredLabel(this);
     buildDateLabel_ = centredLabel(this);
-    // No product page exists for this build, so the build button names the
-    // build and opens nothing.
     buildBranchButton_ = new QPushButton(this);
     buildBranchButton_->setFlat(true);
+    connect(buildBranchButton_, &QPushButton::clicked, this, [this] { openCommitLink(); });
     for (QWidget* widget :
          {static_cast<QWidget*>(versionLabel_), static_cast<QWidget*>(playbackEngineLabel_),
           static_cast<QWidget*>(frameworkLabel_), static_cast<QWidget*>(buildDateLabel_),
@@ -70,6 +70,9 @@ AboutWindowController::AboutWindowController(QWidget* parent) : QDialog(parent) 
     detailTextView_ = new QTextBrowser(this);
     detailTextView_->setReadOnly(true);
     detailTextView_->setFrameShape(QFrame::NoFrame);
+    detailTextView_->setOpenLinks(false);
+    connect(detailTextView_, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl&) { openCommitLink(); });
     detailTextView_->viewport()->setAutoFillBackground(false);
     detailTextView_->setMinimumSize(420, 200);
     layout->addWidget(detailTextView_);
@@ -89,7 +92,14 @@ AboutWindowContent AboutWindowController::currentContent() {
                                     formattedBuildDate);
 }
 
+void AboutWindowController::openCommitLink() {
+    // Without a page for this build the button only names the build.
+    if (!productPage_) return;
+    openWebPage(*productPage_);
+}
+
 void AboutWindowController::fill(const AboutWindowContent& content) {
+    productPage_ = content.productPage;
     versionLabel_->setText(QString::fromStdString(content.versionText));
     playbackEngineLabel_->setText(QString::fromStdString(content.playbackEngineText));
     frameworkLabel_->setText(QString::fromStdString(content.frameworkText));
@@ -106,11 +116,18 @@ void AboutWindowController::fill(const AboutWindowContent& content) {
     spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(spacing);
     for (const auto& piece : content.intro) {
+        using Style = AboutWindowContent::IntroPiece::Style;
         QTextCharFormat format;
-        const bool body = piece.style == AboutWindowContent::IntroPiece::Style::body;
+        const bool body = piece.style == Style::body;
         format.setFontPointSize(body ? 13 : 12);
-        format.setForeground(
-            palette().color(body ? QPalette::WindowText : QPalette::PlaceholderText));
+        format.setForeground(palette().color(body ? QPalette::WindowText
+                                             : piece.style == Style::link
+                                                 ? QPalette::Link
+                                                 : QPalette::PlaceholderText));
+        if (piece.style == Style::link) {
+            format.setAnchor(true);
+            format.setAnchorHref(QString::fromStdString(piece.address));
+        }
         cursor.insertText(QString::fromStdString(piece.text), format);
     }
 }

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <string>
+
 #include "app/about_window_content.h"
 #include "app/app_windows.h"
 
@@ -32,6 +35,9 @@ class AboutWindowController final : public QDialog, public AppWindow {
     QTextBrowser* detailTextView() const { return detailTextView_; }
 
     void fill(const AboutWindowContent& content);
+    // The build button and the introduction's link: the maker's page in the
+    // user's browser; nothing when this build names none.
+    void openCommitLink();
 
   private:
     QLabel* versionLabel_ = nullptr;
@@ -40,6 +46,7 @@ class AboutWindowController final : public QDialog, public AppWindow {
     QLabel* buildDateLabel_ = nullptr;
     QPushButton* buildBranchButton_ = nullptr;
     QTextBrowser* detailTextView_ = nullptr;
+    std::optional<std::string> productPage_;
 };
 
 }  // namespace mirl

@@ -82,6 +82,21 @@ TEST(AboutWindowContentTest, TheTextsDescribeThisBuildOnLinux) {
         EXPECT_THAT(intro, Not(HasSubstr(absent))) << absent;
     }
     EXPECT_EQ(content.intro.back().text, "Copyright notice");
+    EXPECT_EQ(content.productPage, std::nullopt);
+}
+
+TEST(AboutWindowContentTest, ABuildWithASiteLinksItsPage) {
+    using Style = AboutWindowContent::IntroPiece::Style;
+    const AboutWindowContent content = AboutWindowContent::make(
+        build({{"MirlWebsiteURL", "https://mirl.example/player"}}), versions, fixedDate);
+    EXPECT_EQ(content.productPage, "https://mirl.example/player");
+    ASSERT_EQ(content.intro.size(), 5u);
+    EXPECT_EQ(content.intro[2],
+              (AboutWindowContent::IntroPiece{Style::secondary, "Website: ", {}}));
+    EXPECT_EQ(content.intro[3],
+              (AboutWindowContent::IntroPiece{Style::link, "https://mirl.example/player\n\n",
+                                              "https://mirl.example/player"}));
+    EXPECT_EQ(content.intro[4].text, "Copyright notice");
 }
 
 TEST(AboutWindowControllerTest, TheWindowShowsTheRunningLibrariesAndHidesReleaseDetails) {
@@ -107,6 +122,11 @@ TEST(AboutWindowControllerTest, TheWindowShowsTheRunningLibrariesAndHidesRelease
                                  versions, fixedDate));
     EXPECT_FALSE(window.buildBranchButton()->isHidden());
     EXPECT_EQ(window.buildBranchButton()->text(), "NIGHTLY abcdef0");
+
+    window.fill(AboutWindowContent::make(build({{"MirlWebsiteURL", "https://mirl.example/player"}}),
+                                         versions, fixedDate));
+    EXPECT_THAT(window.detailTextView()->toHtml().toStdString(),
+                HasSubstr("href=\"https://mirl.example/player\""));
 }
 
 }  // namespace

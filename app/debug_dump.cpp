@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/debug_listing.h"
+#include "foundation/url_user_info.h"
 #include "player/player_core.h"
 #include "welcome-privacy-history/media_url.h"
 
@@ -38,16 +39,6 @@ bool namesCredential(const std::string& itemName) {
     const std::string name = lowercased(itemName);
     return std::any_of(std::begin(words), std::end(words),
                        [&](const char* word) { return name.find(word) != std::string::npos; });
-}
-
-std::string withoutCredentialsInAuthority(const std::string& url) {
-    const std::size_t separator = url.find("://");
-    if (separator == std::string::npos) return url;
-    const std::size_t start = separator + 3;
-    const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
-    const std::size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
-    if (at == std::string::npos || at < start) return url;
-    return url.substr(0, start) + url.substr(at + 1);
 }
 
 std::string withoutCredentialsInQuery(const std::string& url) {
@@ -242,7 +233,7 @@ std::string DebugDump::fileName(double seconds) {
 }
 
 std::string DebugDump::redactedURL(const std::string& url) {
-    return withoutCredentialsInQuery(withoutCredentialsInAuthority(url));
+    return withoutCredentialsInQuery(withoutAuthorityUserInfo(url));
 }
 
 std::string DebugDump::listing(PlayerCore& player) {

@@ -1,13 +1,11 @@
 #include "app/guide_window_controller.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/guide_navigation_policy.h"
@@ -16,6 +14,7 @@
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/ui/web_page_opener.h"
 
 namespace mirl {
 
@@ -48,10 +47,7 @@ GuideWindowController::Options GuideWindowController::standardOptions() {
         WebModule* module = WebModuleLoader::load();
         return module ? module->makeGuidePageView(parent) : nullptr;
     };
-    options.openInBrowser = [](const std::string& url) {
-        if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
-            Logger::log("Cannot open the web page in the browser", Logger::Level::warning);
-    };
+    options.openInBrowser = openWebPage;
     return options;
 }
 

@@ -23,6 +23,7 @@
 #include "app/open_url_window.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
+#include "foundation/ui/web_page_opener.h"
 #include "foundation/platform_files.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
@@ -147,11 +148,6 @@ void writeDebugDump(DebugDump& dump) {
     box.exec();
 }
 
-void openInBrowser(const std::string& url) {
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
-        Logger::log("Cannot open the web page in the browser", Level::warning);
-}
-
 }  // namespace
 
 std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
@@ -161,7 +157,7 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     app.newWindow = ApplicationMenuCommands::menuNewWindow;
     app.dumpDebugInfo = [dump = std::make_shared<DebugDump>()] { writeDebugDump(*dump); };
     if (const auto website = InfoDictionary::shared().websiteURL()) {
-        app.openWebsite = [url = *website] { openInBrowser(url); };
+        app.openWebsite = [url = *website] { openWebPage(url); };
         if (session.windows.guide) app.showHighlights = [&session] { session.showHighlights(); };
     }
     app.showPreferences = [&session] { session.showPreferences(); };

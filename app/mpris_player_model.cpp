@@ -33,10 +33,6 @@ std::string statusText(PlaybackState state, bool hasEntry) {
 
 }  // namespace
 
-std::string MprisPlayerModel::withoutUserInfo(const std::string& url) {
-    return mirl::withoutUserInfo(url);
-}
-
 std::vector<std::string> MprisPlayerModel::update(const NowPlayingCenter& center, bool privacyMode,
                                                   Clock::time_point now,
                                                   std::optional<std::string> artUrl) {

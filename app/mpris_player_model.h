@@ -54,9 +54,6 @@ class MprisPlayerModel {
     // have brought it: the new position, for the Seeked signal.
     std::optional<std::int64_t> takeSeekedPosition();
 
-    // The URL text without its user name and password.
-    static std::string withoutUserInfo(const std::string& url);
-
     // MPRIS Seek: a skip by the offset, forward or back; none for 0.
     static std::optional<RemoteCommandAction> seekAction(std::int64_t offsetMicroseconds);
     // MPRIS SetPosition: ignored unless it names the current track and a

@@ -36,19 +36,6 @@ class MprisPlayerModelTest : public ::testing::Test {
     MprisPlayerModel::Clock::time_point start{};
 };
 
-TEST_F(MprisPlayerModelTest, UserInfoNeverLeavesInAURL) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"https://user:secret@example.net/a?b#c", "https://example.net/a?b#c"},
-        {"ftp://user@host:21/file", "ftp://host:21/file"},
-        {"http://host/path@x", "http://host/path@x"},
-        {"file:///home/me/clip%20one.mp4", "file:///home/me/clip%20one.mp4"},
-        {"not a url", "not a url"},
-    };
-    for (const auto& [given, expected] : cases) {
-        EXPECT_EQ(MprisPlayerModel::withoutUserInfo(given), expected) << given;
-    }
-}
-
 TEST_F(MprisPlayerModelTest, TheEntryBecomesMetadataAndItsChangesAreNamed) {
     EXPECT_THAT(model.update(center, false, start),
                 ElementsAre("PlaybackStatus", "CanSeek", "Metadata"));

@@ -8,7 +8,7 @@ namespace mirl {
 namespace {
 
 using Controller = OpenURLWindowController;
-using Credential = platform::media::NetworkCredential;
+using Credential = platform::http::NetworkCredential;
 
 URL url(const char* text) { return *URL::parse(text); }
 

@@ -187,7 +187,7 @@ void OpenURLWindow::openBtnAction() {
             url, {usernameField_->text().toStdString(), passwordField_->text().toStdString()});
     }
     if (result.credential) {
-        platform::media::NetworkCredentials::set(url.absoluteString(), *result.credential);
+        platform::http::NetworkCredentials::set(url.absoluteString(), *result.credential);
     }
     showOverlay(true);
     playerCore_ = &PlayerCore::activeOrNewForMenuAction(isAlternativeAction_);

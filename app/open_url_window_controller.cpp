@@ -39,7 +39,7 @@ platform::keychain::KeychainQuery passwordQuery(const URL& url) {
     platform::keychain::KeychainQuery query;
     query.service = OpenURLWindowController::savedPasswordService;
     query.server = url.host();
-    query.port = platform::media::NetworkCredentials::effectivePort(url.scheme(), url.port());
+    query.port = platform::http::NetworkCredentials::effectivePort(url.scheme(), url.port());
     query.protocol = url.scheme();
     return query;
 }
@@ -59,9 +59,9 @@ OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::strin
     const URL standardized = parsed->standardized();
     if (!user.empty()) {
         result.credential =
-            platform::media::NetworkCredential{std::string(user), std::string(password)};
+            platform::http::NetworkCredential{std::string(user), std::string(password)};
     } else if (standardized.user() && !standardized.user()->empty()) {
-        result.credential = platform::media::NetworkCredential{
+        result.credential = platform::http::NetworkCredential{
             *standardized.user(), standardized.password().value_or("")};
     }
     result.url = URL::parse(withoutUserInfo(standardized.absoluteString()));
@@ -75,20 +75,20 @@ OpenURLWindowController::Validation OpenURLWindowController::validate(std::strin
     return {FieldState::valid, !result.hasScheme, std::move(result.url)};
 }
 
-std::optional<platform::media::NetworkCredential> OpenURLWindowController::savedCredential(
+std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedCredential(
     const URL& url) {
     if (!url.host()) return std::nullopt;
     try {
         const auto found = platform::keychain::Keychain().find(passwordQuery(url));
         if (!found) return std::nullopt;
-        return platform::media::NetworkCredential{found->item.account, found->password};
+        return platform::http::NetworkCredential{found->item.account, found->password};
     } catch (const platform::keychain::KeychainError&) {
         return std::nullopt;
     }
 }
 
 bool OpenURLWindowController::saveCredential(const URL& url,
-                                             const platform::media::NetworkCredential& credential) {
+                                             const platform::http::NetworkCredential& credential) {
     if (!url.host() || credential.user.empty()) return false;
     const platform::keychain::KeychainQuery query = passwordQuery(url);
     platform::keychain::KeychainItem item{query.service, credential.user, query.server, query.port,

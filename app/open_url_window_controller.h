@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/url.h"
-#include "platform/media/network_credentials.h"
+#include "platform/http/network_credentials.h"
 
 namespace mirl {
 
@@ -26,7 +26,7 @@ class OpenURLWindowController {
     struct GetURLResult {
         std::optional<URL> url;
         bool hasScheme = false;
-        std::optional<platform::media::NetworkCredential> credential;
+        std::optional<platform::http::NetworkCredential> credential;
     };
     static GetURLResult getURL(std::string_view text, std::string_view user,
                                std::string_view password);
@@ -46,10 +46,10 @@ class OpenURLWindowController {
     // Saved passwords, per scheme, host and effective port: a password
     // saved for https is never offered to http or to another port.
     static constexpr const char* savedPasswordService = "Mirl Saved HTTP Password";
-    static std::optional<platform::media::NetworkCredential> savedCredential(const URL& url);
+    static std::optional<platform::http::NetworkCredential> savedCredential(const URL& url);
     // False when the keychain refused; the open goes on either way.
     static bool saveCredential(const URL& url,
-                               const platform::media::NetworkCredential& credential);
+                               const platform::http::NetworkCredential& credential);
 };
 
 }  // namespace mirl

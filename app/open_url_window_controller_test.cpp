@@ -7,7 +7,7 @@
 namespace mirl {
 namespace {
 
-using Credential = platform::media::NetworkCredential;
+using Credential = platform::http::NetworkCredential;
 using State = OpenURLWindowController::FieldState;
 
 TEST(OpenURLWindowControllerTest, GetURLTable) {

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
+#include <thread>
+
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_test_support.h"
 
@@ -124,6 +128,76 @@ TEST_F(ReaderTest, DamagedChunkFailsOnlyTheReadsThatTouchIt) {
     }
     EXPECT_EQ(reader->readPlaintext(2 * chunk, chunk), expected(2 * chunk, chunk));
     EXPECT_EQ(reader->readPlaintext(4 * chunk, 5), expected(4 * chunk, 5));
+}
+
+// A miss reads into the buffer of the chunk it evicts, so every buffer holds
+// in turn full chunks and the short last one, each decrypted only where the
+// reads before reached: a read must see its own chunk, never bytes or
+// decrypted pages left over from the chunk the buffer held before.
+TEST_F(ReaderTest, ReusedBuffersServeChunksOfEverySize) {
+    const std::uint64_t count = 13;  // the last one holds 300 bytes
+    for (std::uint64_t step = 0; step < 3 * count; ++step) {
+        const std::uint64_t start = (12 + step) % count * chunk;
+        // A page in the middle first, so that the rest is decrypted later.
+        const std::uint64_t inside = start + (start == 12 * chunk ? 100 : 4096);
+        EXPECT_EQ(reader_->readPlaintext(inside, 100), expected(inside, 100)) << step;
+        EXPECT_EQ(reader_->readPlaintext(start, chunk), expected(start, chunk)) << step;
+    }
+    EXPECT_EQ(reader_->cacheMissCount(), 3 * count);
+}
+
+// The buffer a damaged chunk is read into held the plaintext of the chunk
+// evicted last; the failure must show none of it, cache nothing and leave
+// the chunks around it readable.
+TEST_F(ReaderTest, FailedChunkShowsNothingOfTheBufferItWasReadInto) {
+    auto bytes = testing::readFile(path("a.mirl"));
+    bytes[128 + 3 * (chunk + 16) + 5] ^= 0x80;
+    testing::writeFile(path("bad.mirl"), bytes);
+    auto reader = format::open(path("bad.mirl"), password);
+    for (std::uint64_t i : {0, 1, 2, 4, 5, 6, 7, 8, 9})
+        EXPECT_EQ(reader->readPlaintext(i * chunk, chunk), expected(i * chunk, chunk));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (auto [offset, length] : std::vector<std::pair<std::uint64_t, std::int64_t>>{
+                 {3 * chunk, chunk}, {3 * chunk + 4096, 10}, {2 * chunk + 10, chunk}}) {
+            try {
+                reader->readPlaintext(offset, length);
+                ADD_FAILURE() << offset;
+            } catch (const EncryptedMediaError& error) {
+                EXPECT_EQ(error, EncryptedMediaError::chunkAuthenticationFailed(3));
+            }
+        }
+    }
+    EXPECT_EQ(reader->cacheMissCount(), 9u);
+    EXPECT_EQ(reader->readPlaintext(2 * chunk, chunk), expected(2 * chunk, chunk));
+    EXPECT_EQ(reader->readPlaintext(0, chunk), expected(0, chunk));
+    EXPECT_EQ(reader->readPlaintext(4 * chunk, 6 * chunk), expected(4 * chunk, 6 * chunk));
+}
+
+// Playback and the thumbnail pass read one reader from their own threads
+// and restoration reads a copy beside them: whatever the interleaving of
+// hits, misses, evictions and cache clears, each read gets exactly its bytes.
+TEST_F(ReaderTest, ConcurrentReadsGetExactlyTheirBytes) {
+    const auto copy = reader_->makeIndependentCopy();
+    constexpr std::uint64_t seed = 11;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (std::uint64_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            EncryptedMediaReader& reader = t == 3 ? *copy : *reader_;
+            std::mt19937_64 generator(seed + t);
+            std::uniform_int_distribution<std::uint64_t> offsets(0, plain_.size() - 1);
+            std::uniform_int_distribution<std::uint64_t> lengths(1, 3 * chunk);
+            for (int i = 0; i < 150; ++i) {
+                if (t == 2 && i % 40 == 39) reader.clearCache();
+                const std::uint64_t offset = offsets(generator), length = lengths(generator);
+                if (reader.readPlaintext(offset, static_cast<std::int64_t>(length)) !=
+                    expected(offset, length))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0) << "seeds " << seed << " to " << seed + 3;
 }
 
 // Chunks moved, dropped or added are refused: the size rule catches added and

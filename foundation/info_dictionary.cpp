@@ -159,6 +159,15 @@ std::optional<std::string> InfoDictionary::websiteRootURL() const {
     return root + "/";
 }
 
+std::optional<std::string> InfoDictionary::websitePageURL(const std::string& page) const {
+    const auto root = websiteRootURL();
+    if (!root) return std::nullopt;
+    std::string path = websiteAddress(optional("MirlWebsiteURL"))->percentEncodedPath();
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    return *root + (path.empty() ? "" : path + "/") + page;
+}
+
 std::optional<std::chrono::system_clock::time_point> InfoDictionary::parseISO8601(
     const std::string& text) {
     int year, month, day, hour, minute, second, consumed = 0;

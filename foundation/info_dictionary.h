@@ -44,6 +44,9 @@ class InfoDictionary {
     std::optional<std::string> websiteURL() const;
     // The root of that site: its scheme, host, port when it has one, and "/".
     std::optional<std::string> websiteRootURL() const;
+    // A help page below that address: its path, one "/" and the page's name,
+    // without the address's query or fragment.
+    std::optional<std::string> websitePageURL(const std::string& page) const;
 
     const std::map<std::string, std::string>& dictionary() const { return dictionary_; }
     bool isDebug() const { return false; }

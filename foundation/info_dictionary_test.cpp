@@ -66,12 +66,17 @@ TEST(InfoDictionaryTest, WebsiteIsAnHttpsAddressOrNone) {
         std::optional<std::string> value;
         std::optional<std::string> url;
         std::optional<std::string> root;
+        std::optional<std::string> help = std::nullopt;
     };
     const std::vector<Case> cases = {
-        {"https://mirl.example/player/", "https://mirl.example/player/", "https://mirl.example/"},
+        {"https://mirl.example/player/", "https://mirl.example/player/", "https://mirl.example/",
+         "https://mirl.example/player/Manage-Key-Bindings"},
         {"https://Mirl.Example:8443/a?b", "https://Mirl.Example:8443/a?b",
-         "https://mirl.example:8443/"},
-        {"http://127.0.0.1:8000/guide", "http://127.0.0.1:8000/guide", "http://127.0.0.1:8000/"},
+         "https://mirl.example:8443/", "https://mirl.example:8443/a/Manage-Key-Bindings"},
+        {"http://127.0.0.1:8000/guide", "http://127.0.0.1:8000/guide", "http://127.0.0.1:8000/",
+         "http://127.0.0.1:8000/guide/Manage-Key-Bindings"},
+        {"https://mirl.example", "https://mirl.example", "https://mirl.example/",
+         "https://mirl.example/Manage-Key-Bindings"},
         {"http://mirl.example/", std::nullopt, std::nullopt},
         {"ftp://mirl.example/", std::nullopt, std::nullopt},
         {"https://user:secret@mirl.example/", std::nullopt, std::nullopt},
@@ -85,6 +90,8 @@ TEST(InfoDictionaryTest, WebsiteIsAnHttpsAddressOrNone) {
         const InfoDictionary info(values);
         EXPECT_EQ(info.websiteURL(), entry.url) << entry.value.value_or("(missing)");
         EXPECT_EQ(info.websiteRootURL(), entry.root) << entry.value.value_or("(missing)");
+        EXPECT_EQ(info.websitePageURL("Manage-Key-Bindings"), entry.help)
+            << entry.value.value_or("(missing)");
     }
 }
 

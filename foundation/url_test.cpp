@@ -1,4 +1,5 @@
 #include "foundation/url.h"
+#include "foundation/url_user_info.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,33 @@ TEST(URLTest, DecodesEscapesAndKeepsBrokenOnes) {
     EXPECT_EQ(URL::percentDecoded("100%"), "100%");
     EXPECT_EQ(URL::percentDecoded("%zz%4"), "%zz%4");
     EXPECT_EQ(URL::percentDecoded("a%00b"), std::string("a\0b", 3));
+}
+
+// The parsed cut leaves text that is not a URL alone; the raw cut, for text
+// that is written out, takes the credentials even from malformed text.
+TEST(URLUserInfoTest, UserInfoIsCutFromTheAuthorityOnly) {
+    struct Case {
+        const char* given;
+        const char* parsed;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"https://user:secret@example.net/a?b#c", "https://example.net/a?b#c",
+         "https://example.net/a?b#c"},
+        {"ftp://user@host:21/file", "ftp://host:21/file", "ftp://host:21/file"},
+        {"http://user@host/a@b.mp4", "http://host/a@b.mp4", "http://host/a@b.mp4"},
+        {"http://host/path@x", "http://host/path@x", "http://host/path@x"},
+        {"https://host?q=a@b", "https://host?q=a@b", "https://host?q=a@b"},
+        {"file:///home/me/clip%20one.mp4", "file:///home/me/clip%20one.mp4",
+         "file:///home/me/clip%20one.mp4"},
+        {"https://u:p w@host/a b", "https://u:p w@host/a b", "https://host/a b"},
+        {"not a url", "not a url", "not a url"},
+        {"/home/user/clip.mp4", "/home/user/clip.mp4", "/home/user/clip.mp4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withoutUserInfo(c.given), c.parsed) << c.given;
+        EXPECT_EQ(withoutAuthorityUserInfo(c.given), c.raw) << c.given;
+    }
 }
 
 }  // namespace

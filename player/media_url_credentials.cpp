@@ -2,11 +2,11 @@
 
 #include "foundation/url.h"
 #include "foundation/url_user_info.h"
-#include "platform/media/network_credentials.h"
+#include "platform/http/network_credentials.h"
 
 namespace mirl {
 
-using platform::media::NetworkCredentials;
+using platform::http::NetworkCredentials;
 
 MediaURL MediaURLCredentials::takenOut(const MediaURL& url) {
     const std::optional<URL> parsed = URL::parse(url.absoluteString);

@@ -2,13 +2,15 @@
 
 #include <functional>
 
-#include "platform/media/network_credentials.h"
+#include "platform/http/network_credentials.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl::testing {
 namespace {
 
 using OpenTest = PlayerCoreTest;
+using platform::http::NetworkCredential;
+using platform::http::NetworkCredentials;
 
 // What a player sends for a local file before and after the next turn.
 const Lines localOpenBeforeLoad = {
@@ -42,8 +44,8 @@ TEST_F(OpenTest, ALocalFileIsPreparedThenLoadedOnTheNextTurn) {
 // holds, sends, logs and records, and leaves them with the credential
 // store for that server alone.
 TEST_F(OpenTest, UserInformationLeavesEveryOpenForTheCredentialStore) {
-    using platform::media::NetworkCredential;
-    using platform::media::NetworkCredentials;
+    using platform::http::NetworkCredential;
+    using platform::http::NetworkCredentials;
     setPreference(Preference::Key::alwaysOpenInNewWindow, false);
     using Entry = std::function<void(const std::string&)>;
     const std::vector<std::pair<std::string, Entry>> entries = {

@@ -75,6 +75,10 @@ class MediaProtectionWindowTest : public PlayerWindowTest {
 
     MainWindowController& open(const fs::path& file) {
         MainWindowController& window = PlayerWindowTest::open(file);
+        // Messages are held back until shortly after playback starts; a job on
+        // a clip this small could otherwise finish inside that time, and its
+        // messages would rightly never show.
+        EXPECT_TRUE(waitFor([&] { return !window.player().info().disableOSDForFileLoading; }));
         window.mediaProtection().setPanels(panels);
         window.mediaProtection().pbkdfRounds = EncryptedMediaFormat::minimumPBKDFRounds;
         return window;

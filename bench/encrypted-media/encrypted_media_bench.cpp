@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -274,6 +275,42 @@ void benchWholeFile(const fs::path& folder, std::uint64_t bytes, double referenc
     fs::remove(restored);
 }
 
+// What took the reading thread off its work, from the kernel's counters for
+// that thread: the scheduler giving its core to another thread, and page
+// faults.
+struct ThreadEvents {
+    long preemptions = 0;
+    long faults = 0;
+};
+
+ThreadEvents threadEvents() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt};
+}
+
+// The machine's processor time in the first line of /proc/stat: all of it,
+// and what the hypervisor took for other guests (steal), which no counter
+// of the guest's own threads shows.
+struct MachineTime {
+    double total = 0;
+    double steal = 0;
+};
+
+MachineTime machineTime() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    stat >> cpu;
+    MachineTime time;
+    for (int field = 0; field < 8; ++field) {
+        double value = 0;
+        if (!(stat >> value)) break;
+        time.total += value;
+        if (field == 7) time.steal = value;
+    }
+    return time;
+}
+
 void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     const fs::path plain = folder / "plain-large.mp4";
     const fs::path sealed = folder / "sealed-large.mirl";
@@ -302,19 +339,30 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     constexpr std::int64_t piece = 64 * 1024;
     std::mt19937_64 generator(3);
     std::uniform_int_distribution<std::uint64_t> offsets(0, bytes - piece);
-    std::vector<double> ours, reference, misses;
+    std::vector<double> ours, reference, misses, undisturbedMisses;
+    std::size_t preemptedMisses = 0, faultingMisses = 0;
     std::vector<std::uint8_t> buffer(piece);
+    const MachineTime machineBefore = machineTime();
     for (int i = 0; i < 4000; ++i) {
         const std::uint64_t offset = offsets(generator);
         auto start = Clock::now();
         format::readExactlyAt(fd, offset, buffer);
         reference.push_back(secondsSince(start));
         const std::uint64_t missesBefore = reader->cacheMissCount();
+        const ThreadEvents eventsBefore = threadEvents();
         start = Clock::now();
         const auto bytesRead = reader->readPlaintext(offset, piece);
         ours.push_back(secondsSince(start));
+        const ThreadEvents eventsAfter = threadEvents();
         // A read that crossed into a chunk not cached read and authenticated it.
-        if (reader->cacheMissCount() == missesBefore + 1) misses.push_back(ours.back());
+        if (reader->cacheMissCount() == missesBefore + 1) {
+            misses.push_back(ours.back());
+            const bool preempted = eventsAfter.preemptions != eventsBefore.preemptions;
+            const bool faulted = eventsAfter.faults != eventsBefore.faults;
+            preemptedMisses += preempted;
+            faultingMisses += faulted;
+            if (!preempted && !faulted) undisturbedMisses.push_back(ours.back());
+        }
         start = Clock::now();
         format::readExactlyAt(
             sealedFd,
@@ -328,6 +376,7 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
             break;
         }
     }
+    const MachineTime machineAfter = machineTime();
     ::close(fd);
     ::close(sealedFd);
     std::printf("random reads: %zu reads read and authenticated %llu chunks\n", ours.size(),
@@ -348,6 +397,20 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
             "(%.0f us; target p99 <= 1.20 %s)\n",
             misses.size(), percentile(misses, 0.5) / chunkSeconds, missP99, chunkSeconds * 1e6,
             missP99 <= 1.2 ? "met" : "MISSED");
+        // Where the tail comes from when the target is missed on a busy
+        // machine: reads that lost their core, and the share of processor
+        // time the hypervisor gave to other guests meanwhile.
+        const double stolen = machineAfter.total > machineBefore.total
+                                  ? (machineAfter.steal - machineBefore.steal) /
+                                        (machineAfter.total - machineBefore.total)
+                                  : 0;
+        std::printf(
+            "  misses preempted during the read %zu (%.1f%%), with a page fault %zu; the other "
+            "%zu: p99 %.2fx; processor time stolen by the hypervisor meanwhile %.1f%%\n",
+            preemptedMisses, 100.0 * static_cast<double>(preemptedMisses) / misses.size(),
+            faultingMisses, undisturbedMisses.size(),
+            undisturbedMisses.empty() ? 0.0 : percentile(undisturbedMisses, 0.99) / chunkSeconds,
+            100 * stolen);
         const double sideBySide = percentile(misses, 0.99) / percentile(plainChunks, 0.99);
         std::printf(
             "  against one chunk read plus a 1 MiB AEAD open beside each read: p50 %.0f us, p99 "

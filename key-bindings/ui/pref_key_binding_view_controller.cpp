@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/ui/utility_alerts.h"
+#include "foundation/ui/web_page_opener.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/ui/key_mapping_table_model.h"
 #include "key-bindings/ui/key_record_view.h"
@@ -216,9 +218,13 @@ void PrefKeyBindingViewController::loadView(QWidget& root) {
                      [this] { model_->showConfFileAction(); });
     QObject::connect(importButton, &QPushButton::clicked, importButton,
                      [this] { model_->importConfigBtnAction(); });
-    QObject::connect(help, &QPushButton::clicked, help, [] {
-        QDesktopServices::openUrl(QUrl("https://mirl.quorvant.com/help/Manage-Key-Bindings"));
-    });
+    // Without a site for this build there is no help page to open.
+    const auto helpPage = InfoDictionary::shared().websitePageURL("Manage-Key-Bindings");
+    if (!helpPage) help->hide();
+    if (helpPage) {
+        QObject::connect(help, &QPushButton::clicked, help,
+                         [page = *helpPage] { openWebPage(page); });
+    }
 }
 
 void PrefKeyBindingViewController::viewDidLoad() {

@@ -1,5 +1,9 @@
 #include "platform/http/curl_support.h"
 
+#include <optional>
+
+#include "platform/http/network_credentials.h"
+
 namespace mirl::platform::http::curl_support {
 
 std::string_view trimmed(std::string_view text) {
@@ -26,6 +30,16 @@ bool appendHeaders(curl_slist*& list,
         list = extended;
     }
     return true;
+}
+
+bool setStoredLogin(CURL* easy, const std::string& url) {
+    const std::optional<NetworkCredential> login = NetworkCredentials::forURL(url);
+    if (!login) return true;
+    // Given on the server's challenge, in the scheme it asks for, as
+    // playback of the same address does.
+    return curl_easy_setopt(easy, CURLOPT_USERNAME, login->user.c_str()) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_PASSWORD, login->password.c_str()) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST) == CURLE_OK;
 }
 
 HttpError transportError(CURLcode code) {

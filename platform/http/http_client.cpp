@@ -111,6 +111,7 @@ bool configure(Transfer& transfer) {
     set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count())));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L));
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.maxRedirects));
+    ok = ok && curl_support::setStoredLogin(easy, request.url);
     if (request.method == HttpMethod::head) {
         set(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
     } else {

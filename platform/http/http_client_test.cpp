@@ -10,6 +10,7 @@
 #include "platform/dispatch/dispatch_test_support.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/http/http_test_server.h"
+#include "platform/http/network_credentials.h"
 
 namespace mirl::platform::http {
 namespace {
@@ -263,6 +264,33 @@ TEST_F(HttpClientTest, FetchAndWaitOnAWorkerThread) {
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(missing->kind(), Kind::httpStatus);
     EXPECT_EQ(missing->status(), 404);
+}
+
+// A login kept for an origin answers that server's challenge, and no other
+// host's: not the same server under another name, not one a redirect leads to.
+TEST_F(HttpClientTest, ALoginKeptForTheOriginAnswersItsChallengeOnly) {
+    const auto get = [](const std::string& url) {
+        HttpRequest request;
+        request.url = url;
+        return request;
+    };
+    NetworkCredentials::set(server.url("/"), {"ann", "p:ss@1"});
+    const std::string otherName = "http://localhost:" + std::to_string(server.port());
+    for (const std::string& url : {server.url("/redirect-other-host"), otherName + "/protected"}) {
+        Outcome<HttpResponse> outcome = fetch(get(url));
+        const std::optional<HttpError> error = errorOf(outcome);
+        ASSERT_TRUE(error.has_value()) << url;
+        EXPECT_EQ(error->status(), 401) << url;
+    }
+    Outcome<HttpResponse> answered = fetch(get(server.url("/protected")));
+    ASSERT_FALSE(errorOf(answered).has_value());
+    // "ann:p:ss@1" in base64.
+    EXPECT_EQ(answered.value().body, "Basic YW5uOnA6c3NAMQ==");
+
+    NetworkCredentials::removeAll();
+    Outcome<HttpResponse> forgotten = fetch(get(server.url("/protected")));
+    ASSERT_TRUE(errorOf(forgotten).has_value());
+    EXPECT_EQ(errorOf(forgotten)->status(), 401);
 }
 
 TEST(HttpClientDeathTest, FetchAndWaitOnTheMainThreadStops) {

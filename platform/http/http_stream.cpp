@@ -120,6 +120,8 @@ std::optional<std::string> perform(const std::string& url, const HttpRequest& re
     // Large bodies arrive in fewer, larger pieces: fewer writes downstream.
     set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+    // Each hop is asked for on its own, so each gets its own origin's login.
+    ok = ok && curl_support::setStoredLogin(easy, url);
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(request.timeout.count())));
     // A body that stops arriving for the timeout fails the transfer.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/http_test_server.h"
+#include "platform/http/network_credentials.h"
 
 namespace mirl::platform::http {
 namespace {
@@ -63,6 +64,22 @@ TEST(HttpStreamTest, HandsOverTheFinalResponseAfterRedirectsAndAnyStatus) {
         else
             EXPECT_EQ(got.body.size(), 4096u);
     }
+}
+
+// Each hop is asked for by the stream itself: the origin's login goes with
+// the request to that origin, and not to the host a redirect names.
+TEST(HttpStreamTest, ALoginKeptForTheOriginGoesToItAlone) {
+    HttpTestServer server;
+    NetworkCredentials::set(server.url("/"), {"ann", "secret"});
+    for (const auto& [path, status] : std::vector<std::pair<std::string, long>>{
+             {"/protected", 200}, {"/redirect-other-host", 401}}) {
+        Collected got;
+        collect(requestFor(server.url(path)), got);
+        EXPECT_EQ(got.status, status) << path;
+        // "ann:secret" in base64.
+        EXPECT_EQ(got.body, status == 200 ? "Basic YW5uOnNlY3JldA==" : "") << path;
+    }
+    NetworkCredentials::removeAll();
 }
 
 TEST(HttpStreamTest, RefusesOtherSchemesAndEndlessRedirectsAndStopsWhenAsked) {

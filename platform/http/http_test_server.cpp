@@ -171,6 +171,18 @@ void HttpTestServer::respond(int client, const std::string& path, const std::str
         }
     } else if (path == "/echo-header") {
         sendAll(client, response(200, "OK", headerValue(head, "X-Probe")));
+    } else if (path == "/protected") {
+        const std::string authorization = headerValue(head, "Authorization");
+        if (authorization.empty()) {
+            sendAll(client,
+                    response(401, "Unauthorized", "", "WWW-Authenticate: Basic realm=\"t\"\r\n"));
+        } else {
+            sendAll(client, response(200, "OK", authorization));
+        }
+    } else if (path == "/redirect-other-host") {
+        sendAll(client,
+                response(302, "Found", "",
+                         "Location: http://localhost:" + std::to_string(port_) + "/protected\r\n"));
     } else if (path == "/redirect") {
         sendAll(client, response(302, "Found", "", "Location: /hello\r\n"));
     } else if (path == "/redirect-file") {

@@ -18,6 +18,9 @@ namespace mirl::platform::http {
 //   /missing          404
 //   /bytes            200, body "0123456789", honouring "Range: bytes=a-b"
 //   /echo-header      200, body = the value of the X-Probe request header
+//   /protected        401 with a Basic challenge without an Authorization
+//                     header, else 200 with that header's value as body
+//   /redirect-other-host  302 to /protected on "localhost", another host
 //   /redirect         302 to /hello
 //   /redirect-file    302 to file:///etc/passwd
 //   /redirect-loop    302 to itself

@@ -12,7 +12,7 @@
 
 #include "platform/media/byte_source.h"
 #include "platform/media/media_log.h"
-#include "platform/media/network_credentials.h"
+#include "platform/http/network_credentials.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -247,7 +247,7 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
         if (!headers.empty()) av_dict_set(&options, "headers", headers.c_str(), 0);
         // The password reaches only the network library, never the URL the
         // rest of the program keeps.
-        const std::string authenticated = NetworkCredentials::authenticatedURL(url);
+        const std::string authenticated = http::NetworkCredentials::authenticatedURL(url);
         // Sent with the first request: nothing asks for the password twice.
         if (authenticated != url) av_dict_set(&options, "auth_type", "basic", 0);
         url = authenticated;

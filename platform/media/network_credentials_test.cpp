@@ -1,7 +1,7 @@
 // Credentials beside URLs: which requests get them, and that the server of
 // those requests (and only it) receives them, escaped so no ':' or '@' in a
 // password changes where a request goes.
-#include "platform/media/network_credentials.h"
+#include "platform/http/network_credentials.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using platform::http::NetworkCredential;
+using platform::http::NetworkCredentials;
 
 class NetworkCredentialsTest : public ::testing::Test {
   protected:

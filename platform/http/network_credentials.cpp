@@ -1,11 +1,11 @@
-#include "platform/media/network_credentials.h"
+#include "platform/http/network_credentials.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
 
-namespace mirl::platform::media {
+namespace mirl::platform::http {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::string NetworkCredentials::authenticatedURL(const std::string& url) {
     return url.substr(0, authority->start) + userInfo + "@" + url.substr(hostStart);
 }
 
-}  // namespace mirl::platform::media
+}  // namespace mirl::platform::http

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirl::platform::media {
+namespace mirl::platform::http {
 
 struct NetworkCredential {
     std::string user;
@@ -36,4 +36,4 @@ class NetworkCredentials {
     static int effectivePort(std::string_view scheme, std::optional<int> port);
 };
 
-}  // namespace mirl::platform::media
+}  // namespace mirl::platform::http
