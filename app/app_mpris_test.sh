@@ -2,7 +2,8 @@
 # MirlPlay CLIP on a private session bus, without a display: the system's
 # media controls (playerctl) see the clip's title, its playing state, pause
 # it and move it 10 s on. A FLAC file tagged by metaflac shows its title,
-# album, artist and its cover as a PNG of the right size. In privacy mode
+# album, artist and its cover as a PNG of the right size; quitting while a
+# large cover renders leaves no picture behind. In privacy mode
 # they see the state but no title, URL or picture, and Quit ends it.
 # Skipped (status 77) where no bus, playerctl, metaflac or pngcheck is
 # installed.
@@ -112,6 +113,24 @@ check=$(pngcheck "$art_file") || fail "pngcheck refused the cover: $check"
 [[ $check == *"(1152x768,"* ]] || fail "cover art is not 1152x768: $check"
 stop_app
 [ ! -e "$art_file" ] || fail "the cover file outlived MirlPlay"
+
+# A quit as soon as it plays, while a large cover is still being read or
+# rendered: the run ends with 0, stops the render without a word about it
+# and leaves no picture behind, whatever the render had reached.
+ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc2=s=8000x6000 -frames:v 1 \
+  "$scratch/large cover.jpg"
+cp "$scratch/tagged.flac" "$scratch/large cover.flac"
+metaflac --remove --block-type=PICTURE "$scratch/large cover.flac"
+metaflac --import-picture-from="3||||$scratch/large cover.jpg" "$scratch/large cover.flac"
+start_app quit-early '"incognitoMode":{"bool":false}' "$scratch/large cover.flac"
+kill -TERM "$app_pid"
+quit_status=0
+wait "$app_pid" || quit_status=$?
+app_pid=
+((quit_status == 0)) || fail "MirlPlay quit during the cover's render with status $quit_status"
+leftovers=$(find "$scratch/quit-early/runtime" -name 'mirl-artwork-*')
+[ -z "$leftovers" ] || fail "pictures left behind: $leftovers"
+! grep -qi "libpng" "$scratch/app.log" || fail "the stopped render was reported: $(grep -i libpng "$scratch/app.log")"
 
 # Privacy mode (the default): the state is there, the title and URL are not.
 start_app private ''

@@ -201,7 +201,10 @@ void AppSession::didFinishLaunching() {
     if (!watching_) {
         watching_ = true;
         // From the event loop: the opens above may still be on their way.
-        later(0ms, [](AppSession& self) { self.watchPlayback(); });
+        // Without a command line nothing is on screen before the welcome
+        // decision, so the first look comes after it.
+        const auto firstLook = commandLineStatus_.isCommandLine ? 0ms : welcomeDecisionDelay;
+        later(firstLook, [](AppSession& self) { self.watchPlayback(); });
     }
 }
 
@@ -525,9 +528,10 @@ void AppSession::watchPlayback() {
         return;
     }
     // Once it looks ended, the second look comes a few turns later rather
-    // than a whole interval; a run that ends with its file (no screen) looks
-    // more often. Either way it quits promptly once the file is done.
-    const auto interval = settledChecks_ > 0 ? 10ms : options_.quitWhenPlaybackEnds ? 20ms : 100ms;
+    // than a whole interval. A run that ends with its file (no screen) looks
+    // every few turns: its end is the end of the run, which nobody should
+    // wait for (a short clip plays in a fraction of a second).
+    const auto interval = options_.quitWhenPlaybackEnds ? 5ms : settledChecks_ > 0 ? 10ms : 100ms;
     later(interval, [](AppSession& self) { self.watchPlayback(); });
 }
 

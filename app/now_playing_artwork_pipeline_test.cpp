@@ -39,9 +39,14 @@ struct PendingSearches {
     std::deque<FrontCover> frontCovers;
     std::deque<std::pair<std::string, std::function<void(std::optional<QImage>)>>> thumbnails;
     using Rendered = std::function<void(std::shared_ptr<const NowPlayingArtwork>)>;
+    struct Render {
+        QImage image;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+        Rendered done;
+    };
     // Pictures wait for answerRender while held, else are rendered at once.
     bool holdRenders = false;
-    std::deque<std::pair<QImage, Rendered>> renders;
+    std::deque<Render> renders;
     int frontCoverRequests = 0, thumbnailRequests = 0;
 
     NowPlayingInfoManager::ArtworkSearches searches() {
@@ -55,9 +60,9 @@ struct PendingSearches {
             ++thumbnailRequests;
             thumbnails.emplace_back(url, std::move(done));
         };
-        searches.render = [this](QImage image, Rendered done) {
+        searches.render = [this](QImage image, auto cancelled, Rendered done) {
             if (!holdRenders) return done(NowPlayingArtworkRenderer::makeItem(image));
-            renders.emplace_back(std::move(image), std::move(done));
+            renders.push_back({std::move(image), std::move(cancelled), std::move(done)});
         };
         return searches;
     }
@@ -67,9 +72,9 @@ struct PendingSearches {
             ADD_FAILURE() << "no picture is waiting to be rendered at " << index;
             return;
         }
-        auto [image, done] = std::move(renders[index]);
+        Render render = std::move(renders[index]);
         renders.erase(renders.begin() + static_cast<std::ptrdiff_t>(index));
-        done(NowPlayingArtworkRenderer::makeItem(image));
+        render.done(NowPlayingArtworkRenderer::makeItem(render.image));
     }
     void answerFrontCover(std::optional<QImage> image) {
         if (frontCovers.empty()) {
@@ -271,6 +276,8 @@ TEST_F(NowPlayingArtworkPipelineTest, OnlyTheLatestRenderedPictureOfTheCurrentFi
     manager().updateInfo(false);
     pending.answerFrontCover(picture(1000, 1000));
     ASSERT_EQ(pending.renders.size(), 2u);
+    EXPECT_TRUE(pending.renders[0].cancelled->load()) << "the older render is stopped";
+    EXPECT_FALSE(pending.renders[1].cancelled->load());
     pending.answerRender(1);
     ASSERT_TRUE(artwork());
     EXPECT_EQ(artwork()->boundsSize(), QSizeF(1000, 1000));
@@ -282,10 +289,31 @@ TEST_F(NowPlayingArtworkPipelineTest, OnlyTheLatestRenderedPictureOfTheCurrentFi
     manager().updateInfo(true);
     pending.answerFrontCover(picture(600, 600));
     ASSERT_EQ(pending.renders.size(), 1u);
+    const auto running = pending.renders.front().cancelled;
     player.current.currentURL = "file:///media/third.mp4";
     manager().updateInfo(true);
+    EXPECT_TRUE(running->load()) << "its result is not wanted any more";
     pending.answerRender();
     EXPECT_FALSE(artwork());
+}
+
+TEST_F(NowPlayingArtworkPipelineTest, TheRenderStopsWhenThePlayerStopsOrTheProviderGoes) {
+    pending.holdRenders = true;
+    manager().updateInfo(true);
+    pending.answerFrontCover(picture(1000, 1000));
+    ASSERT_EQ(pending.renders.size(), 1u);
+    player.current.state = PlayerState::idle;
+    manager().updateInfo(false);
+    EXPECT_TRUE(pending.renders.front().cancelled->load()) << "the entry was withdrawn";
+
+    pending.renders.clear();
+    player.current.state = PlayerState::playing;
+    manager().updateInfo(true);
+    pending.answerFrontCover(picture(1000, 1000));
+    ASSERT_EQ(pending.renders.size(), 1u);
+    // As the application quits: nothing publishes the picture any more.
+    manager().setTargetProvider(nullptr);
+    EXPECT_TRUE(pending.renders.front().cancelled->load());
 }
 
 TEST_F(NowPlayingArtworkPipelineTest, StreamsNeverCarryAPicture) {

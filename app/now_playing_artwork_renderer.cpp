@@ -1,7 +1,8 @@
 #include "app/now_playing_artwork_renderer.h"
 
-#include <QBuffer>
 #include <cmath>
+
+#include "app/artwork_png_encoder.h"
 
 namespace mirl {
 
@@ -10,10 +11,12 @@ namespace {
 constexpr double shortestSide = 768;
 // A light zlib level: the picture is written once per file and read by the
 // desktop right away, so encoding time matters more than a few kilobytes.
-constexpr int pngQuality = 80;
+constexpr int pngCompressionLevel = 1;
 
 // Halves away from zero, as the crop's arithmetic expects.
 double rounded(double value) { return std::round(value); }
+
+const std::atomic<bool> notCancelled{false};
 
 }  // namespace
 
@@ -42,18 +45,26 @@ QImage NowPlayingArtworkRenderer::renderCGImage(const QImage& image, QSizeF size
 }
 
 std::optional<QByteArray> NowPlayingArtworkRenderer::pngData(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", pngQuality))
-        return std::nullopt;
-    return bytes;
+    return pngData(image, notCancelled);
+}
+
+std::optional<QByteArray> NowPlayingArtworkRenderer::pngData(const QImage& image,
+                                                             const std::atomic<bool>& cancelled) {
+    return ArtworkPngEncoder::encode(image, pngCompressionLevel, cancelled);
 }
 
 std::shared_ptr<const NowPlayingArtwork> NowPlayingArtworkRenderer::makeItem(const QImage& image) {
+    return makeItem(image, notCancelled);
+}
+
+std::shared_ptr<const NowPlayingArtwork> NowPlayingArtworkRenderer::makeItem(
+    const QImage& image, const std::atomic<bool>& cancelled) {
     const QSizeF size = scaledBoundsSize(image);
     const QImage rendered = renderCGImage(image, size);
-    return std::make_shared<const NowPlayingArtwork>(size,
-                                                     pngData(rendered).value_or(QByteArray()));
+    if (cancelled.load()) return nullptr;
+    std::optional<QByteArray> bytes = pngData(rendered, cancelled);
+    if (cancelled.load()) return nullptr;
+    return std::make_shared<const NowPlayingArtwork>(size, std::move(bytes).value_or(QByteArray()));
 }
 
 }  // namespace mirl

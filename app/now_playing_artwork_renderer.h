@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,12 @@ class NowPlayingArtworkRenderer {
     static QSizeF scaledBoundsSize(const QImage& image);
     static QImage renderCGImage(const QImage& image, QSizeF size);
     static std::shared_ptr<const NowPlayingArtwork> makeItem(const QImage& image);
+    // None once `cancelled` is set, which stops the encoding where it is.
+    static std::shared_ptr<const NowPlayingArtwork> makeItem(const QImage& image,
+                                                             const std::atomic<bool>& cancelled);
     static std::optional<QByteArray> pngData(const QImage& image);
+    static std::optional<QByteArray> pngData(const QImage& image,
+                                             const std::atomic<bool>& cancelled);
 };
 
 }  // namespace mirl

@@ -45,6 +45,11 @@ NowPlayingInfoManager::NowPlayingInfoManager() {
     }
 }
 
+void NowPlayingInfoManager::setTargetProvider(TargetProvider provider) {
+    target_ = std::move(provider);
+    if (!target_) cancelArtworkWork();
+}
+
 std::string NowPlayingInfoManager::description(ArtworkKind kind) {
     switch (kind) {
         case ArtworkKind::none:
@@ -83,12 +88,14 @@ NowPlayingInfoManager::ArtworkSearches NowPlayingInfoManager::ArtworkSearches::b
                 done(outcome.succeeded() ? std::move(outcome.value()) : std::nullopt);
             });
     };
-    searches.render = [](QImage image,
+    searches.render = [](QImage image, std::shared_ptr<std::atomic<bool>> cancelled,
                          std::function<void(std::shared_ptr<const NowPlayingArtwork>)> done) {
         BackgroundTasks::run(
-            [image = std::move(image)] { return NowPlayingArtworkRenderer::makeItem(image); },
+            [image = std::move(image), cancelled] {
+                return NowPlayingArtworkRenderer::makeItem(image, *cancelled);
+            },
             [done = std::move(done)](Outcome<std::shared_ptr<const NowPlayingArtwork>> outcome) {
-                if (outcome.succeeded()) done(std::move(outcome.value()));
+                if (outcome.succeeded() && outcome.value()) done(std::move(outcome.value()));
             });
     };
     return searches;
@@ -215,6 +222,7 @@ void NowPlayingInfoManager::resetForTesting(ArtworkSearches searches) {
     artworkQLGenerationRetries_ = 0;
     artworkUpdateInProgress_ = artworkUpdatePending_ = false;
     artworkLoadTask_.reset();
+    artworkRenderTask_.reset();
 }
 
 bool NowPlayingInfoManager::hasActivePlayer(const std::string& url) {
@@ -223,10 +231,15 @@ bool NowPlayingInfoManager::hasActivePlayer(const std::string& url) {
     return isActiveState(player.state) && player.currentURL == url;
 }
 
+void NowPlayingInfoManager::cancelArtworkWork() {
+    if (artworkLoadTask_) artworkLoadTask_->store(true);
+    if (artworkRenderTask_) artworkRenderTask_->store(true);
+}
+
 void NowPlayingInfoManager::discardArtwork(const std::string& url) {
     if (!showsArtwork()) return;
     ++artworkTicket_;
-    if (artworkLoadTask_) artworkLoadTask_->store(true);
+    cancelArtworkWork();
     artworkKind_ = ArtworkKind::none;
     artworkQLGenerationRetries_ = 0;
     artworkUpdatePending_ = false;
@@ -344,12 +357,18 @@ void NowPlayingInfoManager::foundArtwork(const std::string& url, const QImage& i
     log("Found " + description(kind), url, Logger::Level::debug);
     artworkKind_ = kind;
     if (!searches_.render) return installArtwork(NowPlayingArtworkRenderer::makeItem(image));
-    searches_.render(image, [this, ticket = artworkTicket_, render = ++artworkRenderTicket_](
-                                std::shared_ptr<const NowPlayingArtwork> artwork) {
-        // Another file, or a better picture, has come meanwhile.
-        if (ticket != artworkTicket_ || render != artworkRenderTicket_) return;
-        installArtwork(std::move(artwork));
-    });
+    // Only the latest picture is shown: an older render still running is
+    // stopped.
+    if (artworkRenderTask_) artworkRenderTask_->store(true);
+    artworkRenderTask_ = std::make_shared<std::atomic<bool>>(false);
+    searches_.render(image, artworkRenderTask_,
+                     [this, ticket = artworkTicket_, render = ++artworkRenderTicket_](
+                         std::shared_ptr<const NowPlayingArtwork> artwork) {
+                         // Another file, or a better picture, has come meanwhile.
+                         if (ticket != artworkTicket_ || render != artworkRenderTicket_) return;
+                         artworkRenderTask_.reset();
+                         installArtwork(std::move(artwork));
+                     });
 }
 
 void NowPlayingInfoManager::installArtwork(std::shared_ptr<const NowPlayingArtwork> artwork) {

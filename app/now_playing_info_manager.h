@@ -49,8 +49,9 @@ class NowPlayingInfoManager {
         // Scaling and PNG-encoding a found picture takes tens of
         // milliseconds, too long for the main thread while a file starts.
         // Searches answered by hand may leave it out: the artwork is then
-        // made at once.
-        std::function<void(QImage image,
+        // made at once. Once `cancelled` is set the render stops and `done`
+        // is not called.
+        std::function<void(QImage image, std::shared_ptr<std::atomic<bool>> cancelled,
                            std::function<void(std::shared_ptr<const NowPlayingArtwork>)> done)>
             render;
         static ArtworkSearches background();
@@ -61,8 +62,9 @@ class NowPlayingInfoManager {
 
     static NowPlayingInfoManager& shared();
 
-    // Without a player nothing is ever published.
-    void setTargetProvider(TargetProvider provider) { target_ = std::move(provider); }
+    // Without a player nothing is ever published, and the artwork work
+    // under way is stopped: nobody will see its result.
+    void setTargetProvider(TargetProvider provider);
     void setCenter(NowPlayingCenter* center) { center_ = center; }
 
     // Refreshes the entry, or withdraws it. With titles the title fields
@@ -86,6 +88,7 @@ class NowPlayingInfoManager {
     bool stillNeedsFrontCover() const { return need(artworkKind_, ArtworkKind::frontCover); }
     bool hasActivePlayer(const std::string& url);
     void discardArtwork(const std::string& url);
+    void cancelArtworkWork();
     void updateArtwork(const NowPlayingTarget::Snapshot& player, const std::string& url);
     void artworkUpdateComplete();
     void frontCoverLoadCompleted(const std::string& url, int ticket,
@@ -118,6 +121,8 @@ class NowPlayingInfoManager {
     bool artworkUpdatePending_ = false;
     // Set to cancel the running front-cover search.
     std::shared_ptr<std::atomic<bool>> artworkLoadTask_;
+    // Set to stop the latest render.
+    std::shared_ptr<std::atomic<bool>> artworkRenderTask_;
     std::unique_ptr<NotificationObserverToken> trackListObserver_;
 };
 

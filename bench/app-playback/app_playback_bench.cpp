@@ -12,7 +12,8 @@
 // Every line prints ours, mpv's (or ffmpeg's) and the ratio with its target.
 // Needs a display (DISPLAY, for example Xvfb with a window manager) and the
 // mpv and ffmpeg tools; clips are made once under /dev/shm.
-//   mirl_bench_app_playback [--seconds S] [--mirlplay PATH]
+//   mirl_bench_app_playback [--seconds S] [--mirlplay PATH] [--only ROW]
+// where ROW is one of playback, launch, quit, strip (every row by default).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -106,8 +107,8 @@ class Child {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string target = output.empty() ? "/dev/null" : output.string();
-        posix_spawn_file_actions_addopen(&actions, 1, target.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         started_ = Clock::now();
         if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
@@ -169,7 +170,8 @@ void enableOurLog(const fs::path& profile) {
     std::ofstream(profile / "config" / "com.quorvant.mirl" / "preferences.json")
         << R"({"format":"com.quorvant.mirl.defaults","version":1,"values":{)"
         << R"("enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},)"
-        << R"("logLevel":{"int":1}}})" << "\n";
+        << R"("logLevel":{"int":1}}})"
+        << "\n";
 }
 
 // mpv's frames dropped by its output and by its decoder, written to standard
@@ -363,24 +365,37 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
+constexpr const char* kUsage =
+    "usage: mirl_bench_app_playback [--seconds S] [--mirlplay PATH] "
+    "[--only playback|launch|quit|strip]\n";
+
+bool isRow(const std::string& name) {
+    return name == "playback" || name == "launch" || name == "quit" || name == "strip";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 60;
     std::string app = (fs::path(argv[0]).parent_path() / "MirlPlay").string();
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc) {
             seconds = std::max(kFirstSeconds + 5, std::atof(argv[++i]));
         } else if (arg == "--mirlplay" && i + 1 < argc) {
             app = argv[++i];
+        } else if (arg == "--only" && i + 1 < argc && isRow(argv[i + 1])) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: mirl_bench_app_playback [--seconds S] [--mirlplay PATH]\n");
+            std::fprintf(stderr, "%s", kUsage);
             return 2;
         }
     }
-    if (!std::getenv("DISPLAY")) {
+    const auto runs = [&only](const char* row) { return only.empty() || only == row; };
+    // Our launch runs offscreen and mpv's with --vo=null: only the other
+    // rows show a window.
+    if (!std::getenv("DISPLAY") && only != "launch") {
         std::fprintf(stderr, "needs a display: run it under Xvfb with a window manager\n");
         return 2;
     }
@@ -388,27 +403,40 @@ int main(int argc, char** argv) {
                                                    : fs::temp_directory_path() / "mirl-bench-app";
     fs::create_directories(folder);
     const std::string length = std::to_string(static_cast<int>(seconds) + 5);
-    const fs::path hd60 = makeClip(folder, "1080p60-h264-" + length + "s.mp4",
-                                   "testsrc2=size=1920x1080:rate=60:duration=" + length,
-                                   "-c:v libx264 -preset veryfast -g 120");
-    const fs::path uhd = makeClip(folder, "2160p30-hevc-" + length + "s.mp4",
-                                  "testsrc2=size=3840x2160:rate=30:duration=" + length,
-                                  "-c:v libx265 -preset ultrafast -x265-params log-level=error");
-    const fs::path oneFrame =
-        makeClip(folder, "1080p-one-frame.mp4", "testsrc2=size=1920x1080:rate=30:duration=0.034",
-                 "-c:v libx264 -preset veryfast");
-    const fs::path tenMinutes =
-        makeClip(folder, "1080p30-h264-10m.mp4", "testsrc2=size=1920x1080:rate=30:duration=600",
-                 "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0");
+    const auto hd60 = [&] {
+        return makeClip(folder, "1080p60-h264-" + length + "s.mp4",
+                        "testsrc2=size=1920x1080:rate=60:duration=" + length,
+                        "-c:v libx264 -preset veryfast -g 120");
+    };
+    const auto uhd = [&] {
+        return makeClip(folder, "2160p30-hevc-" + length + "s.mp4",
+                        "testsrc2=size=3840x2160:rate=30:duration=" + length,
+                        "-c:v libx265 -preset ultrafast -x265-params log-level=error");
+    };
 
     std::printf("machine: %u threads, load average before the runs %s\n",
                 std::thread::hardware_concurrency(), loadAverage().c_str());
-    const fs::path profile = folder / "profile";
-    comparePlayback("1080p60 H.264", hd60, app, profile, seconds);
-    comparePlayback("2160p30 HEVC", uhd, app, profile, seconds);
-    compareLaunch(oneFrame, app, profile);
-    compareQuit(uhd, app, profile);
-    compareStrip(tenMinutes, hd60);
+    // The clips are shared between runs; the profile is this run's own, so
+    // two runs at once do not clear each other's.
+    const fs::path profile = folder / ("profile-" + std::to_string(::getpid()));
+    if (runs("playback")) {
+        comparePlayback("1080p60 H.264", hd60(), app, profile, seconds);
+        comparePlayback("2160p30 HEVC", uhd(), app, profile, seconds);
+    }
+    if (runs("launch")) {
+        const fs::path oneFrame = makeClip(folder, "1080p-one-frame.mp4",
+                                           "testsrc2=size=1920x1080:rate=30:duration=0.034",
+                                           "-c:v libx264 -preset veryfast");
+        compareLaunch(oneFrame, app, profile);
+    }
+    if (runs("quit")) compareQuit(uhd(), app, profile);
+    if (runs("strip")) {
+        const fs::path tenMinutes =
+            makeClip(folder, "1080p30-h264-10m.mp4", "testsrc2=size=1920x1080:rate=30:duration=600",
+                     "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0");
+        compareStrip(tenMinutes, hd60());
+    }
+    fs::remove_all(profile);
     std::printf("load average after the runs %s\n", loadAverage().c_str());
     return 0;
 }
