@@ -9,6 +9,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
+#include "encrypted-media/encrypted_media_stream_writer_keys.h"
 #include "encrypted-media/mapped_output_file.h"
 
 namespace mirl::EncryptedMediaFormat {
@@ -17,16 +18,6 @@ namespace {
 
 using Error = EncryptedMediaError;
 using Case = EncryptedMediaError::Case;
-
-void checkChunkSize(std::uint32_t chunkSize) {
-    if (chunkSize < minimumChunkSize || chunkSize > maximumChunkSize)
-        throw Error(Case::invalidHeader);
-}
-
-void checkRounds(std::uint32_t rounds) {
-    if (rounds < minimumPBKDFRounds || rounds > maximumPBKDFRounds)
-        throw Error(Case::unsafeKDFParameters);
-}
 
 class InputFile {
   public:
@@ -49,6 +40,16 @@ class InputFile {
 };
 
 }  // namespace
+
+void checkChunkSize(std::uint32_t chunkSize) {
+    if (chunkSize < minimumChunkSize || chunkSize > maximumChunkSize)
+        throw Error(Case::invalidHeader);
+}
+
+void checkRounds(std::uint32_t rounds) {
+    if (rounds < minimumPBKDFRounds || rounds > maximumPBKDFRounds)
+        throw Error(Case::unsafeKDFParameters);
+}
 
 void encryptBody(int input, int output, const EncryptedMediaHeader& header, const Key& chunkKey,
                  unsigned workers, EncryptedMediaCancellation* cancellation,
@@ -162,22 +163,8 @@ void encrypt(const std::filesystem::path& inputURL, const std::filesystem::path&
 std::unique_ptr<EncryptedMediaStreamWriter> makeStreamWriter(
     const std::filesystem::path& outputURL, std::string_view password, std::uint64_t totalLength,
     bool overwrite, std::uint32_t chunkSize, std::uint32_t pbkdfRounds) {
-    SecretText normalized{normalizedNewPassword(password)};
-    checkChunkSize(chunkSize);
-    // Refused here as well: a container with such a count would never open.
-    checkRounds(pbkdfRounds);
-    const Bytes salt = secureRandomData(16);
-    const Bytes prefix = secureRandomData(8);
-    const std::filesystem::path inner = std::filesystem::path(outputURL).replace_extension();
-    const std::string extension = sanitizedExtension(pathExtension(inner));
-    const Key root = deriveRootKey(normalized.text, salt, pbkdfRounds);
-    secureZero(normalized.text);
-    DerivedKeys keys = deriveSubkeys(root, salt);
-    const EncryptedMediaHeader header =
-        makeHeader(totalLength, chunkSize, pbkdfRounds, salt, prefix, extension, keys.header);
-    return std::make_unique<EncryptedMediaStreamWriter>(outputURL, overwrite, header.encoded,
-                                                        headerDigest(header), std::move(keys.chunk),
-                                                        prefix, chunkSize, totalLength);
+    return EncryptedMediaStreamWriterKeys(password, chunkSize, pbkdfRounds)
+        .makeWriter(outputURL, totalLength, overwrite);
 }
 
 }  // namespace mirl::EncryptedMediaFormat

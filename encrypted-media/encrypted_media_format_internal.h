@@ -106,6 +106,11 @@ EncryptedMediaHeader makeHeader(std::uint64_t originalLength, std::uint32_t chun
 EncryptedMediaHeader parseHeader(std::span<const std::uint8_t> bytes, std::uint64_t physicalLength);
 DerivedKeys verifyHeader(const EncryptedMediaHeader& header, std::string_view password);
 
+// Throw invalidHeader and unsafeKDFParameters for values a container may
+// not hold.
+void checkChunkSize(std::uint32_t chunkSize);
+void checkRounds(std::uint32_t rounds);
+
 Key deriveRootKey(std::string_view normalizedPassword, std::span<const std::uint8_t> salt,
                   std::uint32_t rounds);
 DerivedKeys deriveSubkeys(const Key& rootKey, std::span<const std::uint8_t> salt);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "encrypted-media/chunk_pipeline.h"
 #include "encrypted-media/encrypted_media_error.h"
 
 namespace mirl {
@@ -13,6 +14,9 @@ namespace {
 using Error = EncryptedMediaError;
 using Case = EncryptedMediaError::Case;
 namespace format = EncryptedMediaFormat;
+// Enough to keep up with a fast network; a ChaCha20-Poly1305 stream runs at
+// a few gigabytes a second per core.
+constexpr std::uint64_t kSealers = 4;
 
 }  // namespace
 
@@ -48,8 +52,9 @@ void EncryptedMediaStreamWriter::append(std::span<const std::uint8_t> bytes) {
     // that does not fill a chunk waits in the buffer.
     while (!bytes.empty()) {
         if (buffer_.empty() && bytes.size() >= chunkSize_) {
-            seal(bytes.first(chunkSize_));
-            bytes = bytes.subspan(chunkSize_);
+            const std::size_t whole = bytes.size() / chunkSize_ * chunkSize_;
+            sealChunks(bytes.first(whole));
+            bytes = bytes.subspan(whole);
             continue;
         }
         const std::size_t take = std::min<std::size_t>(chunkSize_ - buffer_.size(), bytes.size());
@@ -66,10 +71,36 @@ void EncryptedMediaStreamWriter::seal(std::span<const std::uint8_t> plaintext) {
     sealed_.resize(plaintext.size() + 16);
     format::sealChunk(cipher_, chunkKey_, noncePrefix_, headerDigest_, chunkIndex_, plaintext,
                       sealed_);
-    format::writeAll(file_->descriptor(), sealed_);
-    writeBehind_->appended(sealed_.size());
-    written_ += plaintext.size();
+    writeSealed(sealed_);
+}
+
+void EncryptedMediaStreamWriter::sealChunks(std::span<const std::uint8_t> plaintext) {
+    // Several chunks at once are sealed on a few threads while this one
+    // writes them out in order: the cipher no longer waits for the disk, nor
+    // the disk for the cipher.
+    const std::uint64_t count = plaintext.size() / chunkSize_;
+    const unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(count, kSealers));
+    const std::size_t window = ChunkPipeline::window(workers);
+    if (slots_.size() < window) slots_.resize(window);
+    if (ciphers_.size() < workers) ciphers_.resize(workers);
+    const std::uint32_t first = chunkIndex_;
+    ChunkPipeline::run(
+        count, workers,
+        [&](std::uint64_t chunk, unsigned worker) {
+            auto& sealed = slots_[chunk % window];
+            sealed.resize(std::size_t{chunkSize_} + 16);
+            format::sealChunk(ciphers_[worker], chunkKey_, noncePrefix_, headerDigest_,
+                              static_cast<std::uint32_t>(first + chunk),
+                              plaintext.subspan(chunk * chunkSize_, chunkSize_), sealed);
+        },
+        [&](std::uint64_t chunk) { writeSealed(slots_[chunk % window]); });
+}
+
+void EncryptedMediaStreamWriter::writeSealed(std::span<const std::uint8_t> sealed) {
     if (chunkIndex_ >= format::maximumChunkCount) throw Error(Case::invalidHeader);
+    format::writeAll(file_->descriptor(), sealed);
+    writeBehind_->appended(sealed.size());
+    written_ += sealed.size() - 16;
     ++chunkIndex_;
 }
 

@@ -45,6 +45,9 @@ class EncryptedMediaStreamWriter final : public StreamDownloadSink {
 
   private:
     void seal(std::span<const std::uint8_t> plaintext);
+    // Whole chunks only.
+    void sealChunks(std::span<const std::uint8_t> plaintext);
+    void writeSealed(std::span<const std::uint8_t> sealed);
     void discardTemporaryFile() noexcept;
 
     std::filesystem::path outputURL_;
@@ -60,6 +63,9 @@ class EncryptedMediaStreamWriter final : public StreamDownloadSink {
     std::optional<platform::files::WriteBehind> writeBehind_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> sealed_;
+    // sealChunks' own: one cipher per thread, one buffer per chunk in flight.
+    std::vector<EncryptedMediaFormat::ChaChaPoly> ciphers_;
+    std::vector<std::vector<std::uint8_t>> slots_;
     std::uint32_t chunkIndex_ = 0;
     std::uint64_t written_ = 0;
     bool finished_ = false;

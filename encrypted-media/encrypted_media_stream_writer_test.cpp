@@ -40,17 +40,19 @@ TEST_P(StreamWriterTest, EmptyStreamGivesAHeaderOnlyContainer) {
 }
 
 // Chunks are cut at multiples of the chunk size of the accepted stream,
-// whatever the sizes of the pieces.
+// whatever the sizes of the pieces (the whole stream at once seals more
+// chunks on several threads than there are buffers for them).
 TEST_P(StreamWriterTest, PieceSizesDoNotChangeTheChunks) {
-    const auto plain = testing::patternBytes(3 * smallChunk + 1000);
-    for (std::size_t piece : {std::size_t{1}, std::size_t{3 * 1024 * 1024}, std::size_t{70001}}) {
+    const auto plain = testing::patternBytes(11 * smallChunk + 1000);
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{3 * smallChunk}, std::size_t{70001}, plain.size()}) {
         const std::string name = "p" + std::to_string(piece) + ".mirl";
         auto writer = make(name, plain.size());
         for (std::size_t at = 0; at < plain.size(); at += piece)
             writer->append(std::span(plain).subspan(at, std::min(piece, plain.size() - at)));
         EXPECT_EQ(writer->acceptedBytes(), plain.size());
         writer->finish();
-        EXPECT_EQ(fs::file_size(path(name)), 128 + plain.size() + 4 * 16);
+        EXPECT_EQ(fs::file_size(path(name)), 128 + plain.size() + 12 * 16);
         EXPECT_EQ(plaintextOf(name), plain);
     }
     EXPECT_EQ(format::inspect(path("p1.mirl")).originalExtension, "");
@@ -140,22 +142,28 @@ TEST_P(StreamWriterTest, WriteFailureAtAChunkLeavesNothing) {
     ::sigaction(SIGXFSZ, &ignore, &previous);
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto writer = make("a.mirl", 6 * smallChunk);
-    rlimit limited = saved;
-    limited.rlim_cur = 128 + 3 * (smallChunk + 16) + 10;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-    int failure = 0;
-    try {
-        for (int piece = 0; piece < 6; ++piece) writer->append(testing::patternBytes(smallChunk));
-    } catch (const std::system_error& error) {
-        failure = error.code().value();
+    // A chunk at a time, and all six in one piece sealed on several threads.
+    for (const std::size_t chunks : {std::size_t{1}, std::size_t{6}}) {
+        SCOPED_TRACE(chunks);
+        auto writer = make("a.mirl", 6 * smallChunk);
+        rlimit limited = saved;
+        limited.rlim_cur = 128 + 3 * (smallChunk + 16) + 10;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        int failure = 0;
+        try {
+            for (std::size_t piece = 0; piece < 6 / chunks; ++piece)
+                writer->append(testing::patternBytes(chunks * smallChunk));
+        } catch (const std::system_error& error) {
+            failure = error.code().value();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(failure, EFBIG);
+        // The failing piece counts as accepted.
+        EXPECT_EQ(writer->acceptedBytes(), std::max<std::size_t>(4, chunks) * smallChunk);
+        writer->cancel();
+        EXPECT_TRUE(testing::folderEntries(folder_).empty());
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &previous, nullptr);
-    EXPECT_EQ(failure, EFBIG);
-    EXPECT_EQ(writer->acceptedBytes(), 4 * smallChunk);
-    writer->cancel();
-    EXPECT_TRUE(testing::folderEntries(folder_).empty());
 }
 
 TEST_P(StreamWriterTest, IsADownloadSink) {

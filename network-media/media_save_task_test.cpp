@@ -256,6 +256,29 @@ TEST_F(MediaSaveTaskTest, SavesAProgressiveStreamPlainAndEncrypted) {
     expectFolderHolds({"p.mp4", "e.mp4.mirl"});
 }
 
+TEST_F(MediaSaveTaskTest, ACancelWhileTheKeyIsStillBeingDerivedLeavesNoFile) {
+    const std::string bytes =
+        readFile(root / "fmp4" / "init.mp4") + readFile(root / "fmp4" / "seg000.m4s");
+    std::ofstream(root / "clip.mp4", std::ios::binary) << bytes;
+    // Before the request went out, and once the response's head arrived:
+    // the key takes longer than this small file to download.
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce);
+        StreamDownload task;
+        std::optional<MediaSaveTask::Result> result;
+        task.onProgress = [&](std::optional<double>) { task.cancel(); };
+        task.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+        task.start(site.url("/clip.mp4"), output / "e.mp4.mirl", pageHeaders,
+                   "twelve bytes or more");
+        if (atOnce) task.cancel();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(2)));
+        EXPECT_EQ(errorOf<StreamDownloadError>(*result),
+                  StreamDownloadError(StreamDownloadError::Kind::cancelled))
+            << describe(*result);
+        expectFolderHolds({});
+    }
+}
+
 // The disk filling up mid-save, made real without root: a file-size limit
 // makes the writes fail part way through, as a full disk would.
 class FileSizeLimit {

@@ -11,7 +11,7 @@ constexpr std::size_t kBufferSize = 4 * 1024 * 1024;
 constexpr std::size_t kMaxQueued = 4;
 }  // namespace
 
-PipelinedSink::PipelinedSink(std::unique_ptr<StreamDownloadSink> sink) : sink_(std::move(sink)) {
+PipelinedSink::PipelinedSink(SinkMaker makeSink) : makeSink_(std::move(makeSink)) {
     filling_.reserve(kBufferSize);
     worker_ = std::thread([this] { drain(); });
 }
@@ -45,6 +45,12 @@ void PipelinedSink::handOver() {
 }
 
 void PipelinedSink::drain() {
+    try {
+        sink_ = makeSink_();
+    } catch (...) {
+        fail(std::current_exception());
+        return;
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return !queued_.empty() || closing_ || discarding_; });
@@ -56,15 +62,19 @@ void PipelinedSink::drain() {
         try {
             sink_->append(buffer);
         } catch (...) {
-            lock.lock();
-            failure_ = std::current_exception();
-            changed_.notify_all();
+            fail(std::current_exception());
             return;
         }
         buffer.clear();
         lock.lock();
         spare_.push_back(std::move(buffer));
     }
+}
+
+void PipelinedSink::fail(std::exception_ptr failure) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::move(failure);
+    changed_.notify_all();
 }
 
 void PipelinedSink::throwIfFailed() {
@@ -96,7 +106,7 @@ void PipelinedSink::cancel() noexcept {
     stopWorker(false);
     if (settled_) return;
     settled_ = true;
-    sink_->cancel();
+    if (sink_) sink_->cancel();
 }
 
 }  // namespace mirl

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,7 +21,12 @@ namespace mirl {
 // next append or by finish, as it would have been by the sink itself.
 class PipelinedSink final : public StreamDownloadSink {
   public:
-    explicit PipelinedSink(std::unique_ptr<StreamDownloadSink> sink);
+    using SinkMaker = std::function<std::unique_ptr<StreamDownloadSink>()>;
+
+    // The other sink is made by `makeSink` on the pipeline's thread, so
+    // what making it waits for (an encrypted sink's keys) overlaps the
+    // first bytes arriving; its failure is thrown as the sink's would be.
+    explicit PipelinedSink(SinkMaker makeSink);
     // Cancels the other sink unless finish() succeeded.
     ~PipelinedSink() override;
     PipelinedSink(const PipelinedSink&) = delete;
@@ -38,8 +44,12 @@ class PipelinedSink final : public StreamDownloadSink {
     void drain();
     // Ends the thread (after what is queued when `flush`) and joins it.
     void stopWorker(bool flush) noexcept;
+    // Stops the thread's work; the next append or finish throws `failure`.
+    void fail(std::exception_ptr failure);
     void throwIfFailed();
 
+    SinkMaker makeSink_;
+    // Made by the thread; used by others only once it has been joined.
     std::unique_ptr<StreamDownloadSink> sink_;
     std::mutex mutex_;
     std::condition_variable changed_;

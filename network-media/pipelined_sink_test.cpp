@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +67,7 @@ TEST(PipelinedSinkTest, EveryByteArrivesInOrderBeforeTheSinkFinishes) {
         const std::string bytes = patterned(21 * 1024 * 1024 + 17);
         Record record;
         {
-            PipelinedSink sink(std::make_unique<RecordingSink>(record));
+            PipelinedSink sink([&] { return std::make_unique<RecordingSink>(record); });
             appendInPieces(sink, bytes, piece);
             sink.finish();
             EXPECT_EQ(record.finished, 1);
@@ -82,7 +84,7 @@ TEST(PipelinedSinkTest, AFailureBehindThePipelineIsThrownAndTheSinkCancelled) {
         SCOPED_TRACE(failAfter);
         Record record;
         {
-            PipelinedSink sink(std::make_unique<RecordingSink>(record, failAfter));
+            PipelinedSink sink([&] { return std::make_unique<RecordingSink>(record, failAfter); });
             try {
                 appendInPieces(sink, bytes, 256 * 1024);
                 sink.finish();
@@ -101,7 +103,7 @@ TEST(PipelinedSinkTest, AnUnfinishedOrFailedFinishCancelsTheSink) {
     const std::string bytes = patterned(10 * 1024 * 1024);
     Record abandoned;
     {
-        PipelinedSink sink(std::make_unique<RecordingSink>(abandoned));
+        PipelinedSink sink([&] { return std::make_unique<RecordingSink>(abandoned); });
         appendInPieces(sink, bytes, 64 * 1024);
     }
     EXPECT_EQ(abandoned.finished, 0);
@@ -109,12 +111,50 @@ TEST(PipelinedSinkTest, AnUnfinishedOrFailedFinishCancelsTheSink) {
 
     Record failed;
     {
-        PipelinedSink sink(std::make_unique<RecordingSink>(failed, std::nullopt, true));
+        PipelinedSink sink(
+            [&] { return std::make_unique<RecordingSink>(failed, std::nullopt, true); });
         appendInPieces(sink, bytes, 64 * 1024);
         EXPECT_THROW(sink.finish(), std::system_error);
     }
     EXPECT_TRUE(failed.bytes == bytes);
     EXPECT_EQ(failed.cancelled, 1);
+}
+
+TEST(PipelinedSinkTest, BytesArriveWhileTheSinkIsStillBeingMade) {
+    const std::string bytes = patterned(9 * 1024 * 1024 + 5);
+    Record record;
+    std::promise<void> appended;
+    bool madeAfterTheBytes = false;
+    {
+        PipelinedSink sink([&] {
+            // Appending must not wait for this: it would never end.
+            madeAfterTheBytes = appended.get_future().wait_for(std::chrono::minutes(1)) ==
+                                std::future_status::ready;
+            return std::make_unique<RecordingSink>(record);
+        });
+        appendInPieces(sink, bytes, 512 * 1024);
+        appended.set_value();
+        sink.finish();
+    }
+    EXPECT_TRUE(madeAfterTheBytes);
+    EXPECT_TRUE(record.bytes == bytes);
+    EXPECT_EQ(record.finished, 1);
+}
+
+TEST(PipelinedSinkTest, ASinkThatCannotBeMadeFailsTheSave) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{30 * 1024 * 1024}}) {
+        SCOPED_TRACE(size);
+        PipelinedSink sink([]() -> std::unique_ptr<StreamDownloadSink> {
+            throw std::system_error(EACCES, std::generic_category(), "open");
+        });
+        try {
+            appendInPieces(sink, patterned(size), 1024 * 1024);
+            sink.finish();
+            ADD_FAILURE() << "the failure was not reported";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), EACCES);
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
 #include "platform/crypto/chacha_poly.h"
 #include "platform/crypto/crypto.h"
@@ -45,15 +44,15 @@ void readAt(int descriptor, std::uint8_t* data, std::size_t size, std::uint64_t 
 
 }  // namespace
 
-SpooledEncryptedSink::SpooledEncryptedSink(std::filesystem::path destination, std::string password)
+SpooledEncryptedSink::SpooledEncryptedSink(std::filesystem::path destination,
+                                           std::string_view password)
     : destination_(std::move(destination)),
-      password_(std::move(password)),
+      containerKeys_(password),
       spool_(destination_.string() + ".spool"),
       key_(platform::crypto::randomBytes(ChaChaPoly::keySize)) {}
 
 SpooledEncryptedSink::~SpooledEncryptedSink() {
     OPENSSL_cleanse(key_.data(), key_.size());
-    OPENSSL_cleanse(password_.data(), password_.size());
     OPENSSL_cleanse(pending_.data(), pending_.size());
 }
 
@@ -86,7 +85,7 @@ void SpooledEncryptedSink::sealPending() {
 
 void SpooledEncryptedSink::finish() {
     sealPending();
-    auto writer = EncryptedMediaFormat::makeStreamWriter(destination_, password_, total_, true);
+    auto writer = containerKeys_.makeWriter(destination_, total_, true);
     ChaChaPoly cipher;
     platform::crypto::Bytes sealed;
     std::uint64_t offset = 0;

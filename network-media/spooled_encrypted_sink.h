@@ -1,9 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "encrypted-media/encrypted_media_stream_writer_keys.h"
 #include "encrypted-media/stream_download_sink.h"
 #include "platform/crypto/bytes.h"
 #include "platform/files/pending_file.h"
@@ -15,10 +16,11 @@ namespace mirl {
 // an unnamed file beside the destination, sealed with ChaCha20-Poly1305
 // under a key that lives only in memory, and are encrypted into the
 // container at finish(). No plaintext reaches the disk; the spool costs
-// the stream's size in disk space for the time of the save.
+// the stream's size in disk space for the time of the save. The
+// container's keys are derived meanwhile, while the stream arrives.
 class SpooledEncryptedSink final : public StreamDownloadSink {
   public:
-    SpooledEncryptedSink(std::filesystem::path destination, std::string password);
+    SpooledEncryptedSink(std::filesystem::path destination, std::string_view password);
     ~SpooledEncryptedSink() override;
 
     void append(std::span<const std::uint8_t> bytes) override;
@@ -31,7 +33,7 @@ class SpooledEncryptedSink final : public StreamDownloadSink {
     platform::crypto::Bytes nonceFor(std::size_t chunk) const;
 
     std::filesystem::path destination_;
-    std::string password_;
+    EncryptedMediaStreamWriterKeys containerKeys_;
     platform::files::PendingFile spool_;
     platform::crypto::Bytes key_;
     platform::crypto::Bytes pending_;

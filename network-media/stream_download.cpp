@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
+#include "encrypted-media/encrypted_media_stream_writer_keys.h"
 #include "foundation/url.h"
 #include "network-media/pipelined_sink.h"
 #include "network-media/plain_file_sink.h"
@@ -39,6 +39,10 @@ void StreamDownload::run(const Job& job) {
     request.headers.assign(job.headers.begin(), job.headers.end());
     request.timeout = std::chrono::seconds(60);
 
+    // The key derivation, the slow part of an encrypted save's start,
+    // overlaps the request and the first buffers of the response.
+    std::optional<EncryptedMediaStreamWriterKeys> keys;
+    if (job.password) keys.emplace(*job.password);
     std::unique_ptr<StreamDownloadSink> sink;
     std::exception_ptr failure;
     std::optional<std::uint64_t> length;
@@ -50,14 +54,11 @@ void StreamDownload::run(const Job& job) {
             length = announcedLength(head);
             if (job.password && !length)
                 throw StreamDownloadError(Kind::lengthUnknownForEncryption);
-            std::unique_ptr<StreamDownloadSink> file;
-            if (job.password) {
-                file = EncryptedMediaFormat::makeStreamWriter(job.destination, *job.password,
-                                                              *length, true);
-            } else {
-                file = std::make_unique<PlainFileSink>(job.destination, true);
-            }
-            sink = std::make_unique<PipelinedSink>(std::move(file));
+            sink = std::make_unique<PipelinedSink>(
+                [&, total = length]() -> std::unique_ptr<StreamDownloadSink> {
+                    if (keys) return keys->makeWriter(job.destination, *total, true);
+                    return std::make_unique<PlainFileSink>(job.destination, true);
+                });
             reportProgress(length ? std::optional(0.0) : std::nullopt);
             return true;
         } catch (...) {
