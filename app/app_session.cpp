@@ -201,7 +201,10 @@ void AppSession::didFinishLaunching() {
     if (!watching_) {
         watching_ = true;
         // From the event loop: the opens above may still be on their way.
-        later(0ms, [](AppSession& self) { self.watchPlayback(); });
+        // Without a command line nothing is on screen before the welcome
+        // decision, so the first look comes after it.
+        const auto firstLook = commandLineStatus_.isCommandLine ? 0ms : welcomeDecisionDelay;
+        later(firstLook, [](AppSession& self) { self.watchPlayback(); });
     }
 }
 

@@ -303,6 +303,36 @@ TEST_F(AppSessionTest, StandardInputHeldByThePrivacyGateOpensAsStandardInput) {
     EXPECT_FALSE(has("Open URL:"));
 }
 
+// Launched without a file on a screen, the application shows its welcome
+// window a moment later and waits there; it does not take the moment
+// before for a run with nothing left to show.
+TEST_F(AppSessionTest, ALaunchWithoutAFileStaysOnTheWelcomeWindow) {
+    struct WelcomeWindow final : AppWelcomeWindow {
+        QWidget widget;
+        void showWindow() override { widget.show(); }
+        bool loaded() const override { return true; }
+        void loadLastPlaybackInfo() override {}
+        void reloadData() override {}
+    };
+    AppSession& session = newSession(false);
+    WelcomeWindow* shown = nullptr;
+    session.windows.welcome = [&](PlayerCore&) {
+        auto window = std::make_unique<WelcomeWindow>();
+        shown = window.get();
+        return window;
+    };
+    session.openArguments({});
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runSession([&] {
+        // Long after the welcome decision and many looks for the end.
+        if (clock.elapsed() > 1500) loop_->exit();
+    }));
+    EXPECT_FALSE(session.isQuitting());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->widget.isVisible());
+}
+
 // While a prompt is up its answer may still open something, so the run
 // does not end under it.
 TEST_F(AppSessionTest, AnOpenPromptKeepsTheRunGoing) {

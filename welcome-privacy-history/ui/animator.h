@@ -29,6 +29,9 @@ class Animator {
     class Running {
       public:
         virtual ~Running() = default;
+        // A paused animation holds its value and its place in time, and
+        // costs nothing until it goes on from there.
+        virtual void setPaused(bool paused) = 0;
     };
 
     virtual ~Animator() = default;

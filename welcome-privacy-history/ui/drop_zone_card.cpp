@@ -1,7 +1,9 @@
 #include "welcome-privacy-history/ui/drop_zone_card.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "controls/bar_symbol_painter.h"
 #include "welcome-privacy-history/ui/welcome_text.h"
@@ -14,14 +16,19 @@ Animator::Change marchingDashes() {
     return {.to = 26, .durationMs = 4000, .easing = Animator::Easing::linear};
 }
 
+// Half a pixel, thirteen steps a second: the antialiased dashes still glide.
+constexpr double dashStep = 0.5;
+
 constexpr double cornerRadius = 16;
+// Half the dashes' width and a pixel of antialiasing around them.
+constexpr double dashReach = 0.75 + 1.5;
 
 }  // namespace
 
 DropZoneCard::DropZoneCard(WelcomeViewContext context, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
-      dashPhase_(context_.animator, marchingDashes(), [this] { update(); }) {
+      dashPhase_(context_.animator, marchingDashes(), dashStep, [this] { update(dashRing()); }) {
     setFixedHeight(110);
     setMinimumWidth(200);
     setAttribute(Qt::WA_Hover);
@@ -88,9 +95,41 @@ void DropZoneCard::setHovering(bool hovering) {
 
 void DropZoneCard::updateDashAnimation() { dashPhase_.restart(context_.reduceMotion()); }
 
+void DropZoneCard::setAnimationPaused(bool paused) { dashPhase_.setPaused(paused); }
+
+QRectF DropZoneCard::cardRect() const {
+    const QRectF card = QRectF(rect()).adjusted(3, 3, -3, -3);
+    const QPointF centre = card.center();
+    const QSizeF size = card.size() * cardScale_;
+    return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
+            size.height()};
+}
+
+QRegion DropZoneCard::dashRing() const {
+    const QRectF outer = cardRect().adjusted(-dashReach, -dashReach, dashReach, dashReach);
+    // Straight edges as thin strips; each rounded corner as its square.
+    const double edge = 2 * dashReach;
+    const double corner = cornerRadius * cardScale_ + edge;
+    QRegion ring;
+    for (const QRectF& part :
+         {QRectF(outer.left(), outer.top(), outer.width(), edge),
+          QRectF(outer.left(), outer.bottom() - edge, outer.width(), edge),
+          QRectF(outer.left(), outer.top(), edge, outer.height()),
+          QRectF(outer.right() - edge, outer.top(), edge, outer.height()),
+          QRectF(outer.left(), outer.top(), corner, corner),
+          QRectF(outer.right() - corner, outer.top(), corner, corner),
+          QRectF(outer.left(), outer.bottom() - corner, corner, corner),
+          QRectF(outer.right() - corner, outer.bottom() - corner, corner, corner)}) {
+        ring += part.toAlignedRect();
+    }
+    return ring & rect();
+}
+
 void DropZoneCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    updateDashAnimation();
+    // A window coming back from the taskbar shows its widgets again: the
+    // dashes go on where they were rather than starting over.
+    if (!event->spontaneous()) updateDashAnimation();
 }
 
 void DropZoneCard::enterEvent(QEnterEvent* event) {
@@ -103,7 +142,7 @@ void DropZoneCard::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-void DropZoneCard::paintEvent(QPaintEvent*) {
+void DropZoneCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
@@ -130,6 +169,15 @@ void DropZoneCard::paintEvent(QPaintEvent*) {
     const double textHeight = metrics.height() + 4;
     const double top = card.center().y() - (symbolSide + 12 + textHeight) / 2;
     const QRectF symbolBox(card.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    const QRectF textBox(card.left(), symbolBox.bottom() + 12, card.width(), textHeight);
+    // A step of the dashes repaints only the ring they run round.
+    const double textWidth = metrics.horizontalAdvance(hintText()) + 2;
+    const double grownSide = symbolSide * std::max(iconScale_, 1.0) + 2;
+    const QRectF drawn =
+        QRectF(textBox.center().x() - textWidth / 2, textBox.top(), textWidth, textHeight)
+            .united(QRectF(symbolBox.center().x() - grownSide / 2,
+                           symbolBox.center().y() - grownSide / 2, grownSide, grownSide));
+    if (!event->region().intersects(painter.transform().mapRect(drawn).toAlignedRect())) return;
     painter.save();
     painter.translate(symbolBox.center());
     painter.scale(iconScale_, iconScale_);
@@ -140,8 +188,7 @@ void DropZoneCard::paintEvent(QPaintEvent*) {
     painter.restore();
     painter.setFont(hint);
     painter.setPen(WelcomeViewContext::faded(Qt::white, (dragOver ? 0.9 : 0.45) * textOpacity_));
-    painter.drawText(QRectF(card.left(), symbolBox.bottom() + 12, card.width(), textHeight),
-                     Qt::AlignCenter, hintText());
+    painter.drawText(textBox, Qt::AlignCenter, hintText());
 }
 
 }  // namespace mirl

@@ -29,6 +29,10 @@ class DropZoneCard final : public QWidget {
     void setHovering(bool hovering);
     // Reduce motion may have changed: the dashes start or stop.
     void updateDashAnimation();
+    // The window went off screen or came back: the dashes hold or go on.
+    void setAnimationPaused(bool paused);
+    // What a step of the dashes repaints: the band round the card's edge.
+    QRegion dashRing() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +41,8 @@ class DropZoneCard final : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    // The card's outline as drawn, grown with the hover.
+    QRectF cardRect() const;
     void modelChanged();
     // Animates `value` towards `target` unless motion is reduced.
     void animate(double& value, double target, int durationMs, Animator::Easing easing,

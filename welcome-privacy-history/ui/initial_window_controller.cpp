@@ -8,6 +8,7 @@
 #include "preferences/preference.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
 #include "welcome-privacy-history/ui/initial_window_content_view.h"
+#include "welcome-privacy-history/ui/on_screen_watcher.h"
 #include "welcome-privacy-history/ui/welcome_view.h"
 
 namespace mirl {
@@ -39,6 +40,8 @@ InitialWindowController::InitialWindowController(PlayerCore& player, PrivacyLaun
     view_ = new WelcomeView({model_, dependencies.animator, dependencies.accessibility}, gate_,
                             window_.get());
     fill->addWidget(view_);
+    onScreen_ = std::make_unique<OnScreenWatcher>(
+        *window_, [this](bool onScreen) { view_->setAnimationsPaused(!onScreen); });
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

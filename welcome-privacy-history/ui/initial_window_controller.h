@@ -19,6 +19,7 @@ namespace mirl {
 
 class AppDelegateServices;
 class InitialWindowContentView;
+class OnScreenWatcher;
 class PlayerCore;
 class PrivacyLaunchCoordinator;
 class WelcomeView;
@@ -57,6 +58,8 @@ class InitialWindowController final : public PlayerWelcomeWindow {
     std::shared_ptr<WelcomeModel> model_;
     std::unique_ptr<InitialWindowContentView> window_;
     WelcomeView* view_;
+    // Holds the endless animations while the window cannot be seen.
+    std::unique_ptr<OnScreenWatcher> onScreen_;
     platform::defaults::UserDefaults::Observation animationsObservation_;
     bool loaded_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "controls/bar_symbol_painter.h"
@@ -26,12 +27,16 @@ Animator::Change pulseLoop() {
             .autoreverses = true};
 }
 
+// The pulse grows the shield's radius by 1.4 px; in sixteen steps its edge
+// moves by a twelfth of a pixel at a time, finer than antialiasing shows.
+constexpr double pulseStep = 1.0 / 16;
+
 }  // namespace
 
 PrivacyStatusBadge::PrivacyStatusBadge(WelcomeViewContext context, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
-      pulse_(context_.animator, pulseLoop(), [this] { update(); }) {
+      pulse_(context_.animator, pulseLoop(), pulseStep, [this] { update(shieldArea()); }) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + static_cast<int>(shieldSide) + 8, 12, 12, 12);
     row->setSpacing(8);
@@ -87,9 +92,22 @@ void PrivacyStatusBadge::modelChanged() {
 
 void PrivacyStatusBadge::updatePulseAnimation() { pulse_.restart(context_.reduceMotion()); }
 
+void PrivacyStatusBadge::setAnimationPaused(bool paused) { pulse_.setPaused(paused); }
+
+QPointF PrivacyStatusBadge::shieldCentre() const { return {12 + shieldSide / 2, height() / 2.0}; }
+
+QRect PrivacyStatusBadge::shieldArea() const {
+    // The shield at its largest, and a pixel of antialiasing.
+    const double reach = shieldSide / 2 * 1.1 + 1;
+    const QPointF centre = shieldCentre();
+    return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
 void PrivacyStatusBadge::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    updatePulseAnimation();
+    // A window coming back from the taskbar shows its widgets again: the
+    // pulse goes on where it was rather than starting over.
+    if (!event->spontaneous()) updatePulseAnimation();
 }
 
 void PrivacyStatusBadge::paintEvent(QPaintEvent*) {
@@ -103,7 +121,7 @@ void PrivacyStatusBadge::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, WelcomeViewContext::faded(palette().color(QPalette::WindowText), 0.05));
     painter.strokePath(shape, QPen(WelcomeViewContext::faded(tint, on ? 0.15 : 0.10), 1));
 
-    const QPointF centre(12 + shieldSide / 2, height() / 2.0);
+    const QPointF centre = shieldCentre();
     painter.save();
     painter.translate(centre);
     painter.scale(shieldScale(), shieldScale());

@@ -30,12 +30,17 @@ class PrivacyStatusBadge final : public QWidget {
     double shieldScale() const;
     // Reduce motion may have changed: the pulse starts or stops.
     void updatePulseAnimation();
+    // The window went off screen or came back: the pulse holds or goes on.
+    void setAnimationPaused(bool paused);
+    // What a step of the pulse repaints.
+    QRect shieldArea() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
+    QPointF shieldCentre() const;
     void modelChanged();
 
     WelcomeViewContext context_;

@@ -61,6 +61,11 @@ class QtRunning final : public Animator::Running {
         group->start();
     }
 
+    void setPaused(bool paused) override {
+        if (paused && group_->state() == QAbstractAnimation::Running) group_->pause();
+        if (!paused && group_->state() == QAbstractAnimation::Paused) group_->resume();
+    }
+
   private:
     std::unique_ptr<QSequentialAnimationGroup> group_;
 };

@@ -1,10 +1,12 @@
 #include "welcome-privacy-history/ui/welcome_main_content.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -20,6 +22,15 @@ namespace {
 Animator::Change circlingGlows() {
     return {.to = 2 * M_PI, .durationMs = 12000, .easing = Animator::Easing::linear};
 }
+
+// Ten steps a second. A glow moves by a few pixels in one, and its colours
+// change by less than a tenth of a level per pixel it moves: a step changes
+// no pixel by more than the gradient's banding does at any move.
+constexpr double glowStep = 2 * M_PI / (12 * 10);
+
+// The glows have no sharp edge: drawn at a quarter of the pixels and
+// smoothed up they come within two levels of drawing them in full.
+constexpr int glowReduction = 4;
 
 QLabel* label(const QString& text, double points, QFont::Weight weight, double whiteOpacity,
               QWidget* parent) {
@@ -143,7 +154,9 @@ const std::array<QColor, 4>& WelcomeMainContent::gradientColors() {
 WelcomeMainContent::WelcomeMainContent(WelcomeViewContext context, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
-      gradientPhase_(context_.animator, circlingGlows(), [this] { update(); }) {
+      gradientPhase_(context_.animator, circlingGlows(), glowStep, [this] { update(); }) {
+    // Every pixel is painted: nothing behind needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 20, 40, 20);
     column->setSpacing(0);
@@ -214,14 +227,46 @@ void WelcomeMainContent::updateGradientAnimation() {
     gradientPhase_.restart(context_.reduceMotion());
 }
 
+void WelcomeMainContent::setAnimationPaused(bool paused) { gradientPhase_.setPaused(paused); }
+
 void WelcomeMainContent::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    updateGradientAnimation();
+    // A window coming back from the taskbar shows its widgets again: the
+    // glows go on where they were rather than starting over.
+    if (!event->spontaneous()) updateGradientAnimation();
 }
 
 void WelcomeMainContent::paintEvent(QPaintEvent*) {
+    // Other repaints (the dashes, a hover) only copy the part they need.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QPointF(0, 0), background());
+}
+
+const QImage& WelcomeMainContent::background() {
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const BackgroundKey key{pixels, gradientPhase_.value(), context_.reduceTransparency()};
+    if (background_.size() == pixels && backgroundKey_ == key) return background_;
+    backgroundKey_ = key;
+    const QSize reduced((pixels.width() + glowReduction - 1) / glowReduction,
+                        (pixels.height() + glowReduction - 1) / glowReduction);
+    if (reducedBackground_.size() != reduced) {
+        reducedBackground_ = QImage(reduced, QImage::Format_RGB32);
+    }
+    if (background_.size() != pixels) background_ = QImage(pixels, QImage::Format_RGB32);
+    background_.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&reducedBackground_);
+        painter.scale(reduced.width() / double(width()), reduced.height() / double(height()));
+        paintBackground(painter);
+    }
+    QPainter painter(&background_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), reducedBackground_);
+    return background_;
+}
+
+void WelcomeMainContent::paintBackground(QPainter& painter) const {
     painter.fillRect(rect(), QColor(8, 8, 16));
     painter.fillRect(rect(), backgroundColor());
     const double phi = gradientPhase_.value();

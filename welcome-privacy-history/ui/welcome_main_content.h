@@ -4,6 +4,7 @@
 // application's icon, name and tagline, the drop zone, the three open
 // buttons and a bottom bar with the privacy indicator and keyboard hints.
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 
@@ -31,16 +32,32 @@ class WelcomeMainContent final : public QWidget {
     QColor backgroundColor() const;
     // Reduce motion may have changed: the glows start or stop.
     void updateGradientAnimation();
+    // The window went off screen or came back: the glows hold or go on.
+    void setAnimationPaused(bool paused);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
+    // What the background was last drawn for.
+    struct BackgroundKey {
+        QSize pixels;
+        double phase = 0;
+        bool opaque = false;
+        bool operator==(const BackgroundKey&) const = default;
+    };
+
     QWidget* bottomBar();
+    // The fills and glows at the current phase, drawn once per step.
+    const QImage& background();
+    void paintBackground(QPainter& painter) const;
 
     WelcomeViewContext context_;
     EndlessPhase gradientPhase_;
+    QImage background_;
+    QImage reducedBackground_;
+    BackgroundKey backgroundKey_;
     DropZoneCard* dropZone_;
     std::array<PillButton*, 3> buttons_{};
     QWidget* privacyIndicator_ = nullptr;

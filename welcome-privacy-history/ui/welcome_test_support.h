@@ -64,6 +64,7 @@ class ManualAnimator final : public Animator {
         Change change;
         std::function<void(double)> apply;
         bool live = true;
+        bool paused = false;
     };
     std::vector<std::shared_ptr<Run>> runs;
 
@@ -78,10 +79,17 @@ class ManualAnimator final : public Animator {
         for (const auto& run : runs) count += run->live && run->change.repeatsForever;
         return count;
     }
-    // Moves every live endless animation to the fraction of its way.
+    int pausedLoops() const {
+        int count = 0;
+        for (const auto& run : runs)
+            count += run->live && run->paused && run->change.repeatsForever;
+        return count;
+    }
+    // Moves every live endless animation that is not paused to the fraction
+    // of its way.
     void advanceLoops(double fraction) {
         for (const auto& run : runs) {
-            if (run->live && run->change.repeatsForever) {
+            if (run->live && !run->paused && run->change.repeatsForever) {
                 run->apply(run->change.from + fraction * (run->change.to - run->change.from));
             }
         }
@@ -97,6 +105,7 @@ class ManualAnimator final : public Animator {
     struct Handle final : Running {
         explicit Handle(std::shared_ptr<Run> run) : run(std::move(run)) {}
         ~Handle() override { run->live = false; }
+        void setPaused(bool paused) override { run->paused = paused; }
         std::shared_ptr<Run> run;
     };
 };

@@ -39,6 +39,12 @@ void WelcomeView::syncOnboardingSheet() {
     }
 }
 
+void WelcomeView::setAnimationsPaused(bool paused) {
+    sidebar_->badge().setAnimationPaused(paused);
+    mainContent_->setAnimationPaused(paused);
+    mainContent_->dropZone().setAnimationPaused(paused);
+}
+
 void WelcomeView::accessibilityChanged() {
     sidebar_->badge().updatePulseAnimation();
     mainContent_->updateGradientAnimation();

@@ -28,6 +28,9 @@ class WelcomeView final : public QWidget {
     // The accessibility switches may have changed: every endless animation
     // restarts or stops, and the backgrounds repaint.
     void accessibilityChanged();
+    // The window went off screen or came back: every endless animation
+    // holds where it is, or goes on from there.
+    void setAnimationsPaused(bool paused);
     // Presents or dismisses the sheet after the model; called when the
     // window comes on screen.
     void syncOnboardingSheet();

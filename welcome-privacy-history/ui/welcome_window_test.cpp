@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "player/testing/player_core_test_support.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
 #include "welcome-privacy-history/ui/drop_zone_card.h"
+#include "welcome-privacy-history/ui/endless_phase.h"
 #include "welcome-privacy-history/ui/initial_window_content_view.h"
 #include "welcome-privacy-history/ui/initial_window_controller.h"
 #include "welcome-privacy-history/ui/pill_button.h"
@@ -248,6 +250,111 @@ TEST_F(WelcomeWindowTest, ReducedMotionStopsEveryEndlessAnimationAtPhaseZero) {
     reduceMotion = false;
     controller->accessibilityChanged();
     EXPECT_EQ(animator->liveLoops(), 3);
+}
+
+TEST(EndlessPhaseTest, HoldsItsValueOnStepsAndThroughAPause) {
+    auto animator = std::make_shared<ManualAnimator>();
+    int changes = 0;
+    EndlessPhase phase(animator, {.to = 26, .durationMs = 4000}, 0.5, [&] { ++changes; });
+    phase.restart(false);
+    // Ticks finer than a step change nothing that is drawn.
+    for (const double fraction : {0.001, 0.005, 0.009}) animator->advanceLoops(fraction);
+    EXPECT_EQ(phase.value(), 0);
+    EXPECT_EQ(changes, 0);
+    animator->advanceLoops(0.5 + 0.1 / 26);
+    EXPECT_DOUBLE_EQ(phase.value(), 13);
+    EXPECT_EQ(changes, 1);
+
+    phase.setPaused(true);
+    EXPECT_EQ(animator->pausedLoops(), 1);
+    animator->advanceLoops(0.9);
+    EXPECT_DOUBLE_EQ(phase.value(), 13);
+    // A restart while paused starts over at 0, still paused.
+    phase.restart(false);
+    EXPECT_EQ(phase.value(), 0);
+    EXPECT_EQ(animator->liveLoops(), 1);
+    EXPECT_EQ(animator->pausedLoops(), 1);
+    phase.setPaused(false);
+    EXPECT_EQ(animator->pausedLoops(), 0);
+    animator->advanceLoops(0.25);
+    EXPECT_DOUBLE_EQ(phase.value(), 6.5);
+}
+
+TEST_F(WelcomeWindowTest, AWindowOffScreenHoldsEveryEndlessAnimationWhereItWas) {
+    auto gate = freshGate();
+    gate->finishOnboarding();
+    auto controller = makeController(*gate);
+    controller->showWindow();
+    QApplication::processEvents();
+    WelcomeView& view = controller->view();
+    const std::vector<const EndlessPhase*> phases{&view.sidebar().badge().pulse(),
+                                                  &view.mainContent().gradientPhase(),
+                                                  &view.mainContent().dropZone().dashPhase()};
+    const auto values = [&] {
+        std::vector<double> result;
+        for (const EndlessPhase* phase : phases) result.push_back(phase->value());
+        return result;
+    };
+    animator->advanceLoops(0.5);
+    const std::vector<double> halfway = values();
+    ASSERT_EQ(animator->pausedLoops(), 0);
+
+    QWidget& window = controller->window();
+    window.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_EQ(animator->pausedLoops(), 3);
+    animator->advanceLoops(0.75);
+    EXPECT_EQ(values(), halfway);
+    const std::size_t runs = animator->runs.size();
+    window.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_EQ(animator->pausedLoops(), 0);
+    // Restored, they go on from where they were instead of starting over.
+    EXPECT_EQ(animator->runs.size(), runs);
+    EXPECT_EQ(values(), halfway);
+
+    controller->close();
+    QApplication::processEvents();
+    EXPECT_EQ(animator->pausedLoops(), 3);
+    animator->advanceLoops(0.75);
+    EXPECT_EQ(values(), halfway);
+    // Shown again, the window comes on screen anew: every loop from 0.
+    controller->showWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(animator->liveLoops(), 3);
+    EXPECT_EQ(animator->pausedLoops(), 0);
+    EXPECT_EQ(values(), std::vector<double>(3, 0.0));
+}
+
+// What a step of the dashes repaints holds everything the step changes, at
+// rest and grown under the pointer.
+TEST_F(WelcomeWindowTest, AStepOfTheDashesRepaintsOnlyTheRingItChanges) {
+    auto gate = freshGate();
+    auto controller = makeController(*gate);
+    DropZoneCard& card = controller->view().mainContent().dropZone();
+    card.resize(520, 110);
+    // What the opaque main area does under it: each repaint starts afresh.
+    card.setAutoFillBackground(true);
+    card.updateDashAnimation();
+    const auto render = [&](QImage& image, const QRegion& region) {
+        card.render(&image, QPoint(), region);
+    };
+    for (const bool hovering : {false, true}) {
+        card.setHovering(hovering);
+        animator->finishChanges();
+        QImage before(card.size(), QImage::Format_ARGB32_Premultiplied);
+        before.fill(Qt::black);
+        animator->advanceLoops(0.1);
+        render(before, QRegion(card.rect()));
+        animator->advanceLoops(0.3);
+        QImage whole = before;
+        render(whole, QRegion(card.rect()));
+        ASSERT_NE(whole, before);
+        QImage ring = before;
+        render(ring, card.dashRing());
+        EXPECT_EQ(ring, whole) << "hovering " << hovering;
+        EXPECT_FALSE(card.dashRing().contains(card.rect().center()));
+    }
 }
 
 TEST_F(WelcomeWindowTest, HoverAndDragGrowTheCardAndItsSymbolWithMotion) {
