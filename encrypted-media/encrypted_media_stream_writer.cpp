@@ -79,7 +79,8 @@ void EncryptedMediaStreamWriter::sealChunks(std::span<const std::uint8_t> plaint
     // writes them out in order: the cipher no longer waits for the disk, nor
     // the disk for the cipher.
     const std::uint64_t count = plaintext.size() / chunkSize_;
-    const unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(count, kSealers));
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::uint64_t>({count, kSealers, ChunkPipeline::defaultWorkerCount()}));
     const std::size_t window = ChunkPipeline::window(workers);
     if (slots_.size() < window) slots_.resize(window);
     if (ciphers_.size() < workers) ciphers_.resize(workers);
