@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/about_window_controller.h"
@@ -134,6 +135,17 @@ void wireWelcomeWindows(mirl::AppSession& session, mirl::SessionAppDelegate& app
     };
 }
 
+// Work the launch's first picture does not need, such as claiming the
+// media controls' bus name (round trips to the bus). From the event loop,
+// after the opens the launch has queued.
+void startAfterTheFirstPicture(std::function<void()> work) {
+    mirl::platform::dispatch::MainQueue::post([work = std::move(work)]() mutable {
+        const std::vector<mirl::PlayerCore*> players = mirl::PlayerCore::playerCores();
+        if (players.empty()) return work();
+        players.front()->afterFirstPicture(std::move(work));
+    });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -156,6 +168,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
 
+    mirl::MprisService::connectInBackground();
     wireFoundation();
     bringUpPreferences();
     // Network code reads the proxy from the environment, which must not
@@ -224,8 +237,11 @@ int main(int argc, char* argv[]) {
          .quit = [&session] { session.quit(0); },
          .openUri =
              [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); }});
-    mpris.start();
     session.openArguments(arguments);
+    // A quit before the first picture runs it too: no name is claimed then.
+    startAfterTheFirstPicture([&mpris, &session] {
+        if (!session.isQuitting()) mpris.start();
+    });
     const int status = QApplication::exec();
     mirl::WebBrowserWindowController::closeAll();
     mirl::OpenURLWindow::destroyShared();

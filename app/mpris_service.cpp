@@ -11,6 +11,7 @@
 #include "app/mpris_root_adaptor.h"
 #include "app/now_playing_center.h"
 #include "app/remote_command_controller.h"
+#include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
 #include "preferences/preference.h"
 
@@ -34,6 +35,10 @@ MprisService::~MprisService() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(objectPath);
     bus.unregisterService(busName_);
+}
+
+void MprisService::connectInBackground() {
+    platform::dispatch::BackgroundTasks::run([] { QDBusConnection::sessionBus(); });
 }
 
 bool MprisService::start() {

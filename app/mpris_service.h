@@ -26,6 +26,10 @@ class MprisService final : public QObject {
     explicit MprisService(Actions actions);
     ~MprisService() override;
 
+    // Connects to the session bus on a worker thread, so that start() finds
+    // the connection made: finding a bus started for the display runs a
+    // helper program, which the main thread should not wait for.
+    static void connectInBackground();
     // Claims the bus name, with an instance suffix when another instance
     // holds it; false when no session bus is reachable.
     bool start();

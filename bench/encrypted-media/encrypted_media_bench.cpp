@@ -335,7 +335,7 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     std::vector<std::uint8_t> chunkRead(std::size_t{chunkSize} + 16),
         aeadPlain(std::size_t{1} << 20), aeadSealed(aeadPlain.size()), aeadTag(16);
     aead.seal(aeadKey, aeadNonce, {}, aeadPlain, aeadSealed, aeadTag);
-    std::vector<double> plainChunks;
+    std::vector<double> plainChunks, coldChunkReads;
     constexpr std::int64_t piece = 64 * 1024;
     std::mt19937_64 generator(3);
     std::uniform_int_distribution<std::uint64_t> offsets(0, bytes - piece);
@@ -371,6 +371,16 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
             chunkRead);
         if (!aead.open(aeadKey, aeadNonce, {}, aeadSealed, aeadTag, aeadPlain)) break;
         plainChunks.push_back(secondsSince(start));
+        // A chunk far from the ones just read: its bytes come from memory,
+        // not from the processor's caches, as a miss's do.
+        start = Clock::now();
+        format::readExactlyAt(
+            sealedFd,
+            format::chunkPhysicalOffset(
+                static_cast<std::uint32_t>((offset / chunkSize + chunks / 2) % (chunks - 1)),
+                chunkSize),
+            chunkRead);
+        coldChunkReads.push_back(secondsSince(start));
         if (!std::equal(bytesRead.begin(), bytesRead.end(), buffer.begin())) {
             std::printf("  MISMATCH at %llu\n", static_cast<unsigned long long>(offset));
             break;
@@ -411,6 +421,12 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
             faultingMisses, undisturbedMisses.size(),
             undisturbedMisses.empty() ? 0.0 : percentile(undisturbedMisses, 0.99) / chunkSeconds,
             100 * stolen);
+        std::printf(
+            "  one chunk not read lately, read alone: p50 %.0f us, p99 %.0f us (p99 - p50: %.0f "
+            "us; the misses': %.0f us)\n",
+            percentile(coldChunkReads, 0.5) * 1e6, percentile(coldChunkReads, 0.99) * 1e6,
+            (percentile(coldChunkReads, 0.99) - percentile(coldChunkReads, 0.5)) * 1e6,
+            (percentile(misses, 0.99) - percentile(misses, 0.5)) * 1e6);
         const double sideBySide = percentile(misses, 0.99) / percentile(plainChunks, 0.99);
         std::printf(
             "  against one chunk read plus a 1 MiB AEAD open beside each read: p50 %.0f us, p99 "
