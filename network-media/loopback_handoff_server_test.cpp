@@ -200,5 +200,30 @@ TEST_F(LoopbackHandoffServerTest, KeepsThePageHeadersFromOtherOriginsAndRefusesB
     }
 }
 
+// Segment after segment goes out on the connection the request before left
+// open, as direct playback's would, without a handshake each; a connection
+// that serves two sessions in turn still carries only each request's own
+// session's headers.
+TEST_F(LoopbackHandoffServerTest, ReusesUpstreamConnectionsWithoutMixingSessionHeaders) {
+    const auto paged = startSession(pageHeaders);
+    const auto bare = startSession({});
+    constexpr int segments = 6;
+    for (int segment = 0; segment < segments; ++segment) {
+        const std::string name = "seg00" + std::to_string(segment) + ".ts";
+        const auto proxy = server.proxyURL(site.url("/aes/" + name), segment % 2 ? bare : paged);
+        ASSERT_TRUE(proxy);
+        EXPECT_EQ(fetch(*proxy).body, readFile(root / "aes" / name)) << name;
+    }
+    EXPECT_LT(site.acceptedConnections(), static_cast<std::size_t>(segments));
+    const auto log = site.log();
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(segments));
+    for (const auto& request : log) {
+        const bool fromPage = (request.path[request.path.size() - 4] - '0') % 2 == 0;
+        EXPECT_EQ(request.header("Referer"), fromPage ? "https://page.example/watch" : "")
+            << request.path;
+        EXPECT_EQ(request.header("Cookie"), fromPage ? "session=abc" : "") << request.path;
+    }
+}
+
 }  // namespace
 }  // namespace mirl

@@ -67,7 +67,9 @@ void MediaSaveTask::start(const std::string& sourceURL, const std::filesystem::p
         [this, job = Job{sourceURL, destination, std::move(headers), std::move(password)}] {
             try {
                 run(job);
-                throwIfCancelled();
+                // The file is in place: a cancel that came while it was
+                // being named came too late, and saying otherwise would
+                // hide a file the user has.
                 finish(job.destination);
             } catch (...) {
                 finish(cancel_.isCancelled() ? std::make_exception_ptr(StreamDownloadError(

@@ -256,26 +256,35 @@ TEST_F(MediaSaveTaskTest, SavesAProgressiveStreamPlainAndEncrypted) {
     expectFolderHolds({"p.mp4", "e.mp4.mirl"});
 }
 
-TEST_F(MediaSaveTaskTest, ACancelWhileTheKeyIsStillBeingDerivedLeavesNoFile) {
+// A cancel before the request goes out ends the save while its key is still
+// being derived. One that comes once the response has begun may come too
+// late, when the file already has its name: either way the save reports
+// what is on the disk.
+TEST_F(MediaSaveTaskTest, ACancelLeavesNoFileUnlessTheSaveHadEndedAndSaysWhich) {
     const std::string bytes =
         readFile(root / "fmp4" / "init.mp4") + readFile(root / "fmp4" / "seg000.m4s");
     std::ofstream(root / "clip.mp4", std::ios::binary) << bytes;
-    // Before the request went out, and once the response's head arrived:
-    // the key takes longer than this small file to download.
+    const std::string password = "twelve bytes or more";
     for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(atOnce);
         StreamDownload task;
         std::optional<MediaSaveTask::Result> result;
         task.onProgress = [&](std::optional<double>) { task.cancel(); };
         task.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
-        task.start(site.url("/clip.mp4"), output / "e.mp4.mirl", pageHeaders,
-                   "twelve bytes or more");
+        task.start(site.url("/clip.mp4"), output / "e.mp4.mirl", pageHeaders, password);
         if (atOnce) task.cancel();
         ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(2)));
-        EXPECT_EQ(errorOf<StreamDownloadError>(*result),
-                  StreamDownloadError(StreamDownloadError::Kind::cancelled))
-            << describe(*result);
-        expectFolderHolds({});
+        if (atOnce || !std::holds_alternative<fs::path>(*result)) {
+            EXPECT_EQ(errorOf<StreamDownloadError>(*result),
+                      StreamDownloadError(StreamDownloadError::Kind::cancelled))
+                << describe(*result);
+            expectFolderHolds({});
+            continue;
+        }
+        EncryptedMediaFormat::decrypt(output / "e.mp4.mirl", output / "d.mp4", password);
+        EXPECT_EQ(readFile(output / "d.mp4"), bytes);
+        fs::remove(output / "e.mp4.mirl");
+        fs::remove(output / "d.mp4");
     }
 }
 

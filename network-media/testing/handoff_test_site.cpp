@@ -1,6 +1,7 @@
 #include "network-media/testing/handoff_test_site.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <thread>
 
@@ -13,7 +14,6 @@ namespace {
 bool answer(net::SocketConnection& connection, int status,
             std::vector<std::pair<std::string, std::string>> headers, const std::string& body) {
     headers.emplace_back("Content-Length", std::to_string(body.size()));
-    headers.emplace_back("Connection", "close");
     return connection.writeAll(net::responseHead(status, headers)) && connection.writeAll(body);
 }
 
@@ -23,6 +23,13 @@ std::string contentTypeOf(const std::filesystem::path& path) {
     if (extension == ".ts") return "video/mp2t";
     if (extension == ".mp4" || extension == ".m4s") return "video/mp4";
     return "application/octet-stream";
+}
+
+bool asksToClose(const net::HttpRequestHead& request) {
+    std::string value = request.header("Connection").value_or("");
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return value == "close";
 }
 
 }  // namespace
@@ -72,21 +79,43 @@ std::vector<HandoffTestSite::Logged> HandoffTestSite::log() const {
     return log_;
 }
 
+std::size_t HandoffTestSite::acceptedConnections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
 void HandoffTestSite::serve(net::SocketConnection& connection) {
-    std::string headText, rest;
-    if (!connection.readHead(headText, rest, 64 * 1024)) return;
-    const auto request = net::HttpRequestHead::parse(headText);
-    if (!request) {
-        answer(connection, 400, {}, "");
-        return;
+    {
+        std::lock_guard lock(mutex_);
+        ++connections_;
     }
-    const std::string path = request->target.substr(0, request->target.find('?'));
+    std::string rest;
+    for (;;) {
+        std::string headText;
+        if (!connection.readHead(headText, rest, 64 * 1024)) return;
+        const auto request = net::HttpRequestHead::parse(headText);
+        if (!request) {
+            answer(connection, 400, {{"Connection", "close"}}, "");
+            return;
+        }
+        // Like a real site, the connection stays open for the next request;
+        // one with a body of its own is not expected here.
+        const bool another = serveRequest(connection, *request) && !asksToClose(*request) &&
+                             !request->header("Content-Length") &&
+                             !request->header("Transfer-Encoding");
+        if (!another) return;
+    }
+}
+
+bool HandoffTestSite::serveRequest(net::SocketConnection& connection,
+                                   const net::HttpRequestHead& request) {
+    const std::string path = request.target.substr(0, request.target.find('?'));
     std::vector<std::string> required;
     std::optional<std::string> location;
     std::chrono::milliseconds delay;
     {
         std::lock_guard lock(mutex_);
-        log_.push_back({path, request->headers});
+        log_.push_back({path, request.headers});
         required = required_;
         if (const auto found = redirects_.find(path); found != redirects_.end()) {
             location = found->second;
@@ -95,26 +124,19 @@ void HandoffTestSite::serve(net::SocketConnection& connection) {
     }
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     const bool allowed = std::all_of(required.begin(), required.end(), [&](const auto& name) {
-        return request->header(name).has_value();
+        return request.header(name).has_value();
     });
-    if (!allowed) {
-        answer(connection, 403, {}, "forbidden");
-        return;
-    }
-    if (location) {
-        answer(connection, 302, {{"Location", *location}}, "");
-        return;
-    }
-    serveFile(connection, *request, path);
+    if (!allowed) return answer(connection, 403, {}, "forbidden");
+    if (location) return answer(connection, 302, {{"Location", *location}}, "");
+    return serveFile(connection, request, path);
 }
 
-void HandoffTestSite::serveFile(net::SocketConnection& connection,
+bool HandoffTestSite::serveFile(net::SocketConnection& connection,
                                 const net::HttpRequestHead& request, const std::string& path) {
     const auto file = root_ / path.substr(1);
     std::error_code error;
     if (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, error)) {
-        answer(connection, 404, {}, "");
-        return;
+        return answer(connection, 404, {}, "");
     }
     const auto size = std::filesystem::file_size(file);
     std::uint64_t first = 0, last = size == 0 ? 0 : size - 1;
@@ -127,8 +149,8 @@ void HandoffTestSite::serveFile(net::SocketConnection& connection,
         if (dash + 1 < range->size())
             last = std::min<std::uint64_t>(last, std::stoull(range->substr(dash + 1)));
         if (first >= size) {
-            answer(connection, 416, {{"Content-Range", "bytes */" + std::to_string(size)}}, "");
-            return;
+            return answer(connection, 416, {{"Content-Range", "bytes */" + std::to_string(size)}},
+                          "");
         }
         status = 206;
         headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
@@ -137,10 +159,8 @@ void HandoffTestSite::serveFile(net::SocketConnection& connection,
     }
     const std::uint64_t length = size == 0 ? 0 : last - first + 1;
     headers.emplace_back("Content-Length", std::to_string(length));
-    headers.emplace_back("Connection", "close");
-    if (!connection.writeAll(net::responseHead(status, headers)) || request.method == "HEAD") {
-        return;
-    }
+    if (!connection.writeAll(net::responseHead(status, headers))) return false;
+    if (request.method == "HEAD") return true;
     std::uint64_t sent = length;
     {
         std::lock_guard lock(mutex_);
@@ -155,9 +175,10 @@ void HandoffTestSite::serveFile(net::SocketConnection& connection,
         in.read(buffer.data(),
                 static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size())));
         const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0 || !connection.writeAll({buffer.data(), got})) return;
+        if (got == 0 || !connection.writeAll({buffer.data(), got})) return false;
         left -= got;
     }
+    return sent == length;
 }
 
 }  // namespace mirl::testing

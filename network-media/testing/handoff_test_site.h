@@ -17,6 +17,7 @@ namespace mirl::testing {
 // A web site on 127.0.0.1 for tests and benchmarks: serves the files of a
 // folder (single byte ranges honoured), answers 403 to any request that
 // lacks one of the headers it requires, and keeps a log of every request.
+// Connections stay open for further requests, as on a real site.
 class HandoffTestSite {
   public:
     struct Logged {
@@ -40,10 +41,16 @@ class HandoffTestSite {
     void setDelay(std::chrono::milliseconds delay);
 
     std::vector<Logged> log() const;
+    // TCP connections accepted so far.
+    std::size_t acceptedConnections() const;
 
   private:
     void serve(platform::net::SocketConnection& connection);
-    void serveFile(platform::net::SocketConnection& connection,
+    // True when the whole response went out, so the connection can serve
+    // another request.
+    bool serveRequest(platform::net::SocketConnection& connection,
+                      const platform::net::HttpRequestHead& request);
+    bool serveFile(platform::net::SocketConnection& connection,
                    const platform::net::HttpRequestHead& request, const std::string& path);
 
     std::filesystem::path root_;
@@ -53,6 +60,7 @@ class HandoffTestSite {
     std::vector<std::string> cutShort_;
     std::chrono::milliseconds delay_{0};
     std::vector<Logged> log_;
+    std::size_t connections_ = 0;
     // Last, so it stops before the state its handlers use goes.
     std::unique_ptr<platform::net::LoopbackListener> listener_;
 };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/http/curl_handle_pool.h"
 #include "platform/http/curl_support.h"
 
 namespace mirl::platform::http {
@@ -94,22 +95,23 @@ HttpError errorFor(const Exchange& exchange, CURLcode code) {
     return curl_support::transportError(code);
 }
 
-struct EasyHandle {
-    CURL* easy = curl_easy_init();
-    curl_slist* headers = nullptr;
-    ~EasyHandle() {
-        if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+struct HeaderList {
+    curl_slist* lines = nullptr;
+    ~HeaderList() {
+        if (lines) curl_slist_free_all(lines);
     }
 };
 
-// One request without following redirects; the absolute target of a
-// redirect when one was met.
-std::optional<std::string> perform(const std::string& url, const HttpRequest& request,
-                                   bool withHeaders, Exchange& exchange) {
-    EasyHandle handle;
-    if (!handle.easy) throw HttpError(Kind::failed, "no transfer handle");
-    CURL* easy = handle.easy;
+// One request without following redirects, to `url` of `origin`; the
+// absolute target of a redirect when one was met.
+std::optional<std::string> perform(const std::string& url, const std::string& origin,
+                                   const HttpRequest& request, bool withHeaders,
+                                   Exchange& exchange) {
+    HeaderList headers;
+    // Declared after the list, so the handle is reset before the list goes.
+    const auto handle = CurlHandlePool::shared().acquire(origin);
+    CURL* easy = handle.get();
+    if (!easy) throw HttpError(Kind::failed, "no transfer handle");
     bool ok = true;
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
     const long seconds = std::max<long>(1, static_cast<long>(request.timeout.count() / 1000));
@@ -138,13 +140,13 @@ std::optional<std::string> perform(const std::string& url, const HttpRequest& re
         request.range ? curl_support::rangeText(*request.range) : std::string();
     if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
     // A post goes out whole at once: no "Expect: 100-continue" round trip.
-    if (request.method == HttpMethod::post) handle.headers = curl_slist_append(nullptr, "Expect:");
+    if (request.method == HttpMethod::post) headers.lines = curl_slist_append(nullptr, "Expect:");
     if (withHeaders) {
-        if (!curl_support::appendHeaders(handle.headers, request.headers)) {
+        if (!curl_support::appendHeaders(headers.lines, request.headers)) {
             throw HttpError(Kind::failed, "out of memory");
         }
     }
-    if (handle.headers) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers));
+    if (headers.lines) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.lines));
     set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &receiveHeader));
     set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange));
     set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receiveBody));
@@ -203,7 +205,8 @@ HttpResponse HttpStream::run(const HttpRequest& request, const Handlers& handler
     exchange.followRedirects = request.followRedirects;
     std::string current = request.url;
     for (long redirects = 0;; ++redirects) {
-        const auto next = perform(current, request, originOf(current) == firstOrigin, exchange);
+        const auto origin = originOf(current);
+        const auto next = perform(current, *origin, request, origin == firstOrigin, exchange);
         if (!next) break;
         if (redirects >= request.maxRedirects) throw HttpError(Kind::tooManyRedirects);
         if (!originOf(*next)) throw HttpError(Kind::refusedScheme);
