@@ -20,7 +20,7 @@ Animator::Change marchingDashes() {
 constexpr double dashStep = 0.5;
 
 constexpr double cornerRadius = 16;
-// Half the dashes' width and a pixel of antialiasing around them.
+// Half the dashes' width, and room for their antialiasing around it.
 constexpr double dashReach = 0.75 + 1.5;
 
 }  // namespace

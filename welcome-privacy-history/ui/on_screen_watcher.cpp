@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "welcome-privacy-history/ui/x11_visibility_watcher.h"
+
 namespace mirl {
 
 OnScreenWatcher::OnScreenWatcher(QWidget& window, std::function<void(bool onScreen)> changed)
@@ -12,14 +14,25 @@ OnScreenWatcher::OnScreenWatcher(QWidget& window, std::function<void(bool onScre
     watchHandle();
 }
 
+OnScreenWatcher::~OnScreenWatcher() = default;
+
 // The native window comes and goes with the widget's: its exposes are what
 // the window system says of it.
 void OnScreenWatcher::watchHandle() {
     QWindow* handle = window_.windowHandle();
-    if (handle == handle_) return;
-    if (handle_) handle_->removeEventFilter(this);
-    handle_ = handle;
-    if (handle_) handle_->installEventFilter(this);
+    if (handle != handle_) {
+        if (handle_) handle_->removeEventFilter(this);
+        handle_ = handle;
+        if (handle_) handle_->installEventFilter(this);
+    }
+    const WId id = window_.internalWinId();
+    if (id == x11Window_) return;
+    x11Window_ = id;
+    obscured_ = false;
+    x11_ = std::make_unique<X11VisibilityWatcher>(id, [this](bool fullyObscured) {
+        obscured_ = fullyObscured;
+        report();
+    });
 }
 
 bool OnScreenWatcher::eventFilter(QObject* watched, QEvent* event) {
@@ -48,13 +61,15 @@ bool OnScreenWatcher::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == handle_ && event->type() == QEvent::Expose) {
         exposed_ = handle_->isExposed();
+        // Something of it came into view, whatever was said of it before.
+        if (exposed_) obscured_ = false;
         report();
     }
     return false;
 }
 
 void OnScreenWatcher::report() {
-    const bool onScreen = shown_ && exposed_ && !window_.isMinimized();
+    const bool onScreen = shown_ && exposed_ && !obscured_ && !window_.isMinimized();
     if (onScreen == onScreen_) return;
     onScreen_ = onScreen;
     if (changed_) changed_(onScreen);

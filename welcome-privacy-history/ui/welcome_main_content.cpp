@@ -246,7 +246,9 @@ const QImage& WelcomeMainContent::background() {
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     const BackgroundKey key{pixels, gradientPhase_.value(), context_.reduceTransparency()};
-    if (background_.size() == pixels && backgroundKey_ == key) return background_;
+    if (pixels.isEmpty() || (background_.size() == pixels && backgroundKey_ == key)) {
+        return background_;
+    }
     backgroundKey_ = key;
     const QSize reduced((pixels.width() + glowReduction - 1) / glowReduction,
                         (pixels.height() + glowReduction - 1) / glowReduction);

@@ -381,9 +381,23 @@ TEST_F(WelcomeWindowTest, ReducedTransparencyPaintsOpaqueBackgrounds) {
     WelcomeView& view = controller->view();
     EXPECT_LT(view.sidebar().backgroundColor().alphaF(), 1);
     EXPECT_LT(view.mainContent().backgroundColor().alphaF(), 1);
+    WelcomeMainContent& main = view.mainContent();
+    main.resize(600, 520);
+    const auto rendered = [&] {
+        QImage image(main.size(), QImage::Format_RGB32);
+        main.render(&image);
+        return image;
+    };
+    const QImage translucent = rendered();
     reduceTransparency = true;
     EXPECT_EQ(view.sidebar().backgroundColor(), view.sidebar().palette().color(QPalette::Window));
-    EXPECT_EQ(view.mainContent().backgroundColor(), QColor::fromRgbF(0.10f, 0.08f, 0.22f));
+    EXPECT_EQ(main.backgroundColor(), QColor::fromRgbF(0.10f, 0.08f, 0.22f));
+    // The background drawn for the last repaint is not kept past the switch.
+    controller->accessibilityChanged();
+    EXPECT_NE(rendered(), translucent);
+    reduceTransparency = false;
+    controller->accessibilityChanged();
+    EXPECT_EQ(rendered(), translucent);
 }
 
 class WelcomeDropTest : public WelcomeWindowTest {
