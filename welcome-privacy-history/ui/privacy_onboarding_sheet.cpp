@@ -94,10 +94,11 @@ PrivacyOnboardingSheet::PrivacyOnboardingSheet(WelcomeModel& model, PrivacyLaunc
         bullet(welcomeText("privacy_onboarding.bullet_thumbs", "No thumbnail cache"), this));
     column->addLayout(bullets);
 
-    column->addWidget(
-        label(welcomeText("privacy_onboarding.footer",
-                          "Open Privacy Center anytime (⇧⌘P) to review or erase local traces."),
-              11, QFont::Normal, true, this));
+    column->addWidget(label(
+        welcomeText("privacy_onboarding.footer",
+                    "Open Privacy Center anytime from the MirlPlay menu to review or erase local "
+                    "traces."),
+        11, QFont::Normal, true, this));
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);

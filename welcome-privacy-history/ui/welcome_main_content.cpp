@@ -207,9 +207,10 @@ QWidget* WelcomeMainContent::bottomBar() {
     row->addStretch();
     auto* hints = new QHBoxLayout;
     hints->setSpacing(16);
-    hints->addWidget(new KeyboardHint("⌘O", "File", bar));
-    hints->addWidget(new KeyboardHint("⌘⇧O", "URL", bar));
-    hints->addWidget(new KeyboardHint("⌘,", "Settings", bar));
+    // The main menu's shortcuts for these commands.
+    hints->addWidget(new KeyboardHint("Ctrl+O", "File", bar));
+    hints->addWidget(new KeyboardHint("Ctrl+Shift+O", "URL", bar));
+    hints->addWidget(new KeyboardHint("Ctrl+,", "Settings", bar));
     row->addLayout(hints);
     return bar;
 }

@@ -62,16 +62,17 @@ WelcomeSidebar::WelcomeSidebar(WelcomeViewContext context, QWidget* parent)
     column->addWidget(brandHeader(context_.model->versionString(), this));
     column->addWidget(sectionHeader(welcomeText("mirl.welcome.actions", "QUICK ACTIONS"), 0, this));
     WelcomeModel& model = *context_.model;
-    connect(addRow("folder.badge.plus", "mirl.welcome.open_file", "Open File", "⌘O"),
+    // The shortcuts the main menu gives these commands.
+    connect(addRow("folder.badge.plus", "mirl.welcome.open_file", "Open File", "Ctrl+O"),
             &QAbstractButton::clicked, this, [&model] { model.openFile(); });
-    connect(addRow("link", "mirl.welcome.open_url", "Open URL", "⌘⇧O"), &QAbstractButton::clicked,
-            this, [&model] { model.openURL(); });
+    connect(addRow("link", "mirl.welcome.open_url", "Open URL", "Ctrl+Shift+O"),
+            &QAbstractButton::clicked, this, [&model] { model.openURL(); });
     connect(addRow("globe", "mirl.welcome.open_web", "Open Web", std::nullopt),
             &QAbstractButton::clicked, this, [&model] { model.openWeb(); });
     column->addWidget(sectionHeader(welcomeText("mirl.welcome.tools", "TOOLS"), 12, this));
     connect(addRow("lock.shield", "mirl.welcome.privacy_center", "Privacy Center", std::nullopt),
             &QAbstractButton::clicked, this, [&model] { model.openPrivacyCenter(); });
-    connect(addRow("gearshape", "mirl.welcome.settings", "Settings", "⌘,"),
+    connect(addRow("gearshape", "mirl.welcome.settings", "Settings", "Ctrl+,"),
             &QAbstractButton::clicked, this, [&model] { model.showPreferences(); });
     column->addStretch();
     badge_ = new PrivacyStatusBadge(context_, this);

@@ -194,8 +194,8 @@ TEST_F(WelcomeWindowTest, RowsAndButtonsActThroughTheModel) {
     WelcomeView& view = controller->view();
     const auto& rows = view.sidebar().rows();
     ASSERT_EQ(rows.size(), 5u);
-    const std::vector<std::optional<std::string>> shortcuts{"⌘O", "⌘⇧O", std::nullopt, std::nullopt,
-                                                            "⌘,"};
+    const std::vector<std::optional<std::string>> shortcuts{"Ctrl+O", "Ctrl+Shift+O", std::nullopt,
+                                                            std::nullopt, "Ctrl+,"};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->shortcut(), shortcuts[i]) << rows[i]->text().toStdString();
         rows[i]->click();
