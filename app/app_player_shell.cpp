@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/encrypted_media_unlock.h"
@@ -93,7 +94,15 @@ std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player)
 
 std::unique_ptr<PlayerWelcomeWindow> AppPlayerShell::makeInitialWindow(PlayerCore& player) {
     if (!appDelegate_) return std::make_unique<AbsentWelcomeWindow>();
-    return std::make_unique<InitialWindowController>(player, privacyGate(), *appDelegate_);
+    auto window = std::make_unique<InitialWindowController>(player, privacyGate(), *appDelegate_);
+    std::erase_if(welcomeWindows_, [](const QPointer<QWidget>& made) { return made.isNull(); });
+    welcomeWindows_.emplace_back(&window->window());
+    return window;
+}
+
+bool AppPlayerShell::isWelcomeWindow(const QWidget* widget) const {
+    return std::any_of(welcomeWindows_.begin(), welcomeWindows_.end(),
+                       [widget](const QPointer<QWidget>& made) { return made == widget; });
 }
 
 std::unique_ptr<PlayerThumbnails> AppPlayerShell::makeThumbnails(PlayerCore& player) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +63,8 @@ class AppPlayerShell final : public PlayerShell {
     // The informative text of each alert shown, empty where it had none.
     const std::vector<std::string>& alertDetails() const { return alertDetails_; }
     const std::vector<MainWindowController*>& windows() const { return windows_; }
+    // A welcome window this shell made, still open.
+    bool isWelcomeWindow(const QWidget* widget) const;
     // An encrypted file is being unlocked: what it opens is still to come.
     bool isUnlockingEncryptedMedia() const;
     // Something was handed to the history store.
@@ -119,6 +123,7 @@ class AppPlayerShell final : public PlayerShell {
     // The engine each player's playback was made with, for its window.
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines_;
     std::vector<MainWindowController*> windows_;
+    std::vector<QPointer<QWidget>> welcomeWindows_;
     std::vector<std::string> alertsShown_;
     std::vector<std::string> alertDetails_;
     bool usedHistory_ = false;

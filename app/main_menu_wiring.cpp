@@ -23,8 +23,8 @@
 #include "app/open_url_window.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
-#include "foundation/ui/web_page_opener.h"
 #include "foundation/platform_files.h"
+#include "foundation/ui/web_page_opener.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 #include "window/main_window_controller.h"
@@ -35,7 +35,8 @@ namespace {
 
 using Level = Logger::Level;
 
-// Puts the menu's shortcuts into each player window as it first shows.
+// Puts the menu's shortcuts into each player window as it first shows, and
+// the commands' into each welcome window.
 class PlayerWindowWatcher final : public QObject {
   public:
     PlayerWindowWatcher(AppSession& session, MenuController& menus)
@@ -51,6 +52,7 @@ class PlayerWindowWatcher final : public QObject {
         for (MainWindowController* window : session_.shell().windows()) {
             if (window->widget() == widget) menus_.attachTo(widget);
         }
+        if (session_.shell().isWelcomeWindow(widget)) menus_.attachCommandsTo(widget);
         return false;
     }
 

@@ -469,6 +469,12 @@ void MenuController::attachTo(QWidget* window) {
     if (QMenu* other = menu("otherKeyBindingsMenu")) window->addActions(other->actions());
 }
 
+void MenuController::attachCommandsTo(QWidget* window) {
+    for (const char* name : {"applicationMenu", "fileMenu", "helpMenu"}) {
+        if (QMenu* commands = menu(name)) window->addActions(commands->actions());
+    }
+}
+
 QMenuBar* MenuController::makeMenuBar(QWidget& window) {
     auto* bar = new QMenuBar(&window);
     bar->addActions(menuBar_->actions());

@@ -73,6 +73,10 @@ class MenuController final : public QObject {
     void menuWillOpen(QMenu* menu);
     // Makes the shortcuts act in the window.
     void attachTo(QWidget* window);
+    // The same for a window without a player (the welcome window): only the
+    // application menu's, File and Help commands, so the keys a player
+    // binds (space, the arrows) stay with the window's own buttons.
+    void attachCommandsTo(QWidget* window);
     // A bar for the top of the window with the same menus: the items are
     // shared, so each acts once and refreshes as its menu opens, whichever
     // bar opened it.

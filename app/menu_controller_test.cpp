@@ -176,6 +176,21 @@ TEST_F(MenuControllerTest, AWindowsBarSharesTheMenusAndEachShortcutActsOnce) {
     EXPECT_EQ(quits, 1);
 }
 
+// A window without a player (the welcome window) answers the commands'
+// shortcuts, but leaves a player's keys to its own buttons.
+TEST_F(MenuControllerTest, AWindowWithoutAPlayerGetsTheCommandShortcutsOnly) {
+    QWidget window;
+    menus->attachCommandsTo(&window);
+    EXPECT_TRUE(window.actions().contains(item("openURL")));
+    EXPECT_TRUE(window.actions().contains(item("quit")));
+    EXPECT_FALSE(window.actions().contains(item("pause")));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+}
+
 TEST_F(MenuControllerTest, ItemsFollowThePlayersState) {
     // No local file: nothing to show or move to the trash.
     menus->menuWillOpen(menus->menu("fileMenu"));
