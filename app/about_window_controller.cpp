@@ -130,6 +130,8 @@ void AboutWindowController::fill(const AboutWindowContent& content) {
         }
         cursor.insertText(QString::fromStdString(piece.text), format);
     }
+    // The introduction is read from its first line.
+    detailTextView_->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace mirl

@@ -111,6 +111,7 @@ TEST(AboutWindowControllerTest, TheWindowShowsTheRunningLibrariesAndHidesRelease
     EXPECT_THAT(window.frameworkLabel()->text().toStdString(), HasSubstr("OpenSSL 3"));
     EXPECT_THAT(window.detailTextView()->toPlainText().toStdString(),
                 HasSubstr("Privacy Mode is on by default."));
+    EXPECT_EQ(window.detailTextView()->textCursor().position(), 0);
 
     window.fill(AboutWindowContent::make(
         build({{"com.quorvant.mirl.build.configuration", "Release"}}), versions, fixedDate));
