@@ -47,6 +47,10 @@ struct LoggerState {
     // logs meanwhile waits for them.
     std::mutex fileMutex;
     LogFileState file;
+    // Held while a test's standard-output sink runs and while tests change
+    // the overrides: the sink sees one line at a time, and none once the
+    // test has put it away (lines come from any thread).
+    std::mutex sinkMutex;
 };
 
 LoggerState& state() {
@@ -71,12 +75,11 @@ void writeAll(int fd, std::string_view text) {
 }
 
 void writeStandardOutput(std::string_view text) {
+    std::unique_lock guard(state().sinkMutex);
     auto sink = state().overrides.withLock([](Overrides& o) { return o.standardOutput; });
-    if (sink) {
-        sink(text);
-    } else {
-        writeAll(STDOUT_FILENO, text);
-    }
+    if (sink) return sink(text);
+    guard.unlock();
+    writeAll(STDOUT_FILENO, text);
 }
 
 std::tm localTime(std::chrono::system_clock::time_point date) {
@@ -485,6 +488,7 @@ void Logger::configureForTesting(TestConfiguration configuration) {
     resetForTesting();
     state().enabled.set(configuration.enabled);
     state().preferred.set(configuration.level);
+    std::lock_guard guard(state().sinkMutex);
     state().overrides.set(Overrides{std::move(configuration.standardOutput),
                                     std::move(configuration.logsFolder),
                                     std::move(configuration.clock)});
@@ -493,7 +497,10 @@ void Logger::configureForTesting(TestConfiguration configuration) {
 void Logger::resetForTesting() {
     state().enabled.set(std::nullopt);
     state().preferred.set(std::nullopt);
-    state().overrides.set(Overrides{});
+    {
+        std::lock_guard guard(state().sinkMutex);
+        state().overrides.set(Overrides{});
+    }
     std::lock_guard guard(state().fileMutex);
     state().file = LogFileState{};
 }

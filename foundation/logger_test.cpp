@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -99,6 +101,38 @@ TEST_F(LoggerTest, LineHasTimestampSubsystemLevelLetterAndMessage) {
     EXPECT_EQ(Logger::formatMessage("a\nb", Level::error, Logger::Subsystem::general(), false,
                                     fixedTime()),
               "09:05:03.042 [mirl][e] a\nb");
+}
+
+// A test's sink gets lines from any thread that logs: one at a time, and
+// none once the test has put the sink away and reads what it collected.
+TEST_F(LoggerTest, ATestSinkSeesOneLineAtATimeAndNoneAfterTheReset) {
+    std::atomic<int> inside{0}, overlaps{0}, calls{0};
+    Logger::TestConfiguration configuration;
+    configuration.level = Level::debug;
+    configuration.logsFolder = logs_;
+    configuration.standardOutput = [&](std::string_view) {
+        if (inside.fetch_add(1) > 0) ++overlaps;
+        // Long enough for another thread's line, or the reset, to come in.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++calls;
+        inside.fetch_sub(1);
+    };
+    Logger::configureForTesting(std::move(configuration));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 3; ++i) {
+        writers.emplace_back([&stop] {
+            while (!stop) Logger::log("line", Level::debug);
+        });
+    }
+    while (calls < 20) std::this_thread::yield();
+    Logger::resetForTesting();
+    const int atReset = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, atReset);
+    stop = true;
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(overlaps, 0);
 }
 
 TEST_F(LoggerTest, LevelsHaveTheirNamesLettersAndClamping) {
