@@ -17,37 +17,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/support/process_cpu_seconds.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using mirl::bench::cpuSecondsOf;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // Long enough for the window to be shown and its first paints done.
 constexpr auto kSettle = 5s;
-
-// CPU seconds (user + system, every thread) of a running process.
-double cpuSecondsOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int index = 3; fields >> field && index <= 15; ++index) {
-        if (index == 14) utime = std::stoull(field);
-        if (index == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // A profile of its own, with a private runtime folder, so that the launch
 // neither hands over to a MirlPlay already running nor touches the user's.
