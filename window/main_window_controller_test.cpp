@@ -136,12 +136,14 @@ class MainWindowControllerTest : public PlayerCoreTest {
         return true;
     }
 
-    MainWindowController& open(const std::string& clip) {
+    // The first window once it shows the clip's video and, with `bars`, its
+    // bars (which wait for the first picture).
+    MainWindowController& open(const std::string& clip, bool bars = true) {
         PlayerCore::openURLs({MediaURL{"file://" + clip}});
         EXPECT_TRUE(waitFor([&] {
             return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
                    shell->mainWindows.begin()->second->isVideoLoaded() &&
-                   shell->mainWindows.begin()->second->controlBar();
+                   (!bars || shell->mainWindows.begin()->second->controlBar());
         })) << clip;
         return *shell->mainWindows.begin()->second;
     }
@@ -342,12 +344,8 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
     // Holds the start "settling" as though the first picture were still coming.
     auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
     starting->set(true);
-    PlayerCore::openURLs({MediaURL{"file://" + makeClip("small.mp4", "640x360")}});
-    ASSERT_TRUE(waitFor([&] {
-        return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
-               shell->mainWindows.begin()->second->isVideoLoaded();
-    }));
-    MainWindowController& window = *shell->mainWindows.begin()->second;
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"), false);
+    ASSERT_FALSE(HasFailure());
     window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
     window.displayOSD(OSDMessage::volume(50), true, std::nullopt, {}, {});
     EXPECT_FALSE(window.controlBar());
@@ -370,12 +368,8 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
 TEST_F(MainWindowControllerTest, AMessageThatWaitedForTheFirstPictureNeverReplacesANewerOne) {
     auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
     starting->set(true);
-    PlayerCore::openURLs({MediaURL{"file://" + makeClip("small.mp4", "640x360")}});
-    ASSERT_TRUE(waitFor([&] {
-        return !shell->mainWindows.empty() && shell->mainWindows.begin()->second->isVisible() &&
-               shell->mainWindows.begin()->second->isVideoLoaded();
-    }));
-    MainWindowController& window = *shell->mainWindows.begin()->second;
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"), false);
+    ASSERT_FALSE(HasFailure());
     // Waits for the first picture.
     window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
     // A prompt shows at once, and the user dismisses it.
