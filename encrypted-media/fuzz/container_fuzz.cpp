@@ -7,7 +7,6 @@
 // again) with chunks sealed from the pattern, so opening gets past the tag
 // check into the chunk reads. Whatever a read returns must be the original
 // plaintext: chunks are authenticated, so damage may only be reported.
-#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
+#include "platform/crypto/crypto.h"
 #include "tools/fuzz/fuzz_require.h"
 
 namespace format = mirl::EncryptedMediaFormat;
@@ -32,29 +32,32 @@ using mirl::fuzz::require;
 
 // Key derivation takes tens of milliseconds on purpose; the harness always
 // derives from the same password and salt, so it remembers the keys by
-// standing in for the library's derivation function.
-extern "C" int PKCS5_PBKDF2_HMAC(const char* pass, int passlen, const unsigned char* salt,
-                                 int saltlen, int iter, const EVP_MD* digest, int keylen,
-                                 unsigned char* out) {
-    using Derive = int (*)(const char*, int, const unsigned char*, int, int, const EVP_MD*, int,
-                           unsigned char*);
-    static const auto derive = reinterpret_cast<Derive>(::dlsym(RTLD_NEXT, "PKCS5_PBKDF2_HMAC"));
-    static std::map<std::tuple<std::string, std::string, int, const EVP_MD*, int>,
-                    std::vector<unsigned char>>
-        known;
-    const auto key = std::make_tuple(std::string(pass, passlen),
-                                     std::string(reinterpret_cast<const char*>(salt), saltlen),
-                                     iter, digest, keylen);
+// standing in for our derivation function. Defining it here keeps the
+// library's own definition, alone in its file, out of the link; OpenSSL's
+// derivation gives the keys.
+namespace mirl::platform::crypto {
+
+Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
+                       std::size_t keyLength) {
+    static std::map<std::tuple<Bytes, Bytes, std::uint32_t, std::size_t>, Bytes> known;
+    auto key = std::make_tuple(Bytes(password.begin(), password.end()),
+                               Bytes(salt.begin(), salt.end()), rounds, keyLength);
     auto found = known.find(key);
     if (found == known.end()) {
-        std::vector<unsigned char> derived(keylen);
-        if (derive(pass, passlen, salt, saltlen, iter, digest, keylen, derived.data()) != 1)
-            return 0;
-        found = known.emplace(key, std::move(derived)).first;
+        Bytes derived(keyLength);
+        static const char none = 0;
+        if (PKCS5_PBKDF2_HMAC(password.empty() ? &none
+                                               : reinterpret_cast<const char*>(password.data()),
+                              static_cast<int>(password.size()), salt.data(),
+                              static_cast<int>(salt.size()), static_cast<int>(rounds),
+                              EVP_sha256(), static_cast<int>(keyLength), derived.data()) != 1)
+            throw CryptoError(CryptoError::Code::invalidLength, "PBKDF2 parameters");
+        found = known.emplace(std::move(key), std::move(derived)).first;
     }
-    std::copy(found->second.begin(), found->second.end(), out);
-    return 1;
+    return found->second;
 }
+
+}  // namespace mirl::platform::crypto
 
 namespace {
 

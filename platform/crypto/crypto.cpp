@@ -106,24 +106,6 @@ Sha256Digest hmacSha256(ByteView key, ByteView data) {
     return out;
 }
 
-Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
-                       std::size_t keyLength) {
-    if (rounds == 0 || rounds > INT_MAX || keyLength == 0 || keyLength > INT_MAX ||
-        password.size() > INT_MAX || salt.size() > INT_MAX) {
-        throw CryptoError(CryptoError::Code::invalidLength, "PBKDF2 parameters");
-    }
-    Bytes out(keyLength);
-    static const char empty = 0;
-    const char* passwordBytes =
-        password.empty() ? &empty : reinterpret_cast<const char*>(password.data());
-    if (PKCS5_PBKDF2_HMAC(passwordBytes, static_cast<int>(password.size()), salt.data(),
-                          static_cast<int>(salt.size()), static_cast<int>(rounds),
-                          algorithms::sha256(), static_cast<int>(out.size()), out.data()) != 1) {
-        CryptoError::throwBackendFailure("PBKDF2-HMAC-SHA256");
-    }
-    return out;
-}
-
 Sha256Digest hkdfSha256Extract(ByteView salt, ByteView inputKeyMaterial) {
     Bytes prk = runHkdf(EVP_KDF_HKDF_MODE_EXTRACT_ONLY, inputKeyMaterial, salt, {}, kSha256Size);
     Sha256Digest out{};

@@ -1,8 +1,8 @@
 #pragma once
 
 // Hashes, message authentication, key derivation and secure random bytes
-// on OpenSSL 3. Every function here is thread-safe and keeps no state
-// beyond the algorithm handles it fetches once per process.
+// on OpenSSL 3, PBKDF2 on Nettle. Every function here is thread-safe and
+// keeps no state beyond the algorithm handles it fetches once per process.
 // Failures of the library throw CryptoError.
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "platform/crypto/crypto.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <set>
 #include <string>
@@ -64,6 +65,43 @@ TEST(CryptoKdfTest, Pbkdf2EdgeCases) {
     EXPECT_NE(empty, pbkdf2HmacSha256(asBytes("a"), asBytes("salt"), 2, 32));
     EXPECT_THROW(pbkdf2HmacSha256(asBytes("p"), asBytes("s"), 0, 32), CryptoError);
     EXPECT_THROW(pbkdf2HmacSha256(asBytes("p"), asBytes("s"), 1, 0), CryptoError);
+}
+
+// OpenSSL's own PBKDF2 as an independent reference, over the lengths where
+// an implementation goes wrong: passwords around the 64-byte HMAC block
+// (longer ones are hashed first), empty and long salts, keys that end inside
+// or just past a 32-byte block, one round and many.
+TEST(CryptoKdfTest, Pbkdf2MatchesOpenSsl) {
+    const std::size_t passwordLengths[] = {0, 1, 12, 63, 64, 65, 200};
+    const std::size_t saltLengths[] = {0, 16, 100};
+    const std::uint32_t roundCounts[] = {1, 2, 1000};
+    const std::size_t keyLengths[] = {1, 31, 32, 33, 64, 100};
+    for (std::size_t passwordLength : passwordLengths) {
+        Bytes password(passwordLength);
+        for (std::size_t i = 0; i < passwordLength; ++i)
+            password[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        for (std::size_t saltLength : saltLengths) {
+            Bytes salt(saltLength);
+            for (std::size_t i = 0; i < saltLength; ++i)
+                salt[i] = static_cast<std::uint8_t>(255 - i);
+            for (std::uint32_t rounds : roundCounts) {
+                for (std::size_t keyLength : keyLengths) {
+                    Bytes expected(keyLength);
+                    static const char none = 0;
+                    ASSERT_EQ(PKCS5_PBKDF2_HMAC(
+                                  password.empty() ? &none
+                                                   : reinterpret_cast<const char*>(password.data()),
+                                  static_cast<int>(password.size()), salt.data(),
+                                  static_cast<int>(salt.size()), static_cast<int>(rounds),
+                                  EVP_sha256(), static_cast<int>(keyLength), expected.data()),
+                              1);
+                    EXPECT_EQ(pbkdf2HmacSha256(password, salt, rounds, keyLength), expected)
+                        << "password " << passwordLength << ", salt " << saltLength << ", rounds "
+                        << rounds << ", key " << keyLength;
+                }
+            }
+        }
+    }
 }
 
 struct HkdfCase {
