@@ -10,7 +10,8 @@
 // flushed, with no network. Every timed run starts with nothing left to
 // write back, so no run pays for the writeback of the one before. The
 // progressive saves and the references take turns, several rounds; medians
-// are printed.
+// are printed. A folder on a memory-backed file system (under /dev/shm)
+// takes the disk out of every side.
 //   mirl_bench_network_media [--mib N] [--runs N] [--folder DIR]
 #include <algorithm>
 #include <chrono>
