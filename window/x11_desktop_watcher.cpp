@@ -3,10 +3,11 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "foundation/ui/x11_connection.h"
 
 namespace mirl {
 
@@ -20,9 +21,7 @@ constexpr char kCurrentDesktop[] = "_NET_CURRENT_DESKTOP";
 // area), so the events arrive without changing its event mask.
 X11DesktopWatcher::X11DesktopWatcher(std::function<void()> desktopChanged)
     : desktopChanged_(std::move(desktopChanged)) {
-    if (QGuiApplication::platformName() != "xcb") return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection) return;
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screens.rem <= 0) return;

@@ -2,13 +2,14 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+
+#include "foundation/ui/x11_connection.h"
 
 namespace mirl {
 
@@ -57,11 +58,8 @@ std::uint32_t currentDesktop(xcb_connection_t* connection) {
 }
 
 xcb_connection_t* connectionFor(const QWidget& window) {
-    if (QGuiApplication::platformName() != "xcb") return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !window.windowHandle()) return nullptr;
-    return connection;
+    if (!window.windowHandle()) return nullptr;
+    return x11Connection();
 }
 
 // WM_NORMAL_HINTS: eighteen 32-bit fields, flags first.

@@ -3,18 +3,17 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+
+#include "foundation/ui/x11_connection.h"
 
 namespace mirl {
 
 X11VisibilityWatcher::X11VisibilityWatcher(WId window,
                                            std::function<void(bool fullyObscured)> changed)
     : changed_(std::move(changed)) {
-    if (QGuiApplication::platformName() != "xcb" || window == 0) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = window == 0 ? nullptr : x11Connection();
     if (!connection) return;
     const auto id = static_cast<xcb_window_t>(window);
     // The mask is per client and replaced as a whole: Qt's own events stay.
