@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/support/process_cpu_seconds.h"
+#include "bench/support/bench_profile.h"
 #include "engine/thumbnail_strip_generator.h"
 
 extern char** environ;
@@ -134,10 +135,7 @@ void makeOnboardedProfile(const fs::path& profile) {
 }
 
 std::vector<std::string> ourEnvironment(const fs::path& profile) {
-    return {"PULSE_SERVER=unix:/nonexistent", "XDG_CONFIG_HOME=" + (profile / "config").string(),
-            "XDG_DATA_HOME=" + (profile / "data").string(),
-            "XDG_STATE_HOME=" + (profile / "state").string(),
-            "XDG_CACHE_HOME=" + (profile / "cache").string()};
+    return mirl::bench::profileEnvironment(profile);
 }
 
 std::vector<std::string> mpvPlaying(const fs::path& clip, const std::string& vo) {

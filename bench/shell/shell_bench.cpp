@@ -35,6 +35,7 @@
 #include "app/app_player_shell.h"
 #include "app/menu_controller.h"
 #include "app/single_instance.h"
+#include "bench/support/bench_profile.h"
 #include "platform/defaults/user_defaults.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
@@ -201,14 +202,9 @@ void benchOnDisplay(const std::string& mirlplay) {
     fs::permissions(profile / "runtime", fs::perms::owner_all);
     std::ofstream(profile / "config/com.quorvant.mirl/preferences.json")
         << R"({"format":"com.quorvant.mirl.defaults","version":1,"values":{"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0}}})";
-    const std::vector<std::string> environment = {
-        "QT_QPA_PLATFORM=xcb",
-        "PULSE_SERVER=unix:/nonexistent",
-        "XDG_CONFIG_HOME=" + (profile / "config").string(),
-        "XDG_DATA_HOME=" + (profile / "data").string(),
-        "XDG_STATE_HOME=" + (profile / "state").string(),
-        "XDG_CACHE_HOME=" + (profile / "cache").string(),
-        "XDG_RUNTIME_DIR=" + (profile / "runtime").string()};
+    std::vector<std::string> environment = mirl::bench::profileEnvironment(profile);
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("XDG_RUNTIME_DIR=" + (profile / "runtime").string());
     const fs::path log = work / "app.log";
 
     // Launch: ffplay first, then ours, best of three each.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/process_cpu_seconds.h"
+#include "bench/support/bench_profile.h"
 
 extern char** environ;
 
@@ -52,13 +53,10 @@ std::vector<std::string> makeProfile(const fs::path& profile, bool onboarded, bo
             << R"("disableAnimations":{"bool":true}}})"
             << "\n";
     }
-    return {"PULSE_SERVER=unix:/nonexistent",
-            "QT_QPA_PLATFORM=xcb",
-            "XDG_CONFIG_HOME=" + (profile / "config").string(),
-            "XDG_DATA_HOME=" + (profile / "data").string(),
-            "XDG_STATE_HOME=" + (profile / "state").string(),
-            "XDG_CACHE_HOME=" + (profile / "cache").string(),
-            "XDG_RUNTIME_DIR=" + (profile / "runtime").string()};
+    auto environment = mirl::bench::profileEnvironment(profile);
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("XDG_RUNTIME_DIR=" + (profile / "runtime").string());
+    return environment;
 }
 
 pid_t spawn(const std::string& app, const std::vector<std::string>& environment) {
