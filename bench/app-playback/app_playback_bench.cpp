@@ -130,8 +130,7 @@ class Child {
 // window (or opens it in privacy mode without a screen).
 void makeOnboardedProfile(const fs::path& profile) {
     fs::remove_all(profile);
-    fs::create_directories(profile / "data" / "com.quorvant.mirl");
-    std::ofstream(profile / "data" / "com.quorvant.mirl" / ".privacyOnboarding");
+    mirl::bench::markOnboarded(profile);
 }
 
 std::vector<std::string> ourEnvironment(const fs::path& profile) {

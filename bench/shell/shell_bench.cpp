@@ -52,9 +52,11 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A negative time is a measurement that never finished.
 void report(const char* what, double ours, double target, const char* unit) {
+    const char* verdict = ours < 0 || target < 0 ? "FAILED" : ours <= target ? "ok" : "OVER";
     std::printf("%-58s %9.2f %s  target %7.2f %s  ratio %.2f %s\n", what, ours, unit, target, unit,
-                ours / target, ours <= target ? "ok" : "OVER");
+                ours / target, verdict);
 }
 
 template <typename F>
@@ -200,6 +202,7 @@ void benchOnDisplay(const std::string& mirlplay) {
     fs::create_directories(profile / "config/com.quorvant.mirl");
     fs::create_directories(profile / "runtime");
     fs::permissions(profile / "runtime", fs::perms::owner_all);
+    mirl::bench::markOnboarded(profile);
     std::ofstream(profile / "config/com.quorvant.mirl/preferences.json")
         << R"({"format":"com.quorvant.mirl.defaults","version":1,"values":{"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0}}})";
     std::vector<std::string> environment = mirl::bench::profileEnvironment(profile);

@@ -42,10 +42,7 @@ std::vector<std::string> makeProfile(const fs::path& profile, bool onboarded, bo
     fs::remove_all(profile);
     fs::create_directories(profile / "runtime");
     ::chmod((profile / "runtime").c_str(), 0700);
-    if (onboarded) {
-        fs::create_directories(profile / "data" / "com.quorvant.mirl");
-        std::ofstream(profile / "data" / "com.quorvant.mirl" / ".privacyOnboarding");
-    }
+    if (onboarded) mirl::bench::markOnboarded(profile);
     if (still) {
         fs::create_directories(profile / "config" / "com.quorvant.mirl");
         std::ofstream(profile / "config" / "com.quorvant.mirl" / "preferences.json")
