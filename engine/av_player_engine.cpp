@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -122,6 +123,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    pausedAtEnd_ = false;
     // Before the start is announced: work its listeners start at once must
     // already find playback starting.
     starting_.set(true);
@@ -275,7 +277,9 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
             if (!item || !self.loadGeneration_.isCurrent(generation)) return;
             self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
             self.dropEncryptedMediaOfNonEncryptedReload(url);
-            if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
+            // The same place in the same media: a file that stood at its
+            // end still does.
+            if (self.loadGeneration_.isCurrent(generation)) self.seekItem(position, true, nullptr);
         });
         self.buildReloadedItem(url, generation, std::move(reloaded));
     }));
@@ -308,6 +312,7 @@ void AVPlayerEngine::stop() {
     isPausedFlag_ = false;
     userWantsPlayback_ = false;
     eofReached_ = false;
+    pausedAtEnd_ = false;
     videoWidth_ = videoHeight_ = 0;
     trackList_.clear();
     containerMetadata_.clear();
@@ -1014,7 +1019,29 @@ void AVPlayerEngine::handlePlaybackEnded(const ItemPtr& item) {
         });
         return;
     }
+    standStillAtEnd();
     if (auto d = delegate()) d->engineDidEndFile(false);
+}
+
+void AVPlayerEngine::standStillAtEnd() {
+    // The media stopped moving by itself: the engine says so, so that the
+    // player, its controls and the media controls stop showing it playing.
+    if (isPausedFlag_) return;
+    isPausedFlag_ = true;
+    userWantsPlayback_ = false;
+    pausedAtEnd_ = true;
+    announce("pause");
+}
+
+void AVPlayerEngine::leaveEndOfItem() {
+    eofReached_ = false;
+    if (!std::exchange(pausedAtEnd_, false)) return;
+    // Only the end held playback, not the user: from the new place it plays
+    // on.
+    isPausedFlag_ = false;
+    userWantsPlayback_ = true;
+    avPlayer_->playImmediately(playbackRate_);
+    announce("pause");
 }
 
 void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
@@ -1172,6 +1199,12 @@ double AVPlayerEngine::currentTime() const {
 }
 
 void AVPlayerEngine::seek(double time, bool exact, std::function<void()> completion) {
+    // A seek leaves the end: the position is the new one, no longer the end.
+    seekItem(time, exact, std::move(completion));
+    leaveEndOfItem();
+}
+
+void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> completion) {
     const Ticket token = seekCompletionGate_.next();
     isSeeking_ = true;
     if (auto d = delegate()) d->engineDidSeek();
@@ -1222,6 +1255,7 @@ void AVPlayerEngine::frameStep(bool backward) {
 }
 
 void AVPlayerEngine::setPaused(bool paused) {
+    pausedAtEnd_ = false;
     isPausedFlag_ = paused;
     userWantsPlayback_ = !paused;
     if (paused) {

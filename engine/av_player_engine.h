@@ -304,6 +304,12 @@ class AVPlayerEngine final : public PlaybackEngine,
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
+    // At the end (not looping) the engine counts as paused.
+    void standStillAtEnd();
+    // A seek moves away from the end; playback goes on when only the end
+    // had stopped it.
+    void leaveEndOfItem();
+    void seekItem(double time, bool exact, std::function<void()> completion);
     void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);
@@ -372,6 +378,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<AVMediaSource> currentMedia_;
     bool isIdle_ = true;
     bool eofReached_ = false;
+    // The end of the item paused the engine, the user did not.
+    bool pausedAtEnd_ = false;
     // Counts this engine as starting playback from a load until its item is
     // in place (whose pipeline then counts itself until its first picture):
     // background work of the start waits for it.

@@ -676,6 +676,9 @@ double PlaybackController::getDouble(const std::string& name) const {
 }
 
 bool PlaybackController::getFlag(const std::string& name) const {
+    // While media is loaded its pause is the engine's, which also pauses at
+    // the end by itself; the stored value is the wish for the next file.
+    if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
         if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";
