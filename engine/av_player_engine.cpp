@@ -439,9 +439,11 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (info && info->audibleGroup) {
         audibleGroup_ = info->audibleGroup;
         for (const auto& option : audibleGroup_->options) {
-            trackList_.push_back(trackDict(id, "audio", option.displayName,
-                                           option.localeIdentifier.value_or("und"),
-                                           id == selectedAid_, false));
+            auto entry = trackDict(id, "audio", option.displayName,
+                                   option.localeIdentifier.value_or("und"), id == selectedAid_,
+                                   false);
+            if (const auto* track = info->track(option.trackId)) addAudioFormat(entry, *track);
+            trackList_.push_back(std::move(entry));
             selectionByTrackId_[id] = {media::MediaCharacteristic::audible, option};
             ++id;
         }
@@ -453,6 +455,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
             auto entry = trackDict(id, "audio", language, language.empty() ? "und" : language,
                                    id == selectedAid_, false);
             entry["codec"] = media::fourCCString(track.codecFourCC);
+            addAudioFormat(entry, track);
             trackList_.push_back(std::move(entry));
             ++id;
         }
@@ -497,6 +500,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     }
 
     if (!loadGeneration_.isCurrent(generation)) return;
+    settleSelectedTracks();
 
     // Put the remembered subtitle choice back into effect on the new item.
     if (activeExternalSubtitlePath_) {
@@ -535,6 +539,58 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (activeExternalSubtitlePath_) announce("sid");
     publishDurationIfNeeded();
     notifyLoadFileIfNeeded(item);
+}
+
+void AVPlayerEngine::addAudioFormat(TrackEntry& entry, const media::AssetTrack& track) {
+    if (track.channelCount > 0) entry["demux-channel-count"] = std::int64_t{track.channelCount};
+    if (track.sampleRate > 0) entry["demux-samplerate"] = std::int64_t{track.sampleRate};
+}
+
+bool AVPlayerEngine::listsTrack(const std::string& type, std::int64_t id) const {
+    return std::any_of(trackList_.begin(), trackList_.end(), [&](const TrackEntry& entry) {
+        const auto* entryType = std::any_cast<std::string>(&entry.at("type"));
+        return entryType && *entryType == type && nodeValueAsInt(entry.at("id")) == id;
+    });
+}
+
+void AVPlayerEngine::settleSelectedTracks() {
+    // The choices a media starts with are the last media's. One that names
+    // none of this media's tracks would be shown as chosen while something
+    // else plays: it becomes what this media plays instead.
+    std::int64_t firstVideo = 0, pictureVideo = 0, firstAudio = 0, defaultAudio = 0;
+    for (const auto& entry : trackList_) {
+        const auto* type = std::any_cast<std::string>(&entry.at("type"));
+        if (!type) continue;
+        const auto id = nodeValueAsInt(entry.at("id"));
+        if (*type == "video") {
+            if (firstVideo == 0) firstVideo = id;
+            const auto art = entry.find("albumart");
+            const auto* still = art == entry.end() ? nullptr : std::any_cast<bool>(&art->second);
+            if (pictureVideo == 0 && !(still && *still)) pictureVideo = id;
+        } else if (*type == "audio" && firstAudio == 0) {
+            firstAudio = id;
+        }
+    }
+    if (audibleGroup_ && audibleGroup_->defaultOption) {
+        for (const auto& [id, record] : selectionByTrackId_) {
+            if (record.first == media::MediaCharacteristic::audible &&
+                record.second == *audibleGroup_->defaultOption) {
+                defaultAudio = id;
+            }
+        }
+    }
+    // Video plays whichever picture the media has; the choice is the
+    // player's only for show.
+    if (!listsTrack("video", selectedVid_)) selectedVid_ = pictureVideo ? pictureVideo : firstVideo;
+    if (!listsTrack("audio", selectedAid_) && !(selectedAid_ == 0 && noAudioChosen_)) {
+        selectedAid_ = defaultAudio ? defaultAudio : firstAudio;
+    }
+    if (!activeExternalSubtitlePath_ && selectedSid_ != 0 && !listsTrack("sub", selectedSid_)) {
+        selectedSid_ = 0;
+    }
+    markSelectedTrack("video", selectedVid_);
+    markSelectedTrack("audio", selectedAid_);
+    if (!activeExternalSubtitlePath_) markSelectedTrack("sub", selectedSid_);
 }
 
 void AVPlayerEngine::loadActiveSubtitleIntoOverlay(const std::string& path) {
@@ -583,7 +639,14 @@ void AVPlayerEngine::applySubtitleSelection(const ItemPtr& item, std::int64_t id
 }
 
 void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
-    if (!currentItem_) return;
+    if (!currentItem_) {
+        // Chosen before the media is in (a launch option, a link's): the
+        // media's track list takes the choice when it comes.
+        if (type == "video" || type == "vid") selectedVid_ = id;
+        if (type == "audio" || type == "aid") selectedAid_ = id;
+        if (type == "sub" || type == "sid") selectedSid_ = id;
+        return;
+    }
     if (type == "video" || type == "vid") {
         const auto videos =
             std::count_if(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
@@ -600,6 +663,7 @@ void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
         announce("vid");
     } else if (type == "audio" || type == "aid") {
         selectedAid_ = id;
+        noAudioChosen_ = id == 0;
         if (id != 0) {
             const auto record = selectionByTrackId_.find(id);
             if (audibleGroup_ && record != selectionByTrackId_.end()) {

@@ -290,6 +290,10 @@ class AVPlayerEngine final : public PlaybackEngine,
                             Ticket generation);
     TrackEntry externalSubtitleEntry(const std::string& path, std::int64_t id, bool selected) const;
     void markSelectedTrack(const std::string& type, std::int64_t id);
+    static void addAudioFormat(TrackEntry& entry, const platform::media::AssetTrack& track);
+    bool listsTrack(const std::string& type, std::int64_t id) const;
+    // Makes each selection name a track of the current list (or none).
+    void settleSelectedTracks();
     void applySubtitleSelection(const ItemPtr& item, std::int64_t id);
     void deselectLegible(const ItemPtr& item);
     void loadActiveSubtitleIntoOverlay(const std::string& path);
@@ -422,6 +426,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedAid_ = 1;
     std::int64_t selectedSid_ = 0;
     std::int64_t selectedSecondSid_ = 0;
+    // The user chose no audio (the player is muted for it).
+    bool noAudioChosen_ = false;
     bool subVisible_ = true;
     bool secondSubVisible_ = true;
     double subDelay_ = 0;

@@ -148,6 +148,10 @@ bool isResumeFileName(const std::string& name) {
            });
 }
 
+bool isTrackId(const std::string& name) {
+    return name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
+}
+
 std::string propertyText(bool value) { return value ? "true" : "false"; }
 std::string propertyText(std::int64_t value) { return std::to_string(value); }
 std::string propertyText(double value) { return doubleDescription(value); }
@@ -515,9 +519,6 @@ void PlaybackController::seedDefaultProperties() {
     properties_["pause"] = false;
     properties_["volume"] = 100.0;
     properties_["speed"] = 1.0;
-    properties_["vid"] = std::int64_t{1};
-    properties_["aid"] = std::int64_t{1};
-    properties_["sid"] = std::int64_t{0};
     properties_["save-position-on-quit"] = std::string("yes");
     properties_["resume-playback"] = std::string("yes");
     properties_["fullscreen"] = false;
@@ -661,6 +662,9 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
 }
 
 std::int64_t PlaybackController::getInt(const std::string& name) const {
+    // The tracks are those the engine plays: it changes them by itself (a
+    // new media, a subtitle file found for it), so a stored id goes stale.
+    if (isTrackId(name)) return engineBackedInt(name);
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
         if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
