@@ -246,12 +246,13 @@ TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScree
     EXPECT_GT(barHeight, 0);
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(window.widget()->height(), 360 + barHeight);
-    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, CGSize(640, 360));
+    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, (CGSize{640, 360}));
 
     for (const auto& [tag, size] : std::vector<std::pair<int, QSize>>{
              {2, QSize(1280, 720)}, {0, QSize(320, 180)}, {1, QSize(640, 360)}}) {
         window.menuChangeWindowSize(tag);
-        EXPECT_TRUE(waitFor([&] { return videoSize() == size; }, 5))
+        const QSize expected = size;
+        EXPECT_TRUE(waitFor([&] { return videoSize() == expected; }, 5))
             << tag << ": " << videoSize().width() << "x" << videoSize().height();
     }
     const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
