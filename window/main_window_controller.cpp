@@ -1548,12 +1548,16 @@ void MainWindowController::hideOSD() {
 }
 
 void MainWindowController::layOutOverlays() {
-    if (controlBar_) controlBar_->layOut();
+    int sideBarCover = 0;
     if (sideBar_ && videoArea_) {
         sideBar_->setGeometry(videoArea_->width() - sideBar_->width() + sideBarOffset_, 0,
                               sideBar_->width(), videoArea_->height());
         sideBar_->raise();
+        if (sideBar_->isVisible()) sideBarCover = std::max(0, sideBar_->width() - sideBarOffset_);
     }
+    // Above the side bar: the title bar lies across its empty top, and the
+    // control bar ends where it begins.
+    if (controlBar_) controlBar_->layOut(sideBarCover);
     if (!osd_ || !videoArea_) return;
     const int titleBar = controlBar_ ? PlayerTitleBarView::preferredHeight : 0;
     if (bufferIndicator_ && bufferIndicator_->isVisible()) {

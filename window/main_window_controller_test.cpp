@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "controls/liquid_icon_button.h"
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
@@ -444,6 +445,38 @@ TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) 
     ASSERT_TRUE(settled());
     EXPECT_EQ(window.sideBarStatus(), Status::hidden);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// The open side bar leaves every button of the control bar in reach (the
+// bar ends where the side bar begins) and stays below the title bar, whose
+// on-top button lies over the side bar's top; once it is gone the control
+// bar takes the whole width again.
+TEST_F(MainWindowControllerTest, TheOpenSideBarLeavesTheBarsButtonsInReach) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.showSettingsSidebar(QuickSettingViewController::TabViewType::video);
+    ASSERT_TRUE(
+        waitFor([&] { return window.sidebarAnimationState() == UIAnimationState::shown; }, 10));
+    QWidget* area = window.quickSettingView()->parentWidget()->parentWidget();
+    const QWidget* sideBar = window.quickSettingView()->parentWidget();
+    const auto reachable = [&](QWidget* bar) {
+        const auto buttons = bar->findChildren<LiquidIconButton*>();
+        EXPECT_FALSE(buttons.empty());
+        for (const LiquidIconButton* button : buttons) {
+            if (!button->isVisibleTo(bar)) continue;
+            const QPoint centre = button->mapTo(area, button->rect().center());
+            const QWidget* hit = area->childAt(centre);
+            if (hit != button && !button->isAncestorOf(hit)) return false;
+        }
+        return true;
+    };
+    QWidget* controls = window.controlBar()->controlsView();
+    EXPECT_LE(controls->geometry().right(), sideBar->geometry().left());
+    EXPECT_TRUE(reachable(controls));
+    EXPECT_TRUE(reachable(window.controlBar()->titleBarView()));
+
+    window.hideSideBar(false);
+    EXPECT_EQ(controls->width(), area->width());
+    EXPECT_TRUE(reachable(controls));
 }
 
 // Counts the times a widget's window-system window is made anew.
