@@ -81,17 +81,6 @@ MediaURL fileURL(const std::string& path) {
     return MediaURL{media_url::fileURL(error ? path : absolute.string())};
 }
 
-// The last component of a path or URL text; none when there is none.
-std::optional<std::string> lastPathComponent(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    if (trimmed.empty()) return std::nullopt;
-    const auto slash = trimmed.rfind('/');
-    std::string last = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    if (last.empty()) return trimmed == "/" ? std::optional<std::string>("/") : std::nullopt;
-    return last;
-}
-
 // ---- privacy in log lines
 
 bool carriesPrivateValue(const std::string& property) {
@@ -757,7 +746,10 @@ std::optional<std::string> PlaybackController::engineBackedString(const std::str
         if (const auto forced = getString("force-media-title"); forced && !forced->empty()) {
             return forced;
         }
-        if (const auto path = engine_->currentPath()) return lastPathComponent(*path);
+        if (const auto path = engine_->currentPath()) {
+            std::string name = media_url::shownName(*path);
+            if (!name.empty()) return name;
+        }
         return std::nullopt;
     }
     // The container's own tags, for the music fields of the media controls.
@@ -796,7 +788,7 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
     player_.fileStarted(path);
     std::string text = "-";
     if (const auto url = player_.currentURL()) {
-        text = player_.isNetworkResource() ? url->absoluteString
+        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString)
                                            : media_url::lastPathComponent(url->absoluteString);
     }
     player_.sendOSD({PlaybackOSDMessage::Kind::fileStart, text});
