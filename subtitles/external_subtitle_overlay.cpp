@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/ui/color_extensions.h"
 #include "platform/text/unicode_properties.h"
 #include "subtitles/directory_listing.h"
 #include "subtitles/subtitle_display_view.h"
@@ -48,6 +47,12 @@ double pixelsPerPoint() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
     return dpi > 0 ? dpi / 72.0 : 96.0 / 72.0;
+}
+
+QColor qColor(const PlaybackColor& color) {
+    const auto unit = [](double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); };
+    return QColor::fromRgbF(unit(color.red), unit(color.green), unit(color.blue),
+                            unit(color.alpha));
 }
 
 }  // namespace
@@ -178,9 +183,9 @@ void ExternalSubtitleOverlay::applyStyle(double containerHeight) {
     const double unit = fontSizeFor(scale, containerHeight) / SubtitleStyle::usualFontSize;
     const double border = std::max(style.borderSize, 0.0);
     SubtitleTextLayer::Look look;
-    look.text = ColorExtensions::toQColor(style.textColor);
-    look.background = ColorExtensions::toQColor(style.backgroundColor);
-    look.outline = ColorExtensions::toQColor(style.borderColor);
+    look.text = qColor(style.textColor);
+    look.background = qColor(style.backgroundColor);
+    look.outline = qColor(style.borderColor);
     // The usual border is the soft edge alone; a wider one adds a solid
     // outline of the difference under it.
     look.outlineWidth = std::max(border - SubtitleStyle::usualBorderSize, 0.0) * unit;
