@@ -20,6 +20,7 @@
 #include "app/app_session.h"
 #include "app/application_menu_commands.h"
 #include "app/debug_dump.h"
+#include "app/main_menu_action_handler.h"
 #include "app/open_url_window.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
@@ -104,12 +105,16 @@ struct FileIdentity {
     }
 };
 
-std::optional<std::string> removeFile(const std::string& path, bool toTrash) {
+FileRemoval removeFile(const std::string& path, bool toTrash) {
+    const auto failed = [](std::string error) {
+        return FileRemoval{FileRemoval::Outcome::failed, std::move(error)};
+    };
     const auto before = FileIdentity::of(path);
-    if (!before) return "the file is gone";
+    if (!before) return failed("the file is gone");
     if (toTrash) {
-        if (QFile::moveToTrash(QString::fromStdString(path))) return std::nullopt;
-        return "the file cannot be moved to the trash";
+        // The desktop's Trash, where the file manager can restore it from.
+        if (QFile::moveToTrash(QString::fromStdString(path))) return {};
+        return failed("the file cannot be moved to the trash");
     }
     // Removing for good asks first, and removes only the file that was
     // asked about.
@@ -118,11 +123,12 @@ std::optional<std::string> removeFile(const std::string& path, bool toTrash) {
         "Delete \u201c" + QString::fromStdString(std::filesystem::path(path).filename().string()) +
             "\u201d permanently? This cannot be undone.",
         QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) return "cancelled";
-    if (FileIdentity::of(path) != before) return "the file changed while the question was asked";
+    if (answer != QMessageBox::Yes) return {FileRemoval::Outcome::declined, {}};
+    if (FileIdentity::of(path) != before)
+        return failed("the file changed while the question was asked");
     std::error_code error;
-    if (!std::filesystem::remove(path, error)) return error.message();
-    return std::nullopt;
+    if (!std::filesystem::remove(path, error)) return failed(error.message());
+    return {};
 }
 
 void showInFileManager(const std::string& path) {
@@ -207,6 +213,7 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     app.prompts.showInFileManager = showInFileManager;
     app.prompts.alert = [&session](const std::string& key) { session.shell().showAlert(key); };
 
+    const MainMenuActionHandler::Prompts prompts = app.prompts;
     auto menus = std::make_unique<MenuController>(std::move(app));
     menus->bindMenuItems();
     new PlayerWindowWatcher(session, *menus);
@@ -214,11 +221,20 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     const auto makeMenuBar = [controller](QWidget& window) {
         return controller->makeMenuBar(window);
     };
-    for (MainWindowController* window : session.shell().windows())
-        window->setMenuBarFactory(makeMenuBar);
-    session.shell().onWindowMade = [makeMenuBar](MainWindowController& window) {
+    // Each window's bar, and the menu's actions that its key commands name
+    // (the menu's item can be off while its menu is closed).
+    const auto wire = [makeMenuBar, prompts](MainWindowController& window) {
         window.setMenuBarFactory(makeMenuBar);
+        PlayerCore* player = &window.player();
+        window.onDeleteCurrentFile = [player, prompts](bool hard) {
+            MainMenuActionHandler(*player, prompts).menuDeleteCurrentFile(hard);
+        };
+        window.onToggleLiveCaptions = [player, prompts] {
+            MainMenuActionHandler(*player, prompts).menuToggleLiveCaptions();
+        };
     };
+    for (MainWindowController* window : session.shell().windows()) wire(*window);
+    session.shell().onWindowMade = wire;
     session.onDisableMenus = [controller] { controller->disableAllMenus(); };
     session.onOpenFilePanel = [&session] { openChosenFiles(session, false); };
     session.shell().onKeyBindings = [controller](const std::vector<KeyMapping>& bindings) {
