@@ -10,7 +10,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "app/main_menu_wiring.h"
 #include "controls/player_title_bar_view.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "foundation/logger.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
@@ -554,6 +558,79 @@ TEST_F(AppSessionTest, CtrlDeleteMovesThePlayingFileToTheTrashWhereItCanBeRestor
     EXPECT_TRUE(fs::exists(trash / "files" / "clip.mp4"));
     const std::string info = contentsOf(trash / "info" / "clip.mp4.trashinfo");
     EXPECT_NE(info.find("Path=" + clip.string()), std::string::npos) << info;
+}
+
+// The names the open dialog lists in its folder, once it has listed at
+// least `atLeast`.
+std::vector<std::string> listedNames(QFileDialog& dialog, int atLeast) {
+    auto* view = dialog.findChild<QListView*>("listView");
+    if (!view || !view->model()) return {};
+    const QModelIndex root = view->rootIndex();
+    std::vector<std::string> names;
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    if (static_cast<int>(names.size()) < atLeast) return {};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// File → Open… lists every container the player plays under "Media",
+// subtitles under their own choice, and a subtitle chosen while a file
+// plays is added to it.
+TEST_F(AppSessionTest, TheOpenDialogListsMatroskaAndWebMUnderMediaAndAddsAChosenSubtitle) {
+    const fs::path clip = makeClip("playing.mp4", 30);
+    const fs::path folder = scratch_ / "choose";
+    fs::create_directories(folder);
+    for (const char* name : {"clip.mkv", "clip.webm", "clip.MOV", "notes.txt", "clip.srt"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "words.srt") << "1\n00:00:00,000 --> 00:00:30,000\nHello there\n";
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+
+    QFileDialog* dialog = nullptr;
+    std::vector<std::string> media, subtitles;
+    std::string firstChoice;
+    bool asked = false, chosen = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!asked) {
+            if (!isPlaying()) return;
+            asked = true;
+            // From the event loop: the dialog runs a loop of its own.
+            QTimer::singleShot(0, [] { ApplicationCommands::openFile(); });
+            return;
+        }
+        if (!dialog) {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            firstChoice = dialog->selectedNameFilter().toStdString();
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            return;
+        }
+        if (media.empty()) {
+            media = listedNames(*dialog, 3);
+            if (!media.empty()) dialog->selectNameFilter(dialog->nameFilters().at(1));
+            return;
+        }
+        if (subtitles.empty()) {
+            subtitles = listedNames(*dialog, 2);
+            if (subtitles.empty()) return;
+            // Typed in, as a user would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText("words.srt");
+            QTest::keyClick(name, Qt::Key_Return);
+            chosen = true;
+            return;
+        }
+        auto& window = static_cast<MainWindowController&>(player().currentController());
+        QWidget* overlay = window.subtitleView();
+        if (chosen && overlay && overlay->isVisible()) session_->quit(0);
+    }));
+    EXPECT_EQ(firstChoice, "Media");
+    EXPECT_EQ(media, (std::vector<std::string>{"clip.MOV", "clip.mkv", "clip.webm"}));
+    EXPECT_EQ(subtitles, (std::vector<std::string>{"clip.srt", "words.srt"}));
+    EXPECT_TRUE(session.shell().alertsShown().empty());
 }
 
 }  // namespace

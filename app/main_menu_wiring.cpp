@@ -16,16 +16,18 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/app_session.h"
 #include "app/application_menu_commands.h"
 #include "app/debug_dump.h"
 #include "app/main_menu_action_handler.h"
+#include "app/open_panel_filters.h"
 #include "app/open_url_window.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
-#include "foundation/platform_files.h"
 #include "foundation/ui/web_page_opener.h"
+#include "foundation/utility_file_types.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 #include "window/main_window_controller.h"
@@ -61,18 +63,30 @@ class PlayerWindowWatcher final : public QObject {
     MenuController& menus_;
 };
 
-QString mediaFilter() {
-    QStringList patterns;
-    for (const auto& type : PlatformFiles::openableMediaTypes()) {
-        for (const auto& extension : type.extensions)
-            patterns << "*." + QString::fromStdString(extension);
+// Subtitles chosen alone go to the player last in front (the dialog was in
+// front meanwhile), as a drop of them would; true when they were all
+// subtitles and that player has media to add them to.
+bool addChosenSubtitles(const QStringList& files) {
+    PlayerCore& player = PlayerCore::lastActive();
+    if (!player.info().currentURL()) return false;
+    const auto& subtitles = Utility::fileExtensionsByType().at(TrackType::sub);
+    for (const QString& file : files) {
+        const std::string extension = Utility::lowerCasedExtension(file.toStdString());
+        if (std::find(subtitles.begin(), subtitles.end(), extension) == subtitles.end())
+            return false;
     }
-    return "Media (" + patterns.join(' ') + ");;All files (*)";
+    for (const QString& file : files)
+        player.loadExternalSubFile(MediaURL{QUrl::fromLocalFile(file).toString().toStdString()},
+                                   false);
+    return true;
 }
 
 void openChosenFiles(AppSession& session, bool alternative) {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(nullptr, "Choose Media File", QString(), mediaFilter());
+    const QStringList files = QFileDialog::getOpenFileNames(
+        nullptr, "Choose Media File", QString(),
+        QString::fromStdString(OpenPanelFilters::nameFilters(OpenPanelFilters::all())), nullptr,
+        // The media choice names some forty patterns: the names alone.
+        QFileDialog::HideNameFilterDetails);
     if (files.isEmpty()) return;
     std::vector<MediaURL> urls;
     for (const QString& file : files) {
@@ -84,7 +98,7 @@ void openChosenFiles(AppSession& session, bool alternative) {
     const auto opened = alternative
                             ? PlayerCore::activeOrNewForMenuAction(true).openURLs(urls, true)
                             : PlayerCore::openURLs(urls);
-    if (opened == 0) session.shell().showAlert("nothing_to_open");
+    if (opened == 0 && !addChosenSubtitles(files)) session.shell().showAlert("nothing_to_open");
 }
 
 // The file as it was when the user was asked.
