@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -122,6 +123,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    pausedAtEnd_ = false;
     // Before the start is announced: work its listeners start at once must
     // already find playback starting.
     starting_.set(true);
@@ -253,6 +255,7 @@ void AVPlayerEngine::tearDownItemObservers() {
     endObserver_.reset();
     if (failedObserver_) failedObserver_->invalidate();
     failedObserver_.reset();
+    embeddedSubtitleCues_.clear();
 }
 
 void AVPlayerEngine::attachExternalAudio(const std::string& url) {
@@ -275,7 +278,9 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
             if (!item || !self.loadGeneration_.isCurrent(generation)) return;
             self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
             self.dropEncryptedMediaOfNonEncryptedReload(url);
-            if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
+            // The same place in the same media: a file that stood at its
+            // end still does.
+            if (self.loadGeneration_.isCurrent(generation)) self.seekItem(position, true, nullptr);
         });
         self.buildReloadedItem(url, generation, std::move(reloaded));
     }));
@@ -308,6 +313,7 @@ void AVPlayerEngine::stop() {
     isPausedFlag_ = false;
     userWantsPlayback_ = false;
     eofReached_ = false;
+    pausedAtEnd_ = false;
     videoWidth_ = videoHeight_ = 0;
     trackList_.clear();
     containerMetadata_.clear();
@@ -434,9 +440,11 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (info && info->audibleGroup) {
         audibleGroup_ = info->audibleGroup;
         for (const auto& option : audibleGroup_->options) {
-            trackList_.push_back(trackDict(id, "audio", option.displayName,
-                                           option.localeIdentifier.value_or("und"),
-                                           id == selectedAid_, false));
+            auto entry = trackDict(id, "audio", option.displayName,
+                                   option.localeIdentifier.value_or("und"), id == selectedAid_,
+                                   false);
+            if (const auto* track = info->track(option.trackId)) addAudioFormat(entry, *track);
+            trackList_.push_back(std::move(entry));
             selectionByTrackId_[id] = {media::MediaCharacteristic::audible, option};
             ++id;
         }
@@ -448,6 +456,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
             auto entry = trackDict(id, "audio", language, language.empty() ? "und" : language,
                                    id == selectedAid_, false);
             entry["codec"] = media::fourCCString(track.codecFourCC);
+            addAudioFormat(entry, track);
             trackList_.push_back(std::move(entry));
             ++id;
         }
@@ -492,6 +501,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     }
 
     if (!loadGeneration_.isCurrent(generation)) return;
+    settleSelectedTracks();
 
     // Put the remembered subtitle choice back into effect on the new item.
     if (activeExternalSubtitlePath_) {
@@ -530,6 +540,58 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (activeExternalSubtitlePath_) announce("sid");
     publishDurationIfNeeded();
     notifyLoadFileIfNeeded(item);
+}
+
+void AVPlayerEngine::addAudioFormat(TrackEntry& entry, const media::AssetTrack& track) {
+    if (track.channelCount > 0) entry["demux-channel-count"] = std::int64_t{track.channelCount};
+    if (track.sampleRate > 0) entry["demux-samplerate"] = std::int64_t{track.sampleRate};
+}
+
+bool AVPlayerEngine::listsTrack(const std::string& type, std::int64_t id) const {
+    return std::any_of(trackList_.begin(), trackList_.end(), [&](const TrackEntry& entry) {
+        const auto* entryType = std::any_cast<std::string>(&entry.at("type"));
+        return entryType && *entryType == type && nodeValueAsInt(entry.at("id")) == id;
+    });
+}
+
+void AVPlayerEngine::settleSelectedTracks() {
+    // The choices a media starts with are the last media's. One that names
+    // none of this media's tracks would be shown as chosen while something
+    // else plays: it becomes what this media plays instead.
+    std::int64_t firstVideo = 0, pictureVideo = 0, firstAudio = 0, defaultAudio = 0;
+    for (const auto& entry : trackList_) {
+        const auto* type = std::any_cast<std::string>(&entry.at("type"));
+        if (!type) continue;
+        const auto id = nodeValueAsInt(entry.at("id"));
+        if (*type == "video") {
+            if (firstVideo == 0) firstVideo = id;
+            const auto art = entry.find("albumart");
+            const auto* still = art == entry.end() ? nullptr : std::any_cast<bool>(&art->second);
+            if (pictureVideo == 0 && !(still && *still)) pictureVideo = id;
+        } else if (*type == "audio" && firstAudio == 0) {
+            firstAudio = id;
+        }
+    }
+    if (audibleGroup_ && audibleGroup_->defaultOption) {
+        for (const auto& [id, record] : selectionByTrackId_) {
+            if (record.first == media::MediaCharacteristic::audible &&
+                record.second == *audibleGroup_->defaultOption) {
+                defaultAudio = id;
+            }
+        }
+    }
+    // Video plays whichever picture the media has; the choice is the
+    // player's only for show.
+    if (!listsTrack("video", selectedVid_)) selectedVid_ = pictureVideo ? pictureVideo : firstVideo;
+    if (!listsTrack("audio", selectedAid_) && !(selectedAid_ == 0 && noAudioChosen_)) {
+        selectedAid_ = defaultAudio ? defaultAudio : firstAudio;
+    }
+    if (!activeExternalSubtitlePath_ && selectedSid_ != 0 && !listsTrack("sub", selectedSid_)) {
+        selectedSid_ = 0;
+    }
+    markSelectedTrack("video", selectedVid_);
+    markSelectedTrack("audio", selectedAid_);
+    if (!activeExternalSubtitlePath_) markSelectedTrack("sub", selectedSid_);
 }
 
 void AVPlayerEngine::loadActiveSubtitleIntoOverlay(const std::string& path) {
@@ -578,7 +640,14 @@ void AVPlayerEngine::applySubtitleSelection(const ItemPtr& item, std::int64_t id
 }
 
 void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
-    if (!currentItem_) return;
+    if (!currentItem_) {
+        // Chosen before the media is in (a launch option, a link's): the
+        // media's track list takes the choice when it comes.
+        if (type == "video" || type == "vid") selectedVid_ = id;
+        if (type == "audio" || type == "aid") selectedAid_ = id;
+        if (type == "sub" || type == "sid") selectedSid_ = id;
+        return;
+    }
     if (type == "video" || type == "vid") {
         const auto videos =
             std::count_if(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
@@ -595,6 +664,7 @@ void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
         announce("vid");
     } else if (type == "audio" || type == "aid") {
         selectedAid_ = id;
+        noAudioChosen_ = id == 0;
         if (id != 0) {
             const auto record = selectionByTrackId_.find(id);
             if (audibleGroup_ && record != selectionByTrackId_.end()) {
@@ -787,8 +857,30 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
     announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
 }
 
+bool AVPlayerEngine::showsEmbeddedSubtitles() const {
+    // A subtitle file and live captions each take the overlay for
+    // themselves; the media's own text track shows only without them.
+    return subVisible_ && currentItem_ && !activeExternalSubtitlePath_ && !liveCaptionActive_ &&
+           currentItem_->selectedMediaOption(media::MediaCharacteristic::legible).has_value();
+}
+
+void AVPlayerEngine::showEmbeddedSubtitleCues(const ItemPtr& item,
+                                              std::vector<SubtitleSupport::Cue> cues) {
+    if (item != currentItem_) return;
+    embeddedSubtitleCues_ = std::move(cues);
+    loadEmbeddedSubtitleCuesIntoOverlay();
+}
+
+void AVPlayerEngine::loadEmbeddedSubtitleCuesIntoOverlay() {
+    if (!showsEmbeddedSubtitles()) return;
+    externalSubtitleOverlay_->liveCaptionMode = false;
+    externalSubtitleOverlay_->load(embeddedSubtitleCues_, embeddedSubtitleLabel);
+    refreshExternalSubtitleOverlay(std::nullopt);
+}
+
 void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) {
-    if (!subVisible_ || (!activeExternalSubtitlePath_ && !liveCaptionActive_)) {
+    if (!subVisible_ ||
+        (!activeExternalSubtitlePath_ && !liveCaptionActive_ && !showsEmbeddedSubtitles())) {
         // Running captions keep the overlay for themselves.
         if (!liveCaptionActive_) externalSubtitleOverlay_->clear();
         return;
@@ -931,6 +1023,20 @@ void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
                     self->handleFailedToPlayToEnd(strong, error);
             });
         });
+    itemObservers_.push_back(
+        item->onSubtitleCues([weak = weak_from_this(), weakItem = std::weak_ptr(item),
+                              observation](const std::vector<media::SubtitleCue>& due) {
+            std::vector<SubtitleSupport::Cue> cues;
+            cues.reserve(due.size());
+            for (const auto& cue : due)
+                cues.push_back({cue.start.seconds(), cue.end.seconds(), cue.text});
+            MainQueue::post([weak, weakItem, observation, cues = std::move(cues)]() mutable {
+                auto self = weak.lock();
+                auto strong = weakItem.lock();
+                if (self && strong && self->itemObservationGate_.isCurrent(observation))
+                    self->showEmbeddedSubtitleCues(strong, std::move(cues));
+            });
+        }));
     setupPeriodicObserver();
 }
 
@@ -1014,7 +1120,29 @@ void AVPlayerEngine::handlePlaybackEnded(const ItemPtr& item) {
         });
         return;
     }
+    standStillAtEnd();
     if (auto d = delegate()) d->engineDidEndFile(false);
+}
+
+void AVPlayerEngine::standStillAtEnd() {
+    // The media stopped moving by itself: the engine says so, so that the
+    // player, its controls and the media controls stop showing it playing.
+    if (isPausedFlag_) return;
+    isPausedFlag_ = true;
+    userWantsPlayback_ = false;
+    pausedAtEnd_ = true;
+    announce("pause");
+}
+
+void AVPlayerEngine::leaveEndOfItem() {
+    eofReached_ = false;
+    if (!std::exchange(pausedAtEnd_, false)) return;
+    // Only the end held playback, not the user: from the new place it plays
+    // on.
+    isPausedFlag_ = false;
+    userWantsPlayback_ = true;
+    avPlayer_->playImmediately(playbackRate_);
+    announce("pause");
 }
 
 void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
@@ -1172,6 +1300,12 @@ double AVPlayerEngine::currentTime() const {
 }
 
 void AVPlayerEngine::seek(double time, bool exact, std::function<void()> completion) {
+    // A seek leaves the end: the position is the new one, no longer the end.
+    seekItem(time, exact, std::move(completion));
+    leaveEndOfItem();
+}
+
+void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> completion) {
     const Ticket token = seekCompletionGate_.next();
     isSeeking_ = true;
     if (auto d = delegate()) d->engineDidSeek();
@@ -1222,6 +1356,7 @@ void AVPlayerEngine::frameStep(bool backward) {
 }
 
 void AVPlayerEngine::setPaused(bool paused) {
+    pausedAtEnd_ = false;
     isPausedFlag_ = paused;
     userWantsPlayback_ = !paused;
     if (paused) {

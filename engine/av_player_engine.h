@@ -172,6 +172,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     double subScale() const override { return subScale_; }
     void setSubScale(double scale) override { subScale_ = scale; }
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
+    // Whether the overlay shows the cues of the media's chosen text track.
+    bool showsEmbeddedSubtitles() const;
+    // What the overlay holds while it shows the media's own text track.
+    static constexpr const char* embeddedSubtitleLabel = "embedded-subtitle";
     // Whether an external subtitle of a supported kind is active or known
     // (live captions give way to it).
     bool hasSupportedExternalSubtitle() const;
@@ -290,12 +294,20 @@ class AVPlayerEngine final : public PlaybackEngine,
                             Ticket generation);
     TrackEntry externalSubtitleEntry(const std::string& path, std::int64_t id, bool selected) const;
     void markSelectedTrack(const std::string& type, std::int64_t id);
+    static void addAudioFormat(TrackEntry& entry, const platform::media::AssetTrack& track);
+    bool listsTrack(const std::string& type, std::int64_t id) const;
+    // Makes each selection name a track of the current list (or none).
+    void settleSelectedTracks();
     void applySubtitleSelection(const ItemPtr& item, std::int64_t id);
     void deselectLegible(const ItemPtr& item);
     void loadActiveSubtitleIntoOverlay(const std::string& path);
     std::optional<std::string> externalSubtitlePath(std::int64_t trackId) const;
     void syncExternalSubtitleTracks(const std::optional<std::string>& selectPath);
     std::optional<std::vector<SubtitleSupport::Cue>> activeSubtitleCues();
+    // The cues of the chosen embedded text track due now, as the item
+    // reports them.
+    void showEmbeddedSubtitleCues(const ItemPtr& item, std::vector<SubtitleSupport::Cue> cues);
+    void loadEmbeddedSubtitleCuesIntoOverlay();
 
     // Item observation.
     void observe(const ItemPtr& item, Ticket generation);
@@ -304,6 +316,12 @@ class AVPlayerEngine final : public PlaybackEngine,
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
+    // At the end (not looping) the engine counts as paused.
+    void standStillAtEnd();
+    // A seek moves away from the end; playback goes on when only the end
+    // had stopped it.
+    void leaveEndOfItem();
+    void seekItem(double time, bool exact, std::function<void()> completion);
     void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);
@@ -372,6 +390,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<AVMediaSource> currentMedia_;
     bool isIdle_ = true;
     bool eofReached_ = false;
+    // The end of the item paused the engine, the user did not.
+    bool pausedAtEnd_ = false;
     // Counts this engine as starting playback from a load until its item is
     // in place (whose pipeline then counts itself until its first picture):
     // background work of the start waits for it.
@@ -404,6 +424,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> activeExternalSubtitlePath_;
     std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay_;
     std::map<std::string, std::vector<SubtitleSupport::Cue>> subtitleCuesCache_;
+    std::vector<SubtitleSupport::Cue> embeddedSubtitleCues_;
     // Read once, when the engine is made; an engine around a given player
     // knows only "auto".
     static std::vector<std::map<std::string, std::any>> listAudioDevices(
@@ -414,6 +435,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedAid_ = 1;
     std::int64_t selectedSid_ = 0;
     std::int64_t selectedSecondSid_ = 0;
+    // The user chose no audio (the player is muted for it).
+    bool noAudioChosen_ = false;
     bool subVisible_ = true;
     bool secondSubVisible_ = true;
     double subDelay_ = 0;
