@@ -19,7 +19,7 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-int boundLoopbackSocket(std::uint16_t& port) {
+int boundLoopbackSocket(std::uint16_t& port, int backlog) {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) fail("socket");
     sockaddr_in address{};
@@ -27,7 +27,7 @@ int boundLoopbackSocket(std::uint16_t& port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(descriptor, 64) != 0 ||
+        ::listen(descriptor, backlog) != 0 ||
         ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         const int error = errno;
         ::close(descriptor);
@@ -40,8 +40,8 @@ int boundLoopbackSocket(std::uint16_t& port) {
 
 }  // namespace
 
-LoopbackListener::LoopbackListener(Handler handler) : handler_(std::move(handler)) {
-    listener_ = boundLoopbackSocket(port_);
+LoopbackListener::LoopbackListener(Handler handler, int backlog) : handler_(std::move(handler)) {
+    listener_ = boundLoopbackSocket(port_, backlog);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         ::close(listener_);

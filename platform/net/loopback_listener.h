@@ -19,9 +19,10 @@ class LoopbackListener {
   public:
     using Handler = std::function<void(SocketConnection&)>;
 
-    // Listening once constructed; throws std::system_error when the socket
-    // cannot be bound.
-    explicit LoopbackListener(Handler handler);
+    // Listening once constructed, with room for `backlog` connections not
+    // yet accepted; throws std::system_error when the socket cannot be
+    // bound.
+    explicit LoopbackListener(Handler handler, int backlog = 64);
     // stop().
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
