@@ -48,8 +48,10 @@ HandoffTestSite::HandoffTestSite(std::filesystem::path root)
 
 HandoffTestSite::HandoffTestSite(std::filesystem::path root, Serving serving)
     : root_(std::move(root)), serving_(serving) {
+    net::LoopbackListener::Limits limits;
+    limits.backlog = serving_.backlog;
     listener_ = std::make_unique<net::LoopbackListener>(
-        [this](net::SocketConnection& connection) { serve(connection); }, serving_.backlog);
+        [this](net::SocketConnection& connection) { serve(connection); }, limits);
 }
 
 HandoffTestSite::~HandoffTestSite() {
