@@ -84,8 +84,7 @@ void wireFoundation() {
     mirl::Utility::setDefaultInputConfigs(mirl::InputConfigRegistry::standard().defaultConfigs());
     mirl::Localization::registerStrings(
         {{"alert.config.cannot_write_binding",
-          "This key binding cannot be saved in a configuration file: %@"},
-         {"alert.nothing_to_open", "There is nothing that can be opened."}});
+          "This key binding cannot be saved in a configuration file: %@"}});
 }
 
 // The privacy cleaner sits below the engine, so the engine's thumbnail cache
