@@ -235,7 +235,13 @@ int main(int argc, char* argv[]) {
         {.raise = [] { mirl::PlayerCore::lastActive().mainWindow().makeKeyAndOrderFront(); },
          .quit = [&session] { session.quit(0); },
          .openUri =
-             [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); }});
+             [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); },
+         .volume = [] { return mirl::PlayerCore::lastActive().info().volume; },
+         .setVolume =
+             [](double percent) { mirl::PlayerCore::lastActive().setVolume(percent, true); },
+         .playerEvents = []() -> mirl::EventController* {
+             return &mirl::PlayerCore::lastActive().events();
+         }});
     session.openArguments(arguments);
     // A quit before the first picture runs it too: no name is claimed then.
     startAfterTheFirstPicture([&mpris, &session] {
