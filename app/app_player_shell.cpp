@@ -140,11 +140,11 @@ void AppPlayerShell::pausePendingHandoffBrowser() {
     }
 }
 
-void AppPlayerShell::reportPlaybackHandoffFailed() {
-    if (auto* browser = WebBrowserWindowController::pendingHandoffBrowser()) {
-        WebBrowserWindowController::setPendingHandoffBrowser(nullptr);
-        browser->reportPlaybackHandoffFailed();
-    }
+void AppPlayerShell::reportPlaybackHandoffFailed(std::function<void()> answered) {
+    auto* browser = WebBrowserWindowController::pendingHandoffBrowser();
+    if (!browser) return answered();
+    WebBrowserWindowController::setPendingHandoffBrowser(nullptr);
+    browser->reportPlaybackHandoffFailed(std::move(answered));
 }
 
 bool AppPlayerShell::isUnlockingEncryptedMedia() const { return unlock_->isUnlocking(); }

@@ -92,7 +92,7 @@ class AppPlayerShell final : public PlayerShell {
     bool isOpenURLPanelVisible() const override { return false; }
     void openURLPanelFailedToLoad() override;
     void closeOpenURLWindow() override;
-    void reportPlaybackHandoffFailed() override;
+    void reportPlaybackHandoffFailed(std::function<void()> answered) override;
     void showAlert(const std::string& key) override;
     void showAlert(const std::string& key, const std::string& detail) override;
     // The alert, and on a screen the same words on standard error too: for

@@ -840,7 +840,15 @@ void PlayerCore::handleFailedOpen(const std::string& detail) {
     if (shell().isOpenURLPanelVisible()) {
         shell().openURLPanelFailedToLoad();
     } else if (browserHandoff) {
-        shell().reportPlaybackHandoffFailed();
+        // The browser says why; the window that was to show the video goes
+        // once that is answered, unless another file has come into it.
+        shell().reportPlaybackHandoffFailed([number = playerNumber_] {
+            withPlayer(number, [](PlayerCore& player) {
+                if (!player.info_.currentURL() && player.mainWindow_->isVisible()) {
+                    player.mainWindow_->close();
+                }
+            });
+        });
     } else if (detail.empty()) {
         shell().showAlert("error_open");
     } else {
