@@ -36,6 +36,17 @@ bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Hands the final head over once; false when the consumer said stop.
+bool deliverHead(Exchange& exchange) {
+    if (exchange.headDelivered) return true;
+    exchange.headDelivered = true;
+    if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
+        exchange.stoppedByHandler = true;
+        return false;
+    }
+    return true;
+}
+
 std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* context) {
     auto& exchange = *static_cast<Exchange*>(context);
     const std::size_t length = size * count;
@@ -57,11 +68,9 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
             exchange.redirecting = true;
             return length;
         }
-        exchange.headDelivered = true;
-        if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
-            exchange.stoppedByHandler = true;
-            return 0;
-        }
+        // Not handed over yet: a 401 that libcurl answers with the login
+        // is followed by another head, and its body is never written. The
+        // head is final once its body starts or the exchange ends.
         return length;
     }
     const std::size_t colon = line.find(':');
@@ -76,6 +85,7 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* c
     auto& exchange = *static_cast<Exchange*>(context);
     const std::size_t length = size * count;
     if (exchange.redirecting) return length;  // a redirect's own body is dropped
+    if (!deliverHead(exchange)) return 0;
     if (exchange.handlers.onData && !exchange.handlers.onData({data, length})) {
         exchange.stoppedByHandler = true;
         return 0;
@@ -160,13 +170,8 @@ std::optional<std::string> perform(const std::string& url, const std::string& or
     const CURLcode code = curl_easy_perform(easy);
     if (code != CURLE_OK) throw errorFor(exchange, code);
     if (exchange.cancel.isCancelled()) throw HttpError(Kind::cancelled);
-    if (!exchange.redirecting && !exchange.headDelivered) {
-        // A response with no body still has its head delivered once.
-        exchange.headDelivered = true;
-        if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
-            throw HttpError(Kind::cancelled);
-        }
-    }
+    // A response with no body still has its head delivered once.
+    if (!exchange.redirecting && !deliverHead(exchange)) throw HttpError(Kind::cancelled);
     if (!exchange.redirecting) return std::nullopt;
     char* target = nullptr;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);

@@ -56,6 +56,11 @@ void LoopbackHttpServer::refuseRanges(const std::string& path) {
     wholeOnly_.push_back("/" + path);
 }
 
+void LoopbackHttpServer::challenge(std::string wwwAuthenticate) {
+    std::lock_guard lock(mutex_);
+    challenge_ = std::move(wwwAuthenticate);
+}
+
 std::vector<std::string> LoopbackHttpServer::requestHeads() const {
     std::lock_guard lock(mutex_);
     return heads_;
@@ -113,6 +118,7 @@ void LoopbackHttpServer::answer(int client) {
     int status = 0;
     bool stall = false;
     bool wholeOnly = false;
+    std::string challenge;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
@@ -120,6 +126,12 @@ void LoopbackHttpServer::answer(int client) {
         if (auto it = failures_.find(path); it != failures_.end()) status = it->second;
         stall = std::find(stalls_.begin(), stalls_.end(), path) != stalls_.end();
         wholeOnly = std::find(wholeOnly_.begin(), wholeOnly_.end(), path) != wholeOnly_.end();
+        challenge = challenge_;
+    }
+    if (!challenge.empty() && request.find("\r\nAuthorization: ") == std::string::npos) {
+        sendAll(client, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + challenge +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
     }
     if (stall) {
         while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));

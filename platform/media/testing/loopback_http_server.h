@@ -24,6 +24,9 @@ class LoopbackHttpServer {
     // This path is served whole every time, without byte ranges: no
     // "Accept-Ranges", and a "Range" header is ignored.
     void refuseRanges(const std::string& path);
+    // Every request without an "Authorization" header gets 401 with this
+    // "WWW-Authenticate" challenge; any login is taken.
+    void challenge(std::string wwwAuthenticate);
     std::vector<std::string> requests() const;
     // The raw request heads received, in order.
     std::vector<std::string> requestHeads() const;
@@ -42,6 +45,7 @@ class LoopbackHttpServer {
     std::map<std::string, int> failures_;
     std::vector<std::string> stalls_;
     std::vector<std::string> wholeOnly_;
+    std::string challenge_;
     std::vector<std::string> requests_;
     std::vector<std::string> heads_;
 };
