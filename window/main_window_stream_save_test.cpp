@@ -155,6 +155,21 @@ TEST_F(ProgressiveSaveTest, SavesThePlayingStreamWithThePlayersHeadersAndSaysWhe
     }
 }
 
+// With no agent of its own set, a stream plays with the media layer's; the
+// save presents itself the same way to the server.
+TEST_F(ProgressiveSaveTest, ASaveOfADirectStreamSendsThePlayersUserAgent) {
+    open(site.url("/long.mp4"));
+    const auto playback = site.log();
+    ASSERT_FALSE(playback.empty());
+    const std::string agent = playback.front().header("User-Agent");
+    ASSERT_FALSE(agent.empty());
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Saved to long.mp4"));
+    const auto all = site.log();
+    ASSERT_GT(all.size(), playback.size());
+    for (const auto& request : all) EXPECT_EQ(request.header("User-Agent"), agent);
+}
+
 // A stream opened with a user name and password in its address plays with
 // that login; the save, its length probe included, logs in the same way, in
 // whichever scheme the server asks for.

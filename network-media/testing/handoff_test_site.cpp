@@ -15,10 +15,14 @@ namespace net = platform::net;
 
 namespace {
 
+// The body goes out unless the request was a HEAD, whose answer announces
+// the length only: bytes after it would be read as the next response.
 bool answer(net::SocketConnection& connection, int status,
-            std::vector<std::pair<std::string, std::string>> headers, const std::string& body) {
+            std::vector<std::pair<std::string, std::string>> headers, const std::string& body,
+            const std::string& method = "GET") {
     headers.emplace_back("Content-Length", std::to_string(body.size()));
-    return connection.writeAll(net::responseHead(status, headers)) && connection.writeAll(body);
+    return connection.writeAll(net::responseHead(status, headers)) &&
+           (method == "HEAD" || connection.writeAll(body));
 }
 
 std::string contentTypeOf(const std::filesystem::path& path) {
@@ -213,14 +217,15 @@ bool HandoffTestSite::serveRequest(net::SocketConnection& connection,
     const bool allowed = std::all_of(required.begin(), required.end(), [&](const auto& name) {
         return request.header(name).has_value();
     });
-    if (!allowed) return answer(connection, 403, {}, "forbidden");
+    if (!allowed) return answer(connection, 403, {}, "forbidden", request.method);
     if (const auto scheme = missingLogin(request)) {
         const std::string challenge = *scheme == LoginScheme::basic
                                           ? std::string("Basic realm=\"") + kRealm + "\""
                                           : std::string("Digest realm=\"") + kRealm +
                                                 "\", nonce=\"" + kNonce +
                                                 "\", qop=\"auth\", algorithm=MD5";
-        return answer(connection, 401, {{"WWW-Authenticate", challenge}}, "login needed");
+        return answer(connection, 401, {{"WWW-Authenticate", challenge}}, "login needed",
+                      request.method);
     }
     if (location) return answer(connection, 302, {{"Location", *location}}, "");
     return serveFile(connection, request, path);

@@ -19,4 +19,7 @@ struct AssetOptions {
     double stallTimeoutSeconds = 20;
 };
 
+// What an asset sends as User-Agent when its options name none.
+std::string defaultUserAgent();
+
 }  // namespace mirl::platform::media
