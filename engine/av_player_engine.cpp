@@ -253,6 +253,7 @@ void AVPlayerEngine::tearDownItemObservers() {
     endObserver_.reset();
     if (failedObserver_) failedObserver_->invalidate();
     failedObserver_.reset();
+    embeddedSubtitleCues_.clear();
 }
 
 void AVPlayerEngine::attachExternalAudio(const std::string& url) {
@@ -787,8 +788,30 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
     announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
 }
 
+bool AVPlayerEngine::showsEmbeddedSubtitles() const {
+    // A subtitle file and live captions each take the overlay for
+    // themselves; the media's own text track shows only without them.
+    return subVisible_ && currentItem_ && !activeExternalSubtitlePath_ && !liveCaptionActive_ &&
+           currentItem_->selectedMediaOption(media::MediaCharacteristic::legible).has_value();
+}
+
+void AVPlayerEngine::showEmbeddedSubtitleCues(const ItemPtr& item,
+                                              std::vector<SubtitleSupport::Cue> cues) {
+    if (item != currentItem_) return;
+    embeddedSubtitleCues_ = std::move(cues);
+    loadEmbeddedSubtitleCuesIntoOverlay();
+}
+
+void AVPlayerEngine::loadEmbeddedSubtitleCuesIntoOverlay() {
+    if (!showsEmbeddedSubtitles()) return;
+    externalSubtitleOverlay_->liveCaptionMode = false;
+    externalSubtitleOverlay_->load(embeddedSubtitleCues_, embeddedSubtitleLabel);
+    refreshExternalSubtitleOverlay(std::nullopt);
+}
+
 void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) {
-    if (!subVisible_ || (!activeExternalSubtitlePath_ && !liveCaptionActive_)) {
+    if (!subVisible_ ||
+        (!activeExternalSubtitlePath_ && !liveCaptionActive_ && !showsEmbeddedSubtitles())) {
         // Running captions keep the overlay for themselves.
         if (!liveCaptionActive_) externalSubtitleOverlay_->clear();
         return;
@@ -931,6 +954,20 @@ void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
                     self->handleFailedToPlayToEnd(strong, error);
             });
         });
+    itemObservers_.push_back(
+        item->onSubtitleCues([weak = weak_from_this(), weakItem = std::weak_ptr(item),
+                              observation](const std::vector<media::SubtitleCue>& due) {
+            std::vector<SubtitleSupport::Cue> cues;
+            cues.reserve(due.size());
+            for (const auto& cue : due)
+                cues.push_back({cue.start.seconds(), cue.end.seconds(), cue.text});
+            MainQueue::post([weak, weakItem, observation, cues = std::move(cues)]() mutable {
+                auto self = weak.lock();
+                auto strong = weakItem.lock();
+                if (self && strong && self->itemObservationGate_.isCurrent(observation))
+                    self->showEmbeddedSubtitleCues(strong, std::move(cues));
+            });
+        }));
     setupPeriodicObserver();
 }
 

@@ -172,6 +172,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     double subScale() const override { return subScale_; }
     void setSubScale(double scale) override { subScale_ = scale; }
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
+    // Whether the overlay shows the cues of the media's chosen text track.
+    bool showsEmbeddedSubtitles() const;
+    // What the overlay holds while it shows the media's own text track.
+    static constexpr const char* embeddedSubtitleLabel = "embedded-subtitle";
     // Whether an external subtitle of a supported kind is active or known
     // (live captions give way to it).
     bool hasSupportedExternalSubtitle() const;
@@ -296,6 +300,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> externalSubtitlePath(std::int64_t trackId) const;
     void syncExternalSubtitleTracks(const std::optional<std::string>& selectPath);
     std::optional<std::vector<SubtitleSupport::Cue>> activeSubtitleCues();
+    // The cues of the chosen embedded text track due now, as the item
+    // reports them.
+    void showEmbeddedSubtitleCues(const ItemPtr& item, std::vector<SubtitleSupport::Cue> cues);
+    void loadEmbeddedSubtitleCuesIntoOverlay();
 
     // Item observation.
     void observe(const ItemPtr& item, Ticket generation);
@@ -404,6 +412,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> activeExternalSubtitlePath_;
     std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay_;
     std::map<std::string, std::vector<SubtitleSupport::Cue>> subtitleCuesCache_;
+    std::vector<SubtitleSupport::Cue> embeddedSubtitleCues_;
     // Read once, when the engine is made; an engine around a given player
     // knows only "auto".
     static std::vector<std::map<std::string, std::any>> listAudioDevices(

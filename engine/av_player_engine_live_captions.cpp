@@ -96,8 +96,10 @@ void AVPlayerEngine::stopLiveCaptions() {
     externalSubtitleOverlay_->liveCaptionMode = false;
     liveCaptionEngine_->resetSession(true);
     HandoffHeaderInjection::deactivate(handoffHeaderOwner_);
-    // A subtitle file on screen stays there.
+    // A subtitle file on screen stays there; the media's own text track
+    // comes back.
     if (!activeExternalSubtitlePath_) externalSubtitleOverlay_->clear();
+    loadEmbeddedSubtitleCuesIntoOverlay();
 }
 
 bool AVPlayerEngine::toggleLiveCaptions() {

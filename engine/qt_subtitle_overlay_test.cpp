@@ -1,5 +1,5 @@
-// An external subtitle file added to the engine shows through the subtitle
-// layer's Qt overlay.
+// External subtitle files, live captions and the media's own text tracks
+// shown by the engine through the subtitle layer's Qt overlay.
 #include "engine/qt_subtitle_overlay.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,104 @@ TEST_F(EngineSubtitleOverlayTest, AnAddedSubRipFileShowsItsCueOverTheVideo) {
     EXPECT_FALSE(overlay->overlay().isShown());
     fs::remove_all(scratch);
 }
+
+// The media's own text tracks, one per kind the demuxers hand over as text,
+// each with the cues "First cue" (0.5–1.5 s) and "Second cue" (2–3 s).
+struct EmbeddedTrackCase {
+    std::string clip;
+    // Made from multi.mkv with this subtitle encoder; empty: the clip as made.
+    std::string encoder;
+    friend void PrintTo(const EmbeddedTrackCase& c, std::ostream* out) { *out << c.clip; }
+};
+
+class EmbeddedSubtitleTest : public EngineSubtitleOverlayTest,
+                             public ::testing::WithParamInterface<EmbeddedTrackCase> {
+  protected:
+    std::string clipPath() {
+        const auto& param = GetParam();
+        if (param.encoder.empty()) return platform::media::testing::testMediaPath(param.clip);
+        const auto folder = fs::path(platform::media::testing::testMediaDirectory()) /
+                            ("embedded-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        made = folder / param.clip;
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -i '" +
+                                    platform::media::testing::testMediaPath("multi.mkv") +
+                                    "' -map 0 -c copy -c:s " + param.encoder + " '" +
+                                    made.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return made.string();
+    }
+    void TearDown() override {
+        EngineSubtitleOverlayTest::TearDown();
+        if (!made.empty()) fs::remove_all(made.parent_path());
+    }
+    std::int64_t embeddedSubtitleId() const {
+        for (const auto& entry : engine->trackList()) {
+            if (std::any_cast<std::string>(entry.at("type")) == "sub" &&
+                !std::any_cast<bool>(entry.at("external")))
+                return nodeValueAsInt(entry.at("id"));
+        }
+        return 0;
+    }
+    std::string shown() const {
+        return overlay->overlay().isShown() ? overlay->overlay().displayedText().toStdString()
+                                            : std::string();
+    }
+    fs::path made;
+};
+
+TEST_P(EmbeddedSubtitleTest, TheChosenTrackShowsEachCueInItsTimeAndNoneTurnsItOff) {
+    const auto before = delegate->trackLists;
+    engine->load(clipPath(), true, true, std::nullopt);
+    ASSERT_TRUE(RunLoop::runUntil([&] { return delegate->trackLists > before; }, 20s));
+    const auto sid = embeddedSubtitleId();
+    ASSERT_NE(sid, 0);
+    engine->selectTrack(sid, "sid");
+
+    std::vector<std::string> seen;
+    const auto note = [&] {
+        if (const auto text = shown(); !text.empty() && (seen.empty() || seen.back() != text))
+            seen.push_back(text);
+    };
+    ASSERT_TRUE(RunLoop::runUntil(
+        [&] {
+            note();
+            return shown() == "Second cue";
+        },
+        20s));
+    engine->setPaused(true);
+    EXPECT_GE(engine->currentTime(), 2.0);
+    EXPECT_LT(engine->currentTime(), 3.05);
+    EXPECT_EQ(seen, (std::vector<std::string>{"First cue", "Second cue"}));
+    EXPECT_EQ(overlay->overlay().loadedPath(), AVPlayerEngine::embeddedSubtitleLabel);
+    EXPECT_GT(overlay->overlay().currentFrame().width(), 0);
+
+    // "<None>": nothing shows, also after the next refreshes.
+    engine->selectTrack(0, "sid");
+    RunLoop::runUntil([] { return false; }, 600ms);
+    EXPECT_EQ(shown(), "");
+    // Chosen again while paused in the cue: it comes back.
+    engine->selectTrack(sid, "sid");
+    EXPECT_TRUE(RunLoop::runUntil([&] { return shown() == "Second cue"; }, 5s));
+    // Subtitles hidden, then shown again.
+    engine->setSubVisibility(false);
+    RunLoop::runUntil([] { return false; }, 600ms);
+    EXPECT_EQ(shown(), "");
+    engine->setSubVisibility(true);
+    EXPECT_TRUE(RunLoop::runUntil([&] { return shown() == "Second cue"; }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EmbeddedSubtitleTest,
+                         ::testing::Values(EmbeddedTrackCase{"multi.mkv", ""},
+                                           EmbeddedTrackCase{"multi.mp4", ""},
+                                           EmbeddedTrackCase{"ass.mkv", "ass"},
+                                           EmbeddedTrackCase{"webvtt.mkv", "webvtt"}),
+                         [](const auto& info) {
+                             return info.param.encoder.empty()
+                                        ? (info.param.clip == "multi.mkv" ? std::string("SubRip")
+                                                                          : std::string("MovText"))
+                                        : info.param.encoder;
+                         });
 
 TEST_F(EngineSubtitleOverlayTest, LiveCaptionCuesShowInCaptionMode) {
     ASSERT_TRUE(engine->toggleLiveCaptions());

@@ -4,13 +4,16 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 
+#include "foundation/logger.h"
 #include "live-captions/live_caption_audio_tap.h"
 #include "live-captions/live_caption_cue_builder.h"
 #include "live-captions/live_caption_hls_reader.h"
@@ -164,6 +167,92 @@ TEST_F(CaptionMediaTest, AnEncryptedHLSStreamGivesTheSameWindowAsItsSource) {
         EXPECT_EQ(head.find("X-Page"), std::string::npos) << head;
     }
     EXPECT_NE(server.requestHeads().back().find("X-Page: secret"), std::string::npos);
+}
+
+// The frequency of a tone, from its zero crossings.
+double toneFrequency(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t count,
+                     double rate) {
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < from + count && i < samples.size(); ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
+    }
+    return crossings / 2.0 / (static_cast<double>(count) / rate);
+}
+
+// One tone per two-second segment (500, 1000, 1500 and 2000 Hz), AES-128
+// under one key. A segment whose key cannot be had must fail its window:
+// the window is then never stitched together from the segments after it.
+TEST_F(CaptionMediaTest, AWindowWithASegmentThatDoesNotDecryptFailsInsteadOfMovingOn) {
+    const auto hls = folder / "tones";
+    fs::create_directories(hls);
+    std::ofstream(hls / "good.key", std::ios::binary) << std::string("fedcba9876543210");
+    std::ofstream(hls / "short.key", std::ios::binary) << std::string("fedcba987654321");
+    platform::media::testing::LoopbackHttpServer server(hls.string());
+    std::ofstream(folder / "tones.keyinfo") << server.url("good.key") << "\n"
+                                            << (hls / "good.key").string() << "\n";
+    run("ffmpeg -v error -y -f lavfi -i "
+        "\"aevalsrc='0.5*sin(2*PI*500*(1+floor(t/2))*t)':s=48000:d=8\" "
+        "-c:a aac -b:a 128k -f hls -hls_time 2 -hls_list_size 0 -hls_playlist_type vod "
+        "-hls_key_info_file '" +
+        (folder / "tones.keyinfo").string() + "' -hls_segment_filename '" +
+        (hls / "tone%d.ts").string() + "' '" + (hls / "index.m3u8").string() + "'");
+    const std::string playlist = readAll(hls / "index.m3u8");
+    ASSERT_NE(playlist.find("METHOD=AES-128"), std::string::npos) << playlist;
+
+    std::vector<std::string> log;
+    std::mutex logMutex;
+    Logger::TestConfiguration logging;
+    logging.standardOutput = [&](std::string_view line) {
+        std::lock_guard lock(logMutex);
+        log.emplace_back(line);
+    };
+    Logger::configureForTesting(logging);
+    const auto window = [&](const std::string& name, double start) {
+        return std::async(std::launch::async,
+                          [&] {
+                              return LiveCaptionHLSReader::extractViaHLSPlaylist(server.url(name),
+                                                                                 start, 3.8);
+                          })
+            .get();
+    };
+
+    // The first segment names a key that is not there, or one too short.
+    for (const std::string key : {"missing.key", "short.key"}) {
+        SCOPED_TRACE(key);
+        std::string broken = playlist;
+        const auto first = broken.find("#EXTINF");
+        const auto second = broken.find("#EXTINF", first + 1);
+        const auto keyLine = broken.rfind("#EXT-X-KEY", first);
+        ASSERT_NE(keyLine, std::string::npos);
+        const std::string good = broken.substr(keyLine, broken.find('\n', keyLine) + 1 - keyLine);
+        std::string bad = good;
+        bad.replace(bad.find("good.key"), 8, key);
+        broken.insert(second, good);
+        broken.replace(keyLine, good.size(), bad);
+        std::ofstream(hls / "broken.m3u8") << broken;
+        {
+            std::lock_guard lock(logMutex);
+            log.clear();
+        }
+        const auto file = window("broken.m3u8", 0.0);
+        if (file) fs::remove(*file);
+        EXPECT_FALSE(file) << "the window was made of the segments after the broken one";
+        std::lock_guard lock(logMutex);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.find("audio extract: HLS segment decrypt failed") != std::string::npos;
+        }));
+    }
+
+    // The same window with every key in place holds the first two tones,
+    // in order.
+    const auto file = window("index.m3u8", 0.0);
+    Logger::resetForTesting();
+    ASSERT_TRUE(file);
+    const auto samples = samplesOf(readAll(*file).substr(44));
+    fs::remove(*file);
+    ASSERT_GE(samples.size(), 16000u * 3);
+    EXPECT_NEAR(toneFrequency(samples, 4000, 16000, 16000), 500, 25);
+    EXPECT_NEAR(toneFrequency(samples, 36000, 16000, 16000), 1000, 25);
 }
 
 TEST(CaptionWavTest, TheHeaderIsTheCanonicalOne) {

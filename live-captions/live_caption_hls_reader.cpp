@@ -347,9 +347,11 @@ std::optional<fs::path> LiveCaptionHLSReader::extractViaHLSPlaylist(const std::s
                 key ? decryptHLSSegment(*bytes, *key, segment.key->iv, segment.sequence)
                     : std::nullopt;
             if (!plain) {
+                // The window is measured from its first segment: leaving one
+                // out would shift every later sample into its place.
                 warn("audio extract: HLS segment decrypt failed " +
                      Logger::privacySafeURL(segment.url));
-                continue;
+                return std::nullopt;
             }
             joined += *plain;
         } else {

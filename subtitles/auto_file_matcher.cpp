@@ -1,7 +1,6 @@
 #include "subtitles/auto_file_matcher.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -32,6 +31,8 @@ using platform::dispatch::MainQueue;
 using Level = Logger::Level;
 
 constexpr std::uint64_t kNoMatch = std::numeric_limits<std::uint64_t>::max();
+// Videos whose table changes share one main-thread hop.
+constexpr std::size_t kVideosPerHop = 256;
 
 std::string parentFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -57,30 +58,6 @@ std::vector<std::string> splitDroppingEmpty(const std::string& text, char separa
         begin = end + 1;
     }
     return pieces;
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view digits) {
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return std::nullopt;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    std::uint64_t magnitude = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    constexpr std::uint64_t kLargest = std::numeric_limits<std::int64_t>::max();
-    if (!negative) {
-        if (magnitude > kLargest) return std::nullopt;
-        return static_cast<std::int64_t>(magnitude);
-    }
-    if (magnitude > kLargest + 1) return std::nullopt;
-    return magnitude == kLargest + 1 ? std::numeric_limits<std::int64_t>::min()
-                                     : -static_cast<std::int64_t>(magnitude);
 }
 
 std::uint64_t characterCount(const std::string& text) {
@@ -423,10 +400,7 @@ std::map<std::string, std::string> AutoFileMatcher::matchVideoAndSubSeries() {
 }
 
 bool AutoFileMatcher::sameEpisode(const std::string& a, const std::string& b) {
-    const std::optional<std::int64_t> x = wholeNumber(a);
-    const std::optional<std::int64_t> y = wholeNumber(b);
-    if (x && y) return *x == *y;
-    return a == b;
+    return SubtitleLookup::episodeKey(a) == SubtitleLookup::episodeKey(b);
 }
 
 void AutoFileMatcher::record(const std::string& videoPath, const std::string& subtitleURL) {
@@ -444,37 +418,59 @@ void AutoFileMatcher::matchSubs(const std::map<std::string, std::string>& matche
         Level::debug);
     const SubtitlePreferences::AutoLoadAction action = settings_().action;
     if (!SubtitlePreferences::shouldLoadSubsContainingVideoName(action)) return;
+    const SubtitleLookup lookup(subtitles_, files_[TrackType::video]);
+    std::vector<TableChange> pending;
     for (const FileInfoPtr& video : files_[TrackType::video]) {
-        std::vector<FileInfoPtr> matched;
+        VideoMatches matched;
         log([&] { return "Matching for " + nameForLog(video->filename); }, Level::debug);
         if (SubtitlePreferences::shouldLoadSubsMatchedByMirl(action)) {
             log([] { return std::string("Matching by Mirl..."); }, Level::verbose);
             const auto series = matchedSeries.find(video->prefix());
             if (!video->prefix().empty() && series != matchedSeries.end()) {
-                matchBySeries(video, series->second, matched);
+                matchBySeries(video, series->second, lookup, matched);
             }
             log([] { return std::string("Finished"); }, Level::verbose);
         }
-        matchByName(video, matched);
-        if (matched.empty()) {
+        matchByName(video, lookup, matched);
+        if (matched.files.empty()) {
             log([] { return std::string("No matched sub for this file"); }, Level::debug);
             unmatchedVideos_.push_back(video);
             continue;
         }
-        log([&] { return "Matched " + std::to_string(matched.size()) + " subtitles"; },
+        log([&] { return "Matched " + std::to_string(matched.files.size()) + " subtitles"; },
             Level::debug);
-        moveBySubPriority(video, matched);
+        pending.push_back(changeWithPriority(video, matched));
+        if (pending.size() >= kVideosPerHop) applyTableChanges(pending);
     }
+    applyTableChanges(pending);
     checkTicket();
 }
 
+// The table changes of many videos go to the main thread together, in the
+// order they were found: one hop per video made the hops themselves, two
+// thread switches each, the larger part of matching a big folder. Nothing
+// reads the table before the run ends, and a stale run still changes
+// nothing, since each hop checks the ticket on the main thread first.
+void AutoFileMatcher::applyTableChanges(std::vector<TableChange>& changes) {
+    if (changes.empty()) return;
+    onMain([changes = std::move(changes)](SubtitlePlayerCore& player) {
+        for (const TableChange& change : changes) {
+            for (const std::string& url : change.recorded) {
+                player.matchedSubs().record(change.videoPath, url);
+            }
+            player.matchedSubs().moveToFront(change.videoPath, change.toFront);
+        }
+    });
+    changes.clear();
+}
+
 void AutoFileMatcher::matchBySeries(const FileInfoPtr& video, const std::string& subtitleSeries,
-                                    std::vector<FileInfoPtr>& matched) {
-    for (const FileInfoPtr& sub : subtitles_) {
-        if (!video->nameInSeries || !sub->nameInSeries) continue;
-        const std::string& videoEpisode = *video->nameInSeries;
+                                    const SubtitleLookup& lookup, VideoMatches& matched) {
+    if (!video->nameInSeries) return;
+    const std::string& videoEpisode = *video->nameInSeries;
+    for (const std::size_t index : lookup.withEpisode(videoEpisode)) {
+        const FileInfoPtr& sub = subtitles_[index];
         const std::string& subEpisode = *sub->nameInSeries;
-        if (!sameEpisode(videoEpisode, subEpisode)) continue;
         log(
             [&] {
                 return "Matched " + nameForLog(video->filename) + "(" + nameForLog(videoEpisode) +
@@ -485,19 +481,17 @@ void AutoFileMatcher::matchBySeries(const FileInfoPtr& video, const std::string&
         video->relatedSubs.push_back(sub);
         if (sub->prefix() != subtitleSeries) continue;
         checkTicket();
-        record(video->path, sub->url);
+        matched.record(sub);
         sub->isMatched = true;
-        if (!containsFile(matched, sub)) matched.push_back(sub);
     }
 }
 
-void AutoFileMatcher::matchByName(const FileInfoPtr& video, std::vector<FileInfoPtr>& matched) {
+void AutoFileMatcher::matchByName(const FileInfoPtr& video, const SubtitleLookup& lookup,
+                                  VideoMatches& matched) {
     log([] { return std::string("Matching subtitles containing video name..."); }, Level::verbose);
     std::vector<FileInfoPtr> candidates;
-    for (const FileInfoPtr& sub : subtitles_) {
-        if (!sub->isMatched && sub->filename.find(video->filename) != std::string::npos) {
-            candidates.push_back(sub);
-        }
+    for (const std::size_t index : lookup.containing(video->filename)) {
+        if (!subtitles_[index]->isMatched) candidates.push_back(subtitles_[index]);
     }
     for (const FileInfoPtr& sub : candidates) {
         checkTicket();
@@ -507,15 +501,15 @@ void AutoFileMatcher::matchByName(const FileInfoPtr& video, std::vector<FileInfo
                        nameForLog(video->filename);
             },
             Level::verbose);
-        record(video->path, sub->url);
+        matched.record(sub);
         sub->isMatched = true;
-        if (!containsFile(matched, sub)) matched.push_back(sub);
     }
     log([] { return std::string("Finished"); }, Level::verbose);
 }
 
-void AutoFileMatcher::moveBySubPriority(const FileInfoPtr& video,
-                                        const std::vector<FileInfoPtr>& matched) {
+AutoFileMatcher::TableChange AutoFileMatcher::changeWithPriority(const FileInfoPtr& video,
+                                                                 VideoMatches& matches) {
+    const std::vector<FileInfoPtr>& matched = matches.files;
     const std::string priority = settings_().priorityString;
     log([] { return std::string("Moving sub containing priority strings..."); }, Level::verbose);
     const std::vector<std::string> words = LocalSubtitleMatcher::priorityWords(priority);
@@ -535,10 +529,8 @@ void AutoFileMatcher::moveBySubPriority(const FileInfoPtr& video,
     for (const std::string& url : toFront) {
         log([&] { return "Move " + SubtitleLog::safeURL(url) + " to front"; }, Level::verbose);
     }
-    onMain([path = video->path, toFront](SubtitlePlayerCore& player) {
-        player.matchedSubs().moveToFront(path, toFront);
-    });
     log([] { return std::string("Finished"); }, Level::verbose);
+    return {video->path, std::move(matches.recordedURLs), std::move(toFront)};
 }
 
 void AutoFileMatcher::forceMatchUnmatchedVideos() {
@@ -575,7 +567,9 @@ void AutoFileMatcher::forceMatchUnmatchedVideos() {
             best = std::min(best, d);
         }
         if (best == kNoMatch) continue;
-        for (const FileInfoPtr& video : files_[TrackType::video]) {
+        // The videos with a distance are the unmatched ones, which keep the
+        // order of the video list.
+        for (const FileInfoPtr& video : unmatchedVideos_) {
             const auto entry = sub->dist.find(video);
             if (entry != sub->dist.end() && entry->second == best) sub->minDist.push_back(video);
         }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/track_type.h"
@@ -17,6 +19,7 @@
 #include "subtitles/file_info.h"
 #include "subtitles/local_subtitle_matcher.h"
 #include "subtitles/subtitle_log.h"
+#include "subtitles/subtitle_lookup.h"
 #include "subtitles/subtitle_player_core.h"
 
 namespace mirl {
@@ -66,6 +69,26 @@ class AutoFileMatcher {
     static constexpr std::size_t kMaxForcedPairs = 9999;
 
   private:
+    // One video's changes to the player's matched-subtitles table: the URLs
+    // to record, in order, then those to move to the front.
+    struct TableChange {
+        std::string videoPath;
+        std::vector<std::string> recorded;
+        std::vector<std::string> toFront;
+    };
+    // What series matching and name containment found for one video: the
+    // subtitles, each once (by path), and the URLs to record for it, in
+    // order.
+    struct VideoMatches {
+        std::vector<FileInfoPtr> files;
+        std::unordered_set<std::string_view> paths;
+        std::vector<std::string> recordedURLs;
+        void record(const FileInfoPtr& sub) {
+            recordedURLs.push_back(sub->url);
+            if (paths.insert(sub->path).second) files.push_back(sub);
+        }
+    };
+
     void runPipeline();
     void checkTicket() const;
     template <typename Body>
@@ -84,9 +107,10 @@ class AutoFileMatcher {
     std::map<std::string, std::string> matchVideoAndSubSeries();
     void matchSubs(const std::map<std::string, std::string>& matchedSeries);
     void matchBySeries(const FileInfoPtr& video, const std::string& subtitleSeries,
-                       std::vector<FileInfoPtr>& matched);
-    void matchByName(const FileInfoPtr& video, std::vector<FileInfoPtr>& matched);
-    void moveBySubPriority(const FileInfoPtr& video, const std::vector<FileInfoPtr>& matched);
+                       const SubtitleLookup& lookup, VideoMatches& matched);
+    void matchByName(const FileInfoPtr& video, const SubtitleLookup& lookup, VideoMatches& matched);
+    TableChange changeWithPriority(const FileInfoPtr& video, VideoMatches& matched);
+    void applyTableChanges(std::vector<TableChange>& changes);
     void forceMatchUnmatchedVideos();
     void record(const std::string& videoPath, const std::string& subtitleURL);
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -342,6 +346,130 @@ TEST_F(AutoFileMatcherTest, ForcedMatchingRecordsEveryTiedSubtitle) {
     std::vector<std::string> zulu = tableEntry("X/Zulu.mkv");
     std::sort(zulu.begin(), zulu.end());  // recorded in listing order
     EXPECT_EQ(zulu, paths({"X/Zul1.srt", "X/Zul2.srt"}));
+}
+
+// What a run found, in a form that does not depend on the order in which
+// the file system lists a folder: for every published video its table
+// entry and its related subtitles, each sorted, paths relative to the
+// scratch folder.
+std::string matchingOutcome(FakeSubtitlePlayerCore& player, const std::string& root) {
+    const MatchedSubs::Table table = player.table.snapshot();
+    const auto relative = [&](const std::string& path) { return path.substr(root.size() + 1); };
+    std::string text;
+    for (const MatchedFileInfo& video : player.videos) {
+        text += relative(video.path) + "\n";
+        std::vector<std::string> lines;
+        if (const auto entry = table.find(video.path); entry != table.end()) {
+            for (const std::string& sub : entry->second) lines.push_back("  = " + relative(sub));
+        }
+        for (const MatchedFileInfo& sub : video.relatedSubs) {
+            lines.push_back("  ~ " + relative(sub.path));
+        }
+        std::sort(lines.begin(), lines.end());
+        for (const std::string& line : lines) text += line + "\n";
+    }
+    return text;
+}
+
+std::string fnv1a(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+std::string numbered(const char* pattern, int i) {
+    char name[128];
+    std::snprintf(name, sizeof name, pattern, i);
+    return name;
+}
+
+// Folders of many videos and subtitles, each in a shape that exercises one
+// way of matching at a size where comparing every video with every
+// subtitle would show: series in a sub-folder, names that contain one
+// another (Ep 1 is in Ep 10.en and Ep 1000.en), subtitle records listed
+// twice, several series side by side with numerals, near names for forced
+// matching and priority words. The digests are of what the matcher found
+// before it was indexed: a faster matcher must find exactly the same.
+TEST_F(AutoFileMatcherTest, LargeFoldersMatchAsTheyAlwaysDid) {
+    using Maker = std::function<void(const std::string& folder)>;
+    const Maker series = [&](const std::string& folder) {
+        for (int i = 1; i <= 400; ++i) {
+            touch(folder + numbered("/Show S01E%04d.mkv", i));
+            touch(folder + numbered("/Subs/Show.S01E%04d.en.srt", i));
+        }
+    };
+    const Maker cascade = [&](const std::string& folder) {
+        for (int i = 1; i <= 1200; ++i) {
+            touch(folder + numbered("/Ep %d.mkv", i));
+            touch(folder + numbered("/Ep %d.en.srt", i));
+        }
+    };
+    const Maker sameFolder = [&](const std::string& folder) {
+        for (int i = 1; i <= 300; ++i) {
+            touch(folder + numbered("/Show %04d.mkv", i));
+            touch(folder + numbered("/Show %04d.srt", i));
+        }
+    };
+    const Maker mixed = [&](const std::string& folder) {
+        for (int i = 1; i <= 120; ++i) {
+            touch(folder + numbered("/Alpha Show - %03d [720p].mkv", i));
+            touch(folder + numbered("/Subs/Alpha.Show.%03d.chs.srt", i));
+            touch(folder + numbered("/Beta %d.mp4", i));
+            touch(folder + numbered("/Beta %d.eng.vtt", i));
+            if (i % 3) touch(folder + numbered("/Beta %d.chs.srt", i));
+            touch(folder + numbered("/\u7b2c%d\u96c6.mkv", i));
+            touch(folder + numbered("/Subs/\u7b2c%d\u96c6.\u7b80\u4f53.srt", i));
+        }
+        std::mt19937 random(7);  // fixed: the same names on every run
+        for (int i = 1; i <= 60; ++i) {
+            std::string word;
+            for (int c = 0; c < 6; ++c) word += "abcdeholiday"[random() % 12];
+            touch(folder + "/" + word + numbered(" trip %d.avi", i));
+            touch(folder + "/Other/" + word + numbered(" trip%d notes.srt", i));
+        }
+        for (const char* name : {"Movie.mkv", "Movie Extended.mkv", "Movie Extended.en.srt",
+                                 "x +1.mkv", "x 01.mkv", "x 1a.mkv", "x 1.srt", "x 1a.srt"}) {
+            touch(folder + "/" + name);
+        }
+    };
+    struct Shape {
+        const char* name;
+        Maker make;
+        const char* start;
+        std::string searchPath;
+        AutoLoadAction action;
+        std::string priority;
+        std::size_t pairs;
+        const char* digest;
+    };
+    const Shape shapes[] = {
+        {"series", series, "Show S01E0001.mkv", "./*", AutoLoadAction::mirl, "", 400,
+         "bc741fc3474bea11"},
+        {"cascade", cascade, "Ep 1.mkv", "./*", AutoLoadAction::mirl, "", 2391, "2da512c44fecaf87"},
+        {"listed twice", sameFolder, "Show 0001.mkv", ".:./*", AutoLoadAction::mirl, "", 600,
+         "28755f8a25be85f8"},
+        {"mixed", mixed, "Movie.mkv", "./*:Other", AutoLoadAction::mirl, "eng, chs", 745,
+         "79150325a24ba966"},
+        {"mixed, names only", mixed, "Movie.mkv", "./*:Other", AutoLoadAction::playbackFuzzy, "",
+         322, "b2e13fa1b95109e4"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string folder = std::string("L ") + shape.name;
+        if (!std::filesystem::exists(path(folder))) shape.make(folder);
+        settings_.searchPath = shape.searchPath;
+        settings_.action = shape.action;
+        settings_.priorityString = shape.priority;
+        player_ = std::make_shared<FakeSubtitlePlayerCore>();
+        ASSERT_EQ(runFor(folder + "/" + shape.start), nullptr);
+        const std::string outcome = matchingOutcome(*player_, root_.string());
+        std::size_t pairs = 0;
+        for (const auto& [video, subs] : player_->table.snapshot()) pairs += subs.size();
+        EXPECT_EQ(pairs, shape.pairs);
+        EXPECT_EQ(fnv1a(outcome), shape.digest) << outcome.substr(0, 2000);
+    }
 }
 
 TEST(AutoFileMatcherEpisodeTest, SameEpisode) {

@@ -24,9 +24,13 @@ std::optional<std::vector<Entry>> visibleEntries(const std::string& folder,
         if (item->d_name[0] == '.') continue;
         Entry entry{item->d_name, base + item->d_name, std::nullopt};
         if (withDirectoryFlag) {
-            struct stat status {};
-            if (::stat(entry.path.c_str(), &status) == 0)
+            // The listing names most entries' type already; only a link
+            // (followed, as stat does) or an unknown type costs a lookup.
+            if (item->d_type != DT_UNKNOWN && item->d_type != DT_LNK) {
+                entry.isDirectory = item->d_type == DT_DIR;
+            } else if (struct stat status{}; ::stat(entry.path.c_str(), &status) == 0) {
                 entry.isDirectory = S_ISDIR(status.st_mode);
+            }
         }
         entries.push_back(std::move(entry));
     }

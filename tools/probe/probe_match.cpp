@@ -1,10 +1,11 @@
 // mirl-probe match VIDEO: what the folder matcher finds around VIDEO, one
 // "video<TAB>subtitle" line per pair, paths relative to VIDEO's folder, in
 // the order the player would load them. A summary goes to stderr.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "subtitles/folder_match_run.h"
@@ -39,10 +40,9 @@ int runMatch(const std::vector<std::string>& args) {
     for (const mirl::MatchedFileInfo& info : result.videos) {
         const auto entry = result.table.find(info.path);
         if (entry == result.table.end()) continue;
-        std::vector<std::string> seen;
+        std::unordered_set<std::string_view> seen;
         for (const std::string& sub : entry->second) {
-            if (std::find(seen.begin(), seen.end(), sub) != seen.end()) continue;
-            seen.push_back(sub);
+            if (!seen.insert(sub).second) continue;
             std::printf("%s\t%s\n", relative(info.path, folder).c_str(),
                         relative(sub, folder).c_str());
             ++pairs;
