@@ -30,6 +30,7 @@ struct Exchange {
     bool redirecting = false;
     bool stoppedByHandler = false;
     bool followRedirects = true;
+    bool loginGiven = false;
 };
 
 bool isRedirect(long status) {
@@ -68,10 +69,11 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
             exchange.redirecting = true;
             return length;
         }
-        // Not handed over yet: a 401 that libcurl answers with the login
-        // is followed by another head, and its body is never written. The
-        // head is final once its body starts or the exchange ends.
-        return length;
+        // A 401 that libcurl answers with the login it was given is followed
+        // by another head, and its body is never written: such a head is
+        // final only once its body starts or the exchange ends.
+        if (exchange.head.status == 401 && exchange.loginGiven) return length;
+        return deliverHead(exchange) ? length : 0;
     }
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
@@ -133,7 +135,7 @@ std::optional<std::string> perform(const std::string& url, const std::string& or
     set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
     // Each hop is asked for on its own, so each gets its own origin's login.
-    ok = ok && curl_support::setStoredLogin(easy, url);
+    ok = ok && curl_support::setStoredLogin(easy, url, &exchange.loginGiven);
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(request.timeout.count())));
     // A body that stops arriving for the timeout fails the transfer.
