@@ -187,10 +187,11 @@ HLSDownload::HLSDownload(HLSPlan plan) : plan_(std::move(plan)) {}
 
 HLSDownload::~HLSDownload() { joinWorker(); }
 
-void HLSDownload::run(const Job& job) {
+void HLSDownload::run(Job& job) {
     std::unique_ptr<StreamDownloadSink> sink;
     if (job.password) {
         sink = std::make_unique<SpooledEncryptedSink>(job.destination, *job.password);
+        job.wipePassword();
     } else {
         sink = std::make_unique<PlainFileSink>(job.destination, true);
     }

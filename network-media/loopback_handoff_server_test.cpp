@@ -1,6 +1,9 @@
 #include "network-media/loopback_handoff_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +57,36 @@ Fetched fetch(const std::string& url, std::vector<std::pair<std::string, std::st
     http::HttpStream::run(request, handlers);
     return fetched;
 }
+
+std::size_t entriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Connections that send nothing, as a slowloris client's do.
+class IdleClients {
+  public:
+    IdleClients(std::uint16_t port, int count) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; ++i) {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (descriptor < 0) break;
+            descriptors_.push_back(descriptor);
+            if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                break;
+        }
+    }
+    ~IdleClients() {
+        for (const int descriptor : descriptors_) ::close(descriptor);
+    }
+    std::size_t size() const { return descriptors_.size(); }
+
+  private:
+    std::vector<int> descriptors_;
+};
 
 class LoopbackHandoffServerTest : public ::testing::Test {
   protected:
@@ -143,6 +176,35 @@ TEST_F(LoopbackHandoffServerTest, ServesRangesAndSeveralClientsAtOnce) {
         clients.push_back(std::async(std::launch::async, [&] { return fetch(*proxy); }));
     }
     for (auto& client : clients) EXPECT_EQ(client.get().body, whole);
+}
+
+// Any local user can reach the proxy's port: a crowd of connections that
+// never send a request holds neither a thread each nor the descriptors the
+// player needs for its own files, and the player's stream plays through.
+TEST_F(LoopbackHandoffServerTest, PlaysAStreamToItsEndWhileThousandsOfConnectionsIdle) {
+    const auto session = startSession(pageHeaders);
+    const auto proxy = server.proxyURL(site.url("/master.m3u8"), session);
+    ASSERT_TRUE(proxy);
+    const auto port = *URL::parse(*proxy)->port();
+    const std::size_t threadsBefore = entriesIn("/proc/self/task");
+    const std::size_t descriptorsBefore = entriesIn("/proc/self/fd");
+
+    constexpr int idleCount = 2000;
+    const IdleClients idle(port, idleCount);
+    ASSERT_EQ(idle.size(), static_cast<std::size_t>(idleCount));
+    // Answered only once every connection before it was taken in.
+    ASSERT_EQ(fetch(*proxy).status, 200);
+    const auto bounded = [&](const char* when) {
+        EXPECT_LT(entriesIn("/proc/self/task"), threadsBefore + 40) << when;
+        EXPECT_LT(entriesIn("/proc/self/fd"), descriptorsBefore + idle.size() + 150) << when;
+    };
+    bounded("with the idle connections in");
+
+    const auto direct =
+        frameChecksums((root / "aes" / "index.m3u8").string(), root / ".." / "direct-aes.framemd5");
+    EXPECT_FALSE(direct.empty());
+    EXPECT_EQ(frameChecksums(*proxy, root / ".." / "proxied-idle-aes.framemd5"), direct);
+    bounded("after the stream");
 }
 
 TEST_F(LoopbackHandoffServerTest, ReachesNothingUpstreamForAnyOtherRequest) {

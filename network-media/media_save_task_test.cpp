@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "network-media/hls_download.h"
@@ -14,7 +18,9 @@
 #include "network-media/stream_download_error.h"
 #include "network-media/testing/handoff_test_site.h"
 #include "network-media/testing/handoff_test_streams.h"
+#include "platform/crypto/crypto.h"
 #include "platform/dispatch/run_loop.h"
+#include "platform/net/loopback_listener.h"
 
 namespace mirl {
 namespace {
@@ -332,6 +338,148 @@ TEST_F(MediaSaveTaskTest, AWriteFailingPartWayIsReportedAndLeavesNoFile) {
             EXPECT_EQ(error->code(), std::errc::file_too_large) << describe(result);
         }
         expectFolderHolds({});
+    }
+}
+
+// A password this test never holds in the clear: each byte is stored
+// masked and unmasked only in the comparison.
+class MaskedSecret {
+  public:
+    static constexpr unsigned char mask = 0x5a;
+    explicit MaskedSecret(std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i)
+            masked_.push_back(static_cast<char>(('a' + i * 7 % 26) ^ mask));
+    }
+    // The one plain copy, handed over at once.
+    std::string reveal() const {
+        std::string text(masked_.size(), '\0');
+        for (std::size_t i = 0; i < masked_.size(); ++i)
+            text[i] = static_cast<char>(masked_[i] ^ mask);
+        return text;
+    }
+    // Whether any readable memory of this process holds the password: what
+    // a core dump of it would show.
+    bool inMemory() const {
+        std::ifstream maps("/proc/self/maps");
+        const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        std::vector<char> chunk(1 << 20);
+        bool found = false;
+        for (std::string line; !found && std::getline(maps, line);) {
+            std::uintptr_t begin = 0, end = 0;
+            char dash = 0;
+            std::string permissions;
+            std::istringstream fields(line);
+            fields >> std::hex >> begin >> dash >> end >> permissions;
+            if (permissions.empty() || permissions[0] != 'r' ||
+                line.find("[vvar]") != std::string::npos)
+                continue;
+            for (std::uintptr_t at = begin; !found && at < end;) {
+                const std::size_t wanted = std::min<std::uintptr_t>(chunk.size(), end - at);
+                const ssize_t got = ::pread(memory, chunk.data(), wanted, static_cast<off_t>(at));
+                if (got <= 0) break;
+                found = holds(chunk.data(), static_cast<std::size_t>(got));
+                // Overlapping, so a copy across two chunks is seen.
+                at += static_cast<std::size_t>(got) > masked_.size()
+                          ? static_cast<std::size_t>(got) - masked_.size()
+                          : static_cast<std::size_t>(got);
+            }
+        }
+        ::close(memory);
+        std::fill(chunk.begin(), chunk.end(), 0);
+        return found;
+    }
+
+  private:
+    bool holds(const char* bytes, std::size_t size) const {
+        for (std::size_t at = 0; at + masked_.size() <= size; ++at) {
+            std::size_t i = 0;
+            while (i < masked_.size() && (bytes[at + i] ^ mask) == masked_[i]) ++i;
+            if (i == masked_.size()) return true;
+        }
+        return false;
+    }
+    std::string masked_;
+};
+
+// A site whose every response stops half-way until released, so a save can
+// be looked at while it runs.
+class HeldSite {
+  public:
+    HeldSite()
+        : listener_([this](platform::net::SocketConnection& connection) { serve(connection); }) {}
+    ~HeldSite() { release(); }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(listener_.port()) + path;
+    }
+    // True once a response is being held.
+    bool holding() const { return holding_; }
+    void release() { released_ = true; }
+
+  private:
+    void serve(platform::net::SocketConnection& connection) {
+        std::string head, rest;
+        if (!connection.readHead(head, rest, 64 * 1024)) return;
+        const std::string path = head.substr(4, head.find(' ', 4) - 4);
+        std::string body(1 << 20, '\x47');
+        if (path.ends_with(".m3u8")) {
+            body =
+                "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg0.ts\n#EXTINF:2,\n"
+                "seg1.ts\n#EXT-X-ENDLIST\n";
+        }
+        const bool hold = !path.ends_with(".m3u8") && path != "/seg0.ts";
+        connection.writeAll("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nConnection: close\r\n\r\n");
+        const std::size_t half = hold ? body.size() / 2 : body.size();
+        if (!connection.writeAll(std::string_view(body).substr(0, half))) return;
+        if (hold) {
+            holding_ = true;
+            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        connection.writeAll(std::string_view(body).substr(half));
+    }
+
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> released_{false};
+    platform::net::LoopbackListener listener_;
+};
+
+// Once an encrypted save holds its keys, no copy of the password is left in
+// the process, while the save still runs.
+TEST(MediaSaveTaskPasswordTest, NoCopyOfThePasswordOutlivesTheKeys) {
+    const fs::path folder = fs::path(MIRL_BINARY_DIR) / "network-media-test" / "password-wiped";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const bool hls : {false, true}) {
+        SCOPED_TRACE(hls ? "HLS" : "progressive");
+        HeldSite site;
+        const MaskedSecret secret(24);
+        const std::string url = site.url(hls ? "/index.m3u8" : "/clip.ts");
+        std::unique_ptr<MediaSaveTask> task;
+        if (hls) {
+            task = std::make_unique<HLSDownload>(HLSDownload::resolvePlan(url, {}));
+        } else {
+            task = std::make_unique<StreamDownload>();
+        }
+        std::optional<MediaSaveTask::Result> result;
+        task->onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+        std::optional<std::string> password = secret.reveal();
+        task->start(url, folder / (hls ? "h.ts.mirl" : "p.ts.mirl"), {}, std::move(password));
+        if (password) platform::crypto::wipe(*password);
+        for (int look = 0; look < 6000 && !site.holding(); ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(site.holding());
+        // The keys are derived on a thread of their own, which drops its
+        // copy when done: wait for that, not for a time.
+        bool gone = false;
+        for (int look = 0; look < 600 && !gone; ++look) {
+            gone = !secret.inMemory();
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(gone) << "a copy of the password is left mid-save";
+        EXPECT_TRUE(task->isRunning());
+        site.release();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
+        EXPECT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
     }
 }
 

@@ -81,17 +81,6 @@ MediaURL fileURL(const std::string& path) {
     return MediaURL{media_url::fileURL(error ? path : absolute.string())};
 }
 
-// The last component of a path or URL text; none when there is none.
-std::optional<std::string> lastPathComponent(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    if (trimmed.empty()) return std::nullopt;
-    const auto slash = trimmed.rfind('/');
-    std::string last = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    if (last.empty()) return trimmed == "/" ? std::optional<std::string>("/") : std::nullopt;
-    return last;
-}
-
 // ---- privacy in log lines
 
 bool carriesPrivateValue(const std::string& property) {
@@ -146,6 +135,10 @@ bool isResumeFileName(const std::string& name) {
     return name.size() == 32 && std::all_of(name.begin(), name.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
+}
+
+bool isTrackId(const std::string& name) {
+    return name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
 }
 
 std::string propertyText(bool value) { return value ? "true" : "false"; }
@@ -515,9 +508,6 @@ void PlaybackController::seedDefaultProperties() {
     properties_["pause"] = false;
     properties_["volume"] = 100.0;
     properties_["speed"] = 1.0;
-    properties_["vid"] = std::int64_t{1};
-    properties_["aid"] = std::int64_t{1};
-    properties_["sid"] = std::int64_t{0};
     properties_["save-position-on-quit"] = std::string("yes");
     properties_["resume-playback"] = std::string("yes");
     properties_["fullscreen"] = false;
@@ -661,6 +651,9 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
 }
 
 std::int64_t PlaybackController::getInt(const std::string& name) const {
+    // The tracks are those the engine plays: it changes them by itself (a
+    // new media, a subtitle file found for it), so a stored id goes stale.
+    if (isTrackId(name)) return engineBackedInt(name);
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
         if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
@@ -676,6 +669,9 @@ double PlaybackController::getDouble(const std::string& name) const {
 }
 
 bool PlaybackController::getFlag(const std::string& name) const {
+    // While media is loaded its pause is the engine's, which also pauses at
+    // the end by itself; the stored value is the wish for the next file.
+    if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
         if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";
@@ -750,7 +746,10 @@ std::optional<std::string> PlaybackController::engineBackedString(const std::str
         if (const auto forced = getString("force-media-title"); forced && !forced->empty()) {
             return forced;
         }
-        if (const auto path = engine_->currentPath()) return lastPathComponent(*path);
+        if (const auto path = engine_->currentPath()) {
+            std::string name = media_url::shownName(*path);
+            if (!name.empty()) return name;
+        }
         return std::nullopt;
     }
     // The container's own tags, for the music fields of the media controls.
@@ -789,7 +788,7 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
     player_.fileStarted(path);
     std::string text = "-";
     if (const auto url = player_.currentURL()) {
-        text = player_.isNetworkResource() ? url->absoluteString
+        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString)
                                            : media_url::lastPathComponent(url->absoluteString);
     }
     player_.sendOSD({PlaybackOSDMessage::Kind::fileStart, text});

@@ -161,6 +161,10 @@ void MainWindowController::loadWindow() {
     hideOSDTimer_->setSingleShot(true);
     QObject::connect(hideOSDTimer_, &QTimer::timeout, window_, [this] { hideOSD(); });
 
+    // Made now, so that the window manager can say how large a frame it
+    // will draw before the window is first placed.
+    window_->winId();
+    X11WindowHints::requestFrameExtents(*window_);
     if (auto frame = windowFrameFromGeometry(std::nullopt, nullptr)) setWindowFrame(*frame);
     cachedScreenCount_ = static_cast<int>(QGuiApplication::screens().size());
     watchScreens();
@@ -184,8 +188,11 @@ void MainWindowController::loadWindow() {
     player_.events().emitEvent(EventController::Name::windowLoaded());
     forceDraw("window loaded", false);
     seekPreview_ = std::make_unique<SeekPreviewOverlay>(*videoArea_);
-    desktopWatcher_ =
-        std::make_unique<X11DesktopWatcher>([this] { reassertEnhancedPinAfterSpaceChange(); });
+    const auto frameExtentsChanged = [this](std::uint32_t id) {
+        if (window_ && id == window_->internalWinId()) keepFrameOnScreen();
+    };
+    desktopWatcher_ = std::make_unique<X11DesktopWatcher>(
+        [this] { reassertEnhancedPinAfterSpaceChange(); }, frameExtentsChanged);
     updateBufferIndicatorView();
 }
 
@@ -453,6 +460,25 @@ void MainWindowController::setWindowFrame(const CGRect& frame) {
     if (!window_) return;
     ScreenGeometry::setWindowFrame(*window_, frame);
     applyAspectRatioHint();
+}
+
+// A manager that does not say before the window shows how large its frame
+// will be says it once it frames the window.
+void MainWindowController::keepFrameOnScreen() {
+    if (!window_ || !window_->isVisible() || window_->isMaximized() ||
+        fsState_.stateCase() != FullScreenState::Case::windowed) {
+        return;
+    }
+    QScreen* screen = ScreenGeometry::defaultScreen(*window_);
+    if (!screen) return;
+    const CGRect frame = ScreenGeometry::windowFrame(*window_);
+    const CGRect kept = frame.constrain(ScreenGeometry::visibleFrame(*screen, *window_));
+    if (kept == frame) return;
+    log("Constrained window frame to be in screen: " + kept.description(), Level::debug);
+    isProgrammaticVideoSizeResize_ = true;
+    setWindowFrame(kept);
+    isProgrammaticVideoSizeResize_ = false;
+    updateWindowParametersForPlayback(kept);
 }
 
 // Full screen takes the screen's shape.
@@ -916,17 +942,15 @@ void MainWindowController::applyWindowPinning(std::optional<bool> ordinaryOnTop)
 }
 
 // X11 knows one level above ordinary windows: both on-top strengths use it.
+// A widget given new flags makes its window-system window anew (a new id,
+// unmapped and mapped again, its size hints lost); the window's own flags
+// change the manager's state of the live window instead.
 void MainWindowController::setFloating(bool floating) {
-    if (!window_->testAttribute(Qt::WA_WState_Created) ||
-        window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) {
-        window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-        return;
-    }
-    const bool shown = window_->isVisible();
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-    // Changing a window's flags hides it, and its size hints start afresh.
-    if (shown) window_->show();
-    applyAspectRatioHint();
+    Qt::WindowFlags flags = window_->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == floating) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, floating);
+    window_->overrideWindowFlags(flags);
+    if (QWindow* handle = window_->windowHandle()) handle->setFlags(flags);
 }
 
 void MainWindowController::resetCollectionBehavior() {
@@ -1524,12 +1548,16 @@ void MainWindowController::hideOSD() {
 }
 
 void MainWindowController::layOutOverlays() {
-    if (controlBar_) controlBar_->layOut();
+    int sideBarCover = 0;
     if (sideBar_ && videoArea_) {
         sideBar_->setGeometry(videoArea_->width() - sideBar_->width() + sideBarOffset_, 0,
                               sideBar_->width(), videoArea_->height());
         sideBar_->raise();
+        if (sideBar_->isVisible()) sideBarCover = std::max(0, sideBar_->width() - sideBarOffset_);
     }
+    // Above the side bar: the title bar lies across its empty top, and the
+    // control bar ends where it begins.
+    if (controlBar_) controlBar_->layOut(sideBarCover);
     if (!osd_ || !videoArea_) return;
     const int titleBar = controlBar_ ? PlayerTitleBarView::preferredHeight : 0;
     if (bufferIndicator_ && bufferIndicator_->isVisible()) {

@@ -249,6 +249,9 @@ class MainWindowController final : public PlayerWindow,
     void updateTitle();
     CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
     void setWindowFrame(const CGRect& frame);
+    // Back inside the screen, title bar and all, once the window manager
+    // has said how large its frame around the window is.
+    void keepFrameOnScreen();
     void applyAspectRatioHint();
     void performMouseAction(Preference::MouseClickAction action);
     // Clicks and the wheel over the bars are the bars' own.

@@ -205,6 +205,20 @@ TEST_F(ProgressiveSaveTest, AStreamBehindALoginIsSavedWithThatLogin) {
     }
 }
 
+// Any program on the desktop can read a window's title: a token in the
+// stream's query must not be in it, nor in the bar or the start message.
+TEST_F(ProgressiveSaveTest, AStreamShowsItsNameWithoutTheQuery) {
+    MainWindowController& window = open(site.url("/long.mp4?token=TOPSECRET123&x=1"));
+    EXPECT_EQ(window.widget()->windowTitle().toStdString(), "long.mp4");
+    EXPECT_EQ(model().title(), "long.mp4");
+    const std::string message = window.osdPanel()->label()->text().toStdString();
+    EXPECT_EQ(message.find("TOPSECRET123"), std::string::npos) << message;
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Saved to long.mp4"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].suggestedName, "long.mp4");
+}
+
 TEST_F(ProgressiveSaveTest, ASecondPressCancelsTheSaveAndLeavesNoFile) {
     MainWindowController& window = open(site.url("/long.mp4"));
     site.setDelay(std::chrono::milliseconds(1500));
