@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "foundation/url.h"
-#include "tools/fuzz/fuzz_require.h"
+#include "platform/testing/fuzz_require.h"
 
 namespace {
 
