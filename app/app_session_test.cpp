@@ -37,6 +37,7 @@
 #include "foundation/ui/foundation_ui_test_support.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
+#include "network-media/testing/handoff_test_site.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/osd_message.h"
@@ -486,6 +487,27 @@ TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {
         session_->quit(0);
     }));
     EXPECT_NE(shown, nullptr);
+}
+
+// The request options of a launch go with every request of the stream it
+// opens; a site that checks its Referer plays.
+TEST_F(AppSessionTest, ALaunchsRefererAndUserAgentReachTheServer) {
+    const fs::path clip = makeClip("clip.mp4", 2);
+    testing::HandoffTestSite site{scratch_};
+    site.requireHeaders({"Referer"});
+    newSession(true).openArguments({"--playback-referrer=https://page.example/watch?v=1",
+                                    "--playback-user-agent=TestAgent/2.0",
+                                    site.url("/clip.mp4")});
+    bool played = false;
+    ASSERT_TRUE(runSession([&] { played = played || isPlaying(); }));
+    EXPECT_TRUE(played);
+    EXPECT_EQ(status_, 0);
+    const auto log = site.log();
+    ASSERT_FALSE(log.empty());
+    for (const auto& request : log) {
+        EXPECT_EQ(request.header("Referer"), "https://page.example/watch?v=1") << request.path;
+        EXPECT_EQ(request.header("User-Agent"), "TestAgent/2.0") << request.path;
+    }
 }
 
 // A window of the application's that counts how often it was shown.

@@ -1183,8 +1183,11 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
     } else {
         engine.clearWebHandoffContext();
         if (isNetwork) {
-            playback_->setString("referrer", "", Level::debug);
-            playback_->setString("http-header-fields", "", Level::debug);
+            for (const char* name : {"referrer", "http-header-fields"}) {
+                const auto kept = keptRequestProperties_.find(name);
+                playback_->setString(
+                    name, kept == keptRequestProperties_.end() ? "" : kept->second, Level::debug);
+            }
         }
     }
     if (pendingHandoffUserAgent) {
@@ -1194,6 +1197,10 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
     pendingHandoffUserAgent.reset();
     playback_->setString("force-media-title", pendingHandoffTitle.value_or(""), Level::debug);
     pendingHandoffTitle.reset();
+}
+
+void PlayerCore::keepRequestProperty(const std::string& name, const std::string& value) {
+    if (name == "referrer" || name == "http-header-fields") keptRequestProperties_[name] = value;
 }
 
 void PlayerCore::openURLString(const std::string& text) {
