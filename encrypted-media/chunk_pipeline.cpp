@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -128,5 +129,32 @@ unsigned ChunkPipeline::defaultWorkerCount() {
 }
 
 void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.store(workers); }
+
+void ChunkTurns::inTurn(std::uint64_t index, const std::function<void()>& step) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || next_ == index; });
+        if (failed_) throw std::runtime_error("an earlier chunk failed");
+    }
+    try {
+        step();
+    } catch (...) {
+        fail();
+        throw;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++next_;
+    }
+    changed_.notify_all();
+}
+
+void ChunkTurns::fail() {
+    {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+    }
+    changed_.notify_all();
+}
 
 }  // namespace mirl
