@@ -133,13 +133,13 @@ void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.sto
 void ChunkTurns::inTurn(std::uint64_t index, const std::function<void()>& step) {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failed_ || next_ == index; });
-        if (failed_) throw std::runtime_error("an earlier chunk failed");
+        changed_.wait(lock, [&] { return firstFailed_ < index || next_ == index; });
+        if (firstFailed_ < index) throw std::runtime_error("an earlier chunk failed");
     }
     try {
         step();
     } catch (...) {
-        fail();
+        fail(index);
         throw;
     }
     {
@@ -149,10 +149,10 @@ void ChunkTurns::inTurn(std::uint64_t index, const std::function<void()>& step) 
     changed_.notify_all();
 }
 
-void ChunkTurns::fail() {
+void ChunkTurns::fail(std::uint64_t index) {
     {
         std::lock_guard lock(mutex_);
-        failed_ = true;
+        firstFailed_ = std::min(firstFailed_, index);
     }
     changed_.notify_all();
 }

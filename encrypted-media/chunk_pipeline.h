@@ -47,14 +47,15 @@ class ChunkTurns {
     // have run. Throws when an earlier chunk failed (the pipeline reports
     // that earlier failure, the first in chunk order, not this one).
     void inTurn(std::uint64_t index, const std::function<void()>& step);
-    // A chunk failed before or during its step: no later one gets a turn.
-    void fail();
+    // Chunk `index` failed before or during its step: no later chunk gets a
+    // turn; earlier ones still do.
+    void fail(std::uint64_t index);
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::uint64_t next_ = 0;
-    bool failed_ = false;
+    std::uint64_t firstFailed_ = UINT64_MAX;
 };
 
 }  // namespace mirl

@@ -38,7 +38,7 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
                 namingFile(outputName, [&] { writeAllAt(output, chunk * chunkSize, buffer); });
             });
         } catch (...) {
-            turns.fail();
+            turns.fail(chunk);
             throw;
         }
     };

@@ -101,7 +101,7 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
                 });
             });
         } catch (...) {
-            turns.fail();
+            turns.fail(chunk);
             throw;
         }
     };

@@ -323,7 +323,9 @@ namespace {
 
 // The workers' steps in turn run in chunk order whichever worker gets to its
 // step first; a chunk that fails before its step (4 here) or in it (7) gives
-// no later chunk a turn, and no worker is left waiting for one.
+// no later chunk a turn, the chunks before it still get theirs (a read cut
+// short in chunk 4 must be reported as chunk 4's failure), and no worker is
+// left waiting.
 TEST(ChunkPipelineTest, TurnsRunInChunkOrderAndEndAtAFailure) {
     for (const std::uint64_t failing : {std::uint64_t{4}, std::uint64_t{7}, std::uint64_t{99}}) {
         SCOPED_TRACE(failing);
@@ -334,15 +336,16 @@ TEST(ChunkPipelineTest, TurnsRunInChunkOrderAndEndAtAFailure) {
                 60, 6,
                 [&](std::uint64_t index, unsigned) {
                     try {
-                        // Later chunks of a window are ready before earlier ones.
-                        std::this_thread::sleep_for(std::chrono::microseconds((60 - index) * 20));
+                        // Chunk 4 fails at once, while the chunks before it are still
+                        // at work; later chunks of a window are ready before earlier ones.
                         if (index == failing && failing == 4) throw std::runtime_error("before");
+                        std::this_thread::sleep_for(std::chrono::microseconds((60 - index) * 50));
                         turns.inTurn(index, [&] {
                             if (index == failing) throw std::runtime_error("in turn");
                             order.push_back(index);
                         });
                     } catch (...) {
-                        turns.fail();
+                        turns.fail(index);
                         throw;
                     }
                 },
