@@ -10,7 +10,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -22,9 +28,10 @@
 #include <sstream>
 #include <thread>
 
-#include "window/main_window_controller.h"
-#include "window/osd_panel.h"
+#include "app/main_menu_wiring.h"
+#include "controls/player_title_bar_view.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "foundation/logger.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
@@ -35,6 +42,8 @@
 #include "preferences/first_run_manager.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
+#include "window/main_window_controller.h"
+#include "window/osd_panel.h"
 
 namespace mirl {
 namespace {
@@ -84,12 +93,12 @@ class AppSessionTest : public ::testing::Test {
         }
     }
 
-    fs::path makeClip(const std::string& name, int seconds) {
+    fs::path makeClip(const std::string& name, int seconds, const std::string& size = "160x120") {
         const fs::path clip = scratch_ / name;
         const std::string command =
             "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=160x120:rate=25:duration=" +
-            std::to_string(seconds) +
+            "testsrc2=size=" +
+            size + ":rate=25:duration=" + std::to_string(seconds) +
             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
             std::to_string(seconds) +
             " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest '" +
@@ -408,6 +417,220 @@ TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {
         session_->quit(0);
     }));
     EXPECT_NE(shown, nullptr);
+}
+
+// A window of the application's that counts how often it was shown.
+class CountedWindow final : public AppWindow {
+  public:
+    explicit CountedWindow(int& shown) : shown_(shown) {}
+    void showWindow() override { ++shown_; }
+
+  private:
+    int& shown_;
+};
+
+TEST_F(AppSessionTest, ThePrivacyChipOfThePlayerWindowOpensThePrivacyCentre) {
+    // Wide enough for the title bar to show the chip.
+    const fs::path clip = makeClip("clip.mp4", 6, "640x360");
+    AppSession& session = newSession(false);
+    int shown = 0;
+    session.windows.privacyCenter = [&shown] { return std::make_unique<CountedWindow>(shown); };
+    session.openArguments({clip.string()});
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        auto& window = static_cast<MainWindowController&>(player().currentController());
+        if (!window.controlBar()) return;
+        auto* titleBar = static_cast<PlayerTitleBarView*>(window.controlBar()->titleBarView());
+        QWidget* chip = titleBar->privacyChip();
+        window.showUI();
+        if (!chip || !chip->isVisible()) return;
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        session_->quit(0);
+    }));
+    EXPECT_EQ(shown, 1);
+}
+
+// Answers each question box the application shows, once it is up, with the
+// next of the buttons; what it asked is kept.
+class QuestionAnswerer {
+  public:
+    explicit QuestionAnswerer(std::vector<QMessageBox::StandardButton> buttons)
+        : buttons_(std::move(buttons)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || asked.size() == buttons_.size()) return;
+            asked.push_back(box->text().toStdString());
+            box->button(buttons_[asked.size() - 1])->click();
+        });
+        poll_.start(20);
+    }
+    std::vector<std::string> asked;
+
+  private:
+    std::vector<QMessageBox::StandardButton> buttons_;
+    QTimer poll_;
+};
+
+// Delete with the modifiers, pressed in the playing window.
+void pressDelete(Qt::KeyboardModifiers modifiers) {
+    auto& window =
+        static_cast<MainWindowController&>(PlayerCore::playerCores().front()->currentController());
+    QTest::keyClick(window.widget(), Qt::Key_Delete, modifiers);
+}
+
+// Ctrl+Shift+Del, the default binding of the permanent delete, has no menu
+// item: the window's own key handling takes it to the menu's action, which
+// asks first. A "no" leaves the file and the playback as they were; a "yes"
+// deletes the file and stops the player.
+TEST_F(AppSessionTest, CtrlShiftDeleteInThePlayerWindowDeletesOnlyAfterAYes) {
+    const fs::path clip = makeClip("keep me.mp4", 6);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+    QuestionAnswerer answers({QMessageBox::Cancel, QMessageBox::Yes});
+    const auto deleteForGood = Qt::ControlModifier | Qt::ShiftModifier;
+    std::size_t presses = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (presses == 0 && isPlaying()) {
+            pressDelete(deleteForGood);
+            ++presses;
+        } else if (presses == 1 && answers.asked.size() == 1) {
+            EXPECT_TRUE(fs::exists(clip));
+            EXPECT_TRUE(isPlaying());
+            pressDelete(deleteForGood);
+            ++presses;
+        } else if (presses == 2 && !fs::exists(clip) && !isPlaying()) {
+            session_->quit(0);
+        }
+    }));
+    ASSERT_EQ(answers.asked.size(), 2u);
+    for (const std::string& question : answers.asked) {
+        EXPECT_NE(question.find("\u201ckeep me.mp4\u201d"), std::string::npos) << question;
+        EXPECT_NE(question.find("cannot be undone"), std::string::npos) << question;
+    }
+    // Declining was no failure.
+    EXPECT_TRUE(session.shell().alertsShown().empty());
+}
+
+// The media keys' bindings run on the window, not through the menu's
+// shortcuts.
+TEST_F(AppSessionTest, ALiveCaptionsBindingRunOnThePlayerWindowSwitchesThem) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    int switched = 0;
+    const auto observation = Preference::observe(Preference::Key::liveCaptionsEnabled,
+                                                 [&switched](const auto&) { ++switched; });
+    session.openArguments({clip.string()});
+    bool ran = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!ran && isPlaying()) {
+            ran = true;
+            auto& window = static_cast<MainWindowController&>(player().currentController());
+            EXPECT_TRUE(
+                window.handleKeyBinding(KeyMapping("F8", "toggle-live-captions", true, {})));
+        } else if (ran && switched > 0) {
+            session_->quit(0);
+        }
+    }));
+    EXPECT_GT(switched, 0);
+}
+
+// Ctrl+Del is the menu item's own shortcut, but the item is switched on
+// only when its menu opens: before that the window's key handling takes
+// the key to the same action.
+TEST_F(AppSessionTest, CtrlDeleteMovesThePlayingFileToTheTrashWhereItCanBeRestored) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+    bool pressed = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!pressed && isPlaying()) {
+            pressed = true;
+            pressDelete(Qt::ControlModifier);
+        } else if (pressed && !fs::exists(clip) && !isPlaying()) {
+            session_->quit(0);
+        }
+    }));
+    EXPECT_FALSE(fs::exists(clip));
+    const fs::path trash = scratch_ / "XDG_DATA_HOME" / "Trash";
+    EXPECT_TRUE(fs::exists(trash / "files" / "clip.mp4"));
+    const std::string info = contentsOf(trash / "info" / "clip.mp4.trashinfo");
+    EXPECT_NE(info.find("Path=" + clip.string()), std::string::npos) << info;
+}
+
+// The names the open dialog lists in its folder, once it has listed at
+// least `atLeast`.
+std::vector<std::string> listedNames(QFileDialog& dialog, int atLeast) {
+    auto* view = dialog.findChild<QListView*>("listView");
+    if (!view || !view->model()) return {};
+    const QModelIndex root = view->rootIndex();
+    std::vector<std::string> names;
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    if (static_cast<int>(names.size()) < atLeast) return {};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// File → Open… lists every container the player plays under "Media",
+// subtitles under their own choice, and a subtitle chosen while a file
+// plays is added to it.
+TEST_F(AppSessionTest, TheOpenDialogListsMatroskaAndWebMUnderMediaAndAddsAChosenSubtitle) {
+    const fs::path clip = makeClip("playing.mp4", 30);
+    const fs::path folder = scratch_ / "choose";
+    fs::create_directories(folder);
+    for (const char* name : {"clip.mkv", "clip.webm", "clip.MOV", "notes.txt", "clip.srt"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "words.srt") << "1\n00:00:00,000 --> 00:00:30,000\nHello there\n";
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+
+    QFileDialog* dialog = nullptr;
+    std::vector<std::string> media, subtitles;
+    std::string firstChoice;
+    bool asked = false, chosen = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!asked) {
+            if (!isPlaying()) return;
+            asked = true;
+            // From the event loop: the dialog runs a loop of its own.
+            QTimer::singleShot(0, [] { ApplicationCommands::openFile(); });
+            return;
+        }
+        if (!dialog) {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            firstChoice = dialog->selectedNameFilter().toStdString();
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            return;
+        }
+        if (media.empty()) {
+            media = listedNames(*dialog, 3);
+            if (!media.empty()) dialog->selectNameFilter(dialog->nameFilters().at(1));
+            return;
+        }
+        if (subtitles.empty()) {
+            subtitles = listedNames(*dialog, 2);
+            if (subtitles.empty()) return;
+            // Typed in, as a user would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText("words.srt");
+            QTest::keyClick(name, Qt::Key_Return);
+            chosen = true;
+            return;
+        }
+        auto& window = static_cast<MainWindowController&>(player().currentController());
+        QWidget* overlay = window.subtitleView();
+        if (chosen && overlay && overlay->isVisible()) session_->quit(0);
+    }));
+    EXPECT_EQ(firstChoice, "Media");
+    EXPECT_EQ(media, (std::vector<std::string>{"clip.MOV", "clip.mkv", "clip.webm"}));
+    EXPECT_EQ(subtitles, (std::vector<std::string>{"clip.srt", "words.srt"}));
+    EXPECT_TRUE(session.shell().alertsShown().empty());
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 # Shared build helpers. Every folder is one library target named
 # mirl_<folder> (dashes become underscores); tests sit beside the code.
 
+option(MIRL_WERROR "Treat warnings in our own code as errors (CI turns it on)" OFF)
 set(MIRL_WARNINGS -Wall -Wextra)
+if(MIRL_WERROR)
+  list(APPEND MIRL_WARNINGS -Werror)
+endif()
 
 # mirl_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library whose include root is the repository root, so headers

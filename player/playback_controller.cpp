@@ -137,6 +137,10 @@ bool isResumeFileName(const std::string& name) {
            });
 }
 
+bool isTrackId(const std::string& name) {
+    return name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
+}
+
 std::string propertyText(bool value) { return value ? "true" : "false"; }
 std::string propertyText(std::int64_t value) { return std::to_string(value); }
 std::string propertyText(double value) { return doubleDescription(value); }
@@ -504,9 +508,6 @@ void PlaybackController::seedDefaultProperties() {
     properties_["pause"] = false;
     properties_["volume"] = 100.0;
     properties_["speed"] = 1.0;
-    properties_["vid"] = std::int64_t{1};
-    properties_["aid"] = std::int64_t{1};
-    properties_["sid"] = std::int64_t{0};
     properties_["save-position-on-quit"] = std::string("yes");
     properties_["resume-playback"] = std::string("yes");
     properties_["fullscreen"] = false;
@@ -650,6 +651,9 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
 }
 
 std::int64_t PlaybackController::getInt(const std::string& name) const {
+    // The tracks are those the engine plays: it changes them by itself (a
+    // new media, a subtitle file found for it), so a stored id goes stale.
+    if (isTrackId(name)) return engineBackedInt(name);
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
         if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
@@ -665,6 +669,9 @@ double PlaybackController::getDouble(const std::string& name) const {
 }
 
 bool PlaybackController::getFlag(const std::string& name) const {
+    // While media is loaded its pause is the engine's, which also pauses at
+    // the end by itself; the stored value is the wish for the next file.
+    if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
         if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";

@@ -33,6 +33,7 @@
 #include "engine/player_render_surface.h"
 #include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
 #include "foundation/notification_names.h"
@@ -235,15 +236,13 @@ void MainWindowController::setupLiquidControls() {
     // The window outlives the bar it owns, so the actions may refer to it.
     model.onToggleFullScreen = [this] { toggleWindowFullScreen(); };
     model.onToggleOnTop = [this] { setWindowFloatingOnTop(!isOntop_, true); };
-    const auto unavailable = [this](const char* what) {
-        return [this, what] { log(std::string(what) + " is not available yet", Level::warning); };
-    };
     model.onEncryptCurrentMedia = [this] { mediaProtection_->startCurrentMediaProtection(); };
     model.onRestoreCurrentMedia = [this] { mediaProtection_->startCurrentMediaRestoration(); };
     model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
-    model.onPrivacyCenter = unavailable("The privacy centre");
+    // The centre is the application's: the action outlives this window.
+    model.onPrivacyCenter = [] { ApplicationCommands::showPrivacyCenter(); };
     updateLiquidControlsState();
     updateVolume();
     updatePlayTime(true, true);
@@ -1072,9 +1071,11 @@ bool MainWindowController::handleMirlCommand(MirlCommand command) {
     };
     switch (command) {
         case MirlCommand::openFile:
-            return run(onOpenFile);
+            ApplicationCommands::openFile();
+            return true;
         case MirlCommand::openURL:
-            return run(onOpenURL);
+            ApplicationCommands::openURL(false);
+            return true;
         case MirlCommand::biggerWindow:
             menuChangeWindowSize(11);
             return true;
@@ -1097,8 +1098,11 @@ bool MainWindowController::handleMirlCommand(MirlCommand command) {
             return true;
         case MirlCommand::deleteCurrentFile:
         case MirlCommand::deleteCurrentFileHard:
+            if (!onDeleteCurrentFile) return run({});
+            onDeleteCurrentFile(command == MirlCommand::deleteCurrentFileHard);
+            return true;
         case MirlCommand::toggleLiveCaptions:
-            return run({});
+            return run(onToggleLiveCaptions);
     }
     return false;
 }

@@ -23,10 +23,14 @@
 #include <fstream>
 #include <string>
 
+#include "controls/liquid_bar_menu_items.h"
 #include "controls/liquid_icon_button.h"
+#include "controls/player_controls_model.h"
+#include "controls/player_title_bar_view.h"
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
@@ -248,12 +252,13 @@ TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScree
     EXPECT_GT(barHeight, 0);
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(window.widget()->height(), 360 + barHeight);
-    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, CGSize(640, 360));
+    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, (CGSize{640, 360}));
 
     for (const auto& [tag, size] : std::vector<std::pair<int, QSize>>{
              {2, QSize(1280, 720)}, {0, QSize(320, 180)}, {1, QSize(640, 360)}}) {
         window.menuChangeWindowSize(tag);
-        EXPECT_TRUE(waitFor([&] { return videoSize() == size; }, 5))
+        const QSize expected = size;
+        EXPECT_TRUE(waitFor([&] { return videoSize() == expected; }, 5))
             << tag << ": " << videoSize().width() << "x" << videoSize().height();
     }
     const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
@@ -346,12 +351,47 @@ TEST_F(MainWindowControllerTest, KeyBindingsNamingRemovedOrUnknownCommandsAreRef
     EXPECT_TRUE(windowLogged("[w] Ignoring removed Mirl command toggle-music-mode"));
     EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "Open-file", true, {})));
     EXPECT_TRUE(windowLogged("[e] Unknown mirl command Open-file"));
-    // Nothing in this window opens files yet.
-    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    // The application's open dialogs.
+    int opened = 0;
+    ApplicationCommands::Commands commands;
+    commands.openFile = [&opened] { ++opened; };
+    commands.openURL = [&opened](bool) { opened += 10; };
+    ApplicationCommands::install(std::move(commands));
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "open-url", true, {})));
+    EXPECT_EQ(opened, 11);
+    ApplicationCommands::uninstall();
     // The window's own sizes.
     const double width = window.widget()->width();
     EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "bigger-window", true, {})));
     EXPECT_EQ(window.widget()->width(), width + 25);
+}
+
+// The title bar's chip and the more-controls menu's item open the
+// application's privacy centre, which needs no window: the action still
+// works once the window's widgets are gone.
+TEST_F(MainWindowControllerTest, ThePrivacyChipAndMenuItemOpenThePrivacyCentre) {
+    int shown = 0;
+    ApplicationCommands::Commands commands;
+    commands.showPrivacyCenter = [&shown] { ++shown; };
+    ApplicationCommands::install(std::move(commands));
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.showUI();
+    auto* titleBar = static_cast<PlayerTitleBarView*>(window.controlBar()->titleBarView());
+    QWidget* chip = titleBar->privacyChip();
+    ASSERT_TRUE(chip);
+    ASSERT_TRUE(waitFor([&] { return chip->isVisible(); }, 10));
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_EQ(shown, 1);
+    PlayerControlsModel& model = window.controlBar()->model();
+    LiquidBarMenu::perform(model, LiquidBarMenu::Action::openPrivacyCenter);
+    EXPECT_EQ(shown, 2);
+
+    const PlayerControlsModel::Action action = model.onPrivacyCenter;
+    window.releaseWidgets();
+    action();
+    EXPECT_EQ(shown, 3);
+    ApplicationCommands::uninstall();
 }
 
 TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {

@@ -32,11 +32,18 @@ end_background_processes() {
 }
 
 # needs TOOL…: ends the test as skipped (status 77) unless every TOOL is
-# installed.
+# installed. Under MIRL_REQUIRE_TEST_TOOLS (CI) a missing tool is a missing
+# install step, and the test fails instead.
 needs() {
   local tool
   for tool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null && continue
+    if [ -n "${MIRL_REQUIRE_TEST_TOOLS:-}" ]; then
+      echo "FAIL: $tool is not installed, and CI needs every test tool (scripts/packages/)"
+      exit 1
+    fi
+    echo "SKIP: $tool is not installed"
+    exit 77
   done
 }
 
