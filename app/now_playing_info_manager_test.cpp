@@ -22,7 +22,7 @@ class NowPlayingInfoManagerTest : public platform::dispatch::DispatchTest {
         RemoteCommandController::shared().setTargetProvider(
             [this]() -> NowPlayingTarget& { return player; });
         // Artwork searches are never answered here (their own tests answer them).
-        manager().resetForTesting({[](auto&&...) {}, [](auto&&...) {}});
+        manager().resetForTesting({[](auto&&...) {}, [](auto&&...) {}, {}});
         manager().setTargetProvider([this]() -> NowPlayingTarget& { return player; });
         manager().setCenter(&center);
         center.onChange = [this] { states.push_back(center.playbackState()); };

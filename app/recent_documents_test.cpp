@@ -11,6 +11,7 @@
 
 #include "platform/defaults/user_defaults.h"
 #include "preferences/preference.h"
+#include "platform/testing/required_tool.h"
 
 namespace mirl {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(RecentDocumentsTest, NotesOutsidePrivacyModeOnlyAndGLibReadsTheList) {
     const auto urls = recents.recentDocumentURLs();
     ASSERT_EQ(urls.size(), 2u);
     const std::string glib = readByGLib(xbel());
-    if (glib == "skip") GTEST_SKIP() << "no Python with GLib";
+    MIRL_REQUIRE_TOOL(glib != "skip", "no Python with GLib");
     EXPECT_NE(glib.find("file:///videos/a%20b.mp4 MirlPlay video/mp4"), std::string::npos) << glib;
     EXPECT_NE(glib.find("https://example.com/live.m3u8 MirlPlay"), std::string::npos) << glib;
     EXPECT_EQ(glib.find("secret"), std::string::npos) << glib;

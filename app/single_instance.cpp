@@ -8,7 +8,9 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -28,6 +30,10 @@ constexpr std::string_view magic = "mirl-open-1";
 // Far more than any command line; a peer sending more is cut off.
 constexpr std::size_t maximumMessage = 4 << 20;
 constexpr int forwardTimeoutMilliseconds = 5000;
+// A launch sends its request at once and leaves; more connections than
+// this still sending one are not launches, and the oldest is let go so
+// they cannot take the descriptors the player needs.
+constexpr std::size_t maximumPendingConnections = 16;
 
 void appendField(std::string& message, std::string_view field) {
     const auto size = static_cast<std::uint32_t>(field.size());
@@ -155,8 +161,11 @@ bool SingleInstance::forward(const Request& request, const std::filesystem::path
     return delivered;
 }
 
-SingleInstance::SingleInstance(std::function<void(Request)> onRequest, std::filesystem::path socket)
-    : onRequest_(std::move(onRequest)), socket_(std::move(socket)) {}
+SingleInstance::SingleInstance(std::function<void(Request)> onRequest, std::filesystem::path socket,
+                               std::chrono::milliseconds requestTimeout)
+    : onRequest_(std::move(onRequest)),
+      socket_(std::move(socket)),
+      requestTimeout_(requestTimeout) {}
 
 SingleInstance::~SingleInstance() {
     if (server_ && server_->isListening()) {
@@ -201,11 +210,39 @@ void SingleInstance::acceptConnections() {
             socket->deleteLater();
             continue;
         }
-        QObject::connect(socket, &QLocalSocket::readyRead, this,
-                         [this, socket] { readRequest(socket); });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        readRequest(socket);
+        admit(socket);
     }
+}
+
+void SingleInstance::admit(QLocalSocket* socket) {
+    if (pending_.size() >= maximumPendingConnections) {
+        // Only under a flood: one line per connection would be the flood's.
+        Logger::log("Dropped the oldest of too many pending launch requests", Level::debug);
+        drop(pending_.front());
+    }
+    pending_.push_back(socket);
+    QObject::connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
+    QObject::connect(socket, &QLocalSocket::readyRead, this,
+                     [this, socket] { readRequest(socket); });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // The socket is the timer's context: a socket already gone is not
+    // touched.
+    QTimer::singleShot(requestTimeout_, socket, [this, socket] {
+        if (std::find(pending_.begin(), pending_.end(), socket) == pending_.end()) return;
+        Logger::log("Dropped a launch request that did not arrive in time", Level::warning);
+        drop(socket);
+    });
+    readRequest(socket);
+}
+
+void SingleInstance::forget(QLocalSocket* socket) {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), socket), pending_.end());
+}
+
+void SingleInstance::drop(QLocalSocket* socket) {
+    forget(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void SingleInstance::readRequest(QLocalSocket* socket) {
@@ -216,10 +253,11 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     const auto request = decode(buffer.toStdString(), &malformed);
     if (malformed || static_cast<std::size_t>(buffer.size()) > maximumMessage) {
         Logger::log("Dropped a malformed launch request", Level::warning);
-        socket->abort();
+        drop(socket);
         return;
     }
     if (!request) return;
+    forget(socket);
     socket->write("1", 1);
     socket->flush();
     socket->disconnectFromServer();

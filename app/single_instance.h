@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,8 +39,11 @@ class SingleInstance final : public QObject {
     // malformed (then `malformed` is set).
     static std::optional<Request> decode(const std::string& message, bool* malformed);
 
+    // A connection whose request is not complete `requestTimeout` after it
+    // came is dropped.
     explicit SingleInstance(std::function<void(Request)> onRequest,
-                            std::filesystem::path socket = socketPath());
+                            std::filesystem::path socket = socketPath(),
+                            std::chrono::milliseconds requestTimeout = std::chrono::seconds(5));
     ~SingleInstance() override;
 
     // Listens unless another instance already does (false then).
@@ -46,11 +51,18 @@ class SingleInstance final : public QObject {
 
   private:
     void acceptConnections();
+    void admit(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
+    // No longer among the pending connections.
+    void forget(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
 
     std::function<void(Request)> onRequest_;
     std::filesystem::path socket_;
+    std::chrono::milliseconds requestTimeout_;
     QLocalServer* server_ = nullptr;
+    // Connections still sending their request, oldest first.
+    std::deque<QLocalSocket*> pending_;
 };
 
 }  // namespace mirl

@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <vector>
 
 namespace mirl {
 namespace {
@@ -52,6 +54,23 @@ class SingleInstanceTest : public ::testing::Test {
 
     fs::path runtime;
 };
+
+int connectTo(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 TEST_F(SingleInstanceTest, MessagesRoundTripAndMalformedOnesAreRefused) {
     const Request request{"/home/user/videos", {"", "a b.mp4", "--playback-volume=5", "é"}};
@@ -102,6 +121,47 @@ TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
     SingleInstance next([&](Request request) { received = std::move(request); });
     ASSERT_TRUE(next.listen());
     ASSERT_TRUE(forwardAndServe({"/", {"x.mp4"}}, received));
+}
+
+// Any process of the user can connect: connections that never send a
+// request are let go, so they hold neither the instance's descriptors nor
+// the way in for a real second launch.
+TEST_F(SingleInstanceTest, IdleClientsAreLetGo) {
+    std::optional<Request> received;
+    SingleInstance first([&](Request request) { received = std::move(request); },
+                         SingleInstance::socketPath(), std::chrono::milliseconds(300));
+    ASSERT_TRUE(first.listen());
+    const std::size_t before = openDescriptors();
+
+    constexpr std::size_t idleCount = 3000;
+    auto connecting = std::async(std::launch::async, [] {
+        std::vector<int> idle;
+        for (std::size_t i = 0; i < idleCount; ++i) {
+            const int fd = connectTo(SingleInstance::socketPath());
+            if (fd < 0) break;
+            idle.push_back(fd);
+        }
+        return idle;
+    });
+    while (connecting.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::vector<int> idle = connecting.get();
+    ASSERT_EQ(idle.size(), idleCount);
+
+    const Request request{"/tmp", {"second.mp4"}};
+    ASSERT_TRUE(forwardAndServe(request, received));
+    EXPECT_EQ(*received, request);
+    EXPECT_LT(openDescriptors(), before + idleCount + 40);
+
+    // The last ones, never crowded out, go once their time is up.
+    pollfd last{idle.back(), POLLIN, 0};
+    QElapsedTimer clock;
+    clock.start();
+    while (::poll(&last, 1, 0) == 0 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    char byte = 0;
+    EXPECT_EQ(::recv(idle.back(), &byte, 1, MSG_DONTWAIT), 0) << "closed by the instance";
+    for (const int fd : idle) ::close(fd);
 }
 
 }  // namespace

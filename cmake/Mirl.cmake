@@ -1,7 +1,11 @@
 # Shared build helpers. Every folder is one library target named
 # mirl_<folder> (dashes become underscores); tests sit beside the code.
 
+option(MIRL_WERROR "Treat warnings in our own code as errors (CI turns it on)" OFF)
 set(MIRL_WARNINGS -Wall -Wextra)
+if(MIRL_WERROR)
+  list(APPEND MIRL_WARNINGS -Werror)
+endif()
 
 # mirl_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library whose include root is the repository root, so headers
@@ -40,7 +44,7 @@ function(mirl_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${MIRL_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock mirl_test_main)
   target_compile_definitions(${name} PRIVATE
     MIRL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MIRL_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -1,5 +1,6 @@
 #include "controls/player_controls_view.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -51,6 +52,32 @@ TEST_F(PlayerControlsViewTest, TheRowsAreRebuiltOnlyWhenTheWidthChangesTier) {
         EXPECT_EQ(bar->height(), PlayerControlsView::heightFor(bar->tier()));
     }
     EXPECT_EQ(bar->buildCount(), builds);
+}
+
+// Over the bar's own background (a dark picture below it), the played part
+// of the seek bar stands out from the rest at every point along the bar, as
+// much as the accessibility guidelines ask of the parts of a control.
+TEST_F(PlayerControlsViewTest, TheSeekBarsPlayedPartStandsOutFromTheRest) {
+    loadMedia();
+    auto bar = barOf(700);
+    SeekSliderView* seek = bar->seekBar();
+    const auto shot = [&](double fraction) {
+        seek->setValue(fraction);
+        QImage image(bar->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        bar->render(&image);
+        return image;
+    };
+    const QImage played = shot(1);
+    const QImage unplayed = shot(0);
+    const QPoint start = seek->mapTo(bar.get(), QPoint(0, seek->height() / 2));
+    for (const double along : {0.1, 0.5, 0.9}) {
+        const QPoint at = start + QPoint(static_cast<int>(seek->width() * along), 0);
+        const QColor a = played.pixelColor(at);
+        const QColor b = unplayed.pixelColor(at);
+        EXPECT_GE(contrastRatio(a, b), 3.0)
+            << along << ": " << a.name().toStdString() << " on " << b.name().toStdString();
+    }
 }
 
 TEST_F(PlayerControlsViewTest, WithoutMediaOnlyTheWindowButtonsStayEnabled) {

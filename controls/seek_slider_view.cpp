@@ -296,10 +296,9 @@ void SeekSliderView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient background(track.topLeft(), track.topRight());
-    background.setColorAt(0, BarColors::start(enabled ? 0.95 : 0.38));
-    background.setColorAt(1, BarColors::end(enabled ? 0.72 : 0.30));
-    painter.fillPath(trackPath, background);
+    // The rest of the track is a faint grey: in the gradient's own colours
+    // it could hardly be told from the played part.
+    painter.fillPath(trackPath, QColor::fromRgbF(1, 1, 1, enabled ? 0.14f : 0.08f));
     painter.strokePath(trackPath, QPen(QColor::fromRgbF(1, 1, 1, enabled ? 0.36f : 0.16f), 1));
 
     painter.save();

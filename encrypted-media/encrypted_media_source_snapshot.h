@@ -6,7 +6,7 @@
 
 namespace mirl {
 
-class EncryptedMediaQuarantinedFile;
+struct EncryptedMediaQuarantinedFile;
 
 // The identity of a plain source file when its protection started, by path:
 // device, inode, size and modification time from one lstat. Before the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
@@ -62,6 +63,7 @@ AVPlayerEngine::AVPlayerEngine(std::unique_ptr<media::Player> player)
 
 void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {
     externalSubtitleOverlay_ = overlay ? std::move(overlay) : std::make_shared<SubtitleOverlay>();
+    externalSubtitleOverlay_->style = subtitleStyle_;
 }
 
 AVPlayerEngine::~AVPlayerEngine() {
@@ -122,6 +124,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    pausedAtEnd_ = false;
     // Before the start is announced: work its listeners start at once must
     // already find playback starting.
     starting_.set(true);
@@ -276,7 +279,9 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
             if (!item || !self.loadGeneration_.isCurrent(generation)) return;
             self.applyLoadedItem(item, wasPlaying, wasPlaying, generation);
             self.dropEncryptedMediaOfNonEncryptedReload(url);
-            if (self.loadGeneration_.isCurrent(generation)) self.seek(position, true, nullptr);
+            // The same place in the same media: a file that stood at its
+            // end still does.
+            if (self.loadGeneration_.isCurrent(generation)) self.seekItem(position, true, nullptr);
         });
         self.buildReloadedItem(url, generation, std::move(reloaded));
     }));
@@ -309,6 +314,7 @@ void AVPlayerEngine::stop() {
     isPausedFlag_ = false;
     userWantsPlayback_ = false;
     eofReached_ = false;
+    pausedAtEnd_ = false;
     videoWidth_ = videoHeight_ = 0;
     trackList_.clear();
     containerMetadata_.clear();
@@ -435,9 +441,11 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (info && info->audibleGroup) {
         audibleGroup_ = info->audibleGroup;
         for (const auto& option : audibleGroup_->options) {
-            trackList_.push_back(trackDict(id, "audio", option.displayName,
-                                           option.localeIdentifier.value_or("und"),
-                                           id == selectedAid_, false));
+            auto entry = trackDict(id, "audio", option.displayName,
+                                   option.localeIdentifier.value_or("und"), id == selectedAid_,
+                                   false);
+            if (const auto* track = info->track(option.trackId)) addAudioFormat(entry, *track);
+            trackList_.push_back(std::move(entry));
             selectionByTrackId_[id] = {media::MediaCharacteristic::audible, option};
             ++id;
         }
@@ -449,6 +457,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
             auto entry = trackDict(id, "audio", language, language.empty() ? "und" : language,
                                    id == selectedAid_, false);
             entry["codec"] = media::fourCCString(track.codecFourCC);
+            addAudioFormat(entry, track);
             trackList_.push_back(std::move(entry));
             ++id;
         }
@@ -493,6 +502,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     }
 
     if (!loadGeneration_.isCurrent(generation)) return;
+    settleSelectedTracks();
 
     // Put the remembered subtitle choice back into effect on the new item.
     if (activeExternalSubtitlePath_) {
@@ -531,6 +541,58 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (activeExternalSubtitlePath_) announce("sid");
     publishDurationIfNeeded();
     notifyLoadFileIfNeeded(item);
+}
+
+void AVPlayerEngine::addAudioFormat(TrackEntry& entry, const media::AssetTrack& track) {
+    if (track.channelCount > 0) entry["demux-channel-count"] = std::int64_t{track.channelCount};
+    if (track.sampleRate > 0) entry["demux-samplerate"] = std::int64_t{track.sampleRate};
+}
+
+bool AVPlayerEngine::listsTrack(const std::string& type, std::int64_t id) const {
+    return std::any_of(trackList_.begin(), trackList_.end(), [&](const TrackEntry& entry) {
+        const auto* entryType = std::any_cast<std::string>(&entry.at("type"));
+        return entryType && *entryType == type && nodeValueAsInt(entry.at("id")) == id;
+    });
+}
+
+void AVPlayerEngine::settleSelectedTracks() {
+    // The choices a media starts with are the last media's. One that names
+    // none of this media's tracks would be shown as chosen while something
+    // else plays: it becomes what this media plays instead.
+    std::int64_t firstVideo = 0, pictureVideo = 0, firstAudio = 0, defaultAudio = 0;
+    for (const auto& entry : trackList_) {
+        const auto* type = std::any_cast<std::string>(&entry.at("type"));
+        if (!type) continue;
+        const auto id = nodeValueAsInt(entry.at("id"));
+        if (*type == "video") {
+            if (firstVideo == 0) firstVideo = id;
+            const auto art = entry.find("albumart");
+            const auto* still = art == entry.end() ? nullptr : std::any_cast<bool>(&art->second);
+            if (pictureVideo == 0 && !(still && *still)) pictureVideo = id;
+        } else if (*type == "audio" && firstAudio == 0) {
+            firstAudio = id;
+        }
+    }
+    if (audibleGroup_ && audibleGroup_->defaultOption) {
+        for (const auto& [id, record] : selectionByTrackId_) {
+            if (record.first == media::MediaCharacteristic::audible &&
+                record.second == *audibleGroup_->defaultOption) {
+                defaultAudio = id;
+            }
+        }
+    }
+    // Video plays whichever picture the media has; the choice is the
+    // player's only for show.
+    if (!listsTrack("video", selectedVid_)) selectedVid_ = pictureVideo ? pictureVideo : firstVideo;
+    if (!listsTrack("audio", selectedAid_) && !(selectedAid_ == 0 && noAudioChosen_)) {
+        selectedAid_ = defaultAudio ? defaultAudio : firstAudio;
+    }
+    if (!activeExternalSubtitlePath_ && selectedSid_ != 0 && !listsTrack("sub", selectedSid_)) {
+        selectedSid_ = 0;
+    }
+    markSelectedTrack("video", selectedVid_);
+    markSelectedTrack("audio", selectedAid_);
+    if (!activeExternalSubtitlePath_) markSelectedTrack("sub", selectedSid_);
 }
 
 void AVPlayerEngine::loadActiveSubtitleIntoOverlay(const std::string& path) {
@@ -579,7 +641,14 @@ void AVPlayerEngine::applySubtitleSelection(const ItemPtr& item, std::int64_t id
 }
 
 void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
-    if (!currentItem_) return;
+    if (!currentItem_) {
+        // Chosen before the media is in (a launch option, a link's): the
+        // media's track list takes the choice when it comes.
+        if (type == "video" || type == "vid") selectedVid_ = id;
+        if (type == "audio" || type == "aid") selectedAid_ = id;
+        if (type == "sub" || type == "sid") selectedSid_ = id;
+        return;
+    }
     if (type == "video" || type == "vid") {
         const auto videos =
             std::count_if(trackList_.begin(), trackList_.end(), [](const TrackEntry& e) {
@@ -596,6 +665,7 @@ void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
         announce("vid");
     } else if (type == "audio" || type == "aid") {
         selectedAid_ = id;
+        noAudioChosen_ = id == 0;
         if (id != 0) {
             const auto record = selectionByTrackId_.find(id);
             if (audibleGroup_ && record != selectionByTrackId_.end()) {
@@ -788,6 +858,12 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
     announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
 }
 
+void AVPlayerEngine::setSubtitleStyle(const SubtitleStyle& style) {
+    subtitleStyle_ = style;
+    externalSubtitleOverlay_->style = style;
+    refreshExternalSubtitleOverlay(std::nullopt);
+}
+
 bool AVPlayerEngine::showsEmbeddedSubtitles() const {
     // A subtitle file and live captions each take the overlay for
     // themselves; the media's own text track shows only without them.
@@ -821,6 +897,7 @@ void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds
     overlay.delay = subDelay_;
     overlay.verticalPosition = subPos_;
     overlay.scale = subScale_;
+    overlay.style = subtitleStyle_;
     const auto area = bounds ? bounds : overlay.hostBounds();
     if (area && area->size.width > 0 && area->size.height > 0) overlay.update(currentTime(), *area);
 }
@@ -1051,7 +1128,29 @@ void AVPlayerEngine::handlePlaybackEnded(const ItemPtr& item) {
         });
         return;
     }
+    standStillAtEnd();
     if (auto d = delegate()) d->engineDidEndFile(false);
+}
+
+void AVPlayerEngine::standStillAtEnd() {
+    // The media stopped moving by itself: the engine says so, so that the
+    // player, its controls and the media controls stop showing it playing.
+    if (isPausedFlag_) return;
+    isPausedFlag_ = true;
+    userWantsPlayback_ = false;
+    pausedAtEnd_ = true;
+    announce("pause");
+}
+
+void AVPlayerEngine::leaveEndOfItem() {
+    eofReached_ = false;
+    if (!std::exchange(pausedAtEnd_, false)) return;
+    // Only the end held playback, not the user: from the new place it plays
+    // on.
+    isPausedFlag_ = false;
+    userWantsPlayback_ = true;
+    avPlayer_->playImmediately(playbackRate_);
+    announce("pause");
 }
 
 void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
@@ -1209,6 +1308,12 @@ double AVPlayerEngine::currentTime() const {
 }
 
 void AVPlayerEngine::seek(double time, bool exact, std::function<void()> completion) {
+    // A seek leaves the end: the position is the new one, no longer the end.
+    seekItem(time, exact, std::move(completion));
+    leaveEndOfItem();
+}
+
+void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> completion) {
     const Ticket token = seekCompletionGate_.next();
     isSeeking_ = true;
     if (auto d = delegate()) d->engineDidSeek();
@@ -1259,6 +1364,7 @@ void AVPlayerEngine::frameStep(bool backward) {
 }
 
 void AVPlayerEngine::setPaused(bool paused) {
+    pausedAtEnd_ = false;
     isPausedFlag_ = paused;
     userWantsPlayback_ = !paused;
     if (paused) {

@@ -171,6 +171,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     double secondarySubPos() const override { return secondarySubPos_; }
     double subScale() const override { return subScale_; }
     void setSubScale(double scale) override { subScale_ = scale; }
+    SubtitleStyle subtitleStyle() const override { return subtitleStyle_; }
+    void setSubtitleStyle(const SubtitleStyle& style) override;
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
     // Whether the overlay shows the cues of the media's chosen text track.
     bool showsEmbeddedSubtitles() const;
@@ -294,6 +296,10 @@ class AVPlayerEngine final : public PlaybackEngine,
                             Ticket generation);
     TrackEntry externalSubtitleEntry(const std::string& path, std::int64_t id, bool selected) const;
     void markSelectedTrack(const std::string& type, std::int64_t id);
+    static void addAudioFormat(TrackEntry& entry, const platform::media::AssetTrack& track);
+    bool listsTrack(const std::string& type, std::int64_t id) const;
+    // Makes each selection name a track of the current list (or none).
+    void settleSelectedTracks();
     void applySubtitleSelection(const ItemPtr& item, std::int64_t id);
     void deselectLegible(const ItemPtr& item);
     void loadActiveSubtitleIntoOverlay(const std::string& path);
@@ -312,6 +318,12 @@ class AVPlayerEngine final : public PlaybackEngine,
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
+    // At the end (not looping) the engine counts as paused.
+    void standStillAtEnd();
+    // A seek moves away from the end; playback goes on when only the end
+    // had stopped it.
+    void leaveEndOfItem();
+    void seekItem(double time, bool exact, std::function<void()> completion);
     void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);
@@ -380,6 +392,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<AVMediaSource> currentMedia_;
     bool isIdle_ = true;
     bool eofReached_ = false;
+    // The end of the item paused the engine, the user did not.
+    bool pausedAtEnd_ = false;
     // Counts this engine as starting playback from a load until its item is
     // in place (whose pipeline then counts itself until its first picture):
     // background work of the start waits for it.
@@ -423,6 +437,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedAid_ = 1;
     std::int64_t selectedSid_ = 0;
     std::int64_t selectedSecondSid_ = 0;
+    // The user chose no audio (the player is muted for it).
+    bool noAudioChosen_ = false;
     bool subVisible_ = true;
     bool secondSubVisible_ = true;
     double subDelay_ = 0;
@@ -430,6 +446,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     double subPos_ = 100;
     double secondarySubPos_ = 100;
     double subScale_ = 1;
+    SubtitleStyle subtitleStyle_;
     std::optional<std::string> attachedAudioURL_;
     // The container's tags, keys lower-cased.
     std::map<std::string, std::string> containerMetadata_;

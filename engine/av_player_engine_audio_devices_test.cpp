@@ -5,6 +5,7 @@
 #include "engine/av_player_engine.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/media/testing/sound_server.h"
+#include "platform/testing/required_tool.h"
 
 namespace mirl {
 namespace {
@@ -31,7 +32,7 @@ TEST(EngineAudioDevicesTest, WithoutASoundServerOnlyAutoIsListed) {
 }
 
 TEST(EngineAudioDevicesTest, TheServersDevicesFollowAutoAndCanBeChosen) {
-    if (!SoundServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
+    MIRL_REQUIRE_TOOL(SoundServer::isInstalled(), "pulseaudio is not installed");
     SoundServer server;
     ASSERT_TRUE(server.start());
     const auto engine = AVPlayerEngine::create();

@@ -107,11 +107,11 @@ struct ExpectedEntry {
 TEST_F(EngineTracksTest, AMultiTrackClipListsEveryTrackWithOneIdCounter) {
     open(testMediaPath("multi.mp4"));
     const auto list = engine->trackList();
-    // Initial selections: video 1, audio 1 (no audio entry has that id),
-    // subtitles none. Ids run across all types.
+    // The selections are what plays: the picture, the audio the file marks
+    // as its default, no subtitles. Ids run across all types.
     const std::vector<ExpectedEntry> expected = {
         {1, "video", "", "und", "avc1", 25.0, true},
-        {2, "audio", "English", "en", "<none>", std::nullopt, false},
+        {2, "audio", "English", "en", "<none>", std::nullopt, true},
         {3, "audio", "German", "de", "<none>", std::nullopt, false},
         {4, "sub", "English", "en", "subrip", std::nullopt, false},
     };
@@ -136,6 +136,12 @@ TEST_F(EngineTracksTest, AMultiTrackClipListsEveryTrackWithOneIdCounter) {
     EXPECT_EQ(number(list[0], "demux-h"), 240);
     EXPECT_EQ(flag(list[0], "switchable"), true);
     EXPECT_EQ(flag(list[0], "albumart"), false);
+    // The audio streams' own figures: mono at 48 kHz.
+    for (const std::size_t audio : {1u, 2u}) {
+        EXPECT_EQ(number(list[audio], "demux-channel-count"), 1);
+        EXPECT_EQ(number(list[audio], "demux-samplerate"), 48000);
+    }
+    EXPECT_EQ(engine->selectedAid(), 2);
     EXPECT_DOUBLE_EQ(engine->videoFrameRate(), 25.0);
     // The loaded file is reported once, whether by the pass or the item.
     ASSERT_TRUE(waitFor("loaded"));
@@ -290,22 +296,52 @@ TEST_F(EngineTracksTest, SelectingByTypeSetsTheFieldAnnouncesAndActs) {
     EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 2}));
 }
 
-TEST_F(EngineTracksTest, SelectionsWithoutAnItemAreIgnoredAndSurviveALoad) {
+TEST_F(EngineTracksTest, SelectionsWithoutAnItemAnnounceNothingAndTakeEffectAtTheNextLoad) {
     open(testMediaPath("multi.mp4"));
-    engine->selectTrack(3, "aid");
+    engine->selectTrack(2, "aid");
     engine->stop();
     const auto mark = delegate->events.size();
-    engine->selectTrack(2, "aid");
+    // Chosen before the next media is in (a launch option does this).
+    engine->selectTrack(3, "aid");
     engine->cycleTrack("audio", +1);
     EXPECT_EQ(engine->selectedAid(), 3);
     EXPECT_TRUE(eventsSince(mark).empty());
 
-    // The next media starts with the remembered choice, in effect.
+    // The next media starts with that choice, in effect.
     open(testMediaPath("multi.mp4"));
     EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
     const auto stream = selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible);
+    EXPECT_EQ(stream, 3);
     engine->selectTrack(2, "aid");
     EXPECT_NE(selectedOptionTrack(*engine, platform::media::MediaCharacteristic::audible), stream);
+}
+
+TEST_F(EngineTracksTest, AChoiceThatNamesNoTrackOfTheNextMediaBecomesWhatItPlays) {
+    // Audio 3 and subtitle 4 of the first file; the next has video 1 and
+    // audio 2 only: it plays its own audio and shows no subtitle.
+    open(testMediaPath("multi.mp4"));
+    engine->selectTrack(3, "aid");
+    engine->selectTrack(4, "sid");
+    engine->stop();
+    open(testMediaPath("basic.mp4"));
+    EXPECT_EQ(engine->selectedVid(), 1);
+    EXPECT_EQ(engine->selectedAid(), 2);
+    EXPECT_EQ(engine->selectedSid(), 0);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 2}));
+    // Audio alone: no picture to choose, its one audio track at id 1.
+    engine->stop();
+    open(testMediaPath("audio.m4a"));
+    EXPECT_EQ(engine->selectedVid(), 0);
+    EXPECT_EQ(engine->selectedAid(), 1);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(number(engine->trackList().front(), "demux-channel-count"), 1);
+    EXPECT_EQ(number(engine->trackList().front(), "demux-samplerate"), 44100);
+    // No audio, chosen by the user, stays chosen.
+    engine->selectTrack(0, "aid");
+    engine->stop();
+    open(testMediaPath("basic.mp4"));
+    EXPECT_EQ(engine->selectedAid(), 0);
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1}));
 }
 
 // ---- external subtitles
@@ -335,7 +371,7 @@ TEST_F(EngineTracksTest, AnAddedFileGetsTheNextIdAndShows) {
     EXPECT_EQ(text(entry, "external-filename"), srt);
     EXPECT_EQ(flag(entry, "external"), true);
     EXPECT_EQ(engine->selectedSid(), 5);
-    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 5}));
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 2, 5}));
     EXPECT_EQ(engine->activeExternalSubtitlePath(), srt);
     EXPECT_TRUE(engine->hasSupportedExternalSubtitle());
     // Shown, loaded, then laid out at once (the layout shows it again).
@@ -401,7 +437,7 @@ TEST_F(EngineTracksTest, RemovingReloadsAndTheListLosesTheFile) {
     ASSERT_TRUE(waitFor("track-list", before + 1));
     EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(engine->selectedSid(), 3);
-    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1, 2, 3}));
     // "sid" follows the pass's "track-list".
     const auto& events = delegate->events;
     const auto last = std::find(events.rbegin(), events.rend(), "track-list");

@@ -19,6 +19,7 @@
 #include "foundation/log_file_sink.h"
 #include "foundation/logger_environment.h"
 #include "foundation/short_code_generator.h"
+#include "foundation/sink_gate.h"
 #include "foundation/string_extensions.h"
 #include "foundation/url.h"
 
@@ -34,7 +35,9 @@ struct Overrides {
 
 struct LogFileState {
     std::optional<std::filesystem::path> directory;
-    std::unique_ptr<Logger::FileSink> sink;
+    // Shared with the threads writing a line to it, so a reset that forgets
+    // the file never frees it under them.
+    std::shared_ptr<Logger::FileSink> sink;
 };
 
 struct LoggerState {
@@ -47,10 +50,9 @@ struct LoggerState {
     // logs meanwhile waits for them.
     std::mutex fileMutex;
     LogFileState file;
-    // Held while a test's standard-output sink runs and while tests change
-    // the overrides: the sink sees one line at a time, and none once the
-    // test has put it away (lines come from any thread).
-    std::mutex sinkMutex;
+    // Lines reach a test's standard-output sink one at a time, and none once
+    // the test has put it away; lines come from any thread.
+    SinkGate sinkGate;
 };
 
 LoggerState& state() {
@@ -75,11 +77,20 @@ void writeAll(int fd, std::string_view text) {
 }
 
 void writeStandardOutput(std::string_view text) {
-    std::unique_lock guard(state().sinkMutex);
     auto sink = state().overrides.withLock([](Overrides& o) { return o.standardOutput; });
-    if (sink) return sink(text);
-    guard.unlock();
-    writeAll(STDOUT_FILENO, text);
+    if (!sink) return writeAll(STDOUT_FILENO, text);
+    state().sinkGate.passLine([&] {
+        // The test may have put its sink away while this line waited.
+        auto current = state().overrides.withLock([](Overrides& o) { return o.standardOutput; });
+        if (current)
+            current(text);
+        else
+            writeAll(STDOUT_FILENO, text);
+    });
+}
+
+void changeOverrides(Overrides overrides) {
+    state().sinkGate.change([&] { state().overrides.set(std::move(overrides)); });
 }
 
 std::tm localTime(std::chrono::system_clock::time_point date) {
@@ -261,7 +272,7 @@ void Logger::emitLine(std::string message, Level level, const Subsystem& subsyst
             "\n");
         return;
     }
-    if (auto error = logFileSink().write(line)) {
+    if (auto error = logFileSink()->write(line)) {
         writeStandardOutput(levelLine("Cannot write to log file: domain=" + error->domain +
                                           " code=" + std::to_string(error->code),
                                       Level::error, Subsystem::logger(), false) +
@@ -436,15 +447,15 @@ class LoggerInternals {
             file.directory = launch;
             // Opened at once: the held lock tells other launches the folder
             // is in use, so their pruning leaves it alone.
-            file.sink = std::make_unique<Logger::FileSink>(openLogFile(launch / "mirl.log"));
+            file.sink = std::make_shared<Logger::FileSink>(openLogFile(launch / "mirl.log"));
             pruneLaunchFolders(folder);
         }
         return *file.directory;
     }
 
-    static Logger::FileSink& sink(LogFileState& file) {
+    static std::shared_ptr<Logger::FileSink> sink(LogFileState& file) {
         launchDirectory(file);
-        return *file.sink;
+        return file.sink;
     }
 
   private:
@@ -466,14 +477,14 @@ std::filesystem::path Logger::logDirectory() {
 
 std::filesystem::path Logger::logFileURL() { return logDirectory() / "mirl.log"; }
 
-Logger::FileSink& Logger::logFileSink() {
+std::shared_ptr<Logger::FileSink> Logger::logFileSink() {
     std::lock_guard guard(state().fileMutex);
     return LoggerInternals::sink(state().file);
 }
 
 void Logger::closeLogFile() {
     if (!enabled()) return;
-    if (auto error = logFileSink().close()) {
+    if (auto error = logFileSink()->close()) {
         writeStandardOutput(levelLine("Cannot close log file " + privacySafeURL(logFileURL()) +
                                           " domain=" + error->domain +
                                           " code=" + std::to_string(error->code),
@@ -488,19 +499,14 @@ void Logger::configureForTesting(TestConfiguration configuration) {
     resetForTesting();
     state().enabled.set(configuration.enabled);
     state().preferred.set(configuration.level);
-    std::lock_guard guard(state().sinkMutex);
-    state().overrides.set(Overrides{std::move(configuration.standardOutput),
-                                    std::move(configuration.logsFolder),
-                                    std::move(configuration.clock)});
+    changeOverrides(Overrides{std::move(configuration.standardOutput),
+                              std::move(configuration.logsFolder), std::move(configuration.clock)});
 }
 
 void Logger::resetForTesting() {
     state().enabled.set(std::nullopt);
     state().preferred.set(std::nullopt);
-    {
-        std::lock_guard guard(state().sinkMutex);
-        state().overrides.set(Overrides{});
-    }
+    changeOverrides(Overrides{});
     std::lock_guard guard(state().fileMutex);
     state().file = LogFileState{};
 }

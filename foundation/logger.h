@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,7 +134,7 @@ class Logger {
     [[noreturn]] static void showAlertAndExit(const std::string& message,
                                               const std::function<void()>& completion);
     [[noreturn]] static void fatalDuringInit(const std::string& message);
-    static FileSink& logFileSink();
+    static std::shared_ptr<FileSink> logFileSink();
     friend class LoggerInternals;
 };
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -107,31 +108,43 @@ TEST_F(LoggerTest, LineHasTimestampSubsystemLevelLetterAndMessage) {
 // none once the test has put the sink away and reads what it collected.
 TEST_F(LoggerTest, ATestSinkSeesOneLineAtATimeAndNoneAfterTheReset) {
     std::atomic<int> inside{0}, overlaps{0}, calls{0};
+    std::promise<void> firstLineEntered, releaseFirstLine;
+    std::shared_future<void> released = releaseFirstLine.get_future().share();
     Logger::TestConfiguration configuration;
     configuration.level = Level::debug;
     configuration.logsFolder = logs_;
     configuration.standardOutput = [&](std::string_view) {
         if (inside.fetch_add(1) > 0) ++overlaps;
-        // Long enough for another thread's line, or the reset, to come in.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ++calls;
+        // The first line holds the sink until the reset has been asked for,
+        // while the other writers keep logging.
+        if (calls.fetch_add(1) == 0) {
+            firstLineEntered.set_value();
+            released.wait();
+        }
         inside.fetch_sub(1);
     };
     Logger::configureForTesting(std::move(configuration));
-    std::atomic<bool> stop{false};
+    std::atomic<bool> resetDone{false};
     std::vector<std::thread> writers;
     for (int i = 0; i < 3; ++i) {
-        writers.emplace_back([&stop] {
-            while (!stop) Logger::log("line", Level::debug);
+        writers.emplace_back([&resetDone] {
+            while (!resetDone) Logger::log("line", Level::debug);
+            // Lines after the reset must not reach the old sink.
+            for (int n = 0; n < 1000; ++n) Logger::log("line", Level::debug);
         });
     }
-    while (calls < 20) std::this_thread::yield();
-    Logger::resetForTesting();
+    firstLineEntered.get_future().wait();
+    std::thread resetter([&] {
+        Logger::resetForTesting();
+        resetDone = true;
+    });
+    // The reset waits for the line in progress only: once that line ends it
+    // gets in ahead of the writers, whose lines keep coming.
+    releaseFirstLine.set_value();
+    resetter.join();
     const int atReset = calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(calls, atReset);
-    stop = true;
     for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(calls, atReset);
     EXPECT_EQ(overlaps, 0);
 }
 

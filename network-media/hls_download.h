@@ -27,7 +27,7 @@ class HLSDownload final : public MediaSaveTask {
     ~HLSDownload() override;
 
   private:
-    void run(const Job& job) override;
+    void run(Job& job) override;
     void save(const Job& job, StreamDownloadSink& sink);
 
     HLSPlan plan_;

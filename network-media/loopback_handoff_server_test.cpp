@@ -1,6 +1,10 @@
 #include "network-media/loopback_handoff_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +57,36 @@ Fetched fetch(const std::string& url, std::vector<std::pair<std::string, std::st
     http::HttpStream::run(request, handlers);
     return fetched;
 }
+
+std::size_t entriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Connections that send nothing, as a slowloris client's do.
+class IdleClients {
+  public:
+    IdleClients(std::uint16_t port, int count) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; ++i) {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (descriptor < 0) break;
+            descriptors_.push_back(descriptor);
+            if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                break;
+        }
+    }
+    ~IdleClients() {
+        for (const int descriptor : descriptors_) ::close(descriptor);
+    }
+    std::size_t size() const { return descriptors_.size(); }
+
+  private:
+    std::vector<int> descriptors_;
+};
 
 class LoopbackHandoffServerTest : public ::testing::Test {
   protected:
@@ -144,6 +178,35 @@ TEST_F(LoopbackHandoffServerTest, ServesRangesAndSeveralClientsAtOnce) {
     for (auto& client : clients) EXPECT_EQ(client.get().body, whole);
 }
 
+// Any local user can reach the proxy's port: a crowd of connections that
+// never send a request holds neither a thread each nor the descriptors the
+// player needs for its own files, and the player's stream plays through.
+TEST_F(LoopbackHandoffServerTest, PlaysAStreamToItsEndWhileThousandsOfConnectionsIdle) {
+    const auto session = startSession(pageHeaders);
+    const auto proxy = server.proxyURL(site.url("/master.m3u8"), session);
+    ASSERT_TRUE(proxy);
+    const auto port = *URL::parse(*proxy)->port();
+    const std::size_t threadsBefore = entriesIn("/proc/self/task");
+    const std::size_t descriptorsBefore = entriesIn("/proc/self/fd");
+
+    constexpr int idleCount = 2000;
+    const IdleClients idle(port, idleCount);
+    ASSERT_EQ(idle.size(), static_cast<std::size_t>(idleCount));
+    // Answered only once every connection before it was taken in.
+    ASSERT_EQ(fetch(*proxy).status, 200);
+    const auto bounded = [&](const char* when) {
+        EXPECT_LT(entriesIn("/proc/self/task"), threadsBefore + 40) << when;
+        EXPECT_LT(entriesIn("/proc/self/fd"), descriptorsBefore + idle.size() + 150) << when;
+    };
+    bounded("with the idle connections in");
+
+    const auto direct =
+        frameChecksums((root / "aes" / "index.m3u8").string(), root / ".." / "direct-aes.framemd5");
+    EXPECT_FALSE(direct.empty());
+    EXPECT_EQ(frameChecksums(*proxy, root / ".." / "proxied-idle-aes.framemd5"), direct);
+    bounded("after the stream");
+}
+
 TEST_F(LoopbackHandoffServerTest, ReachesNothingUpstreamForAnyOtherRequest) {
     const auto session = startSession(pageHeaders);
     const auto proxy = *server.proxyURL(site.url("/master.m3u8"), session);
@@ -198,6 +261,33 @@ TEST_F(LoopbackHandoffServerTest, KeepsThePageHeadersFromOtherOriginsAndRefusesB
         EXPECT_EQ(request.header("X-Smuggled"), "");
         EXPECT_EQ(request.header("Evil"), "");
     }
+}
+
+// A remote server may redirect to an address the URL type refuses; the
+// player gets an error for it, and the proxy goes on serving.
+TEST_F(LoopbackHandoffServerTest, ARedirectToAnAddressThatDoesNotParseIsAnError) {
+    const fs::path scratch =
+        fs::path(MIRL_BINARY_DIR) / "loopback-bad-redirect" / std::to_string(::getpid());
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg.ts\n";
+    for (const char* name : {"idx{1}|^.m3u8", "idx%7B1%7D%7C%5E.m3u8"}) {
+        std::ofstream(scratch / name) << playlist;
+    }
+    HandoffTestSite odd{scratch};
+    odd.redirect("/list.m3u8", "/idx{1}|^.m3u8");
+    odd.redirect("/clip.ts", "/idx{1}|^.m3u8");
+    const auto session = startSession(pageHeaders);
+    for (const char* path : {"/list.m3u8", "/clip.ts"}) {
+        const auto proxy = server.proxyURL(odd.url(path), session);
+        ASSERT_TRUE(proxy);
+        const auto answer = fetch(*proxy);
+        EXPECT_EQ(answer.status, 502) << path;
+        EXPECT_EQ(answer.body, "") << path;
+    }
+    EXPECT_EQ(fetch(*server.proxyURL(site.url("/aes/seg001.ts"), session)).body,
+              readFile(root / "aes" / "seg001.ts"));
+    fs::remove_all(scratch);
 }
 
 // Segment after segment goes out on the connection the request before left

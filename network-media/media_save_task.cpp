@@ -6,6 +6,7 @@
 
 #include "foundation/localization.h"
 #include "network-media/stream_download_error.h"
+#include "platform/crypto/crypto.h"
 #include "platform/dispatch/main_queue.h"
 
 namespace mirl {
@@ -59,24 +60,41 @@ void MediaSaveTask::joinWorker() {
     if (worker_.joinable()) worker_.join();
 }
 
+MediaSaveTask::Job::~Job() { wipePassword(); }
+
+void MediaSaveTask::Job::wipePassword() {
+    if (password) platform::crypto::wipe(*password);
+    password.reset();
+}
+
 void MediaSaveTask::start(const std::string& sourceURL, const std::filesystem::path& destination,
                           Headers headers, std::optional<std::string> password) {
+    Job job{sourceURL, destination, std::move(headers), std::move(password)};
+    if (password) platform::crypto::wipe(*password);
     if (worker_.joinable()) return;
     running_ = true;
-    worker_ = std::thread(
-        [this, job = Job{sourceURL, destination, std::move(headers), std::move(password)}] {
-            try {
-                run(job);
-                // The file is in place: a cancel that came while it was
-                // being named came too late, and saying otherwise would
-                // hide a file the user has.
-                finish(job.destination);
-            } catch (...) {
-                finish(cancel_.isCancelled() ? std::make_exception_ptr(StreamDownloadError(
-                                                   StreamDownloadError::Kind::cancelled))
-                                             : normalised(std::current_exception()));
-            }
-        });
+    worker_ = std::thread([this, job]() mutable {
+        std::exception_ptr failure;
+        try {
+            run(job);
+        } catch (...) {
+            failure = cancel_.isCancelled() ? std::make_exception_ptr(StreamDownloadError(
+                                                  StreamDownloadError::Kind::cancelled))
+                                            : normalised(std::current_exception());
+        }
+        // Past the handler, the exception is no longer in flight on this
+        // thread: the reference handed to the main queue is the only one,
+        // so the error is neither read there while this thread lets go of
+        // it nor destroyed here.
+        if (failure) {
+            finish(std::move(failure));
+        } else {
+            // The file is in place: a cancel that came while it was being
+            // named came too late, and saying otherwise would hide a file
+            // the user has.
+            finish(job.destination);
+        }
+    });
 }
 
 void MediaSaveTask::cancel() { cancel_.cancel(); }

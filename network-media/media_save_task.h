@@ -42,7 +42,8 @@ class MediaSaveTask {
 
     bool isRunning() const { return running_; }
     // Once per task. With a password the file is an encrypted container;
-    // plaintext never reaches the disk. A file at the destination is
+    // plaintext never reaches the disk, and the task's copies of the
+    // password are wiped once the keys exist. A file at the destination is
     // replaced when the save succeeds.
     void start(const std::string& sourceURL, const std::filesystem::path& destination,
                Headers headers, std::optional<std::string> password);
@@ -56,10 +57,17 @@ class MediaSaveTask {
         std::filesystem::path destination;
         Headers headers;
         std::optional<std::string> password;
+        // Every copy wipes its password when it goes (a Job is copied,
+        // never moved, so no moved-from remnant escapes).
+        ~Job();
+        // Once the keys of an encrypted save exist, the password has
+        // served its purpose.
+        void wipePassword();
     };
-    // The save itself, on the task's thread. Throws StreamDownloadError,
-    // HLSError or std::system_error.
-    virtual void run(const Job& job) = 0;
+    // The save itself, on the task's thread; it wipes the job's password
+    // as soon as it holds the keys. Throws StreamDownloadError, HLSError
+    // or std::system_error.
+    virtual void run(Job& job) = 0;
 
     // Cancels and waits for the work, dropping its callbacks. A subclass
     // calls it first in its destructor, as the work uses its members.

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "network-media/hls_download.h"
@@ -14,7 +19,9 @@
 #include "network-media/stream_download_error.h"
 #include "network-media/testing/handoff_test_site.h"
 #include "network-media/testing/handoff_test_streams.h"
+#include "platform/crypto/crypto.h"
 #include "platform/dispatch/run_loop.h"
+#include "platform/net/loopback_listener.h"
 
 namespace mirl {
 namespace {
@@ -185,6 +192,46 @@ TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
     }
 }
 
+// Forty small segments of different lengths: one that the server holds back
+// must not hold up the others (they all go on being fetched, as far as
+// memory allows), and what reaches the file is still each segment once, in
+// order, whatever buffers they passed through. The site here is a simple
+// one: a short listen queue, a new connection for every response.
+TEST_F(MediaSaveTaskTest, ASegmentHeldBackDoesNotHoldUpTheOthers) {
+    const fs::path folder = output / "site" / "many";
+    fs::create_directories(folder);
+    std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "s%02d.ts", i);
+        std::string bytes(1000 + (i * 7919) % 30000, static_cast<char>('a' + i % 26));
+        bytes.front() = static_cast<char>(i);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        expected += bytes;
+        playlist += "#EXTINF:1,\n" + std::string(name) + "\n";
+    }
+    std::ofstream(folder / "index.m3u8") << playlist + "#EXT-X-ENDLIST\n";
+    HandoffTestSite simple(output / "site", HandoffTestSite::smallBacklog());
+    simple.hold("/many/s00.ts");
+    const auto requested = [&] {
+        std::set<std::string> paths;
+        for (const auto& request : simple.log()) paths.insert(request.path);
+        return paths.size();
+    };
+    HLSDownload download(HLSDownload::resolvePlan(simple.url("/many/index.m3u8"), {}));
+    std::optional<MediaSaveTask::Result> result;
+    download.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+    download.start(simple.url("/many/index.m3u8"), output / "many.ts", {}, std::nullopt);
+    // The playlist and every segment, while the first is still held.
+    EXPECT_TRUE(RunLoop::runUntil([&] { return requested() == 41; }, std::chrono::seconds(30)))
+        << requested() << " paths requested";
+    simple.release();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
+    EXPECT_EQ(readFile(output / "many.ts"), expected);
+}
+
 TEST_F(MediaSaveTaskTest, AFailedOrCancelledSaveLeavesNoFile) {
     site.redirect("/gone/seg003.ts", "/missing.ts");
     // A copy of the stream whose fifth segment breaks off halfway.
@@ -332,6 +379,155 @@ TEST_F(MediaSaveTaskTest, AWriteFailingPartWayIsReportedAndLeavesNoFile) {
             EXPECT_EQ(error->code(), std::errc::file_too_large) << describe(result);
         }
         expectFolderHolds({});
+    }
+}
+
+// A password this test never holds in the clear: each byte is stored
+// masked and unmasked only in the comparison.
+class MaskedSecret {
+  public:
+    static constexpr unsigned char mask = 0x5a;
+    explicit MaskedSecret(std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i)
+            masked_.push_back(static_cast<char>(('a' + i * 7 % 26) ^ mask));
+    }
+    // The one plain copy, handed over at once.
+    std::string reveal() const {
+        std::string text(masked_.size(), '\0');
+        for (std::size_t i = 0; i < masked_.size(); ++i)
+            text[i] = static_cast<char>(masked_[i] ^ mask);
+        return text;
+    }
+    // Whether any readable memory of this process holds the password: what
+    // a core dump of it would show.
+    bool inMemory() const {
+        std::ifstream maps("/proc/self/maps");
+        const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        std::vector<char> chunk(1 << 20);
+        bool found = false;
+        for (std::string line; !found && std::getline(maps, line);) {
+            std::uintptr_t begin = 0, end = 0;
+            char dash = 0;
+            std::string permissions;
+            std::istringstream fields(line);
+            fields >> std::hex >> begin >> dash >> end >> permissions;
+            if (permissions.empty() || permissions[0] != 'r' ||
+                line.find("[vvar]") != std::string::npos)
+                continue;
+            for (std::uintptr_t at = begin; !found && at < end;) {
+                const std::size_t wanted = std::min<std::uintptr_t>(chunk.size(), end - at);
+                const ssize_t got = ::pread(memory, chunk.data(), wanted, static_cast<off_t>(at));
+                if (got <= 0) break;
+                found = holds(chunk.data(), static_cast<std::size_t>(got));
+                // Overlapping, so a copy across two chunks is seen.
+                at += static_cast<std::size_t>(got) > masked_.size()
+                          ? static_cast<std::size_t>(got) - masked_.size()
+                          : static_cast<std::size_t>(got);
+            }
+        }
+        ::close(memory);
+        std::fill(chunk.begin(), chunk.end(), 0);
+        return found;
+    }
+
+  private:
+    bool holds(const char* bytes, std::size_t size) const {
+        for (std::size_t at = 0; at + masked_.size() <= size; ++at) {
+            std::size_t i = 0;
+            while (i < masked_.size() && (bytes[at + i] ^ mask) == masked_[i]) ++i;
+            if (i == masked_.size()) return true;
+        }
+        return false;
+    }
+    std::string masked_;
+};
+
+// A site whose every response stops half-way until released, so a save can
+// be looked at while it runs.
+class HeldSite {
+  public:
+    HeldSite()
+        : listener_([this](platform::net::SocketConnection& connection) { serve(connection); }) {}
+    ~HeldSite() { release(); }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(listener_.port()) + path;
+    }
+    // True once a response is being held.
+    bool holding() const { return holding_; }
+    void release() { released_ = true; }
+
+  private:
+    void serve(platform::net::SocketConnection& connection) {
+        std::string head, rest;
+        if (!connection.readHead(head, rest, 64 * 1024)) return;
+        const std::string path = head.substr(4, head.find(' ', 4) - 4);
+        std::string body(1 << 20, '\x47');
+        if (path.ends_with(".m3u8")) {
+            body =
+                "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg0.ts\n#EXTINF:2,\n"
+                "seg1.ts\n#EXT-X-ENDLIST\n";
+        }
+        const bool hold = !path.ends_with(".m3u8") && path != "/seg0.ts";
+        connection.writeAll("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nConnection: close\r\n\r\n");
+        const std::size_t half = hold ? body.size() / 2 : body.size();
+        if (!connection.writeAll(std::string_view(body).substr(0, half))) return;
+        if (hold) {
+            holding_ = true;
+            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        connection.writeAll(std::string_view(body).substr(half));
+    }
+
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> released_{false};
+    platform::net::LoopbackListener listener_;
+};
+
+// Once an encrypted save holds its keys, no copy of the password is left in
+// the process, while the save still runs.
+TEST(MediaSaveTaskPasswordTest, NoCopyOfThePasswordOutlivesTheKeys) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#endif
+#endif
+    const fs::path folder = fs::path(MIRL_BINARY_DIR) / "network-media-test" / "password-wiped";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const bool hls : {false, true}) {
+        SCOPED_TRACE(hls ? "HLS" : "progressive");
+        HeldSite site;
+        const MaskedSecret secret(24);
+        const std::string url = site.url(hls ? "/index.m3u8" : "/clip.ts");
+        std::unique_ptr<MediaSaveTask> task;
+        if (hls) {
+            task = std::make_unique<HLSDownload>(HLSDownload::resolvePlan(url, {}));
+        } else {
+            task = std::make_unique<StreamDownload>();
+        }
+        std::optional<MediaSaveTask::Result> result;
+        task->onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+        std::optional<std::string> password = secret.reveal();
+        task->start(url, folder / (hls ? "h.ts.mirl" : "p.ts.mirl"), {}, std::move(password));
+        if (password) platform::crypto::wipe(*password);
+        for (int look = 0; look < 6000 && !site.holding(); ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(site.holding());
+        // The keys are derived on a thread of their own, which drops its
+        // copy when done: wait for that, not for a time.
+        bool gone = false;
+        for (int look = 0; look < 600 && !gone; ++look) {
+            gone = !secret.inMemory();
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(gone) << "a copy of the password is left mid-save";
+        EXPECT_TRUE(task->isRunning());
+        site.release();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
+        EXPECT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
     }
 }
 

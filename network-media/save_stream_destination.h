@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/crypto/crypto.h"
+
 namespace mirl {
 
 // Where a stream save goes and, for a save into the encrypted container,
@@ -11,6 +13,11 @@ namespace mirl {
 struct SaveStreamDestination {
     std::filesystem::path url;
     std::optional<std::string> password;
+    // Every copy wipes its password when it goes (copied, never moved, so
+    // no moved-from remnant escapes).
+    ~SaveStreamDestination() {
+        if (password) platform::crypto::wipe(*password);
+    }
     bool operator==(const SaveStreamDestination&) const = default;
 };
 

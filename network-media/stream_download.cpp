@@ -29,7 +29,7 @@ std::optional<std::uint64_t> announcedLength(const http::HttpResponse& head) {
 
 StreamDownload::~StreamDownload() { joinWorker(); }
 
-void StreamDownload::run(const Job& job) {
+void StreamDownload::run(Job& job) {
     const auto url = URL::parse(job.sourceURL);
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
         throw StreamDownloadError(Kind::notHTTP);
@@ -43,6 +43,7 @@ void StreamDownload::run(const Job& job) {
     // overlaps the request and the first buffers of the response.
     std::optional<EncryptedMediaStreamWriterKeys> keys;
     if (job.password) keys.emplace(*job.password);
+    job.wipePassword();
     std::unique_ptr<StreamDownloadSink> sink;
     std::exception_ptr failure;
     std::optional<std::uint64_t> length;
@@ -52,8 +53,7 @@ void StreamDownload::run(const Job& job) {
         try {
             if (head.status >= 300) throw StreamDownloadError(Kind::serverError, head.status);
             length = announcedLength(head);
-            if (job.password && !length)
-                throw StreamDownloadError(Kind::lengthUnknownForEncryption);
+            if (keys && !length) throw StreamDownloadError(Kind::lengthUnknownForEncryption);
             sink = std::make_unique<PipelinedSink>(
                 [&, total = length]() -> std::unique_ptr<StreamDownloadSink> {
                     if (keys) return keys->makeWriter(job.destination, *total, true);

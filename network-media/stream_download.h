@@ -12,7 +12,7 @@ class StreamDownload final : public MediaSaveTask {
     ~StreamDownload() override;
 
   private:
-    void run(const Job& job) override;
+    void run(Job& job) override;
 };
 
 }  // namespace mirl

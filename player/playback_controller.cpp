@@ -20,6 +20,7 @@
 #include "foundation/utility_resume_positions.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
+#include "player/subtitle_style_options.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/media_url.h"
@@ -81,17 +82,6 @@ MediaURL fileURL(const std::string& path) {
     return MediaURL{media_url::fileURL(error ? path : absolute.string())};
 }
 
-// The last component of a path or URL text; none when there is none.
-std::optional<std::string> lastPathComponent(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    if (trimmed.empty()) return std::nullopt;
-    const auto slash = trimmed.rfind('/');
-    std::string last = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    if (last.empty()) return trimmed == "/" ? std::optional<std::string>("/") : std::nullopt;
-    return last;
-}
-
 // ---- privacy in log lines
 
 bool carriesPrivateValue(const std::string& property) {
@@ -146,6 +136,10 @@ bool isResumeFileName(const std::string& name) {
     return name.size() == 32 && std::all_of(name.begin(), name.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
+}
+
+bool isTrackId(const std::string& name) {
+    return name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
 }
 
 std::string propertyText(bool value) { return value ? "true" : "false"; }
@@ -515,9 +509,6 @@ void PlaybackController::seedDefaultProperties() {
     properties_["pause"] = false;
     properties_["volume"] = 100.0;
     properties_["speed"] = 1.0;
-    properties_["vid"] = std::int64_t{1};
-    properties_["aid"] = std::int64_t{1};
-    properties_["sid"] = std::int64_t{0};
     properties_["save-position-on-quit"] = std::string("yes");
     properties_["resume-playback"] = std::string("yes");
     properties_["fullscreen"] = false;
@@ -532,6 +523,7 @@ void PlaybackController::applyUserPreferences() {
     setString("keep-open", Preference::boolValue(Preference::Key::keepOpenOnFileEnd) ? "yes" : "no",
               Level::verbose);
     setPrivacyModeEnabled(Preference::boolValue(Preference::Key::incognitoMode));
+    followSubtitlePreferences();
     if (const auto userAgent = Preference::string(Preference::Key::userAgent);
         userAgent && !userAgent->empty()) {
         engine_->setUserAgent(*userAgent);
@@ -539,10 +531,40 @@ void PlaybackController::applyUserPreferences() {
     log("Applied user preferences to AVPlayerEngine", Level::verbose);
 }
 
+void PlaybackController::followSubtitlePreferences() {
+    subtitlePreferenceObservations_.clear();
+    for (const auto& option : SubtitleStyleOptions::options()) {
+        applySubtitlePreference(option);
+        // A change in the settings window reaches every player at once; the
+        // store may call from the thread that changed it.
+        subtitlePreferenceObservations_.push_back(
+            Preference::observe(*option.key, [weak = weak_from_this(), option](const auto&) {
+                MainQueue::post(whileAlive(weak, [option](PlaybackController& self) {
+                    self.applySubtitlePreference(option);
+                }));
+            }));
+    }
+}
+
+void PlaybackController::applySubtitlePreference(const SubtitleStyleOptions::Option& option) {
+    switch (option.kind) {
+        case SubtitleStyleOptions::Kind::text:
+            setString(option.property, Preference::string(*option.key).value_or(""),
+                      Level::verbose);
+            return;
+        case SubtitleStyleOptions::Kind::number:
+            setDouble(option.property, Preference::doubleValue(*option.key), Level::verbose);
+            return;
+        case SubtitleStyleOptions::Kind::flag:
+            setFlag(option.property, Preference::boolValue(*option.key), Level::verbose);
+            return;
+    }
+}
+
 void PlaybackController::removeOptionObservers() {
-    // The controller follows no preference on its own: preferences reach it
-    // at playbackInit() and through setPrivacyModeEnabled(), so there is no
-    // observation to end.
+    // Preferences otherwise reach the controller at playbackInit() and
+    // through setPrivacyModeEnabled().
+    subtitlePreferenceObservations_.clear();
 }
 
 void PlaybackController::removeObservers() { removeOptionObservers(); }
@@ -557,8 +579,12 @@ void PlaybackController::storeAndApply(const std::string& name, T value, const s
             return "Set property: " + name + "=" + shown;
         },
         level, subsystem_);
-    properties_[name] = value;
-    applyProperty(name, properties_[name]);
+    // "options/x" names the same property as "x".
+    static constexpr std::string_view optionPrefix = "options/";
+    const std::string key =
+        name.starts_with(optionPrefix) ? name.substr(optionPrefix.size()) : name;
+    properties_[key] = value;
+    applyProperty(key, properties_[key]);
 }
 
 void PlaybackController::setFlag(const std::string& name, bool value, Level level) {
@@ -650,6 +676,8 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
         if (flag) engine_->setSubVisibility(*flag);
     } else if (name == "secondary-sub-visibility") {
         if (flag) engine_->setSecondSubVisible(*flag);
+    } else if (SubtitleStyleOptions::isStyleProperty(name)) {
+        engine_->setSubtitleStyle(SubtitleStyleOptions::style(properties_));
     } else if (name == "fullscreen") {
         if (flag) {
             MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
@@ -661,9 +689,14 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
 }
 
 std::int64_t PlaybackController::getInt(const std::string& name) const {
+    // The tracks are those the engine plays: it changes them by itself (a
+    // new media, a subtitle file found for it), so a stored id goes stale.
+    if (isTrackId(name)) return engineBackedInt(name);
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
         if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
+        if (const auto* number = std::any_cast<double>(&found->second))
+            return static_cast<std::int64_t>(std::llround(*number));
     }
     return engineBackedInt(name);
 }
@@ -676,6 +709,9 @@ double PlaybackController::getDouble(const std::string& name) const {
 }
 
 bool PlaybackController::getFlag(const std::string& name) const {
+    // While media is loaded its pause is the engine's, which also pauses at
+    // the end by itself; the stored value is the wish for the next file.
+    if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
         if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";
@@ -750,7 +786,10 @@ std::optional<std::string> PlaybackController::engineBackedString(const std::str
         if (const auto forced = getString("force-media-title"); forced && !forced->empty()) {
             return forced;
         }
-        if (const auto path = engine_->currentPath()) return lastPathComponent(*path);
+        if (const auto path = engine_->currentPath()) {
+            std::string name = media_url::shownName(*path);
+            if (!name.empty()) return name;
+        }
         return std::nullopt;
     }
     // The container's own tags, for the music fields of the media controls.
@@ -789,7 +828,7 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
     player_.fileStarted(path);
     std::string text = "-";
     if (const auto url = player_.currentURL()) {
-        text = player_.isNetworkResource() ? url->absoluteString
+        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString)
                                            : media_url::lastPathComponent(url->absoluteString);
     }
     player_.sendOSD({PlaybackOSDMessage::Kind::fileStart, text});

@@ -131,12 +131,13 @@ TEST_F(PlaybackControllerTest, AFileRoadReachesThePlayerInOrder) {
 TEST_F(PlaybackControllerTest, StartMessageNamesTheMedia) {
     auto delegate = engine->delegate();
     delegate->engineDidStartFile("x");
-    player.url = MediaURL{"https://media.example/show/ep1.m3u8?t=1"};
+    // A stream by its address, without the login or query it may carry.
+    player.url = MediaURL{"https://me:pw@media.example/show/ep1.m3u8?token=1"};
     player.networkResource = true;
     delegate->engineDidStartFile("x");
-    EXPECT_THAT(player.calls, ElementsAre("setState(1)", "fileStarted(x)", "osd fileStart -",
-                                          "setState(1)", "fileStarted(x)",
-                                          "osd fileStart https://media.example/show/ep1.m3u8?t=1"));
+    EXPECT_THAT(player.calls,
+                ElementsAre("setState(1)", "fileStarted(x)", "osd fileStart -", "setState(1)",
+                            "fileStarted(x)", "osd fileStart https://media.example/show/ep1.m3u8"));
 }
 
 TEST_F(PlaybackControllerTest, ReadinessResizesAWindowThatWaitsOrANetworkStream) {

@@ -5,16 +5,13 @@
 namespace mirl::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 TEST_F(PlaybackControllerTest, SeededValuesAnswerWithoutTheEngine) {
-    engine->sid = 7;
     engine->paused = true;
     engine->volumeValue = 0.3f;
-    EXPECT_EQ(controller->getInt("sid"), 0);
-    EXPECT_EQ(controller->getInt("vid"), 1);
-    EXPECT_EQ(controller->getInt("aid"), 1);
     EXPECT_FALSE(controller->getFlag("pause"));
     EXPECT_DOUBLE_EQ(controller->getDouble("volume"), 100.0);
     EXPECT_DOUBLE_EQ(controller->getDouble("speed"), 1.0);
@@ -24,6 +21,22 @@ TEST_F(PlaybackControllerTest, SeededValuesAnswerWithoutTheEngine) {
     EXPECT_FALSE(controller->getFlag("ontop"));
     EXPECT_EQ(controller->activeRenderBackend(), "avplayer");
     EXPECT_EQ(controller->subsystem().rawValue, "avp0");
+}
+
+TEST_F(PlaybackControllerTest, TrackIdsAreAlwaysTheEnginesOwn) {
+    // The engine changes them by itself (a new media, a subtitle file found
+    // for it): a value set earlier never hides what it plays.
+    engine->vid = 1;
+    engine->aid = 2;
+    engine->sid = 7;
+    engine->secondSid = 0;
+    controller->setInt("sid", 3, Level::debug);
+    controller->setInt("aid", 3, Level::debug);
+    EXPECT_EQ(controller->getInt("vid"), 1);
+    EXPECT_EQ(controller->getInt("aid"), 2);
+    EXPECT_EQ(controller->getInt("sid"), 7);
+    EXPECT_EQ(controller->getInt("secondary-sid"), 0);
+    EXPECT_THAT(engine->calls, Contains("selectTrack(3,sid)"));
 }
 
 TEST_F(PlaybackControllerTest, EngineAnswersWhatTheStoreDoesNotHold) {
@@ -113,8 +126,8 @@ TEST_F(PlaybackControllerTest, SettersApplyOnlyValuesOfTheExpectedType) {
 // not know take text and succeed.
 TEST_F(PlaybackControllerTest, TextForAFlagOrANumberIsNoSuccess) {
     const std::pair<std::string, std::int32_t> cases[] = {
-        {"volume", -1}, {"speed", -1},        {"pause", -1},       {"sid", -1},
-        {"sub-scale", -1}, {"referrer", 0},   {"keep-open", 0},    {"no-such-property", 0},
+        {"volume", -1},    {"speed", -1},   {"pause", -1},    {"sid", -1},
+        {"sub-scale", -1}, {"referrer", 0}, {"keep-open", 0}, {"no-such-property", 0},
     };
     for (const auto& [name, status] : cases) {
         SCOPED_TRACE(name);

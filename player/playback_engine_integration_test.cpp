@@ -185,7 +185,8 @@ TEST_F(EngineIntegrationTest, TheEndOfTheFileIsReportedUnlessItLoops) {
     run("seek", {"3.7", "absolute+exact"});
     ASSERT_TRUE(waitFor("playbackRestarted", 3)) << "the loop seeks back to the start";
     EXPECT_EQ(count("fileEnded(false)"), 0u);
-    EXPECT_TRUE(realEngine->eofReached());
+    // Back at the start, the file is no longer at its end.
+    EXPECT_FALSE(realEngine->eofReached());
 
     run("set", {"loop-file", "no"});
     run("seek", {"3.7", "absolute+exact"});

@@ -358,7 +358,8 @@ TEST_F(RealEngineTest, PropertiesReachTheEngineAndReadBackFromIt) {
     // A value of another type is stored but does not reach the engine.
     controller->setString("pause", "no", Level::debug);
     EXPECT_TRUE(realEngine->isPausedFlag());
-    EXPECT_FALSE(controller->getFlag("pause"));
+    // The flag reads what the engine does.
+    EXPECT_TRUE(controller->getFlag("pause"));
 
     // What nobody stored comes from the engine.
     EXPECT_EQ(controller->getInt("width"), 320);

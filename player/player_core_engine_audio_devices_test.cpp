@@ -9,6 +9,7 @@
 #include "platform/media/testing/test_media.h"
 #include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
+#include "platform/testing/required_tool.h"
 
 namespace mirl::testing {
 namespace {
@@ -22,7 +23,7 @@ class EngineAudioDeviceTest : public PlayerCoreTest {
   protected:
     void SetUp() override {
         PlayerCoreTest::SetUp();
-        if (!SoundServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
+        MIRL_REQUIRE_TOOL(SoundServer::isInstalled(), "pulseaudio is not installed");
         ASSERT_TRUE(server.start());
         server.setDefaultSink("first");
         MainQueue::setClock(nullptr);

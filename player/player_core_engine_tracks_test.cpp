@@ -136,5 +136,63 @@ TEST_F(EngineTrackInfoTest, ASubtitleFileTheEngineRefusesIsReported) {
         std::chrono::seconds(5)));
 }
 
+TEST_F(EngineTrackInfoTest, TheTracksShownChosenAreTheTracksThatPlay) {
+    // The clip's only audio is track 2 (its picture is 1): that is the
+    // audio shown as chosen, marked in the list, with its stream's figures.
+    open(testMediaPath("basic.mp4"), 2);
+    player->getSelectedTracks();
+    auto& info = player->info();
+    EXPECT_EQ(info.vid.get(), 1);
+    EXPECT_EQ(info.aid.get(), 2);
+    EXPECT_EQ(info.sid.get(), 0);
+    ASSERT_EQ(info.audioTracks.size(), 1u);
+    EXPECT_TRUE(info.audioTracks[0].isSelected());
+    EXPECT_EQ(info.audioTracks[0].infoString(), "mp4a, 2ch, 48kHz");
+    ASSERT_TRUE(info.currentTrack(TrackType::audio));
+    EXPECT_EQ(info.currentTrack(TrackType::audio)->id(), 2);
+
+    // Mono at 44.1 kHz, alone in its file.
+    player->playback().engine().stop();
+    RunLoop::runUntilIdle();
+    open(testMediaPath("audio.m4a"), 1);
+    player->getSelectedTracks();
+    EXPECT_EQ(info.vid.get(), 0);
+    EXPECT_EQ(info.aid.get(), 1);
+    ASSERT_EQ(info.audioTracks.size(), 1u);
+    EXPECT_TRUE(info.audioTracks[0].isSelected());
+    EXPECT_EQ(info.audioTracks[0].infoString(), "mp4a, 1ch, 44.1kHz");
+}
+
+TEST_F(EngineTrackInfoTest, AnAutoLoadedSubtitleIsTheChosenSubtitle) {
+    // A subtitle beside the video, under its name: the player finds it
+    // itself once the file has loaded.
+    const auto video = scratch / "clip.mp4";
+    fs::copy_file(testMediaPath("basic.mp4"), video);
+    const auto subtitle = writeSubtitle("clip.srt");
+    auto& window =
+        *static_cast<RecordingPlayerShell&>(PlayerCore::shell()).windows.at(player->playerNumber());
+    window.isLoaded = true;
+    open(video.string(), 2);
+    ASSERT_TRUE(
+        RunLoop::runUntil([&] { return engineTrackCount() == 3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        RunLoop::runUntil([&] { return player->info().sid.get() == 3; }, std::chrono::seconds(5)));
+    const auto current = player->info().currentTrack(TrackType::sub);
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->externalFilename(), subtitle);
+    // Cycling from it goes round to it again: it is the only subtitle.
+    player->playback().command(PlaybackCommand::cycle(), {"sub"}, true, Logger::Level::debug);
+    ASSERT_TRUE(RunLoop::runUntil(
+        [&] {
+            return std::any_of(window.osdMessages.begin(), window.osdMessages.end(),
+                               [](const OSDMessage& m) {
+                                   return m.kind == OSDMessage::Kind::track && m.trackInfo &&
+                                          m.trackInfo->id() == 3;
+                               });
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(player->info().sid.get(), 3);
+}
+
 }  // namespace
 }  // namespace mirl::testing

@@ -1,6 +1,7 @@
 #include "welcome-privacy-history/media_url.h"
 
 #include "foundation/url.h"
+#include "foundation/url_user_info.h"
 
 namespace mirl::media_url {
 
@@ -22,5 +23,41 @@ std::string lastPathComponent(std::string_view url) {
     const auto parsed = URL::parse(normalized(url));
     return parsed ? parsed->lastPathComponent() : std::string();
 }
+
+namespace {
+
+// The text before its query and fragment, without user information.
+std::string withoutPrivateParts(std::string_view url) {
+    const std::string text(url.substr(0, url.find_first_of("?#")));
+    return withoutAuthorityUserInfo(text);
+}
+
+std::string lastComponentOfText(std::string text) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos || text.size() == 1) return text;
+    return text.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string shownName(std::string_view urlOrPath) {
+    if (urlOrPath.empty() || urlOrPath.front() == '/') {
+        return lastComponentOfText(std::string(urlOrPath));
+    }
+    const auto parsed = URL::parse(urlOrPath);
+    if (!parsed) {
+        const std::size_t authority = urlOrPath.find("://");
+        if (authority == std::string_view::npos) return lastComponentOfText(std::string(urlOrPath));
+        const std::string text = withoutPrivateParts(urlOrPath);
+        const std::string rest = text.substr(authority + 3);
+        return rest.find('/') == std::string::npos ? rest : lastComponentOfText(text);
+    }
+    const std::string name = parsed->lastPathComponent();
+    if ((name.empty() || name == "/") && parsed->host()) return *parsed->host();
+    return name;
+}
+
+std::string shownURL(std::string_view url) { return withoutPrivateParts(url); }
 
 }  // namespace mirl::media_url

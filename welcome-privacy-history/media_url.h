@@ -25,4 +25,17 @@ std::string path(std::string_view url);
 // The last component of `path(url)`; "/" for the root, empty for no path.
 std::string lastPathComponent(std::string_view url);
 
+// The name a location is shown by in titles: the decoded last path
+// component, the host of a network URL without a path, and never the
+// query, fragment or user information a URL may carry (a token in a
+// query would be readable by every program that lists the desktop's
+// windows). Text that is no URL is cut at its first "?" or "#" when it
+// has a scheme; a plain path keeps every character. Empty when nothing
+// names it.
+std::string shownName(std::string_view urlOrPath);
+
+// The URL as the player shows it on screen: without user information,
+// query or fragment. Text that does not parse is cut the same way.
+std::string shownURL(std::string_view url);
+
 }  // namespace mirl::media_url

@@ -29,6 +29,34 @@ TEST(MediaUrlTest, PathsAndNames) {
     }
 }
 
+TEST(MediaUrlTest, ShownNamesAndURLsKeepNoQueryFragmentOrLogin) {
+    struct Case {
+        const char* location;
+        const char* name;
+        const char* url;
+    } cases[] = {
+        {"https://cdn.example/v/fast.mp4?token=TOPSECRET123&x=1", "fast.mp4",
+         "https://cdn.example/v/fast.mp4"},
+        {"https://me:pw@cdn.example/a%20b.m3u8#t=5", "a b.m3u8", "https://cdn.example/a%20b.m3u8"},
+        {"https://cdn.example/?token=1", "cdn.example", "https://cdn.example/"},
+        {"https://cdn.example", "cdn.example", "https://cdn.example"},
+        // Text that does not parse still loses its query and login.
+        {"http://me:pw@h/%zz/clip.mp4?sig=abc", "clip.mp4", "http://h/%zz/clip.mp4"},
+        {"http://h?sig=abc", "h", "http://h"},
+        {"file:///home/me/a%20b.mkv", "a b.mkv", "file:///home/me/a%20b.mkv"},
+        // A path's "?" belongs to the file's name.
+        {"/home/me/what?.mkv", "what?.mkv", "/home/me/what?.mkv"},
+        {"/", "/", "/"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(media_url::shownName(c.location), c.name) << c.location;
+        if (c.location[0] != '/') {
+            EXPECT_EQ(media_url::shownURL(c.location), c.url) << c.location;
+        }
+    }
+}
+
 TEST(MediaUrlTest, FileURLsRoundTrip) {
     EXPECT_EQ(media_url::fileURL("/a b/c#d?e%f.mkv"), "file:///a%20b/c%23d%3Fe%25f.mkv");
     EXPECT_EQ(media_url::fileURL("/caf\u00E9"), "file:///caf%C3%A9");

@@ -69,17 +69,18 @@ void ControlBarHost::updateBarWidth(double width) {
     const LiquidBarTier tier = LiquidBarTiers::forWidth(width);
     if (tier == tier_ || !controls_) return;
     tier_ = tier;
-    controls_->setBarWidth(width);
     if (titleBar_) titleBar_->setBarWidth(width);
 }
 
-void ControlBarHost::layOut() {
+void ControlBarHost::layOut(int rightInset) {
     if (!area_) return;
     const int width = area_->width();
     const int height = area_->height();
+    const int barWidth = std::max(0, width - rightInset);
     if (controls_) {
+        controls_->setBarWidth(barWidth);
         const int barHeight = PlayerControlsView::heightFor(controls_->tier());
-        controls_->setGeometry(0, height - barHeight, width, barHeight);
+        controls_->setGeometry(0, height - barHeight, barWidth, barHeight);
         controls_->raise();
     }
     if (titleBar_) {
@@ -88,7 +89,7 @@ void ControlBarHost::layOut() {
     }
     if (progress_) {
         const int line = PersistentProgressBarView::preferredHeight;
-        progress_->setGeometry(0, height - line, width, line);
+        progress_->setGeometry(0, height - line, barWidth, line);
         progress_->raise();
     }
 }

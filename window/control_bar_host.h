@@ -47,10 +47,14 @@ class ControlBarHost {
     PersistentProgressBarView* progressView() const;
     LiquidBarTier tier() const { return tier_; }
 
-    // Rebuilds the bars only when the width falls into another tier.
+    // Rebuilds the title bar only when the width falls into another tier;
+    // the control bar follows its own width in `layOut`.
     void updateBarWidth(double width);
-    // Places the bars across the bottom and the top of the area.
-    void layOut();
+    // Places the bars across the bottom and the top of the area. The
+    // control bar and the progress line end `rightInset` points before the
+    // area's right edge (where the side bar covers it), the control bar
+    // taking the layout of the width it has.
+    void layOut(int rightInset = 0);
     void setBarsOpacity(double opacity);
     void setBarsVisible(bool visible);
 

@@ -33,6 +33,7 @@
 #include "engine/player_render_surface.h"
 #include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
 #include "foundation/notification_names.h"
@@ -161,6 +162,10 @@ void MainWindowController::loadWindow() {
     hideOSDTimer_->setSingleShot(true);
     QObject::connect(hideOSDTimer_, &QTimer::timeout, window_, [this] { hideOSD(); });
 
+    // Made now, so that the window manager can say how large a frame it
+    // will draw before the window is first placed.
+    window_->winId();
+    X11WindowHints::requestFrameExtents(*window_);
     if (auto frame = windowFrameFromGeometry(std::nullopt, nullptr)) setWindowFrame(*frame);
     cachedScreenCount_ = static_cast<int>(QGuiApplication::screens().size());
     watchScreens();
@@ -184,8 +189,11 @@ void MainWindowController::loadWindow() {
     player_.events().emitEvent(EventController::Name::windowLoaded());
     forceDraw("window loaded", false);
     seekPreview_ = std::make_unique<SeekPreviewOverlay>(*videoArea_);
-    desktopWatcher_ =
-        std::make_unique<X11DesktopWatcher>([this] { reassertEnhancedPinAfterSpaceChange(); });
+    const auto frameExtentsChanged = [this](std::uint32_t id) {
+        if (window_ && id == window_->internalWinId()) keepFrameOnScreen();
+    };
+    desktopWatcher_ = std::make_unique<X11DesktopWatcher>(
+        [this] { reassertEnhancedPinAfterSpaceChange(); }, frameExtentsChanged);
     updateBufferIndicatorView();
 }
 
@@ -228,15 +236,13 @@ void MainWindowController::setupLiquidControls() {
     // The window outlives the bar it owns, so the actions may refer to it.
     model.onToggleFullScreen = [this] { toggleWindowFullScreen(); };
     model.onToggleOnTop = [this] { setWindowFloatingOnTop(!isOntop_, true); };
-    const auto unavailable = [this](const char* what) {
-        return [this, what] { log(std::string(what) + " is not available yet", Level::warning); };
-    };
     model.onEncryptCurrentMedia = [this] { mediaProtection_->startCurrentMediaProtection(); };
     model.onRestoreCurrentMedia = [this] { mediaProtection_->startCurrentMediaRestoration(); };
     model.onSaveCurrentMedia = [this] { toggleStreamSave(); };
     model.onSubtitles = [this] { showSettingsSidebar(TabViewType::sub); };
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
-    model.onPrivacyCenter = unavailable("The privacy centre");
+    // The centre is the application's: the action outlives this window.
+    model.onPrivacyCenter = [] { ApplicationCommands::showPrivacyCenter(); };
     updateLiquidControlsState();
     updateVolume();
     updatePlayTime(true, true);
@@ -422,9 +428,14 @@ void MainWindowController::handleFileLoaded() {
 void MainWindowController::updateTitle() {
     if (!window_) return;
     std::string title;
+    const auto& url = player_.info().currentURL();
     if (player_.info().isNetworkResource) {
-        title = player_.getMediaTitle(true);
-    } else if (const auto& url = player_.info().currentURL()) {
+        // Before the engine names the stream (and after it failed), the
+        // address's name, never its whole path.
+        title = player_.playback()
+                    .getString("media-title")
+                    .value_or(url ? media_url::shownName(url->absoluteString) : std::string());
+    } else if (url) {
         title = media_url::lastPathComponent(url->absoluteString);
     }
     window_->setWindowTitle(QString::fromStdString(title));
@@ -453,6 +464,25 @@ void MainWindowController::setWindowFrame(const CGRect& frame) {
     if (!window_) return;
     ScreenGeometry::setWindowFrame(*window_, frame);
     applyAspectRatioHint();
+}
+
+// A manager that does not say before the window shows how large its frame
+// will be says it once it frames the window.
+void MainWindowController::keepFrameOnScreen() {
+    if (!window_ || !window_->isVisible() || window_->isMaximized() ||
+        fsState_.stateCase() != FullScreenState::Case::windowed) {
+        return;
+    }
+    QScreen* screen = ScreenGeometry::defaultScreen(*window_);
+    if (!screen) return;
+    const CGRect frame = ScreenGeometry::windowFrame(*window_);
+    const CGRect kept = frame.constrain(ScreenGeometry::visibleFrame(*screen, *window_));
+    if (kept == frame) return;
+    log("Constrained window frame to be in screen: " + kept.description(), Level::debug);
+    isProgrammaticVideoSizeResize_ = true;
+    setWindowFrame(kept);
+    isProgrammaticVideoSizeResize_ = false;
+    updateWindowParametersForPlayback(kept);
 }
 
 // Full screen takes the screen's shape.
@@ -916,17 +946,15 @@ void MainWindowController::applyWindowPinning(std::optional<bool> ordinaryOnTop)
 }
 
 // X11 knows one level above ordinary windows: both on-top strengths use it.
+// A widget given new flags makes its window-system window anew (a new id,
+// unmapped and mapped again, its size hints lost); the window's own flags
+// change the manager's state of the live window instead.
 void MainWindowController::setFloating(bool floating) {
-    if (!window_->testAttribute(Qt::WA_WState_Created) ||
-        window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) {
-        window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-        return;
-    }
-    const bool shown = window_->isVisible();
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-    // Changing a window's flags hides it, and its size hints start afresh.
-    if (shown) window_->show();
-    applyAspectRatioHint();
+    Qt::WindowFlags flags = window_->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == floating) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, floating);
+    window_->overrideWindowFlags(flags);
+    if (QWindow* handle = window_->windowHandle()) handle->setFlags(flags);
 }
 
 void MainWindowController::resetCollectionBehavior() {
@@ -1048,9 +1076,11 @@ bool MainWindowController::handleMirlCommand(MirlCommand command) {
     };
     switch (command) {
         case MirlCommand::openFile:
-            return run(onOpenFile);
+            ApplicationCommands::openFile();
+            return true;
         case MirlCommand::openURL:
-            return run(onOpenURL);
+            ApplicationCommands::openURL(false);
+            return true;
         case MirlCommand::biggerWindow:
             menuChangeWindowSize(11);
             return true;
@@ -1073,8 +1103,11 @@ bool MainWindowController::handleMirlCommand(MirlCommand command) {
             return true;
         case MirlCommand::deleteCurrentFile:
         case MirlCommand::deleteCurrentFileHard:
+            if (!onDeleteCurrentFile) return run({});
+            onDeleteCurrentFile(command == MirlCommand::deleteCurrentFileHard);
+            return true;
         case MirlCommand::toggleLiveCaptions:
-            return run({});
+            return run(onToggleLiveCaptions);
     }
     return false;
 }
@@ -1524,12 +1557,16 @@ void MainWindowController::hideOSD() {
 }
 
 void MainWindowController::layOutOverlays() {
-    if (controlBar_) controlBar_->layOut();
+    int sideBarCover = 0;
     if (sideBar_ && videoArea_) {
         sideBar_->setGeometry(videoArea_->width() - sideBar_->width() + sideBarOffset_, 0,
                               sideBar_->width(), videoArea_->height());
         sideBar_->raise();
+        if (sideBar_->isVisible()) sideBarCover = std::max(0, sideBar_->width() - sideBarOffset_);
     }
+    // Above the side bar: the title bar lies across its empty top, and the
+    // control bar ends where it begins.
+    if (controlBar_) controlBar_->layOut(sideBarCover);
     if (!osd_ || !videoArea_) return;
     const int titleBar = controlBar_ ? PlayerTitleBarView::preferredHeight : 0;
     if (bufferIndicator_ && bufferIndicator_->isVisible()) {

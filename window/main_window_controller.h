@@ -75,9 +75,12 @@ class MainWindowController final : public PlayerWindow,
     std::function<void(MainWindowController&)> onUserClose;
     // What the application offers the window's commands; an unset one makes
     // its command answer false.
-    std::function<void()> onOpenFile;
-    std::function<void()> onOpenURL;
     std::function<void()> onQuit;
+    // The main menu's actions on this window's player that key commands
+    // name too: the current file to the Trash, or deleted for good (which
+    // asks first), and live captions.
+    std::function<void(bool hard)> onDeleteCurrentFile;
+    std::function<void()> onToggleLiveCaptions;
 
     // The application's menu bar for the top of the window: made when the
     // window loads, at once when it has. The video keeps its size (the
@@ -249,6 +252,9 @@ class MainWindowController final : public PlayerWindow,
     void updateTitle();
     CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
     void setWindowFrame(const CGRect& frame);
+    // Back inside the screen, title bar and all, once the window manager
+    // has said how large its frame around the window is.
+    void keepFrameOnScreen();
     void applyAspectRatioHint();
     void performMouseAction(Preference::MouseClickAction action);
     // Clicks and the wheel over the bars are the bars' own.

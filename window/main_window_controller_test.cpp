@@ -16,15 +16,21 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "controls/liquid_bar_menu_items.h"
+#include "controls/liquid_icon_button.h"
+#include "controls/player_controls_model.h"
+#include "controls/player_title_bar_view.h"
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
@@ -246,12 +252,13 @@ TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScree
     EXPECT_GT(barHeight, 0);
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(window.widget()->height(), 360 + barHeight);
-    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, CGSize(640, 360));
+    EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, (CGSize{640, 360}));
 
     for (const auto& [tag, size] : std::vector<std::pair<int, QSize>>{
              {2, QSize(1280, 720)}, {0, QSize(320, 180)}, {1, QSize(640, 360)}}) {
         window.menuChangeWindowSize(tag);
-        EXPECT_TRUE(waitFor([&] { return videoSize() == size; }, 5))
+        const QSize expected = size;
+        EXPECT_TRUE(waitFor([&] { return videoSize() == expected; }, 5))
             << tag << ": " << videoSize().width() << "x" << videoSize().height();
     }
     const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
@@ -269,6 +276,33 @@ TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScree
     EXPECT_TRUE(waitFor([&] { return videoSize() == QSize(640, 360); }, 5))
         << videoSize().width() << "x" << videoSize().height();
     EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()), windowed);
+}
+
+// The whole window stays on the screen, the manager's frame and the menu
+// bar included: a video as large as the screen opens shrunk to fit, and
+// double size and fit to screen stay inside too.
+TEST_F(MainWindowControllerTest, AVideoAsLargeAsTheScreenKeepsTheWholeFrameOnIt) {
+    shell->menuBarFactory = [](QWidget& parent) {
+        auto* bar = new QMenuBar(&parent);
+        bar->addMenu("File")->addAction("Open…");
+        return bar;
+    };
+    MainWindowController& window = open(makeClip("screen.mp4", "1440x900"));
+    QWidget& widget = *window.widget();
+    ASSERT_FALSE(widget.windowHandle()->frameMargins().isNull());
+    const QRect available = screen("left")->availableGeometry();
+    const auto onScreen = [&] { return available.contains(widget.frameGeometry()); };
+    const auto frameText = [&] {
+        const QRect frame = widget.frameGeometry();
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    };
+    EXPECT_TRUE(onScreen()) << frameText();
+    EXPECT_EQ(widget.screen(), screen("left"));
+    for (const int tag : {2, 3, 1}) {
+        window.menuChangeWindowSize(tag);
+        EXPECT_TRUE(onScreen()) << tag << ": " << frameText();
+    }
 }
 
 TEST_F(MainWindowControllerTest, AToggleWhileAnimatingOnlyLogsAndFailuresRestoreTheState) {
@@ -317,12 +351,47 @@ TEST_F(MainWindowControllerTest, KeyBindingsNamingRemovedOrUnknownCommandsAreRef
     EXPECT_TRUE(windowLogged("[w] Ignoring removed Mirl command toggle-music-mode"));
     EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "Open-file", true, {})));
     EXPECT_TRUE(windowLogged("[e] Unknown mirl command Open-file"));
-    // Nothing in this window opens files yet.
-    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    // The application's open dialogs.
+    int opened = 0;
+    ApplicationCommands::Commands commands;
+    commands.openFile = [&opened] { ++opened; };
+    commands.openURL = [&opened](bool) { opened += 10; };
+    ApplicationCommands::install(std::move(commands));
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "open-url", true, {})));
+    EXPECT_EQ(opened, 11);
+    ApplicationCommands::uninstall();
     // The window's own sizes.
     const double width = window.widget()->width();
     EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "bigger-window", true, {})));
     EXPECT_EQ(window.widget()->width(), width + 25);
+}
+
+// The title bar's chip and the more-controls menu's item open the
+// application's privacy centre, which needs no window: the action still
+// works once the window's widgets are gone.
+TEST_F(MainWindowControllerTest, ThePrivacyChipAndMenuItemOpenThePrivacyCentre) {
+    int shown = 0;
+    ApplicationCommands::Commands commands;
+    commands.showPrivacyCenter = [&shown] { ++shown; };
+    ApplicationCommands::install(std::move(commands));
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.showUI();
+    auto* titleBar = static_cast<PlayerTitleBarView*>(window.controlBar()->titleBarView());
+    QWidget* chip = titleBar->privacyChip();
+    ASSERT_TRUE(chip);
+    ASSERT_TRUE(waitFor([&] { return chip->isVisible(); }, 10));
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_EQ(shown, 1);
+    PlayerControlsModel& model = window.controlBar()->model();
+    LiquidBarMenu::perform(model, LiquidBarMenu::Action::openPrivacyCenter);
+    EXPECT_EQ(shown, 2);
+
+    const PlayerControlsModel::Action action = model.onPrivacyCenter;
+    window.releaseWidgets();
+    action();
+    EXPECT_EQ(shown, 3);
+    ApplicationCommands::uninstall();
 }
 
 TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
@@ -418,11 +487,63 @@ TEST_F(MainWindowControllerTest, TheQuickSettingsSideBarTogglesAndSwitchesTabs) 
     EXPECT_FALSE(bar->isVisible());
 }
 
+// The open side bar leaves every button of the control bar in reach (the
+// bar ends where the side bar begins) and stays below the title bar, whose
+// on-top button lies over the side bar's top; once it is gone the control
+// bar takes the whole width again.
+TEST_F(MainWindowControllerTest, TheOpenSideBarLeavesTheBarsButtonsInReach) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.showSettingsSidebar(QuickSettingViewController::TabViewType::video);
+    ASSERT_TRUE(
+        waitFor([&] { return window.sidebarAnimationState() == UIAnimationState::shown; }, 10));
+    QWidget* area = window.quickSettingView()->parentWidget()->parentWidget();
+    const QWidget* sideBar = window.quickSettingView()->parentWidget();
+    const auto reachable = [&](QWidget* bar) {
+        const auto buttons = bar->findChildren<LiquidIconButton*>();
+        EXPECT_FALSE(buttons.empty());
+        for (const LiquidIconButton* button : buttons) {
+            if (!button->isVisibleTo(bar)) continue;
+            const QPoint centre = button->mapTo(area, button->rect().center());
+            const QWidget* hit = area->childAt(centre);
+            if (hit != button && !button->isAncestorOf(hit)) return false;
+        }
+        return true;
+    };
+    QWidget* controls = window.controlBar()->controlsView();
+    EXPECT_LE(controls->geometry().right(), sideBar->geometry().left());
+    EXPECT_TRUE(reachable(controls));
+    EXPECT_TRUE(reachable(window.controlBar()->titleBarView()));
+
+    window.hideSideBar(false);
+    EXPECT_EQ(controls->width(), area->width());
+    EXPECT_TRUE(reachable(controls));
+}
+
+// Counts the times a widget's window-system window is made anew.
+struct WindowIdChanges final : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange) ++count;
+        return false;
+    }
+};
+
+// The window itself floats: the window system's window stays the one it
+// was (its id, its place, its shown state), as the manager and every
+// program that follows the window by its id expect.
 TEST_F(MainWindowControllerTest, PinningFloatsTheWindowAndFullScreenSuspendsIt) {
     MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    WindowIdChanges idChanges;
+    window.widget()->installEventFilter(&idChanges);
+    const auto floatsInPlace = [&](bool floating) {
+        const QWindow* handle = window.widget()->windowHandle();
+        return window.isFloating() == floating && handle &&
+               handle->flags().testFlag(Qt::WindowStaysOnTopHint) == floating &&
+               idChanges.count == 0 && window.widget()->isVisible();
+    };
     window.setWindowFloatingOnTop(true, true);
     EXPECT_TRUE(window.isOntop());
-    EXPECT_TRUE(window.isFloating());
+    EXPECT_TRUE(floatsInPlace(true));
     EXPECT_TRUE(window.player().playback().getFlag("ontop"));
 
     window.toggleEnhancedPin();
@@ -433,19 +554,19 @@ TEST_F(MainWindowControllerTest, PinningFloatsTheWindowAndFullScreenSuspendsIt) 
     window.toggleWindowFullScreen();
     ASSERT_TRUE(
         waitFor([&] { return window.fsState().stateCase() == FullScreenState::Case::fullscreen; }));
-    EXPECT_FALSE(window.isFloating());
+    EXPECT_TRUE(floatsInPlace(false));
     // Ignored in full screen, and not remembered.
     window.setWindowFloatingOnTop(false, true);
     EXPECT_TRUE(window.isOntop());
     window.toggleWindowFullScreen();
     ASSERT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
-    EXPECT_TRUE(window.isFloating());
+    EXPECT_TRUE(floatsInPlace(true));
 
     window.toggleEnhancedPin();
     EXPECT_EQ(window.osdPanel()->label()->text().toStdString(),
               "Always on Top Across Desktops: Off");
     window.setWindowFloatingOnTop(false, true);
-    EXPECT_FALSE(window.isFloating());
+    EXPECT_TRUE(floatsInPlace(false));
 }
 
 void pinch(QWidget& window, Qt::NativeGestureType type, double value) {

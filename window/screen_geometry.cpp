@@ -5,8 +5,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "window/x11_window_hints.h"
 
 namespace mirl {
 
@@ -41,9 +45,21 @@ CGRect ScreenGeometry::visibleFrame(const QScreen& screen) {
 }
 
 CGRect ScreenGeometry::visibleFrame(const QScreen& screen, const QWidget& window) {
-    CGRect visible = visibleFrame(screen);
-    visible.size.height = std::max(0.0, visible.size.height - menuBarHeight(window));
+    const QRect available = screen.availableGeometry() - frameMargins(window) -
+                            QMargins(0, menuBarHeight(window), 0, 0);
+    CGRect visible = fromQt(available);
+    visible.size.width = std::max(0.0, visible.size.width);
+    visible.size.height = std::max(0.0, visible.size.height);
     return visible;
+}
+
+QMargins ScreenGeometry::frameMargins(const QWidget& window) {
+    // The manager frames every player window alike.
+    static QMargins lastKnown;
+    std::optional<QMargins> known = X11WindowHints::frameExtents(window);
+    if (!known && window.windowHandle()) known = window.windowHandle()->frameMargins();
+    if (known && !known->isNull()) lastKnown = *known;
+    return known && !known->isNull() ? *known : lastKnown;
 }
 
 // The bottom-left origin stays where it is: the bar adds to the top.

@@ -4,6 +4,7 @@
 // global coordinates grow downwards from the top-left; this is the one
 // place that converts.
 
+#include <QMargins>
 #include <QRect>
 #include <vector>
 
@@ -24,9 +25,14 @@ class ScreenGeometry {
     static CGRect frame(const QScreen& screen);
     // Without panels and docks.
     static CGRect visibleFrame(const QScreen& screen);
-    // What of it the window's video can take: the window's own menu bar
-    // stands above it.
+    // What of it the window's video can take: the frame the window manager
+    // draws around the window (its title bar above all) and the window's
+    // own menu bar stand around it.
     static CGRect visibleFrame(const QScreen& screen, const QWidget& window);
+    // The frame the window manager draws around the window: what it said
+    // of this window, else what it drew around the last player window
+    // (a window not shown yet may not know its own), else none.
+    static QMargins frameMargins(const QWidget& window);
     // The part of the window the video fills: its client area below its own
     // menu bar. Setting it makes the window taller by the bar.
     static CGRect windowFrame(const QWidget& window);

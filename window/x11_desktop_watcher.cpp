@@ -3,35 +3,26 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include "foundation/ui/x11_connection.h"
 
 namespace mirl {
 
-namespace {
-
-constexpr char kCurrentDesktop[] = "_NET_CURRENT_DESKTOP";
-
-}  // namespace
-
 // Qt already listens to property changes on the root window (for the work
-// area), so the events arrive without changing its event mask.
-X11DesktopWatcher::X11DesktopWatcher(std::function<void()> desktopChanged)
-    : desktopChanged_(std::move(desktopChanged)) {
+// area) and on its own windows, so the events arrive without changing an
+// event mask.
+X11DesktopWatcher::X11DesktopWatcher(std::function<void()> desktopChanged,
+                                     std::function<void(std::uint32_t)> frameExtentsChanged)
+    : desktopChanged_(std::move(desktopChanged)),
+      frameExtentsChanged_(std::move(frameExtentsChanged)) {
     xcb_connection_t* connection = x11Connection();
     if (!connection) return;
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screens.rem <= 0) return;
     root_ = screens.data->root;
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
-        connection, 0, static_cast<std::uint16_t>(std::strlen(kCurrentDesktop)), kCurrentDesktop);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    if (!reply) return;
-    currentDesktopAtom_ = reply->atom;
+    currentDesktopAtom_ = x11Atom(connection, "_NET_CURRENT_DESKTOP");
+    frameExtentsAtom_ = x11Atom(connection, "_NET_FRAME_EXTENTS");
+    if (!currentDesktopAtom_) return;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -48,6 +39,8 @@ bool X11DesktopWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
     const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
     if (property->window == root_ && property->atom == currentDesktopAtom_ && desktopChanged_) {
         desktopChanged_();
+    } else if (property->atom == frameExtentsAtom_ && frameExtentsAtom_ && frameExtentsChanged_) {
+        frameExtentsChanged_(property->window);
     }
     return false;
 }

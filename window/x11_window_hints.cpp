@@ -15,14 +15,6 @@ namespace mirl {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 xcb_window_t rootOf(xcb_connection_t* connection) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
@@ -50,7 +42,7 @@ void sendToManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t
 std::uint32_t currentDesktop(xcb_connection_t* connection) {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, rootOf(connection),
-                         atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+                         x11Atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) < 4) return 0;
@@ -99,16 +91,41 @@ void X11WindowHints::setAspectRatio(QWidget& window, int width, int height, int 
     xcb_flush(connection);
 }
 
+void X11WindowHints::requestFrameExtents(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    sendToManager(connection, id, x11Atom(connection, "_NET_REQUEST_FRAME_EXTENTS"), 0, 0);
+    xcb_flush(connection);
+}
+
+std::optional<QMargins> X11WindowHints::frameExtents(const QWidget& window) {
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, id, x11Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) {
+        return std::nullopt;
+    }
+    // Left, right, top, bottom.
+    const auto* extents = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                    static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+}
+
 void X11WindowHints::setSticky(QWidget& window, bool sticky) {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection || !window.isVisible()) return;
     const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
     constexpr std::uint32_t remove = 0, add = 1;
-    sendToManager(connection, id, atom(connection, "_NET_WM_STATE"), sticky ? add : remove,
-                  atom(connection, "_NET_WM_STATE_STICKY"));
+    sendToManager(connection, id, x11Atom(connection, "_NET_WM_STATE"), sticky ? add : remove,
+                  x11Atom(connection, "_NET_WM_STATE_STICKY"));
     // All desktops, or back to the one the user is on.
     const std::uint32_t desktop = sticky ? 0xFFFFFFFFu : currentDesktop(connection);
-    sendToManager(connection, id, atom(connection, "_NET_WM_DESKTOP"), desktop, 1);
+    sendToManager(connection, id, x11Atom(connection, "_NET_WM_DESKTOP"), desktop, 1);
     xcb_flush(connection);
 }
 

@@ -4,6 +4,9 @@
 // every other platform (the offscreen one of the tests included) the calls
 // do nothing.
 
+#include <QMargins>
+#include <optional>
+
 class QWidget;
 
 namespace mirl {
@@ -21,6 +24,14 @@ class X11WindowHints {
     // window's geometry itself, so this is applied again after every such
     // change.
     static void setAspectRatio(QWidget& window, int width, int height, int barHeight);
+    // Asks the manager, before the window first shows, how large a frame
+    // it will draw around it; the answer lands in the window's frame
+    // extents, and a window placed before it does not know where its
+    // title bar will be. Makes the window-system window.
+    static void requestFrameExtents(QWidget& window);
+    // The frame the manager draws (or will draw) around the window, once
+    // it has said; none before, and on other platforms.
+    static std::optional<QMargins> frameExtents(const QWidget& window);
 };
 
 }  // namespace mirl

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace mirl::testing {
@@ -32,6 +35,21 @@ inline void whenDialogShows(std::function<void(QWidget*)> step) {
         step(dialog);
     });
     poll->start(10);
+}
+
+// The contrast ratio of two opaque colours as the web's accessibility
+// guidelines define it: 1 for the same colour, 21 for black on white.
+inline double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 }  // namespace mirl::testing

@@ -1,6 +1,7 @@
 #include "platform/crypto/crypto.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -142,6 +143,14 @@ Bytes randomBytes(std::size_t count) {
     Bytes out(count);
     fillRandom(out);
     return out;
+}
+
+void wipe(std::string& text) {
+    // Growing to the capacity reaches the bytes past the end without
+    // reallocating, so nothing is left in a block handed back unwiped.
+    text.resize(text.capacity());
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
 }
 
 }  // namespace mirl::platform::crypto

@@ -47,4 +47,9 @@ Bytes hkdfSha256(ByteView inputKeyMaterial, ByteView salt, ByteView info, std::s
 void fillRandom(MutableByteView buffer);
 Bytes randomBytes(std::size_t count);
 
+// Overwrites every byte the string holds, those a move or a shortening
+// left past its end included, and empties it: for passwords, whose copies
+// must not outlive their use.
+void wipe(std::string& text);
+
 }  // namespace mirl::platform::crypto

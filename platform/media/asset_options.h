@@ -17,6 +17,12 @@ struct AssetOptions {
     // How long a network or resource-loader read may stall before the
     // source fails, in seconds.
     double stallTimeoutSeconds = 20;
+    // How long opening a network source may take, from its request to its
+    // streams, in seconds.
+    double loadTimeoutSeconds = 20;
 };
+
+// What an asset sends as User-Agent when its options name none.
+std::string defaultUserAgent();
 
 }  // namespace mirl::platform::media

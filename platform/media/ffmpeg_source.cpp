@@ -10,9 +10,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/http/network_credentials.h"
 #include "platform/media/byte_source.h"
 #include "platform/media/media_log.h"
-#include "platform/http/network_credentials.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -241,22 +241,35 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
             std::to_string(static_cast<int64_t>(origin->options.stallTimeoutSeconds * 1e6));
         av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
         av_dict_set(&options, "reconnect", "1", 0);
-        if (origin->options.userAgent)
-            av_dict_set(&options, "user_agent", origin->options.userAgent->c_str(), 0);
+        av_dict_set(&options, "user_agent",
+                    origin->options.userAgent.value_or(defaultUserAgent()).c_str(), 0);
         const std::string headers = headerBlock(origin->options.httpHeaders);
         if (!headers.empty()) av_dict_set(&options, "headers", headers.c_str(), 0);
         // The password reaches only the network library, never the URL the
         // rest of the program keeps.
-        const std::string authenticated = http::NetworkCredentials::authenticatedURL(url);
-        // Sent with the first request: nothing asks for the password twice.
-        if (authenticated != url) av_dict_set(&options, "auth_type", "basic", 0);
-        url = authenticated;
+        // It goes out on the server's challenge, in the scheme asked for, so
+        // a server that wants Digest never receives the password in clear.
+        url = http::NetworkCredentials::authenticatedURL(url);
     }
     if (origin->options.overrideMIMEType)
         forced = inputFormatForMIMEType(*origin->options.overrideMIMEType);
     if (!forced && !loaderType.empty()) forced = inputFormatForMIMEType(loaderType);
 
     source->format_ = format;
+    const bool network = origin->kind == SourceKind::network;
+    // A server may answer with bytes that never end and never become
+    // media: opening it is bounded in time, not only in stalls.
+    if (network) source->startLoadDeadline(origin->options.loadTimeoutSeconds);
+    if (network && !forced) {
+        try {
+            forced = source->probeNetworkInput(url, options);
+        } catch (...) {
+            avformat_free_context(format);
+            source->format_ = nullptr;
+            av_dict_free(&options);
+            throw;
+        }
+    }
     int rc = avformat_open_input(&source->format_, url.c_str(), forced, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -268,12 +281,41 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
         rc = avformat_find_stream_info(source->format_, nullptr);
         if (rc < 0) throw source->errorFor(rc, "reading the streams");
     }
+    source->loadDeadline_.store(std::chrono::steady_clock::time_point::max());
     return source;
+}
+
+void FfmpegSource::startLoadDeadline(double seconds) {
+    loadDeadline_.store(std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds)));
+}
+
+const AVInputFormat* FfmpegSource::probeNetworkInput(const std::string& url,
+                                                     AVDictionary* options) {
+    AVDictionary* ioOptions = nullptr;
+    av_dict_copy(&ioOptions, options, 0);
+    int rc = avio_open2(&networkIO_, url.c_str(), AVIO_FLAG_READ, &format_->interrupt_callback,
+                        &ioOptions);
+    av_dict_free(&ioOptions);
+    if (rc < 0) throw errorFor(rc, "opening");
+    const AVInputFormat* probed = nullptr;
+    rc = av_probe_input_buffer2(networkIO_, &probed, url.c_str(), format_, 0, 0);
+    if (rc < 0) throw errorFor(rc, "opening");
+    // A guess from a handful of matching bytes (FFmpeg still takes it) is
+    // how a response that is no media would be read on for ever.
+    if (rc < AVPROBE_SCORE_RETRY)
+        throw MediaError(MediaError::Kind::unrecognizedFormat,
+                         "The server's response is not a media format.");
+    format_->pb = networkIO_;
+    return probed;
 }
 
 FfmpegSource::~FfmpegSource() {
     if (bytes_) bytes_->withdrawRequests();
     if (format_) avformat_close_input(&format_);
+    // Opened here, so not closed with the demuxer.
+    if (networkIO_) avio_closep(&networkIO_);
     if (io_) {
         av_freep(&io_->buffer);
         avio_context_free(&io_);
@@ -294,7 +336,18 @@ int64_t FfmpegSource::bytesRead() const {
     return 0;
 }
 
+bool FfmpegSource::isInterrupted() const {
+    return interrupted_.load() || (cancel_ && cancel_->load()) || loadTimedOut();
+}
+
+bool FfmpegSource::loadTimedOut() const {
+    return std::chrono::steady_clock::now() > loadDeadline_.load();
+}
+
 MediaError FfmpegSource::errorFor(int averror, const std::string& what) const {
+    if (loadTimedOut())
+        return MediaError(MediaError::Kind::networkFailure,
+                          what + ": the server sent no media in time.", ETIMEDOUT);
     if (averror == AVERROR_EXIT || isInterrupted())
         return MediaError(MediaError::Kind::cancelled, "The operation was cancelled.");
     MediaError error = MediaError::fromFFmpeg(averror, what);

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,7 +90,7 @@ class FfmpegSource {
     // clearInterrupt().
     void interrupt();
     void clearInterrupt();
-    bool isInterrupted() const { return interrupted_.load() || (cancel_ && cancel_->load()); }
+    bool isInterrupted() const;
     // Custom schemes: withdraws the outstanding resource-loader requests
     // (reported to the delegate as cancelled). Called on seeks.
     void withdrawRequests();
@@ -103,10 +104,20 @@ class FfmpegSource {
   private:
     FfmpegSource() = default;
     static int interruptCallback(void* opaque);
+    void startLoadDeadline(double seconds);
+    bool loadTimedOut() const;
+    // Opens a network source's bytes and names their format; throws when
+    // they match none well enough to be taken for media.
+    const AVInputFormat* probeNetworkInput(const std::string& url, AVDictionary* options);
 
     std::shared_ptr<const SourceOrigin> origin_;
     AVFormatContext* format_ = nullptr;
     AVIOContext* io_ = nullptr;
+    // A network source's own connection, opened to probe it.
+    AVIOContext* networkIO_ = nullptr;
+    // Until the source is open; later reads have only the stall timeout.
+    std::atomic<std::chrono::steady_clock::time_point> loadDeadline_{
+        std::chrono::steady_clock::time_point::max()};
     std::unique_ptr<ByteSource> bytes_;
     std::atomic<bool> interrupted_{false};
     const std::atomic<bool>* cancel_ = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/media/testing/sound_server.h"
 #include "platform/media/testing/test_media.h"
 #include "platform/media/testing/wait_until.h"
+#include "platform/testing/required_tool.h"
 
 namespace mirl::platform::media {
 namespace {
@@ -18,7 +19,7 @@ using testing::waitUntil;
 class SoundServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!SoundServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
+        MIRL_REQUIRE_TOOL(SoundServer::isInstalled(), "pulseaudio is not installed");
         ASSERT_TRUE(server.start()) << "the sound server did not start";
     }
     SoundServer server;

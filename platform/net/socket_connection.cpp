@@ -3,15 +3,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace mirl::platform::net {
 
-SocketConnection::SocketConnection(int descriptor) : descriptor_(descriptor) {}
+SocketConnection::SocketConnection(int descriptor, std::string received)
+    : descriptor_(descriptor), unread_(std::move(received)) {}
 
 SocketConnection::~SocketConnection() { ::close(descriptor_); }
 
 bool SocketConnection::readSome(std::string& into, std::size_t limit) {
+    if (!unread_.empty()) {
+        const std::size_t taken = std::min(limit, unread_.size());
+        into.append(unread_, 0, taken);
+        unread_.erase(0, taken);
+        return true;
+    }
     char buffer[64 * 1024];
     const std::size_t wanted = limit < sizeof buffer ? limit : sizeof buffer;
     for (;;) {

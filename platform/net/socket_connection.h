@@ -10,7 +10,9 @@ namespace mirl::platform::net {
 // Reads and writes block; shutdown() from another thread wakes both.
 class SocketConnection {
   public:
-    explicit SocketConnection(int descriptor);
+    // `received`: bytes already read from the socket, which reads return
+    // first.
+    explicit SocketConnection(int descriptor, std::string received = {});
     ~SocketConnection();
     SocketConnection(const SocketConnection&) = delete;
     SocketConnection& operator=(const SocketConnection&) = delete;
@@ -29,6 +31,7 @@ class SocketConnection {
 
   private:
     int descriptor_;
+    std::string unread_;
 };
 
 }  // namespace mirl::platform::net

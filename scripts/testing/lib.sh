@@ -32,11 +32,18 @@ end_background_processes() {
 }
 
 # needs TOOL…: ends the test as skipped (status 77) unless every TOOL is
-# installed.
+# installed. Under MIRL_REQUIRE_TEST_TOOLS (CI) a missing tool is a missing
+# install step, and the test fails instead.
 needs() {
   local tool
   for tool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null && continue
+    if [ -n "${MIRL_REQUIRE_TEST_TOOLS:-}" ]; then
+      echo "FAIL: $tool is not installed, and CI needs every test tool (scripts/packages/)"
+      exit 1
+    fi
+    echo "SKIP: $tool is not installed"
+    exit 77
   done
 }
 
@@ -143,14 +150,15 @@ fail() {
   exit 1
 }
 
-# start_virtual_display: an Xvfb server on a display number it picks itself,
-# with openbox managing its windows, DISPLAY set to it and Qt programs sent
+# start_virtual_display [WIDTHxHEIGHT]: an Xvfb server on a display number it
+# picks itself, with a screen of that size (1280x800 when none is given),
+# openbox managing its windows, DISPLAY set to it and Qt programs sent
 # there (QT_QPA_PLATFORM=xcb: the test run sets offscreen). Both end with the
 # test. Call it after fresh_scratch; skips the test where Xvfb, openbox or
 # xprop is missing.
 start_virtual_display() {
   needs Xvfb openbox xprop
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$test_scratch/display" \
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp 3>"$test_scratch/display" \
     >"$test_scratch/xvfb.log" 2>&1 &
   background_pids+=($!)
   wait_for 10 test -s "$test_scratch/display" || fail "Xvfb did not start"

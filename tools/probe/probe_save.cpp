@@ -3,14 +3,17 @@
 // container, with progress on standard error.
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 
+#include "cli/cli_error.h"
+#include "cli/password_prompt.h"
 #include "network-media/hls_download.h"
 #include "network-media/stream_download.h"
 #include "network-media/stream_save_policy.h"
+#include "platform/crypto/crypto.h"
 #include "platform/dispatch/run_loop.h"
+#include "player/media_url_credentials.h"
 #include "tools/probe/probe_command.h"
 
 namespace {
@@ -54,7 +57,9 @@ std::optional<SaveOptions> parseOptions(const std::vector<std::string>& args) {
             options.headers[header.substr(0, colon)] =
                 value == std::string::npos ? "" : header.substr(value);
         } else if (options.url.empty() && !arg.starts_with("-")) {
-            options.url = arg;
+            // A login in the address is answered on the server's challenge,
+            // as the player answers it, never sent before it is asked for.
+            options.url = mirl::MediaURLCredentials::takenOut(mirl::MediaURL{arg}).absoluteString;
         } else {
             return std::nullopt;
         }
@@ -80,10 +85,16 @@ int runSave(const std::vector<std::string>& args) {
         std::fprintf(stderr, "mirl-probe save: %s exists already\n", options->output.c_str());
         return 1;
     }
+    // Read past any buffer of standard input's, into memory that is
+    // wiped; the task wipes its own copy once the keys exist.
     std::optional<std::string> password;
     if (options->passwordFromStdin) {
-        password.emplace();
-        if (!std::getline(std::cin, *password) || password->empty()) {
+        try {
+            mirl::cli::Password line = mirl::cli::readPasswordFromStandardInput();
+            if (!line.empty()) password.emplace(line.text());
+        } catch (const mirl::cli::CLIError&) {
+        }
+        if (!password) {
             std::fprintf(stderr, "mirl-probe save: no password on standard input\n");
             return 2;
         }
@@ -105,7 +116,8 @@ int runSave(const std::vector<std::string>& args) {
         }
     };
     task->onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
-    task->start(options->url, options->output, options->headers, password);
+    task->start(options->url, options->output, options->headers, std::move(password));
+    if (password) mirl::platform::crypto::wipe(*password);
     RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::hours(24 * 365));
     std::fprintf(stderr, "\n");
     if (const auto* error = std::get_if<std::exception_ptr>(&*result)) {

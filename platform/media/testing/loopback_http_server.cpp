@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace mirl::platform::media::testing {
@@ -51,9 +54,20 @@ void LoopbackHttpServer::stallPath(const std::string& path) {
     stalls_.push_back("/" + path);
 }
 
+void LoopbackHttpServer::serveEndless(const std::string& path, const std::string& contentType,
+                                      const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    endless_["/" + path] = {contentType, prefix};
+}
+
 void LoopbackHttpServer::refuseRanges(const std::string& path) {
     std::lock_guard lock(mutex_);
     wholeOnly_.push_back("/" + path);
+}
+
+void LoopbackHttpServer::challenge(std::string wwwAuthenticate) {
+    std::lock_guard lock(mutex_);
+    challenge_ = std::move(wwwAuthenticate);
 }
 
 std::vector<std::string> LoopbackHttpServer::requestHeads() const {
@@ -81,13 +95,14 @@ void LoopbackHttpServer::serve() {
 
 namespace {
 
-void sendAll(int fd, const std::string& data) {
+bool sendAll(int fd, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
+    return true;
 }
 
 }  // namespace
@@ -113,6 +128,8 @@ void LoopbackHttpServer::answer(int client) {
     int status = 0;
     bool stall = false;
     bool wholeOnly = false;
+    std::string challenge;
+    std::optional<std::pair<std::string, std::string>> endless;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
@@ -120,7 +137,15 @@ void LoopbackHttpServer::answer(int client) {
         if (auto it = failures_.find(path); it != failures_.end()) status = it->second;
         stall = std::find(stalls_.begin(), stalls_.end(), path) != stalls_.end();
         wholeOnly = std::find(wholeOnly_.begin(), wholeOnly_.end(), path) != wholeOnly_.end();
+        challenge = challenge_;
+        if (auto it = endless_.find(path); it != endless_.end()) endless = it->second;
     }
+    if (!challenge.empty() && request.find("\r\nAuthorization: ") == std::string::npos) {
+        sendAll(client, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + challenge +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    if (endless) return sendEndless(client, endless->first, endless->second);
     if (stall) {
         while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
@@ -151,6 +176,40 @@ void LoopbackHttpServer::answer(int client) {
             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     sendAll(client, head);
     if (method != "HEAD") sendAll(client, body);
+}
+
+void LoopbackHttpServer::sendEndless(int client, const std::string& contentType,
+                                     const std::string& prefix) {
+    ++endlessConnections_;
+    bool open = sendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+                                    "\r\nConnection: close\r\n\r\n" + prefix);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;  // xorshift64, the same bytes every time
+    std::string chunk(16384, '\0');
+    while (open && !stopping_) {
+        for (char& byte : chunk) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            byte = static_cast<char>(state >> 56);
+        }
+        // A client that stops reading without closing must not keep the
+        // server from stopping.
+        for (size_t sent = 0; open && sent < chunk.size() && !stopping_;) {
+            pollfd pfd{client, POLLOUT, 0};
+            if (::poll(&pfd, 1, 50) <= 0) continue;
+            const ssize_t n = ::send(client, chunk.data() + sent, chunk.size() - sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                open = false;
+            }
+        }
+        // POLLHUP and errors end the answer too.
+        pollfd pfd{client, 0, 0};
+        if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR))) open = false;
+    }
+    --endlessConnections_;
 }
 
 }  // namespace mirl::platform::media::testing
