@@ -298,6 +298,7 @@ class MainWindowController final : public PlayerWindow,
     void streamSaveFinished(MediaSaveTask::Result result);
     void cancelStreamSave();
     void showSaveMessage(const std::string& text);
+    void showSaveFailure(const std::string& reason);
     // Whether the server names the stream's length (the encrypted
     // container needs it first); a failed probe counts as no.
     static void reportsContentLength(const std::string& source,
