@@ -41,9 +41,35 @@ std::string HandoffTestSite::Logged::header(const std::string& name) const {
     return {};
 }
 
-HandoffTestSite::HandoffTestSite(std::filesystem::path root) : root_(std::move(root)) {
+HandoffTestSite::Serving HandoffTestSite::smallBacklog() { return {5, true}; }
+
+HandoffTestSite::HandoffTestSite(std::filesystem::path root)
+    : HandoffTestSite(std::move(root), Serving{}) {}
+
+HandoffTestSite::HandoffTestSite(std::filesystem::path root, Serving serving)
+    : root_(std::move(root)), serving_(serving) {
+    net::LoopbackListener::Limits limits;
+    limits.backlog = serving_.backlog;
     listener_ = std::make_unique<net::LoopbackListener>(
-        [this](net::SocketConnection& connection) { serve(connection); });
+        [this](net::SocketConnection& connection) { serve(connection); }, limits);
+}
+
+HandoffTestSite::~HandoffTestSite() {
+    release();
+    listener_.reset();
+}
+
+void HandoffTestSite::hold(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    held_.push_back(path);
+}
+
+void HandoffTestSite::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+    }
+    released_.notify_all();
 }
 
 std::string HandoffTestSite::authority() const {
@@ -102,7 +128,8 @@ void HandoffTestSite::serve(net::SocketConnection& connection) {
         // one with a body of its own is not expected here.
         const bool another = serveRequest(connection, *request) && !asksToClose(*request) &&
                              !request->header("Content-Length") &&
-                             !request->header("Transfer-Encoding");
+                             !request->header("Transfer-Encoding") &&
+                             !serving_.oneResponsePerConnection;
         if (!another) return;
     }
 }
@@ -114,8 +141,10 @@ bool HandoffTestSite::serveRequest(net::SocketConnection& connection,
     std::optional<std::string> location;
     std::chrono::milliseconds delay;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         log_.push_back({path, request.headers});
+        released_.wait(lock,
+                       [&] { return std::find(held_.begin(), held_.end(), path) == held_.end(); });
         required = required_;
         if (const auto found = redirects_.find(path); found != redirects_.end()) {
             location = found->second;
@@ -143,6 +172,7 @@ bool HandoffTestSite::serveFile(net::SocketConnection& connection,
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers = {
         {"Content-Type", contentTypeOf(file)}, {"Accept-Ranges", "bytes"}};
+    if (serving_.oneResponsePerConnection) headers.emplace_back("Connection", "close");
     if (const auto range = request.header("Range"); range && range->starts_with("bytes=")) {
         const auto dash = range->find('-');
         first = std::stoull(range->substr(6, dash - 6));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,7 +27,22 @@ class HandoffTestSite {
         std::string header(const std::string& name) const;
     };
 
+    // How the site takes its connections.
+    struct Serving {
+        // Connections the system holds for the site before it accepts them.
+        int backlog = 64;
+        // Ends every connection after one response (HTTP/1.0 without
+        // keep-alive), as a simple server does.
+        bool oneResponsePerConnection = false;
+    };
+    // The stock server of a scripting language: a queue of five, one
+    // response per connection.
+    static Serving smallBacklog();
+
     explicit HandoffTestSite(std::filesystem::path root);
+    HandoffTestSite(std::filesystem::path root, Serving serving);
+    // Lets held requests go before the listener waits for its connections.
+    ~HandoffTestSite();
 
     std::string url(const std::string& path) const;
     std::string authority() const;
@@ -39,6 +55,9 @@ class HandoffTestSite {
     void cutShort(const std::string& path);
     // Every response waits this long first.
     void setDelay(std::chrono::milliseconds delay);
+    // Requests for `path` are answered only once release() is called.
+    void hold(const std::string& path);
+    void release();
 
     std::vector<Logged> log() const;
     // TCP connections accepted so far.
@@ -54,11 +73,14 @@ class HandoffTestSite {
                    const platform::net::HttpRequestHead& request, const std::string& path);
 
     std::filesystem::path root_;
+    const Serving serving_;
     mutable std::mutex mutex_;
     std::vector<std::string> required_;
     std::map<std::string, std::string> redirects_;
     std::vector<std::string> cutShort_;
     std::chrono::milliseconds delay_{0};
+    std::vector<std::string> held_;
+    std::condition_variable released_;
     std::vector<Logged> log_;
     std::size_t connections_ = 0;
     // Last, so it stops before the state its handlers use goes.
