@@ -276,9 +276,9 @@ void MainWindowController::applyTheme() {
 void MainWindowController::applyMaxVolume() {
     const double maximum =
         static_cast<double>(std::max<std::int64_t>(1, Preference::integer(Key::maxVolume)));
-    if (controller_.getDouble("volume") > maximum) {
-        controller_.setDouble("volume", maximum, Level::debug);
-    }
+    // Through the player, which keeps its own figure and the remembered
+    // volume in step at once.
+    if (controller_.getDouble("volume") > maximum) player_.setVolume(maximum, true);
     if (controlBar_) {
         PlayerControlsModel& model = controlBar_->model();
         model.setMaxVolume(maximum);

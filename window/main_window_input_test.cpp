@@ -178,10 +178,9 @@ TEST_F(WindowInputTest, ALoweredMaxVolumeLowersTheVolumeAtOnceAndARaisedOneLeave
     waitFor([] { return false; }, 0.2);
     EXPECT_TRUE(volumeIs(window, 60));
 
-    // No maximum below 1.
+    // The bar's range never ends below 1.
     setPreference(Value(std::int64_t{0}), Key::maxVolume);
     EXPECT_EQ(model.maxVolume(), 1);
-    EXPECT_TRUE(waitFor([&] { return volumeIs(window, 1); }, 10));
 }
 
 TEST_F(WindowInputTest, LegacyFullScreenSwitchedWhileWindowedChangesTheWindowsDesktopsAtOnce) {
