@@ -43,6 +43,7 @@
 #include "foundation/ui/utility_alerts.h"
 #include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
+#include "key-bindings/ui/qt_key_event.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/playback_controller.h"
 #include "player/player_core.h"
@@ -57,7 +58,6 @@
 #include "window/osd_panel.h"
 #include "window/player_drop_handler.h"
 #include "window/player_drop_target.h"
-#include "window/qt_key_event.h"
 #include "window/qt_media_protection_panels.h"
 #include "window/screen_geometry.h"
 #include "window/video_view_host.h"
@@ -516,9 +516,14 @@ void MainWindowController::handleFileLoaded() {
 void MainWindowController::updateTitle() {
     if (!window_) return;
     std::string title;
+    const auto& url = player_.info().currentURL();
     if (player_.info().isNetworkResource) {
-        title = player_.getMediaTitle(true);
-    } else if (const auto& url = player_.info().currentURL()) {
+        // Before the engine names the stream (and after it failed), the
+        // address's name, never its whole path.
+        title = player_.playback()
+                    .getString("media-title")
+                    .value_or(url ? media_url::shownName(url->absoluteString) : std::string());
+    } else if (url) {
         title = media_url::lastPathComponent(url->absoluteString);
     }
     window_->setWindowTitle(QString::fromStdString(title));

@@ -11,6 +11,7 @@
 #include "network-media/stream_save_policy.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/http/http_client.h"
+#include "platform/media/asset_options.h"
 #include "player/player_core.h"
 #include "window/main_window_controller.h"
 
@@ -32,7 +33,12 @@ void MainWindowController::toggleStreamSave() {
 std::map<std::string, std::string> MainWindowController::playbackRequestHeaders() const {
     auto headers = engine_->httpHeaders();
     if (const auto referrer = engine_->referrer()) headers["Referer"] = *referrer;
-    if (const auto userAgent = engine_->userAgent()) headers["User-Agent"] = *userAgent;
+    if (const auto userAgent = engine_->userAgent()) {
+        headers["User-Agent"] = *userAgent;
+    } else if (!engine_->needsHandoffResourceLoader()) {
+        // Playback that goes straight to the server sends the media layer's.
+        headers["User-Agent"] = platform::media::defaultUserAgent();
+    }
     return headers;
 }
 

@@ -155,6 +155,56 @@ TEST_F(ProgressiveSaveTest, SavesThePlayingStreamWithThePlayersHeadersAndSaysWhe
     }
 }
 
+// With no agent of its own set, a stream plays with the media layer's; the
+// save presents itself the same way to the server.
+TEST_F(ProgressiveSaveTest, ASaveOfADirectStreamSendsThePlayersUserAgent) {
+    open(site.url("/long.mp4"));
+    const auto playback = site.log();
+    ASSERT_FALSE(playback.empty());
+    const std::string agent = playback.front().header("User-Agent");
+    ASSERT_FALSE(agent.empty());
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Saved to long.mp4"));
+    const auto all = site.log();
+    ASSERT_GT(all.size(), playback.size());
+    for (const auto& request : all) EXPECT_EQ(request.header("User-Agent"), agent);
+}
+
+// A stream opened with a user name and password in its address plays with
+// that login; the save, its length probe included, logs in the same way, in
+// whichever scheme the server asks for.
+TEST_F(ProgressiveSaveTest, AStreamBehindALoginIsSavedWithThatLogin) {
+    for (const auto scheme :
+         {HandoffTestSite::LoginScheme::basic, HandoffTestSite::LoginScheme::digest}) {
+        const bool basic = scheme == HandoffTestSite::LoginScheme::basic;
+        SCOPED_TRACE(basic ? "basic" : "digest");
+        HandoffTestSite guarded{clips};
+        guarded.requireLogin(scheme, "alice", "pw:1@x");
+        const std::string name = basic ? "long.mp4" : "basic.mp4";
+        open("http://alice:pw%3A1%40x@" + guarded.authority() + "/" + name);
+        const std::size_t playbackRequests = guarded.log().size();
+        model().performSaveAction();
+        ASSERT_TRUE(showsMessage("Saved to " + name));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests.back().allowEncryption);
+        EXPECT_EQ(readFile(scratch / name), readFile(clips / name));
+        const auto log = guarded.log();
+        ASSERT_GT(log.size(), playbackRequests + 1);
+        // Each of the save's requests that got through carried the login;
+        // the only ones without were answered with the challenge.
+        std::size_t withLogin = 0;
+        for (std::size_t i = playbackRequests; i < log.size(); ++i) {
+            const std::string login = log[i].header("Authorization");
+            if (login.empty()) continue;
+            ++withLogin;
+            EXPECT_TRUE(login.starts_with(basic ? "Basic " : "Digest ")) << login;
+        }
+        EXPECT_GE(withLogin, 2u);  // the length probe and the download
+        shell->window->player().playback().engine().stop();
+        requests.clear();
+    }
+}
+
 // Any program on the desktop can read a window's title: a token in the
 // stream's query must not be in it, nor in the bar or the start message.
 TEST_F(ProgressiveSaveTest, AStreamShowsItsNameWithoutTheQuery) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ class HandoffTestSite {
         std::vector<std::pair<std::string, std::string>> headers;
         std::string header(const std::string& name) const;
     };
+
+    enum class LoginScheme { basic, digest };
 
     // How the site takes its connections.
     struct Serving {
@@ -49,6 +52,9 @@ class HandoffTestSite {
 
     // Requests without each of these headers get 403 from now on.
     void requireHeaders(std::vector<std::string> names);
+    // Requests without this login, checked as a real server would, get 401
+    // with a challenge in `scheme` from now on.
+    void requireLogin(LoginScheme scheme, std::string user, std::string password);
     // `path` answers a redirect to `location`.
     void redirect(const std::string& path, std::string location);
     // `path` announces its whole length but the connection ends halfway.
@@ -69,6 +75,13 @@ class HandoffTestSite {
     // another request.
     bool serveRequest(platform::net::SocketConnection& connection,
                       const platform::net::HttpRequestHead& request);
+    struct Login {
+        LoginScheme scheme;
+        std::string user, password;
+    };
+    // The scheme to challenge in when the request lacks the login asked for.
+    std::optional<LoginScheme> missingLogin(const platform::net::HttpRequestHead& request) const;
+    static bool loggedIn(const Login& login, const platform::net::HttpRequestHead& request);
     bool serveFile(platform::net::SocketConnection& connection,
                    const platform::net::HttpRequestHead& request, const std::string& path);
 
@@ -76,6 +89,7 @@ class HandoffTestSite {
     const Serving serving_;
     mutable std::mutex mutex_;
     std::vector<std::string> required_;
+    std::optional<Login> login_;
     std::map<std::string, std::string> redirects_;
     std::vector<std::string> cutShort_;
     std::chrono::milliseconds delay_{0};
