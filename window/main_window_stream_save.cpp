@@ -66,7 +66,7 @@ void MainWindowController::beginStreamSave() {
     preparingStreamSave_ = true;
     streamSavePreparation_ = CancelToken();
     const auto cancel = streamSavePreparation_;
-    std::weak_ptr<char> alive = streamSaveLifetime_;
+    std::weak_ptr<char> alive = lifetime_;
 
     if (StreamSavePolicy::isHLSManifest(source)) {
         showSaveMessage(Localization::string("osd.save_preparing", "Preparing save…"));
@@ -111,7 +111,7 @@ void MainWindowController::askWhereToSave(const std::string& source,
     const auto extension = plan ? std::optional(plan->containerExtension) : std::nullopt;
     const auto name = sourceURL ? StreamSavePolicy::suggestedFilename(*sourceURL, title, extension)
                                 : std::string("video.") + StreamSavePolicy::defaultExtension;
-    std::weak_ptr<char> alive = streamSaveLifetime_;
+    std::weak_ptr<char> alive = lifetime_;
     saveStreamPanel(name, allowEncryption, window_,
                     [this, alive, source, headers, plan = std::move(plan)](
                         std::optional<SaveStreamDestination> destination) mutable {
@@ -133,7 +133,7 @@ void MainWindowController::startStreamSave(const std::string& source,
         streamDownload_ = std::make_unique<StreamDownload>();
     }
     if (controlBar_) controlBar_->model().setSaveState(StreamSaveState::saving(0));
-    std::weak_ptr<char> alive = streamSaveLifetime_;
+    std::weak_ptr<char> alive = lifetime_;
     streamDownload_->onProgress = [this, alive](std::optional<double> fraction) {
         if (alive.expired() || !controlBar_) return;
         controlBar_->model().setSaveState(StreamSaveState::saving(fraction.value_or(0)));
