@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "platform/media/ffmpeg_source.h"
+
 namespace mirl::platform::media {
 
 namespace {
