@@ -29,10 +29,12 @@
 #include <thread>
 
 #include "app/main_menu_wiring.h"
+#include "app/open_url_window.h"
 #include "controls/player_title_bar_view.h"
 #include "engine/video_view.h"
 #include "foundation/application_commands.h"
 #include "foundation/logger.h"
+#include "foundation/ui/foundation_ui_test_support.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "network-media/testing/handoff_test_site.h"
@@ -108,13 +110,14 @@ class AppSessionTest : public ::testing::Test {
         return clip;
     }
 
-    AppSession& newSession(bool quitWhenPlaybackEnds) {
+    // With `onScreen` alerts show in windows instead of on standard error.
+    AppSession& newSession(bool quitWhenPlaybackEnds, bool onScreen = false) {
         if (session_) {
             session_.reset();
             PlayerCore::resetForTesting();
         }
         session_ = std::make_unique<AppSession>(AppSession::Options{
-            .quitWhenPlaybackEnds = quitWhenPlaybackEnds, .alertsToStandardError = true});
+            .quitWhenPlaybackEnds = quitWhenPlaybackEnds, .alertsToStandardError = !onScreen});
         session_->onQuit = [this](int status) {
             status_ = status;
             if (loop_) loop_->exit();
@@ -291,6 +294,72 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     ASSERT_TRUE(runSession());
     EXPECT_EQ(status_, 1);
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
+}
+
+// An address the player cannot play (a page's script, another program's
+// scheme), whether in a mirl:// link or on the command line, is refused
+// with one message naming its scheme; nothing opens, not even the Open URL
+// panel.
+TEST_F(AppSessionTest, AnAddressOfAnUnplayableSchemeIsRefusedWithOneMessageNamingIt) {
+    struct Case {
+        std::string argument;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"mirl://open?url=javascript:alert(1)",
+         "Addresses beginning \u201cjavascript:\u201d cannot be played."},
+        {"mirl://weblink?url=data:text/html,hi&new_window=1",
+         "Addresses beginning \u201cdata:\u201d cannot be played."},
+        {"javascript:alert(1)", "Addresses beginning \u201cjavascript:\u201d cannot be played."},
+    };
+    for (const Case& c : cases) {
+        newSession(false).openArguments({c.argument});
+        ASSERT_TRUE(runSession()) << c.argument;
+        EXPECT_EQ(status_, 1) << c.argument;
+        EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"unsupported_url"})
+            << c.argument;
+        EXPECT_EQ(session_->shell().alertDetails(), std::vector<std::string>{c.detail})
+            << c.argument;
+        EXPECT_FALSE(OpenURLWindow::exists()) << c.argument;
+        for (const PlayerCore* each : PlayerCore::playerCores()) {
+            EXPECT_FALSE(each->info().currentURL()) << c.argument;
+        }
+    }
+}
+
+// A path on the command line that is not there, or a folder with nothing
+// to play in it, is said in a window on a screen and on standard error
+// (for the terminal it was typed in), and the run ends with 1 once the
+// alert is answered.
+TEST_F(AppSessionTest, AMissingPathOrAnEmptyFolderIsSaidInAWindowAndOnStandardError) {
+    const fs::path empty = scratch_ / "empty folder";
+    fs::create_directories(empty);
+    std::ofstream(empty / "notes.txt") << "not media";
+    const fs::path missing = scratch_ / "missing.mp4";
+    // A user who has seen the privacy onboarding: the command line opens at once.
+    FirstRunManager::markCompleted(FirstRunManager::Key::privacyOnboarding);
+    struct Case {
+        fs::path argument;
+        std::string message;
+    };
+    for (const Case& c : {Case{missing, "There is no such file or folder."},
+                          Case{empty, "There is nothing that can be opened."}}) {
+        std::string shown;
+        mirl::testing::whenDialogShows([&](QWidget* dialog) {
+            shown = static_cast<QMessageBox*>(dialog)->informativeText().toStdString();
+            dialog->close();
+        });
+        ::testing::internal::CaptureStderr();
+        newSession(false, true).openArguments({c.argument.string()});
+        const bool ended = runSession();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended) << c.argument;
+        EXPECT_EQ(status_, 1) << c.argument;
+        EXPECT_EQ(shown, c.message + "\n\n" + c.argument.string());
+        EXPECT_NE(printed.find("MirlPlay: " + c.message + " " + c.argument.string() + "\n"),
+                  std::string::npos)
+            << printed;
+    }
 }
 
 // Standard input is opened by its text "-", not as the URL the gate kept,

@@ -84,8 +84,7 @@ void wireFoundation() {
     mirl::Utility::setDefaultInputConfigs(mirl::InputConfigRegistry::standard().defaultConfigs());
     mirl::Localization::registerStrings(
         {{"alert.config.cannot_write_binding",
-          "This key binding cannot be saved in a configuration file: %@"},
-         {"alert.nothing_to_open", "There is nothing that can be opened."}});
+          "This key binding cannot be saved in a configuration file: %@"}});
 }
 
 // The privacy cleaner sits below the engine, so the engine's thumbnail cache
@@ -236,7 +235,13 @@ int main(int argc, char* argv[]) {
         {.raise = [] { mirl::PlayerCore::lastActive().mainWindow().makeKeyAndOrderFront(); },
          .quit = [&session] { session.quit(0); },
          .openUri =
-             [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); }});
+             [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); },
+         .volume = [] { return mirl::PlayerCore::lastActive().info().volume; },
+         .setVolume =
+             [](double percent) { mirl::PlayerCore::lastActive().setVolume(percent, true); },
+         .playerEvents = []() -> mirl::EventController* {
+             return &mirl::PlayerCore::lastActive().events();
+         }});
     session.openArguments(arguments);
     // A quit before the first picture runs it too: no name is claimed then.
     startAfterTheFirstPicture([&mpris, &session] {

@@ -487,6 +487,13 @@ class HeldSite {
 // Once an encrypted save holds its keys, no copy of the password is left in
 // the process, while the save still runs.
 TEST(MediaSaveTaskPasswordTest, NoCopyOfThePasswordOutlivesTheKeys) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#endif
+#endif
     const fs::path folder = fs::path(MIRL_BINARY_DIR) / "network-media-test" / "password-wiped";
     fs::remove_all(folder);
     fs::create_directories(folder);

@@ -385,6 +385,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
                                 bool allowPreparedEncryptedMedia);
+    // The URLs the media layer can play; each scheme of the others is
+    // refused with one alert that names it.
+    static std::vector<MediaURL> withoutUnplayableSchemes(const std::vector<MediaURL>& urls);
     void open(const std::optional<MediaURL>& url, bool shouldAutoLoad);
     void openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork);
     void applyHandoffContext(bool isNetwork);

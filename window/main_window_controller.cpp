@@ -428,9 +428,14 @@ void MainWindowController::handleFileLoaded() {
 void MainWindowController::updateTitle() {
     if (!window_) return;
     std::string title;
+    const auto& url = player_.info().currentURL();
     if (player_.info().isNetworkResource) {
-        title = player_.getMediaTitle(true);
-    } else if (const auto& url = player_.info().currentURL()) {
+        // Before the engine names the stream (and after it failed), the
+        // address's name, never its whole path.
+        title = player_.playback()
+                    .getString("media-title")
+                    .value_or(url ? media_url::shownName(url->absoluteString) : std::string());
+    } else if (url) {
         title = media_url::lastPathComponent(url->absoluteString);
     }
     window_->setWindowTitle(QString::fromStdString(title));

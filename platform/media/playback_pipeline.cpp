@@ -1026,7 +1026,7 @@ class PlaybackPipeline::Impl {
                 }
                 // The tap hears the media at full level: captions must not
                 // depend on the volume or mute the viewer chose.
-                if (auto tap = item_->tap.load())
+                if (auto tap = item_->audioTap())
                     tap->pushInterleaved(samples.data(), samples.size() / kOutputChannels,
                                          kOutputChannels, outputRate_);
                 applyVolume(samples);

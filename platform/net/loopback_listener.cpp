@@ -202,10 +202,14 @@ void LoopbackListener::serve(Waiting waiting) {
     served.connection = connection;
     served.thread = std::thread([this, connection, &served] {
         handler_(*connection);
+        {
+            // Marked first, so a client that sees the end can count on the
+            // place being free again.
+            std::lock_guard finishedLock(mutex_);
+            served.finished = true;
+        }
         // The peer sees the end now, not when the thread is joined.
         connection->shutdown();
-        std::lock_guard finishedLock(mutex_);
-        served.finished = true;
     });
 }
 
