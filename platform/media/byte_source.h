@@ -80,6 +80,7 @@ class LoaderByteSource final : public ByteSource {
         bool information, std::optional<ResourceLoadingRequest::DataRequest> data);
     bool deliver(const std::shared_ptr<ResourceLoadingRequest>& request);
     void withdraw(const std::shared_ptr<ResourceLoadingRequest>& request);
+    static MediaError loaderFailure(const MediaError& error);
     int fail(MediaError error, int averror);
 
     const SourceOrigin& origin_;
