@@ -19,10 +19,9 @@ TEST(MprisServiceTest, FollowsTheVolumeOfAPlayerMadeWhereAClosedOneWas) {
     bus.emplace();
     const EventController* firstAddress = &*bus;
     {
-        MprisService service({.volume = [] { return 50.0; },
-                              .playerEvents = [&]() -> EventController* {
-                                  return bus ? &*bus : nullptr;
-                              }});
+        MprisService service(
+            {.volume = [] { return 50.0; },
+             .playerEvents = [&]() -> EventController* { return bus ? &*bus : nullptr; }});
         service.refresh();
         EXPECT_EQ(bus->listeners.count(volumeChanged), 1u);
 
