@@ -1303,7 +1303,9 @@ class PlaybackPipeline::Impl {
                                         : TimeControlStatus::paused);
             const double t = clock_.time();
             if (!pending && run) {
-                if (videoStream_ >= 0) presentDue(t, serial, false);
+                // Delayed sound: the picture of a moment shows that much
+                // before its sound is heard.
+                if (videoStream_ >= 0) presentDue(t + player_->audioDelay.load(), serial, false);
                 if (t > lastTick) player_->tick(lastTick, t, true);
                 {
                     std::lock_guard lock(item_->mutex);
