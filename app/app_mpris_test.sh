@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # MirlPlay CLIP on a private session bus, without a display: the system's
 # media controls (playerctl) see the clip's title, its playing state, pause
-# it and move it 10 s on. A FLAC file tagged by metaflac shows its title,
-# album, artist and its cover as a PNG of the right size; quitting while a
+# it and move it 10 s on, and read, set and follow its volume. A FLAC file
+# tagged by metaflac shows its title, album, artist and its cover as a PNG
+# of the right size; quitting while a
 # large cover renders leaves no picture behind. In privacy mode
 # they see the state but no title, URL or picture, and Quit ends it.
 # Skipped (status 77) where no bus, playerctl, metaflac or pngcheck is
@@ -49,7 +50,7 @@ start_app() {
 metadata() { playerctl -p MirlPlay metadata --format "{{$1}}"; }
 position() { playerctl -p MirlPlay position; }
 
-start_app open '"incognitoMode":{"bool":false}'
+start_app open '"incognitoMode":{"bool":false},"softVolume":{"int":50}'
 title=$(metadata xesam:title)
 # The engine's media title: the file's name where the file names no title.
 [[ $title == "mpris clip"* ]] || fail "title '$title', expected the clip's name"
@@ -84,6 +85,27 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.25
 done
 [ "$(playerctl -p MirlPlay status)" = Playing ] || fail "play did not resume"
+
+# The volume is the player's: read, set from the media controls, and
+# announced when it changes.
+volume() { playerctl -p MirlPlay volume; }
+near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a - b < 0.011 && b - a < 0.011) }'; }
+near "$(volume)" 0.5 || fail "volume $(volume), expected the player's 0.5"
+timeout 20 playerctl -p MirlPlay --follow volume >"$scratch/volumes" 2>&1 &
+background_pids+=($!)
+sleep 1
+playerctl -p MirlPlay volume 0.8
+for ((i = 0; i < 40; i++)); do
+  near "$(volume)" 0.8 && break
+  sleep 0.25
+done
+near "$(volume)" 0.8 || fail "volume $(volume) after setting 0.8"
+announced() { tail -n 1 "$scratch/volumes" | grep -q '^0\.8'; }
+for ((i = 0; i < 40; i++)); do
+  announced && break
+  sleep 0.25
+done
+announced || fail "the change to 0.8 was not announced: $(cat "$scratch/volumes")"
 stop_app
 
 # Tags and a 3000 x 2000 cover written by metaflac.

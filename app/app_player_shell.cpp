@@ -140,11 +140,11 @@ void AppPlayerShell::pausePendingHandoffBrowser() {
     }
 }
 
-void AppPlayerShell::reportPlaybackHandoffFailed() {
-    if (auto* browser = WebBrowserWindowController::pendingHandoffBrowser()) {
-        WebBrowserWindowController::setPendingHandoffBrowser(nullptr);
-        browser->reportPlaybackHandoffFailed();
-    }
+void AppPlayerShell::reportPlaybackHandoffFailed(std::function<void()> answered) {
+    auto* browser = WebBrowserWindowController::pendingHandoffBrowser();
+    if (!browser) return answered();
+    WebBrowserWindowController::setPendingHandoffBrowser(nullptr);
+    browser->reportPlaybackHandoffFailed(std::move(answered));
 }
 
 bool AppPlayerShell::isUnlockingEncryptedMedia() const { return unlock_->isUnlocking(); }
@@ -184,18 +184,25 @@ void AppPlayerShell::showAlert(const std::string& key) { showAlert(key, ""); }
 void AppPlayerShell::showAlert(const std::string& key, const std::string& detail) {
     alertsShown_.push_back(key);
     alertDetails_.push_back(detail);
-    if (options_.alertsToStandardError) {
-        std::string text = Localization::string("alert." + key);
-        // One line: the detail's paragraphs joined.
-        std::string line = detail;
-        for (auto at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at))
-            line.replace(at, 2, ": ");
-        if (!line.empty()) text += " " + line;
-        std::fprintf(stderr, "MirlPlay: %s\n", text.c_str());
-        return;
-    }
+    if (options_.alertsToStandardError) return printAlert(key, detail);
     Utility::showAlert(key, std::nullopt, std::nullopt, Utility::AlertStyle::critical, nullptr,
                        std::nullopt, false, detail);
+}
+
+void AppPlayerShell::showAlertAlsoOnStandardError(const std::string& key,
+                                                  const std::string& detail) {
+    if (!options_.alertsToStandardError) printAlert(key, detail);
+    showAlert(key, detail);
+}
+
+void AppPlayerShell::printAlert(const std::string& key, const std::string& detail) {
+    std::string text = Localization::string("alert." + key);
+    // One line: the detail's paragraphs joined.
+    std::string line = detail;
+    for (auto at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at))
+        line.replace(at, 2, ": ");
+    if (!line.empty()) text += " " + line;
+    std::fprintf(stderr, "MirlPlay: %s\n", text.c_str());
 }
 
 void AppPlayerShell::quickFontPickerWindow(

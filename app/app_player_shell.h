@@ -92,9 +92,12 @@ class AppPlayerShell final : public PlayerShell {
     bool isOpenURLPanelVisible() const override { return false; }
     void openURLPanelFailedToLoad() override;
     void closeOpenURLWindow() override;
-    void reportPlaybackHandoffFailed() override;
+    void reportPlaybackHandoffFailed(std::function<void()> answered) override;
     void showAlert(const std::string& key) override;
     void showAlert(const std::string& key, const std::string& detail) override;
+    // The alert, and on a screen the same words on standard error too: for
+    // what a command typed in a terminal asked for and cannot be had.
+    void showAlertAlsoOnStandardError(const std::string& key, const std::string& detail);
     void quickFontPickerWindow(const std::optional<std::string>& selecting,
                                std::function<void(std::optional<std::string>)> callback) override;
     void updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) override;
@@ -114,6 +117,7 @@ class AppPlayerShell final : public PlayerShell {
 
   private:
     MainWindowController* activeWindow() const;
+    static void printAlert(const std::string& key, const std::string& detail);
 
     class StandardErrorUnlockPrompts;
 

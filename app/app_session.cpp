@@ -45,7 +45,18 @@ constexpr std::chrono::milliseconds settingsWindowDelay = 1500ms;
 
 int signalPipe[2] = {-1, -1};
 
+// The quit waits at most 10 s for players and history, and main as long
+// again for background work; past this, the main thread is stuck (a library
+// waiting for a thread it could not start) and nothing else would end it.
+constexpr unsigned quitDeadlineSeconds = 30;
+
 void forwardSignal(int) {
+    static volatile std::sig_atomic_t deadlineSet = 0;
+    if (!deadlineSet) {
+        deadlineSet = 1;
+        // SIGALRM's default action ends the process.
+        ::alarm(quitDeadlineSeconds);
+    }
     const char byte = 1;
     // Nothing else is safe in a signal handler; the main loop does the rest.
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
@@ -61,6 +72,15 @@ std::string schemeOf(const std::string& text) {
     std::string scheme = text.substr(0, text.find(':'));
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return scheme;
+}
+
+// The paths of the URLs, one a line, as an alert names what it is about.
+std::string pathsOf(const std::vector<MediaURL>& urls) {
+    std::string paths;
+    for (const MediaURL& url : urls) {
+        paths += (paths.empty() ? "" : "\n") + media_url::path(url.absoluteString);
+    }
+    return paths;
 }
 
 }  // namespace
@@ -229,28 +249,31 @@ void AppSession::openCommandLine() {
         player.openURLString("-");
         return;
     }
-    const auto opens = status.opens([](const std::string& input) {
+    std::vector<std::string> missing;
+    const auto opens = status.opens([&missing](const std::string& input) {
         Logger::log("Command-line input not found: " + Logger::privacySafeURL(input),
                     Level::warning);
-        std::fprintf(stderr, "MirlPlay: no such file: %s\n", input.c_str());
+        missing.push_back(input);
     });
+    // Said where the command was typed and, on a screen, in a window: a
+    // run that ends without one would leave the user guessing.
+    for (const std::string& input : missing) {
+        shell_->showAlertAlsoOnStandardError("no_such_file", input);
+    }
     for (const MediaURL& page : opens.webPages) {
         PlayerCore& player = PlayerCore::newPlayerCore();
         status.applyPlaybackArguments(player);
         player.openURL(page, true);
     }
     if (opens.media.empty()) return;
-    if (!status.openSeparateWindows) {
-        PlayerCore& player = PlayerCore::newPlayerCore();
+    const auto openIn = [&](PlayerCore& player, const std::vector<MediaURL>& urls) {
         status.applyPlaybackArguments(player);
-        player.openURLs(opens.media, true);
-        return;
-    }
-    for (const MediaURL& url : opens.media) {
-        PlayerCore& player = PlayerCore::newPlayerCore();
-        status.applyPlaybackArguments(player);
-        player.openURL(url, true);
-    }
+        if (player.openURLs(urls, true) == 0) {
+            shell_->showAlertAlsoOnStandardError("nothing_to_open", pathsOf(urls));
+        }
+    };
+    if (!status.openSeparateWindows) return openIn(PlayerCore::newPlayerCore(), opens.media);
+    for (const MediaURL& url : opens.media) openIn(PlayerCore::newPlayerCore(), {url});
 }
 
 void AppSession::checkForShowingInitialWindow() {
@@ -329,7 +352,9 @@ void AppSession::flushDeferredMediaOpens(
             }
             std::vector<MediaURL> urls;
             for (const auto& text : *files) urls.push_back(MediaURL{text});
-            if (PlayerCore::openURLs(urls) == 0) shell_->showAlert("nothing_to_open");
+            if (PlayerCore::openURLs(urls) == 0) {
+                shell_->showAlert("nothing_to_open", pathsOf(urls));
+            }
         } else if (const auto* handoff = open.handoffValue()) {
             PlayerCore::activeOrNew().openNetworkMedia(MediaURL{handoff->video}, handoff->audioURL,
                                                        handoff->referer, handoff->userAgent,

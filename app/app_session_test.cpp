@@ -10,7 +10,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -23,12 +29,16 @@
 #include <thread>
 
 #include "app/debug_dump.h"
-#include "window/main_window_controller.h"
-#include "window/osd_panel.h"
+#include "app/main_menu_wiring.h"
+#include "app/open_url_window.h"
+#include "controls/player_title_bar_view.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "foundation/logger.h"
+#include "foundation/ui/foundation_ui_test_support.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
+#include "network-media/testing/handoff_test_site.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/osd_message.h"
@@ -36,6 +46,8 @@
 #include "preferences/first_run_manager.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
+#include "window/main_window_controller.h"
+#include "window/osd_panel.h"
 
 namespace mirl {
 namespace {
@@ -85,12 +97,12 @@ class AppSessionTest : public ::testing::Test {
         }
     }
 
-    fs::path makeClip(const std::string& name, int seconds) {
+    fs::path makeClip(const std::string& name, int seconds, const std::string& size = "160x120") {
         const fs::path clip = scratch_ / name;
         const std::string command =
             "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=160x120:rate=25:duration=" +
-            std::to_string(seconds) +
+            "testsrc2=size=" +
+            size + ":rate=25:duration=" + std::to_string(seconds) +
             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
             std::to_string(seconds) +
             " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest '" +
@@ -99,13 +111,14 @@ class AppSessionTest : public ::testing::Test {
         return clip;
     }
 
-    AppSession& newSession(bool quitWhenPlaybackEnds) {
+    // With `onScreen` alerts show in windows instead of on standard error.
+    AppSession& newSession(bool quitWhenPlaybackEnds, bool onScreen = false) {
         if (session_) {
             session_.reset();
             PlayerCore::resetForTesting();
         }
         session_ = std::make_unique<AppSession>(AppSession::Options{
-            .quitWhenPlaybackEnds = quitWhenPlaybackEnds, .alertsToStandardError = true});
+            .quitWhenPlaybackEnds = quitWhenPlaybackEnds, .alertsToStandardError = !onScreen});
         session_->onQuit = [this](int status) {
             status_ = status;
             if (loop_) loop_->exit();
@@ -338,6 +351,72 @@ TEST_F(AppSessionTest, NothingPlayableEndsTheOneShotRunWithFailure) {
     EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"nothing_to_open"});
 }
 
+// An address the player cannot play (a page's script, another program's
+// scheme), whether in a mirl:// link or on the command line, is refused
+// with one message naming its scheme; nothing opens, not even the Open URL
+// panel.
+TEST_F(AppSessionTest, AnAddressOfAnUnplayableSchemeIsRefusedWithOneMessageNamingIt) {
+    struct Case {
+        std::string argument;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"mirl://open?url=javascript:alert(1)",
+         "Addresses beginning \u201cjavascript:\u201d cannot be played."},
+        {"mirl://weblink?url=data:text/html,hi&new_window=1",
+         "Addresses beginning \u201cdata:\u201d cannot be played."},
+        {"javascript:alert(1)", "Addresses beginning \u201cjavascript:\u201d cannot be played."},
+    };
+    for (const Case& c : cases) {
+        newSession(false).openArguments({c.argument});
+        ASSERT_TRUE(runSession()) << c.argument;
+        EXPECT_EQ(status_, 1) << c.argument;
+        EXPECT_EQ(session_->shell().alertsShown(), std::vector<std::string>{"unsupported_url"})
+            << c.argument;
+        EXPECT_EQ(session_->shell().alertDetails(), std::vector<std::string>{c.detail})
+            << c.argument;
+        EXPECT_FALSE(OpenURLWindow::exists()) << c.argument;
+        for (const PlayerCore* each : PlayerCore::playerCores()) {
+            EXPECT_FALSE(each->info().currentURL()) << c.argument;
+        }
+    }
+}
+
+// A path on the command line that is not there, or a folder with nothing
+// to play in it, is said in a window on a screen and on standard error
+// (for the terminal it was typed in), and the run ends with 1 once the
+// alert is answered.
+TEST_F(AppSessionTest, AMissingPathOrAnEmptyFolderIsSaidInAWindowAndOnStandardError) {
+    const fs::path empty = scratch_ / "empty folder";
+    fs::create_directories(empty);
+    std::ofstream(empty / "notes.txt") << "not media";
+    const fs::path missing = scratch_ / "missing.mp4";
+    // A user who has seen the privacy onboarding: the command line opens at once.
+    FirstRunManager::markCompleted(FirstRunManager::Key::privacyOnboarding);
+    struct Case {
+        fs::path argument;
+        std::string message;
+    };
+    for (const Case& c : {Case{missing, "There is no such file or folder."},
+                          Case{empty, "There is nothing that can be opened."}}) {
+        std::string shown;
+        mirl::testing::whenDialogShows([&](QWidget* dialog) {
+            shown = static_cast<QMessageBox*>(dialog)->informativeText().toStdString();
+            dialog->close();
+        });
+        ::testing::internal::CaptureStderr();
+        newSession(false, true).openArguments({c.argument.string()});
+        const bool ended = runSession();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended) << c.argument;
+        EXPECT_EQ(status_, 1) << c.argument;
+        EXPECT_EQ(shown, c.message + "\n\n" + c.argument.string());
+        EXPECT_NE(printed.find("MirlPlay: " + c.message + " " + c.argument.string() + "\n"),
+                  std::string::npos)
+            << printed;
+    }
+}
+
 // Standard input is opened by its text "-", not as the URL the gate kept,
 // which would go the way of a network stream.
 TEST_F(AppSessionTest, StandardInputHeldByThePrivacyGateOpensAsStandardInput) {
@@ -463,6 +542,241 @@ TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {
         session_->quit(0);
     }));
     EXPECT_NE(shown, nullptr);
+}
+
+// The request options of a launch go with every request of the stream it
+// opens; a site that checks its Referer plays.
+TEST_F(AppSessionTest, ALaunchsRefererAndUserAgentReachTheServer) {
+    const fs::path clip = makeClip("clip.mp4", 2);
+    testing::HandoffTestSite site{scratch_};
+    site.requireHeaders({"Referer"});
+    newSession(true).openArguments({"--playback-referrer=https://page.example/watch?v=1",
+                                    "--playback-user-agent=TestAgent/2.0",
+                                    site.url("/clip.mp4")});
+    bool played = false;
+    ASSERT_TRUE(runSession([&] { played = played || isPlaying(); }));
+    EXPECT_TRUE(played);
+    EXPECT_EQ(status_, 0);
+    const auto log = site.log();
+    ASSERT_FALSE(log.empty());
+    for (const auto& request : log) {
+        EXPECT_EQ(request.header("Referer"), "https://page.example/watch?v=1") << request.path;
+        EXPECT_EQ(request.header("User-Agent"), "TestAgent/2.0") << request.path;
+    }
+}
+
+// A window of the application's that counts how often it was shown.
+class CountedWindow final : public AppWindow {
+  public:
+    explicit CountedWindow(int& shown) : shown_(shown) {}
+    void showWindow() override { ++shown_; }
+
+  private:
+    int& shown_;
+};
+
+TEST_F(AppSessionTest, ThePrivacyChipOfThePlayerWindowOpensThePrivacyCentre) {
+    // Wide enough for the title bar to show the chip.
+    const fs::path clip = makeClip("clip.mp4", 6, "640x360");
+    AppSession& session = newSession(false);
+    int shown = 0;
+    session.windows.privacyCenter = [&shown] { return std::make_unique<CountedWindow>(shown); };
+    session.openArguments({clip.string()});
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        auto& window = static_cast<MainWindowController&>(player().currentController());
+        if (!window.controlBar()) return;
+        auto* titleBar = static_cast<PlayerTitleBarView*>(window.controlBar()->titleBarView());
+        QWidget* chip = titleBar->privacyChip();
+        window.showUI();
+        if (!chip || !chip->isVisible()) return;
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        session_->quit(0);
+    }));
+    EXPECT_EQ(shown, 1);
+}
+
+// Answers each question box the application shows, once it is up, with the
+// next of the buttons; what it asked is kept.
+class QuestionAnswerer {
+  public:
+    explicit QuestionAnswerer(std::vector<QMessageBox::StandardButton> buttons)
+        : buttons_(std::move(buttons)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || asked.size() == buttons_.size()) return;
+            asked.push_back(box->text().toStdString());
+            box->button(buttons_[asked.size() - 1])->click();
+        });
+        poll_.start(20);
+    }
+    std::vector<std::string> asked;
+
+  private:
+    std::vector<QMessageBox::StandardButton> buttons_;
+    QTimer poll_;
+};
+
+// Delete with the modifiers, pressed in the playing window.
+void pressDelete(Qt::KeyboardModifiers modifiers) {
+    auto& window =
+        static_cast<MainWindowController&>(PlayerCore::playerCores().front()->currentController());
+    QTest::keyClick(window.widget(), Qt::Key_Delete, modifiers);
+}
+
+// Ctrl+Shift+Del, the default binding of the permanent delete, has no menu
+// item: the window's own key handling takes it to the menu's action, which
+// asks first. A "no" leaves the file and the playback as they were; a "yes"
+// deletes the file and stops the player.
+TEST_F(AppSessionTest, CtrlShiftDeleteInThePlayerWindowDeletesOnlyAfterAYes) {
+    const fs::path clip = makeClip("keep me.mp4", 6);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+    QuestionAnswerer answers({QMessageBox::Cancel, QMessageBox::Yes});
+    const auto deleteForGood = Qt::ControlModifier | Qt::ShiftModifier;
+    std::size_t presses = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (presses == 0 && isPlaying()) {
+            pressDelete(deleteForGood);
+            ++presses;
+        } else if (presses == 1 && answers.asked.size() == 1) {
+            EXPECT_TRUE(fs::exists(clip));
+            EXPECT_TRUE(isPlaying());
+            pressDelete(deleteForGood);
+            ++presses;
+        } else if (presses == 2 && !fs::exists(clip) && !isPlaying()) {
+            session_->quit(0);
+        }
+    }));
+    ASSERT_EQ(answers.asked.size(), 2u);
+    for (const std::string& question : answers.asked) {
+        EXPECT_NE(question.find("\u201ckeep me.mp4\u201d"), std::string::npos) << question;
+        EXPECT_NE(question.find("cannot be undone"), std::string::npos) << question;
+    }
+    // Declining was no failure.
+    EXPECT_TRUE(session.shell().alertsShown().empty());
+}
+
+// The media keys' bindings run on the window, not through the menu's
+// shortcuts.
+TEST_F(AppSessionTest, ALiveCaptionsBindingRunOnThePlayerWindowSwitchesThem) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    int switched = 0;
+    const auto observation = Preference::observe(Preference::Key::liveCaptionsEnabled,
+                                                 [&switched](const auto&) { ++switched; });
+    session.openArguments({clip.string()});
+    bool ran = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!ran && isPlaying()) {
+            ran = true;
+            auto& window = static_cast<MainWindowController&>(player().currentController());
+            EXPECT_TRUE(
+                window.handleKeyBinding(KeyMapping("F8", "toggle-live-captions", true, {})));
+        } else if (ran && switched > 0) {
+            session_->quit(0);
+        }
+    }));
+    EXPECT_GT(switched, 0);
+}
+
+// Ctrl+Del is the menu item's own shortcut, but the item is switched on
+// only when its menu opens: before that the window's key handling takes
+// the key to the same action.
+TEST_F(AppSessionTest, CtrlDeleteMovesThePlayingFileToTheTrashWhereItCanBeRestored) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+    bool pressed = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!pressed && isPlaying()) {
+            pressed = true;
+            pressDelete(Qt::ControlModifier);
+        } else if (pressed && !fs::exists(clip) && !isPlaying()) {
+            session_->quit(0);
+        }
+    }));
+    EXPECT_FALSE(fs::exists(clip));
+    const fs::path trash = scratch_ / "XDG_DATA_HOME" / "Trash";
+    EXPECT_TRUE(fs::exists(trash / "files" / "clip.mp4"));
+    const std::string info = contentsOf(trash / "info" / "clip.mp4.trashinfo");
+    EXPECT_NE(info.find("Path=" + clip.string()), std::string::npos) << info;
+}
+
+// The names the open dialog lists in its folder, once it has listed at
+// least `atLeast`.
+std::vector<std::string> listedNames(QFileDialog& dialog, int atLeast) {
+    auto* view = dialog.findChild<QListView*>("listView");
+    if (!view || !view->model()) return {};
+    const QModelIndex root = view->rootIndex();
+    std::vector<std::string> names;
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    if (static_cast<int>(names.size()) < atLeast) return {};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// File → Open… lists every container the player plays under "Media",
+// subtitles under their own choice, and a subtitle chosen while a file
+// plays is added to it.
+TEST_F(AppSessionTest, TheOpenDialogListsMatroskaAndWebMUnderMediaAndAddsAChosenSubtitle) {
+    const fs::path clip = makeClip("playing.mp4", 30);
+    const fs::path folder = scratch_ / "choose";
+    fs::create_directories(folder);
+    for (const char* name : {"clip.mkv", "clip.webm", "clip.MOV", "notes.txt", "clip.srt"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "words.srt") << "1\n00:00:00,000 --> 00:00:30,000\nHello there\n";
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    session.openArguments({clip.string()});
+
+    QFileDialog* dialog = nullptr;
+    std::vector<std::string> media, subtitles;
+    std::string firstChoice;
+    bool asked = false, chosen = false;
+    ASSERT_TRUE(runSession([&] {
+        if (!asked) {
+            if (!isPlaying()) return;
+            asked = true;
+            // From the event loop: the dialog runs a loop of its own.
+            QTimer::singleShot(0, [] { ApplicationCommands::openFile(); });
+            return;
+        }
+        if (!dialog) {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            firstChoice = dialog->selectedNameFilter().toStdString();
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            return;
+        }
+        if (media.empty()) {
+            media = listedNames(*dialog, 3);
+            if (!media.empty()) dialog->selectNameFilter(dialog->nameFilters().at(1));
+            return;
+        }
+        if (subtitles.empty()) {
+            subtitles = listedNames(*dialog, 2);
+            if (subtitles.empty()) return;
+            // Typed in, as a user would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText("words.srt");
+            QTest::keyClick(name, Qt::Key_Return);
+            chosen = true;
+            return;
+        }
+        auto& window = static_cast<MainWindowController&>(player().currentController());
+        QWidget* overlay = window.subtitleView();
+        if (chosen && overlay && overlay->isVisible()) session_->quit(0);
+    }));
+    EXPECT_EQ(firstChoice, "Media");
+    EXPECT_EQ(media, (std::vector<std::string>{"clip.MOV", "clip.mkv", "clip.webm"}));
+    EXPECT_EQ(subtitles, (std::vector<std::string>{"clip.srt", "words.srt"}));
+    EXPECT_TRUE(session.shell().alertsShown().empty());
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ void CommandLineStatus::applyPlaybackArguments(PlayerCore& player) const {
                 Logger::Level::debug);
     for (const auto& [name, value] : playbackArguments) {
         player.playback().setString(name, value, Logger::Level::debug);
+        // The opens that follow would clear a referrer otherwise.
+        player.keepRequestProperty(name, value);
     }
 }
 

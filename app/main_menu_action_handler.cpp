@@ -46,15 +46,21 @@ void MainMenuActionHandler::menuShowCurrentFileInFinder() {
 void MainMenuActionHandler::menuDeleteCurrentFile(bool hard) {
     const auto path = currentLocalFile();
     if (!path || !prompts_.remove) return;
-    if (const auto error = prompts_.remove(*path, !hard)) {
-        Logger::log((hard ? "Unable to delete the current file: "
-                          : "Unable to move the current file to the Trash: ") +
-                        *error,
-                    Level::error);
-        if (prompts_.alert) prompts_.alert("error_deleting_file");
-        return;
+    const FileRemoval removal = prompts_.remove(*path, !hard);
+    switch (removal.outcome) {
+        case FileRemoval::Outcome::removed:
+            player_.stop();
+            return;
+        case FileRemoval::Outcome::declined:
+            return;
+        case FileRemoval::Outcome::failed:
+            Logger::log((hard ? "Unable to delete the current file: "
+                              : "Unable to move the current file to the Trash: ") +
+                            removal.error,
+                        Level::error);
+            if (prompts_.alert) prompts_.alert("error_deleting_file");
+            return;
     }
-    player_.stop();
 }
 
 void MainMenuActionHandler::endFastForward() {

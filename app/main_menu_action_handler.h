@@ -25,6 +25,14 @@ struct MenuSeekAmount {
     Preference::SeekOption option = Preference::SeekOption::relative;
 };
 
+// How removing a file ended: done, declined by the user when asked, or
+// failed with the error's text.
+struct FileRemoval {
+    enum class Outcome { removed, declined, failed };
+    Outcome outcome = Outcome::removed;
+    std::string error;
+};
+
 // A track with the type of the submenu it is offered in.
 struct MenuTrackChoice {
     PlaybackTrack track;
@@ -46,9 +54,9 @@ class MainMenuActionHandler {
                                                  const std::string& folder,
                                                  const std::vector<std::string>& extensions)>
             openFile;
-        // Moves the file to the trash (true) or removes it (false); the
-        // error text when it failed.
-        std::function<std::optional<std::string>(const std::string& path, bool toTrash)> remove;
+        // Moves the file to the Trash (true) or removes it for good
+        // (false), which asks the user first.
+        std::function<FileRemoval(const std::string& path, bool toTrash)> remove;
         std::function<void(const std::string& path)> showInFileManager;
         std::function<void(const std::string& key)> alert;
     };

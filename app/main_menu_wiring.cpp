@@ -16,15 +16,18 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/app_session.h"
 #include "app/application_menu_commands.h"
 #include "app/debug_dump.h"
+#include "app/main_menu_action_handler.h"
+#include "app/open_panel_filters.h"
 #include "app/open_url_window.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
-#include "foundation/platform_files.h"
 #include "foundation/ui/web_page_opener.h"
+#include "foundation/utility_file_types.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 #include "window/main_window_controller.h"
@@ -60,18 +63,30 @@ class PlayerWindowWatcher final : public QObject {
     MenuController& menus_;
 };
 
-QString mediaFilter() {
-    QStringList patterns;
-    for (const auto& type : PlatformFiles::openableMediaTypes()) {
-        for (const auto& extension : type.extensions)
-            patterns << "*." + QString::fromStdString(extension);
+// Subtitles chosen alone go to the player last in front (the dialog was in
+// front meanwhile), as a drop of them would; true when they were all
+// subtitles and that player has media to add them to.
+bool addChosenSubtitles(const QStringList& files) {
+    PlayerCore& player = PlayerCore::lastActive();
+    if (!player.info().currentURL()) return false;
+    const auto& subtitles = Utility::fileExtensionsByType().at(TrackType::sub);
+    for (const QString& file : files) {
+        const std::string extension = Utility::lowerCasedExtension(file.toStdString());
+        if (std::find(subtitles.begin(), subtitles.end(), extension) == subtitles.end())
+            return false;
     }
-    return "Media (" + patterns.join(' ') + ");;All files (*)";
+    for (const QString& file : files)
+        player.loadExternalSubFile(MediaURL{QUrl::fromLocalFile(file).toString().toStdString()},
+                                   false);
+    return true;
 }
 
 void openChosenFiles(AppSession& session, bool alternative) {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(nullptr, "Choose Media File", QString(), mediaFilter());
+    const QStringList files = QFileDialog::getOpenFileNames(
+        nullptr, "Choose Media File", QString(),
+        QString::fromStdString(OpenPanelFilters::nameFilters(OpenPanelFilters::all())), nullptr,
+        // The media choice names some forty patterns: the names alone.
+        QFileDialog::HideNameFilterDetails);
     if (files.isEmpty()) return;
     std::vector<MediaURL> urls;
     for (const QString& file : files) {
@@ -83,7 +98,7 @@ void openChosenFiles(AppSession& session, bool alternative) {
     const auto opened = alternative
                             ? PlayerCore::activeOrNewForMenuAction(true).openURLs(urls, true)
                             : PlayerCore::openURLs(urls);
-    if (opened == 0) session.shell().showAlert("nothing_to_open");
+    if (opened == 0 && !addChosenSubtitles(files)) session.shell().showAlert("nothing_to_open");
 }
 
 // The file as it was when the user was asked.
@@ -104,12 +119,16 @@ struct FileIdentity {
     }
 };
 
-std::optional<std::string> removeFile(const std::string& path, bool toTrash) {
+FileRemoval removeFile(const std::string& path, bool toTrash) {
+    const auto failed = [](std::string error) {
+        return FileRemoval{FileRemoval::Outcome::failed, std::move(error)};
+    };
     const auto before = FileIdentity::of(path);
-    if (!before) return "the file is gone";
+    if (!before) return failed("the file is gone");
     if (toTrash) {
-        if (QFile::moveToTrash(QString::fromStdString(path))) return std::nullopt;
-        return "the file cannot be moved to the trash";
+        // The desktop's Trash, where the file manager can restore it from.
+        if (QFile::moveToTrash(QString::fromStdString(path))) return {};
+        return failed("the file cannot be moved to the trash");
     }
     // Removing for good asks first, and removes only the file that was
     // asked about.
@@ -118,11 +137,12 @@ std::optional<std::string> removeFile(const std::string& path, bool toTrash) {
         "Delete \u201c" + QString::fromStdString(std::filesystem::path(path).filename().string()) +
             "\u201d permanently? This cannot be undone.",
         QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) return "cancelled";
-    if (FileIdentity::of(path) != before) return "the file changed while the question was asked";
+    if (answer != QMessageBox::Yes) return {FileRemoval::Outcome::declined, {}};
+    if (FileIdentity::of(path) != before)
+        return failed("the file changed while the question was asked");
     std::error_code error;
-    if (!std::filesystem::remove(path, error)) return error.message();
-    return std::nullopt;
+    if (!std::filesystem::remove(path, error)) return failed(error.message());
+    return {};
 }
 
 void showInFileManager(const std::string& path) {
@@ -207,6 +227,7 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     app.prompts.showInFileManager = showInFileManager;
     app.prompts.alert = [&session](const std::string& key) { session.shell().showAlert(key); };
 
+    const MainMenuActionHandler::Prompts prompts = app.prompts;
     auto menus = std::make_unique<MenuController>(std::move(app));
     menus->bindMenuItems();
     new PlayerWindowWatcher(session, *menus);
@@ -214,11 +235,20 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     const auto makeMenuBar = [controller](QWidget& window) {
         return controller->makeMenuBar(window);
     };
-    for (MainWindowController* window : session.shell().windows())
-        window->setMenuBarFactory(makeMenuBar);
-    session.shell().onWindowMade = [makeMenuBar](MainWindowController& window) {
+    // Each window's bar, and the menu's actions that its key commands name
+    // (the menu's item can be off while its menu is closed).
+    const auto wire = [makeMenuBar, prompts](MainWindowController& window) {
         window.setMenuBarFactory(makeMenuBar);
+        PlayerCore* player = &window.player();
+        window.onDeleteCurrentFile = [player, prompts](bool hard) {
+            MainMenuActionHandler(*player, prompts).menuDeleteCurrentFile(hard);
+        };
+        window.onToggleLiveCaptions = [player, prompts] {
+            MainMenuActionHandler(*player, prompts).menuToggleLiveCaptions();
+        };
     };
+    for (MainWindowController* window : session.shell().windows()) wire(*window);
+    session.shell().onWindowMade = wire;
     session.onDisableMenus = [controller] { controller->disableAllMenus(); };
     session.onOpenFilePanel = [&session] { openChosenFiles(session, false); };
     session.shell().onKeyBindings = [controller](const std::vector<KeyMapping>& bindings) {

@@ -19,6 +19,7 @@
 #include "preferences/preference.h"
 #include "window/main_window_controller.h"
 #include "window/media_protection_controller.h"
+#include "window/osd_message_text.h"
 
 namespace mirl {
 
@@ -608,10 +609,10 @@ void MenuController::updateAudioMenu() {
                                   : localized("menu.audio", "Show Audio Panel")));
     const PlaybackInfo& info = player.info();
     item("mute")->setChecked(info.isMuted);
+    const std::string format = info.isMuted ? localized("menu.volume_muted", "Volume: %@ (Muted)")
+                                            : localized("menu.volume", "Volume: %@");
     item("volumeIndicator")
-        ->setText(text(info.isMuted
-                           ? formatted("menu.volume_muted", "Volume: %@ (Muted)", info.volume)
-                           : formatted("menu.volume", "Volume: %@", info.volume)));
+        ->setText(text(Localization::format(format, {OSDMessageText::volumeText(info.volume)})));
     item("audioDelayIndicator")
         ->setText(text(formatted("menu.audio_delay", "Audio Delay: %@s", info.audioDelay)));
 }

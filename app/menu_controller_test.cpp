@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl {
@@ -320,6 +321,44 @@ TEST_F(MenuControllerTest, HelpItemsShowOnlyWithTheirCommands) {
     withCommands.disableAllMenus();
     withCommands.item("debugDump")->trigger();
     EXPECT_EQ(dumps, 1);
+}
+
+// The menu over a player with its real controller and engine.
+class MenuOverARealPlayerTest : public testing::PlayerCoreTest {
+  protected:
+    void SetUp() override {
+        PlayerCoreTest::SetUp();
+        shell = std::make_shared<testing::EnginePlayerShell>(platform::media::PlayerAudio::null);
+        PlayerCore::setShell(shell);
+        static int argc = 1;
+        static char name[] = "menu_controller_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        MenuController::Application application;
+        application.keyPlayer = [] { return &PlayerCore::firstPlayer(); };
+        menus = std::make_unique<MenuController>(std::move(application));
+        menus->bindMenuItems();
+    }
+    void TearDown() override {
+        menus.reset();
+        PlayerCoreTest::TearDown();
+    }
+    std::unique_ptr<MenuController> menus;
+};
+
+// The engine keeps a volume as a single-precision fraction: 90 comes back
+// as 89.99999761…, which the Audio menu shows rounded, as the on-screen
+// message does.
+TEST_F(MenuOverARealPlayerTest, TheVolumeLineShowsTheVolumeAsTheMessageDoes) {
+    PlayerCore& player = PlayerCore::firstPlayer();
+    for (const auto& [volume, line] : std::vector<std::pair<double, std::string>>{
+             {90, "Volume: 90"}, {33, "Volume: 33"}, {57.4, "Volume: 57"}, {100, "Volume: 100"}}) {
+        player.setVolume(volume, true);
+        nextTurn();
+        menus->menuWillOpen(menus->menu("audioMenu"));
+        EXPECT_EQ(menus->item("volumeIndicator")->text().toStdString(), line)
+            << volume << " is kept as " << player.info().volume;
+    }
 }
 
 }  // namespace

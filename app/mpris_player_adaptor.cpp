@@ -59,6 +59,10 @@ QVariantMap MprisPlayerAdaptor::metadata() const {
     return map;
 }
 
+double MprisPlayerAdaptor::volume() const { return service_.volume(); }
+
+void MprisPlayerAdaptor::setVolume(double volume) { service_.setVolume(volume); }
+
 qlonglong MprisPlayerAdaptor::position() const {
     return service_.model().positionMicroseconds(Clock::now());
 }

@@ -6,11 +6,16 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QStringList>
+#include <algorithm>
+#include <any>
+#include <memory>
+#include <vector>
 
 #include "app/mpris_player_adaptor.h"
 #include "app/mpris_root_adaptor.h"
 #include "app/now_playing_center.h"
 #include "app/remote_command_controller.h"
+#include "foundation/event_controller.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
 #include "preferences/preference.h"
@@ -21,6 +26,16 @@ namespace {
 
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString baseName = QStringLiteral("org.mpris.MediaPlayer2.MirlPlay");
+const std::string volumeListener = "mpris";
+
+class RefreshListener final : public EventCallable {
+  public:
+    explicit RefreshListener(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
+    void call(const std::vector<std::any>&) override { refresh_(); }
+
+  private:
+    std::function<void()> refresh_;
+};
 
 }  // namespace
 
@@ -31,6 +46,10 @@ MprisService::MprisService(Actions actions) : actions_(std::move(actions)) {
 
 MprisService::~MprisService() {
     NowPlayingCenter::defaultCenter().onChange = nullptr;
+    if (watchedEvents_) {
+        watchedEvents_->removeListener(EventController::Name::propertyChanged("volume"),
+                                       volumeListener);
+    }
     if (busName_.isEmpty()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(objectPath);
@@ -98,6 +117,11 @@ void MprisService::refresh() {
         const QString property = QString::fromStdString(name);
         values.insert(property, player_->property(name.c_str()));
     }
+    watchVolume();
+    if (const double volume = this->volume(); volume != announcedVolume_) {
+        announcedVolume_ = volume;
+        values.insert("Volume", volume);
+    }
     // Play and pause are only taken while an entry is published.
     const bool takesCommands = player_->canPlay();
     if (takesCommands != takesCommands_) {
@@ -110,6 +134,24 @@ void MprisService::refresh() {
     }
     if (const std::optional<std::int64_t> seeked = model_.takeSeekedPosition()) {
         Q_EMIT player_->Seeked(*seeked);
+    }
+}
+
+double MprisService::volume() const { return actions_.volume ? actions_.volume() / 100 : 1.0; }
+
+void MprisService::setVolume(double volume) {
+    if (actions_.setVolume) actions_.setVolume(std::max(0.0, volume) * 100);
+}
+
+void MprisService::watchVolume() {
+    EventController* events = actions_.playerEvents ? actions_.playerEvents() : nullptr;
+    if (events == watchedEvents_) return;
+    const auto volumeChanged = EventController::Name::propertyChanged("volume");
+    if (watchedEvents_) watchedEvents_->removeListener(volumeChanged, volumeListener);
+    watchedEvents_ = events;
+    if (events) {
+        events->addListener(volumeChanged, volumeListener,
+                            std::make_shared<RefreshListener>([this] { refreshLater(); }));
     }
 }
 

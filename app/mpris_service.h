@@ -10,6 +10,7 @@
 
 namespace mirl {
 
+class EventController;
 class MprisPlayerAdaptor;
 
 // The application on the session bus as an MPRIS 2 media player: the
@@ -21,6 +22,12 @@ class MprisService final : public QObject {
         std::function<void()> raise;
         std::function<void()> quit;
         std::function<void(const std::string& uri)> openUri;
+        // The volume of the player the media controls act on, in percent,
+        // a new one for it, and that player's event bus, which says when
+        // its volume changes.
+        std::function<double()> volume;
+        std::function<void(double percent)> setVolume;
+        std::function<EventController*()> playerEvents;
     };
 
     explicit MprisService(Actions actions);
@@ -37,11 +44,16 @@ class MprisService final : public QObject {
 
     const Actions& actions() const { return actions_; }
     MprisPlayerModel& model() { return model_; }
+    // The bus's volume: 1.0 is 100 %; 1.0 without a player to ask.
+    double volume() const;
+    void setVolume(double volume);
     // Reads the entry again and announces what changed.
     void refresh();
 
   private:
     void refreshLater();
+    // Follows the volume of the player the controls act on now.
+    void watchVolume();
     void emitPropertiesChanged(const QString& interface, const QVariantMap& changed);
 
     Actions actions_;
@@ -51,6 +63,8 @@ class MprisService final : public QObject {
     QString busName_;
     bool refreshPending_ = false;
     bool takesCommands_ = false;
+    EventController* watchedEvents_ = nullptr;
+    double announcedVolume_ = 1.0;
 };
 
 }  // namespace mirl

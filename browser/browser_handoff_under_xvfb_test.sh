@@ -4,7 +4,8 @@
 # cookie the page's script set opens in the browser, its one source plays
 # in a player window (the picture is checked) and every segment request
 # carries both; a page with three videos lists them best first; a page with
-# none stays open; a stream that is no media brings up the browser's alert.
+# none stays open; a stream that is no media brings up the browser's alert,
+# and once that is answered no player window is left for it.
 # After quitting, nothing of the pages is left on disk.
 #   browser_handoff_under_xvfb_test.sh MIRLPLAY SITE SCRATCH
 # Skipped (77) where Xvfb, openbox, xdotool, ImageMagick or ffmpeg is missing.
@@ -97,6 +98,18 @@ timeout 20 "$app" "$base/broken.html" >>"$scratch/second.log" 2>&1
 wait_for 60 logged "[web] hand-off failed" || fail "the failed hand-off was not reported"
 wait_for 30 window_shown '^Playback Failed$' || fail "the browser's alert did not show"
 import -window root "$scratch/alert.png"
+# A stream's window is titled by its name, never by the address's path.
+! window_shown '^/' || fail "a window is titled by a path: $(xdotool search --onlyvisible --name '^/' getwindowname %@)"
+# The player window that was to show the stream goes once the alert is
+# answered; the page stays.
+xdotool windowactivate --sync "$(window_of '^Playback Failed$')" key Return || true
+alert_gone() { ! window_shown '^Playback Failed$'; }
+wait_for 20 alert_gone || fail "the browser's alert did not go when answered"
+player_gone() { ! window_shown '^(Broken \(HLS\)|index\.m3u8)$'; }
+wait_for 20 player_gone || fail "a player window for the failed stream stayed: $(
+  xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+window_shown '^Broken stream$' || fail "the page closed with the alert"
+import -window root "$scratch/after-alert.png"
 if [ -n "${MIRL_BROWSER_TEST_SHOTS:-}" ]; then
   cp "$scratch"/*.png "$scratch/app.log" "$MIRL_BROWSER_TEST_SHOTS"/
 fi

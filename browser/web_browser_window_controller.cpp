@@ -116,13 +116,17 @@ void WebBrowserWindowController::pauseWebContent() {
     if (view_) view_->pauseMedia();
 }
 
-void WebBrowserWindowController::reportPlaybackHandoffFailed() {
-    if (!view_) return;
+void WebBrowserWindowController::reportPlaybackHandoffFailed(std::function<void()> answered) {
+    if (!view_) {
+        if (answered) answered();
+        return;
+    }
     Logger::log("[web] hand-off failed: page=" + Logger::privacySafeURL(pageURL_), Level::warning);
     // The alert waits for a click: not inside the player's failure handling.
     std::weak_ptr<WebBrowserWindowController*> weak = self_;
-    MainQueue::post([weak] {
+    MainQueue::post([weak, answered = std::move(answered)] {
         if (auto self = weak.lock()) (*self)->showHandoffFailedAlert();
+        if (answered) answered();
     });
 }
 

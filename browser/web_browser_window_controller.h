@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -45,8 +46,10 @@ class WebBrowserWindowController {
 
     void showWindow();
     void pauseWebContent();
-    // The handed-off media could not be played.
-    void reportPlaybackHandoffFailed();
+    // The handed-off media could not be played: the alert says so on the
+    // next turn, and `answered` runs once it is answered (or the window is
+    // gone).
+    void reportPlaybackHandoffFailed(std::function<void()> answered = {});
 
     const Sources& sources() const { return sources_; }
 

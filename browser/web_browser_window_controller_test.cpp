@@ -179,10 +179,15 @@ TEST_F(WebBrowserWindowControllerTest, ANewPageForgetsWhatThePreviousOneHeld) {
 }
 
 TEST_F(WebBrowserWindowControllerTest, AFailedHandoffShowsTheBrowsersAlertOnTheNextTurn) {
-    controller->reportPlaybackHandoffFailed();
+    std::vector<std::size_t> alertsWhenAnswered;
+    controller->reportPlaybackHandoffFailed(
+        [&] { alertsWhenAnswered.push_back(module.view->alerts.size()); });
     EXPECT_TRUE(module.view->alerts.empty());
+    EXPECT_TRUE(alertsWhenAnswered.empty());
     nextTurn();
     EXPECT_EQ(module.view->alerts, std::vector<std::string>{"The video could not be played."});
+    // Told once the alert has been answered.
+    EXPECT_EQ(alertsWhenAnswered, std::vector<std::size_t>{1});
     controller->pauseWebContent();
     EXPECT_EQ(module.view->paused, 1);
 }

@@ -44,7 +44,7 @@ function(mirl_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${MIRL_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock mirl_test_main)
   target_compile_definitions(${name} PRIVATE
     MIRL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MIRL_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -426,6 +426,7 @@ QWidget* QuickSettingViewController::buildSubTab() {
     QPushButton* borderColor =
         colorButton(2, localized("quicksetting.border_color", "Border Colour…"));
     subTextSizePopUp_ = new QComboBox(page);
+    subTextSizePopUp_->setObjectName("subTextSize");
     for (int size : {12, 16, 20, 24, 28, 32, 36, 40, 48, 55, 60, 72}) {
         subTextSizePopUp_->addItem(QString::number(size));
     }
@@ -434,6 +435,7 @@ QWidget* QuickSettingViewController::buildSubTab() {
             player_.setSubTextSize(*size);
     });
     subTextBorderWidthPopUp_ = new QComboBox(page);
+    subTextBorderWidthPopUp_->setObjectName("subTextBorderWidth");
     for (const char* width : {"0", "0.5", "1", "1.5", "2", "2.5", "3", "4", "5"}) {
         subTextBorderWidthPopUp_->addItem(width);
     }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -128,5 +129,32 @@ unsigned ChunkPipeline::defaultWorkerCount() {
 }
 
 void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.store(workers); }
+
+void ChunkTurns::inTurn(std::uint64_t index, const std::function<void()>& step) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return firstFailed_ < index || next_ == index; });
+        if (firstFailed_ < index) throw std::runtime_error("an earlier chunk failed");
+    }
+    try {
+        step();
+    } catch (...) {
+        fail(index);
+        throw;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++next_;
+    }
+    changed_.notify_all();
+}
+
+void ChunkTurns::fail(std::uint64_t index) {
+    {
+        std::lock_guard lock(mutex_);
+        firstFailed_ = std::min(firstFailed_, index);
+    }
+    changed_.notify_all();
+}
 
 }  // namespace mirl

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace mirl {
 
@@ -33,6 +35,27 @@ class ChunkPipeline {
     // may run on, at most 8, unless overridden (benchmarks and tests compare counts).
     static unsigned defaultWorkerCount();
     static void setDefaultWorkerCount(unsigned workers);
+};
+
+// Lets the workers of a pipeline do one step in chunk order: each worker
+// writes the chunk it has just sealed or opened while the chunk is still in
+// its own processor's cache, and waits (asleep) for its turn instead of
+// handing the chunk to another thread that would read it back from memory.
+class ChunkTurns {
+  public:
+    // Runs `step` for chunk `index` once the steps of every earlier chunk
+    // have run. Throws when an earlier chunk failed (the pipeline reports
+    // that earlier failure, the first in chunk order, not this one).
+    void inTurn(std::uint64_t index, const std::function<void()>& step);
+    // Chunk `index` failed before or during its step: no later chunk gets a
+    // turn; earlier ones still do.
+    void fail(std::uint64_t index);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t next_ = 0;
+    std::uint64_t firstFailed_ = UINT64_MAX;
 };
 
 }  // namespace mirl

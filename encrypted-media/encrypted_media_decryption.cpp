@@ -7,7 +7,6 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_staged_decryption.h"
-#include "encrypted-media/mapped_output_file.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -20,50 +19,36 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
     if (progress) progress({0, total});
     checkCancellation(cancellation);
     namingFile(outputName, [&] { reserveSpace(output, total); });
-    MappedOutputFile mapped(output, total);
-
-    // Unmapped, workers open into their own buffers and the calling thread
-    // writes those in order.
-    std::vector<Bytes> buffers(ChunkPipeline::window(workers));
+    // Each worker reads, checks, opens and writes its chunk in a buffer of
+    // its own, the writes taking turns in chunk order (why, and why not into
+    // a mapping of the output: see the encryption).
+    // A buffer per worker, free again once its chunk is written: the same
+    // few megabytes are used over and over, so they stay in the caches.
+    std::vector<Bytes> buffers(std::max(workers, 1u));
     std::vector<platform::crypto::ChaChaPolyRandomAccess> ciphers(std::max(workers, 1u));
-    std::vector<std::uint8_t> written(buffers.size());  // one writer per slot at a time
+    ChunkTurns turns;
     const auto openOne = [&](std::uint64_t chunk, unsigned worker) {
-        checkCancellation(cancellation);
-        const auto index = static_cast<std::uint32_t>(chunk);
-        const std::size_t slot = chunk % buffers.size();
-        written[slot] = 0;
-        const std::uint64_t position = chunk * chunkSize;
-        const auto plaintext = mapped.range(position, chunkPlaintextLength(reader.header(), index));
-        if (!plaintext.empty()) {
-            try {
-                namingFile(reader.url(),
-                           [&] { reader.decryptChunkInto(index, ciphers[worker], plaintext); });
-                written[slot] = 1;
-                return;
-            } catch (const std::system_error& error) {
-                if (!MappedOutputFile::isPageFailure(error)) throw;
-            }
-        }
-        namingFile(reader.url(),
-                   [&] { reader.decryptChunkUncached(index, ciphers[worker], buffers[slot]); });
-        if (mapped.isMapped()) {
-            // The page the mapping could not supply: this write names why.
-            namingFile(outputName, [&] { writeAllAt(output, position, buffers[slot]); });
-            written[slot] = 1;
+        try {
+            checkCancellation(cancellation);
+            const auto index = static_cast<std::uint32_t>(chunk);
+            Bytes& buffer = buffers[worker];
+            namingFile(reader.url(),
+                       [&] { reader.decryptChunkUncached(index, ciphers[worker], buffer); });
+            turns.inTurn(chunk, [&] {
+                namingFile(outputName, [&] { writeAllAt(output, chunk * chunkSize, buffer); });
+            });
+        } catch (...) {
+            turns.fail(chunk);
+            throw;
         }
     };
-    const auto reportOne = [&](std::uint64_t chunk) {
+    const auto writeOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
-        const std::size_t slot = chunk % buffers.size();
-        if (!written[slot])
-            namingFile(outputName, [&] { writeAllAt(output, chunk * chunkSize, buffers[slot]); });
         const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
-        mapped.releaseBefore(done);
         if (progress) progress({done, total});
         checkCancellation(cancellation);
     };
-    ChunkPipeline::run(reader.header().chunkCount(), workers, openOne, reportOne);
-    mapped.unmap();
+    ChunkPipeline::run(reader.header().chunkCount(), workers, openOne, writeOne);
 }
 
 namespace {

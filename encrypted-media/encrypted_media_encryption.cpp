@@ -10,7 +10,6 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
 #include "encrypted-media/encrypted_media_stream_writer_keys.h"
-#include "encrypted-media/mapped_output_file.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -65,61 +64,54 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
 
     const std::uint64_t length = *header.encryptedLength();
     namingFile(outputName, [&] { reserveSpace(output, length); });
-    MappedOutputFile mapped(output, header.chunkCount() == 0 ? 0 : length);
-    // Unmapped, workers seal in their own buffers and the calling thread
-    // writes those in order.
-    std::vector<Bytes> buffers(ChunkPipeline::window(workers));
+    // Each worker reads, seals and writes its chunk in a buffer of its own,
+    // the writes taking turns in chunk order: each byte is copied into the
+    // file once, from a buffer still in that worker's cache, and one write
+    // at a time holds the file's lock. Filling a mapping of the output
+    // instead made the kernel zero every page first and fault it in, with
+    // every worker contending for the same locks; handing the chunks to the
+    // calling thread to write made it read them back from memory. Both cost
+    // more processor time than they saved.
+    // A buffer per worker, free again once its chunk is written: the same
+    // few megabytes are used over and over, so they stay in the caches.
+    std::vector<Bytes> buffers(std::max(workers, 1u));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
-    std::vector<std::uint8_t> written(buffers.size());  // one writer per slot at a time
-    const auto readPlaintext = [&](std::uint32_t index, std::span<std::uint8_t> into) {
-        // A shrunken input fails here with truncatedFile; bytes it gained
-        // after its length was taken are never read.
-        readExactlyAt(input, std::uint64_t{index} * chunkSize, into);
-    };
+    ChunkTurns turns;
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
-        checkCancellation(cancellation);
-        const auto index = static_cast<std::uint32_t>(chunk);
-        const std::uint32_t plaintextLength = chunkPlaintextLength(header, index);
-        const std::size_t sealedLength = std::size_t{plaintextLength} + 16;
-        const std::uint64_t position = chunkPhysicalOffset(index, chunkSize);
-        const std::size_t slot = chunk % buffers.size();
-        written[slot] = 0;
-        // The plaintext is read into this worker's own buffer: the container
-        // never holds plaintext, not even for a moment, since its pages may
-        // be written out (to a removable disk, say) at any time.
-        Bytes& buffer = buffers[slot];
-        buffer.resize(sealedLength);
-        const auto plaintext = std::span(buffer).first(plaintextLength);
-        namingFile(inputName, [&] { readPlaintext(index, plaintext); });
-        if (const auto sealed = mapped.prepare(position, sealedLength); !sealed.empty()) {
+        try {
+            checkCancellation(cancellation);
+            const auto index = static_cast<std::uint32_t>(chunk);
+            const std::uint32_t plaintextLength = chunkPlaintextLength(header, index);
+            // The plaintext is read into this worker's own buffer: the
+            // container never holds plaintext, not even for a moment, since
+            // its pages may be written out (to a removable disk, say) at any
+            // time.
+            Bytes& buffer = buffers[worker];
+            buffer.resize(std::size_t{plaintextLength} + 16);
+            const auto plaintext = std::span(buffer).first(plaintextLength);
+            // A shrunken input fails here with truncatedFile; bytes it gained
+            // after its length was taken are never read.
+            namingFile(inputName,
+                       [&] { readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext); });
             sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
-                      sealed);
-            written[slot] = 1;
-            return;
-        }
-        sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext, buffer);
-        if (mapped.isMapped()) {
-            // The pages the mapping could not supply: this write names why.
-            namingFile(outputName, [&] { writeAllAt(output, position, buffer); });
-            written[slot] = 1;
+                      buffer);
+            turns.inTurn(chunk, [&] {
+                namingFile(outputName, [&] {
+                    writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffer);
+                });
+            });
+        } catch (...) {
+            turns.fail(chunk);
+            throw;
         }
     };
-    const auto reportOne = [&](std::uint64_t chunk) {
+    const auto writeOne = [&](std::uint64_t chunk) {
         checkCancellation(cancellation);
-        const auto index = static_cast<std::uint32_t>(chunk);
-        const std::size_t slot = chunk % buffers.size();
-        if (!written[slot])
-            namingFile(outputName, [&] {
-                writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffers[slot]);
-            });
-        mapped.releaseBefore(chunkPhysicalOffset(index, chunkSize) +
-                             chunkPlaintextLength(header, index) + 16);
         const std::uint64_t done = std::min(total, (chunk + 1) * chunkSize);
         if (progress) progress({done, total});
         checkCancellation(cancellation);
     };
-    ChunkPipeline::run(header.chunkCount(), workers, sealOne, reportOne);
-    mapped.unmap();
+    ChunkPipeline::run(header.chunkCount(), workers, sealOne, writeOne);
 
     checkCancellation(cancellation);
     if (::fsync(output) != 0)

@@ -321,6 +321,45 @@ TEST(ChunkPipelineTest, FinishesInOrderAndStopsAtTheFirstFailure) {
 namespace mirl {
 namespace {
 
+// The workers' steps in turn run in chunk order whichever worker gets to its
+// step first; a chunk that fails before its step (4 here) or in it (7) gives
+// no later chunk a turn, the chunks before it still get theirs (a read cut
+// short in chunk 4 must be reported as chunk 4's failure), and no worker is
+// left waiting.
+TEST(ChunkPipelineTest, TurnsRunInChunkOrderAndEndAtAFailure) {
+    for (const std::uint64_t failing : {std::uint64_t{4}, std::uint64_t{7}, std::uint64_t{99}}) {
+        SCOPED_TRACE(failing);
+        ChunkTurns turns;
+        std::vector<std::uint64_t> order;  // only ever touched in turn
+        try {
+            ChunkPipeline::run(
+                60, 6,
+                [&](std::uint64_t index, unsigned) {
+                    try {
+                        // Chunk 4 fails at once, while the chunks before it are still
+                        // at work; later chunks of a window are ready before earlier ones.
+                        if (index == failing && failing == 4) throw std::runtime_error("before");
+                        std::this_thread::sleep_for(std::chrono::microseconds((60 - index) * 50));
+                        turns.inTurn(index, [&] {
+                            if (index == failing) throw std::runtime_error("in turn");
+                            order.push_back(index);
+                        });
+                    } catch (...) {
+                        turns.fail(index);
+                        throw;
+                    }
+                },
+                [](std::uint64_t) {});
+            EXPECT_EQ(failing, 99u);
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), failing == 4 ? "before" : "in turn");
+        }
+        const std::uint64_t expected = std::min<std::uint64_t>(failing, 60);
+        ASSERT_EQ(order.size(), expected);
+        for (std::uint64_t i = 0; i < expected; ++i) EXPECT_EQ(order[i], i);
+    }
+}
+
 // Callers keep one buffer per index % window: chunk i must not start before
 // finished(i - window) has returned.
 TEST(ChunkPipelineTest, NoChunkRunsAheadOfItsWindow) {
@@ -444,7 +483,7 @@ void fillUp(const fs::path& file) {
 
 // A file system that passes the free-space check but fills up once the
 // chunks are under way: the chunk whose pages cannot be had fails with the
-// file system's own error, through the mapping or not, and nothing is left.
+// file system's own error, with one worker or several, and nothing is left.
 TEST_F(EncryptTest, DiskFillingUpMidwayLeavesNothing) {
     const fs::path small = path("small");
     fs::create_directory(small);

@@ -63,6 +63,7 @@ AVPlayerEngine::AVPlayerEngine(std::unique_ptr<media::Player> player)
 
 void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {
     externalSubtitleOverlay_ = overlay ? std::move(overlay) : std::make_shared<SubtitleOverlay>();
+    externalSubtitleOverlay_->style = subtitleStyle_;
 }
 
 AVPlayerEngine::~AVPlayerEngine() {
@@ -866,6 +867,12 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
     announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
 }
 
+void AVPlayerEngine::setSubtitleStyle(const SubtitleStyle& style) {
+    subtitleStyle_ = style;
+    externalSubtitleOverlay_->style = style;
+    refreshExternalSubtitleOverlay(std::nullopt);
+}
+
 bool AVPlayerEngine::showsEmbeddedSubtitles() const {
     // A subtitle file and live captions each take the overlay for
     // themselves; the media's own text track shows only without them.
@@ -899,6 +906,7 @@ void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds
     overlay.delay = subDelay_;
     overlay.verticalPosition = subPos_;
     overlay.scale = subScale_;
+    overlay.style = subtitleStyle_;
     const auto area = bounds ? bounds : overlay.hostBounds();
     if (area && area->size.width > 0 && area->size.height > 0) overlay.update(currentTime(), *area);
 }

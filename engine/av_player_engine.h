@@ -174,6 +174,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     double secondarySubPos() const override { return secondarySubPos_; }
     double subScale() const override { return subScale_; }
     void setSubScale(double scale) override { subScale_ = scale; }
+    SubtitleStyle subtitleStyle() const override { return subtitleStyle_; }
+    void setSubtitleStyle(const SubtitleStyle& style) override;
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
     // Whether the overlay shows the cues of the media's chosen text track.
     bool showsEmbeddedSubtitles() const;
@@ -452,6 +454,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     double subPos_ = 100;
     double secondarySubPos_ = 100;
     double subScale_ = 1;
+    SubtitleStyle subtitleStyle_;
     std::optional<std::string> attachedAudioURL_;
     // The container's tags, keys lower-cased.
     std::map<std::string, std::string> containerMetadata_;

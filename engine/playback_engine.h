@@ -11,6 +11,7 @@
 
 #include "engine/av_player_engine_delegate.h"
 #include "foundation/cg_rect.h"
+#include "subtitles/subtitle_style.h"
 
 namespace mirl {
 
@@ -183,6 +184,9 @@ class PlaybackEngine {
     virtual double secondarySubPos() const = 0;
     virtual double subScale() const = 0;
     virtual void setSubScale(double scale) = 0;
+    // The look of subtitle text, for every subtitle the engine draws.
+    virtual SubtitleStyle subtitleStyle() const = 0;
+    virtual void setSubtitleStyle(const SubtitleStyle& style) = 0;
     // Lays the subtitles out again, in `bounds` or the overlay's own area.
     virtual void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) = 0;
 

@@ -11,6 +11,7 @@ void QtSubtitleOverlay::copySettings() {
     overlay_->verticalPosition = verticalPosition;
     overlay_->scale = scale;
     overlay_->liveCaptionMode = liveCaptionMode;
+    overlay_->style = style;
 }
 
 void QtSubtitleOverlay::load(const std::string& path, std::optional<double> delayOverride,

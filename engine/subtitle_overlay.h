@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/cg_rect.h"
+#include "subtitles/subtitle_style.h"
 #include "subtitles/subtitle_support.h"
 
 namespace mirl {
@@ -40,6 +41,8 @@ class SubtitleOverlay {
     double scale = 1.0;
     // True while the overlay shows live captions instead of a file.
     bool liveCaptionMode = false;
+    // The look of the text.
+    SubtitleStyle style;
 };
 
 }  // namespace mirl

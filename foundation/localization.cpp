@@ -23,6 +23,8 @@ std::map<std::string, std::string> englishTable() {
         {"alert.error_finding_file", "Cannot find the %@ file."},
         {"alert.wrong_url_format", "The URL is not in a valid format."},
         {"alert.unsupported_url", "This kind of URL is not supported."},
+        {"alert.no_such_file", "There is no such file or folder."},
+        {"alert.nothing_to_open", "There is nothing that can be opened."},
         {"alert.unsupported_audio", "This audio file is not supported."},
         {"alert.unsupported_sub", "This subtitle file is not supported."},
         {"alert.error_open", "The file could not be opened."},

@@ -56,6 +56,58 @@ bool isScheme(std::string_view text) {
            std::all_of(text.begin(), text.end(), isSchemeCharacter);
 }
 
+
+// libcurl refuses a file URL whose path begins with a drive letter ("/e:/x",
+// "/e:"), which Linux paths may well do: that colon is written escaped.
+void escapeDriveLetter(std::string& path) {
+    if (path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&
+        path[2] == ':' && (path.size() == 3 || path[3] == '/')) {
+        path.replace(2, 1, "%3A");
+    }
+}
+
+// RFC 3986's removal of "." and ".." segments; ".." never climbs above
+// the root.
+std::string withoutDotSegments(std::string_view path) {
+    std::string output;
+    while (!path.empty()) {
+        if (path.starts_with("../")) {
+            path.remove_prefix(3);
+        } else if (path.starts_with("./")) {
+            path.remove_prefix(2);
+        } else if (path.starts_with("/./")) {
+            path.remove_prefix(2);
+        } else if (path == "/.") {
+            path = "/";
+        } else if (path.starts_with("/../") || path == "/..") {
+            path = path.size() == 3 ? std::string_view("/") : path.substr(3);
+            const auto last = output.rfind('/');
+            output.erase(last == std::string::npos ? 0 : last);
+        } else if (path == "." || path == "..") {
+            path = {};
+        } else {
+            const auto next = path.find('/', 1);
+            const auto segment = path.substr(0, next);
+            output += segment;
+            path.remove_prefix(segment.size());
+        }
+    }
+    return output;
+}
+
+// The ":" that would end a scheme: one before any "/", "?" or "#".
+std::size_t schemeColon(std::string_view text) {
+    const auto colon = text.find(':');
+    return colon < text.find_first_of("/?#") ? colon : std::string_view::npos;
+}
+
+// A reference whose first segment holds ":" without being a scheme
+// ("1http://x", ".ts:a") is a relative path to a browser; libcurl would take
+// it for an absolute URL, so it is resolved as "./" followed by it.
+std::string asRelativeReference(std::string_view reference) {
+    return (schemeColon(reference) != std::string_view::npos ? "./" : "") + std::string(reference);
+}
+
 std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -121,6 +173,11 @@ URL URL::parseOpaque(std::string text, std::string scheme) {
 std::optional<URL> URL::parse(std::string_view reference, const URL& base) {
     if (!holdsOnlyURLCharacters(reference) || !base.hasAuthority_) return std::nullopt;
     if (auto absolute = parse(reference)) return absolute;
+    // An absolute URL that does not parse ("http://h:port/") resolves to none.
+    if (const auto colon = schemeColon(reference);
+        colon != std::string_view::npos && isScheme(reference.substr(0, colon))) {
+        return std::nullopt;
+    }
     // A same-document reference keeps the whole base but its fragment
     // (libcurl would drop the base's last segment and query as well).
     if (reference.empty() || reference.front() == '#') {
@@ -128,14 +185,16 @@ std::optional<URL> URL::parse(std::string_view reference, const URL& base) {
         return parse(document + std::string(reference));
     }
     const Handle handle(curl_url());
-    const std::string text(reference);
+    const std::string text = asRelativeReference(reference);
     if (!handle ||
         curl_url_set(handle.get(), CURLUPART_URL, base.text_.c_str(), kAnyScheme) != CURLUE_OK ||
         curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kAnyScheme) != CURLUE_OK) {
         return std::nullopt;
     }
+    // The result passes the same checks as any text: what the type builds,
+    // it parses.
     const auto resolved = part(handle.get(), CURLUPART_URL);
-    return resolved ? parseHierarchical(*resolved, kAsWritten) : std::nullopt;
+    return resolved ? parse(*resolved) : std::nullopt;
 }
 
 URL URL::fileURL(std::string_view path) {
@@ -146,6 +205,7 @@ URL URL::fileURL(std::string_view path) {
     url.scheme_ = "file";
     url.hasAuthority_ = true;
     url.path_ = URLCharacterSet::percentEncode(full.string(), URLCharacterSet::isPathAllowed);
+    escapeDriveLetter(url.path_);
     url.text_ = "file://" + url.path_;
     return url;
 }
@@ -182,33 +242,34 @@ std::string URL::pathExtension() const {
     return name.substr(dot + 1);
 }
 
+std::size_t URL::pathStart() const {
+    const auto afterAuthority = text_.find_first_of("/?#", text_.find("//") + 2);
+    return afterAuthority == std::string::npos ? text_.size() : afterAuthority;
+}
+
+std::size_t URL::pathEnd() const {
+    const auto end = text_.find_first_of("?#", pathStart());
+    return end == std::string::npos ? text_.size() : end;
+}
+
+// Built from the text as written, so the authority stays exactly as given:
+// libcurl would write a decoded host ("%96") back out as a raw byte.
 URL URL::deletingLastPathComponent() const {
+    if (!hasAuthority_) return *this;
     std::string folder = path_;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folder.erase(folder.rfind('/') + 1);
     if (folder.empty()) folder = "/";
-    const Handle handle(curl_url());
-    if (!hasAuthority_ || !handle ||
-        curl_url_set(handle.get(), CURLUPART_URL, text_.c_str(), kAsWritten) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_PATH, folder.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
-        return *this;
-    }
-    const auto text = part(handle.get(), CURLUPART_URL);
-    auto url = text ? parseHierarchical(*text, kAsWritten) : std::nullopt;
+    const auto url = parse(text_.substr(0, pathStart()) + folder);
     return url ? *url : *this;
 }
 
 URL URL::standardized() const {
     if (!hasAuthority_) return *this;
-    const Handle handle(curl_url());
-    if (!handle ||
-        curl_url_set(handle.get(), CURLUPART_URL, text_.c_str(), kAnyScheme) != CURLUE_OK) {
-        return *this;
-    }
-    const auto text = part(handle.get(), CURLUPART_URL);
-    auto url = text ? parseHierarchical(*text, kAsWritten) : std::nullopt;
+    const std::size_t start = pathStart(), end = pathEnd();
+    const auto url = parse(text_.substr(0, start) +
+                           withoutDotSegments(std::string_view(text_).substr(start, end - start)) +
+                           text_.substr(end));
     return url ? *url : *this;
 }
 

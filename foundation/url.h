@@ -80,6 +80,9 @@ class URL {
     URL() = default;
     static std::optional<URL> parseHierarchical(std::string text, unsigned flags);
     static URL parseOpaque(std::string text, std::string scheme);
+    // Where the path begins and ends in the text of a URL with an authority.
+    std::size_t pathStart() const;
+    std::size_t pathEnd() const;
 
     std::string text_;
     std::string scheme_;

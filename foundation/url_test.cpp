@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mirl {
 namespace {
@@ -256,6 +258,47 @@ TEST(URLTest, StandardizingRemovesDotSegmentsOnly) {
               "https://Example.com/b/c?q=./x#f");
     EXPECT_EQ(URL::parse("file:///a/b/../../../c")->standardized().path(), "/c");
     EXPECT_EQ(URL::parse("stdin:-")->standardized(), *URL::parse("stdin:-"));
+}
+
+// Found by fuzzing: what the type builds from outside text (a path, a
+// playlist's reference, a server's address) parses again as the same URL.
+TEST(URLTest, WhatTheTypeBuildsItParses) {
+    const auto reparses = [](const URL& url) {
+        const auto again = URL::parse(url.absoluteString());
+        return again && *again == url && again->path() == url.path();
+    };
+    // A Linux path may begin like a drive letter, which libcurl refuses.
+    for (const char* path : {"/e:/th", "/e:", "/C:/x/y.mp4"}) {
+        const URL file = URL::fileURL(path);
+        EXPECT_TRUE(reparses(file)) << path << " " << file.absoluteString();
+        EXPECT_EQ(file.path(), path);
+        EXPECT_TRUE(reparses(file.deletingLastPathComponent())) << path;
+    }
+    EXPECT_EQ(URL::fileURL("/e:x").absoluteString(), "file:///e:x");
+
+    // A first segment with a colon but no scheme is a relative path, as a
+    // browser reads it; an absolute URL that does not parse resolves to none.
+    const auto base = URL::parse("http://h/a/b");
+    ASSERT_TRUE(base);
+    for (const auto& [reference, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"6:///.:", "http://h/a/6:///.:"},
+             {".ile://home/x.srt", "http://h/a/.ile://home/x.srt"},
+             {"1http://x", "http://h/a/1http://x"},
+         }) {
+        const auto resolved = URL::parse(reference, *base);
+        ASSERT_TRUE(resolved) << reference;
+        EXPECT_EQ(resolved->absoluteString(), expected);
+        EXPECT_TRUE(reparses(*resolved)) << reference;
+    }
+    EXPECT_FALSE(URL::parse("http://example.com:port/a", *base));
+
+    // An escaped host stays escaped: libcurl would write it out decoded.
+    const auto escaped = URL::parse("h://ha%FAv/x/../y/z?q#f");
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->standardized().absoluteString(), "h://ha%FAv/y/z?q#f");
+    EXPECT_EQ(escaped->deletingLastPathComponent().absoluteString(), "h://ha%FAv/x/../y/");
+    EXPECT_EQ(escaped->standardized().deletingLastPathComponent().absoluteString(),
+              "h://ha%FAv/y/");
 }
 
 TEST(URLTest, OriginIsLowerCaseSchemeAndHostAlone) {

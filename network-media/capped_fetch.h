@@ -17,4 +17,11 @@ std::optional<std::string> fetchCapped(const platform::http::HttpRequest& reques
                                        const platform::dispatch::CancelToken& cancel,
                                        platform::http::HttpResponse& head);
 
+// The same into `body`, which is emptied first but keeps its capacity, so a
+// buffer handed in again for every request is not grown again; false when
+// the body grew beyond `cap`.
+bool fetchCappedInto(std::string& body, const platform::http::HttpRequest& request, std::size_t cap,
+                     const platform::dispatch::CancelToken& cancel,
+                     platform::http::HttpResponse& head);
+
 }  // namespace mirl

@@ -22,8 +22,13 @@ using platform::crypto::AesCbc;
 constexpr std::size_t kMaxPlaylistBytes = 16 * 1024 * 1024;
 constexpr std::size_t kMaxKeyBytes = 1024;
 constexpr std::size_t kMaxSegmentBytes = 512 * 1024 * 1024;
-// Segments fetched ahead of the one being written, bounding memory.
+// Segments fetched ahead of the one being written, bounding memory: always
+// this many, and more while they hold little, so that one slow segment
+// (a connection the server dropped and the system retries a second later)
+// does not stop the others.
 constexpr std::size_t kWindow = 2 * HLSDownload::parallelFetches;
+constexpr std::size_t kAheadBytes = 32 * 1024 * 1024;
+constexpr std::size_t kMostAhead = 1024;
 
 std::exception_ptr tooLarge(HLSError::Kind kind) { return std::make_exception_ptr(HLSError(kind)); }
 
@@ -78,16 +83,31 @@ class KeyCache {
     std::map<std::string, platform::crypto::Bytes> keys_;
 };
 
-platform::crypto::Bytes fetchSegment(const HLSSegment& segment,
-                                     const MediaSaveTask::Headers& headers, KeyCache& keys,
-                                     const platform::dispatch::CancelToken& cancel) {
-    const auto body = fetchForSave(
-        segment.url, headers, segment.range, kMaxSegmentBytes, cancel,
+// One segment on its way to the file: the body as it arrived, or what it
+// decrypts to. Its buffers go back to the fetch once written, so the next
+// segment lands in memory that is already in place and large enough.
+struct Segment {
+    std::string body;
+    platform::crypto::Bytes decrypted;
+    bool isDecrypted = false;
+
+    platform::crypto::ByteView bytes() const {
+        return isDecrypted ? platform::crypto::ByteView(decrypted)
+                           : platform::crypto::asBytes(body);
+    }
+};
+
+void fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& headers, KeyCache& keys,
+                  const platform::dispatch::CancelToken& cancel, Segment& into) {
+    into.isDecrypted = false;
+    fetchForSaveInto(
+        into.body, segment.url, headers, segment.range, kMaxSegmentBytes, cancel,
         std::make_exception_ptr(StreamDownloadError(StreamDownloadError::Kind::serverError)));
-    const platform::crypto::Bytes bytes(body.begin(), body.end());
-    if (!segment.key) return bytes;
+    if (!segment.key) return;
     try {
-        return AesCbc::decrypt128(keys.key(segment.key->url), ivFor(segment), bytes);
+        into.decrypted = AesCbc::decrypt128(keys.key(segment.key->url), ivFor(segment),
+                                            platform::crypto::asBytes(into.body));
+        into.isDecrypted = true;
     } catch (const platform::crypto::CryptoError&) {
         // A wrong key or a cut segment: what arrived is not what was sent.
         throw StreamDownloadError(StreamDownloadError::Kind::serverError);
@@ -114,35 +134,48 @@ class OrderedFetch {
     }
 
     // Segment `index`, once every earlier one was taken; rethrows the first
-    // failure of any fetch.
-    platform::crypto::Bytes take(std::size_t index) {
+    // failure of any fetch. Hand it back once written.
+    Segment take(std::size_t index) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return failure_ || ready_.contains(index); });
         if (failure_) std::rethrow_exception(failure_);
-        auto bytes = std::move(ready_[index]);
+        Segment segment = std::move(ready_[index]);
         ready_.erase(index);
+        readyBytes_ -= segment.bytes().size();
         taken_ = index + 1;
         changed_.notify_all();
-        return bytes;
+        return segment;
+    }
+
+    void giveBack(Segment segment) {
+        std::lock_guard lock(mutex_);
+        if (spare_.size() < HLSDownload::parallelFetches) spare_.push_back(std::move(segment));
     }
 
   private:
     void work() {
         for (;;) {
             std::size_t index;
+            Segment segment;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] {
                     return stopping_ || failure_ || next_ >= segments_.size() ||
-                           next_ < taken_ + kWindow;
+                           next_ < taken_ + kWindow ||
+                           (readyBytes_ < kAheadBytes && next_ < taken_ + kMostAhead);
                 });
                 if (stopping_ || failure_ || next_ >= segments_.size()) return;
                 index = next_++;
+                if (!spare_.empty()) {
+                    segment = std::move(spare_.back());
+                    spare_.pop_back();
+                }
             }
             try {
-                auto bytes = fetchSegment(segments_[index], headers_, keys_, cancel_);
+                fetchSegment(segments_[index], headers_, keys_, cancel_, segment);
                 std::lock_guard lock(mutex_);
-                ready_[index] = std::move(bytes);
+                readyBytes_ += segment.bytes().size();
+                ready_[index] = std::move(segment);
             } catch (...) {
                 std::lock_guard lock(mutex_);
                 if (!failure_) failure_ = std::current_exception();
@@ -157,9 +190,11 @@ class OrderedFetch {
     KeyCache keys_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<std::size_t, platform::crypto::Bytes> ready_;
+    std::map<std::size_t, Segment> ready_;
+    std::vector<Segment> spare_;
     std::size_t next_ = 0;
     std::size_t taken_ = 0;
+    std::size_t readyBytes_ = 0;  // fetched and not yet taken
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> workers_;
@@ -208,12 +243,16 @@ void HLSDownload::run(Job& job) {
 void HLSDownload::save(const Job& job, StreamDownloadSink& sink) {
     KeyCache keys(job.headers, cancelToken());
     if (plan_.initSegment) {
-        sink.append(fetchSegment(*plan_.initSegment, job.headers, keys, cancelToken()));
+        Segment init;
+        fetchSegment(*plan_.initSegment, job.headers, keys, cancelToken(), init);
+        sink.append(init.bytes());
     }
     OrderedFetch fetch(plan_.segments, job.headers, cancelToken());
     reportProgress(0.0);
     for (std::size_t index = 0; index < plan_.segments.size(); ++index) {
-        sink.append(fetch.take(index));
+        Segment segment = fetch.take(index);
+        sink.append(segment.bytes());
+        fetch.giveBack(std::move(segment));
         throwIfCancelled();
         reportProgress(static_cast<double>(index + 1) / static_cast<double>(plan_.segments.size()));
     }

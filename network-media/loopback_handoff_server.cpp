@@ -67,8 +67,9 @@ HandoffLoopbackServer::Headers safeHeaders(HandoffLoopbackServer::Headers header
 }
 
 // "media" with the target's extension, which the HLS demuxer needs to see.
-std::string fileNameFor(const URL& target) {
-    std::string extension = target.pathExtension();
+std::string fileNameFor(const std::string& target) {
+    const auto url = URL::parse(target);
+    std::string extension = url ? url->pathExtension() : "";
     const bool plain = !extension.empty() && extension.size() <= 8 &&
                        std::all_of(extension.begin(), extension.end(), [](char c) {
                            return std::isalnum(static_cast<unsigned char>(c));
@@ -153,7 +154,7 @@ std::string LoopbackHandoffServer::routeURL(SessionState& state, const std::stri
         state.routes[found->second] = Route{target, kind};
     }
     return "http://" + authority_ + "/" + sessionId + "/" + found->second + "/" +
-           fileNameFor(*URL::parse(target));
+           fileNameFor(target);
 }
 
 std::optional<std::string> LoopbackHandoffServer::proxyURL(const std::string& target,
@@ -245,6 +246,10 @@ void LoopbackHandoffServer::serve(net::SocketConnection& connection) {
         upstream.headers.emplace_back("Cookie", *cookie);
     }
     const auto target = URL::parse(resolved->route.target);
+    if (!target) {
+        respondEmpty(connection, 502);
+        return;
+    }
     const bool playlist = resolved->route.kind == RouteKind::playlist ||
                           HandoffPlaylistRewriter::isPlaylist(*target, "");
     const bool whole = playlist || resolved->route.kind == RouteKind::key;
@@ -268,8 +273,14 @@ void LoopbackHandoffServer::serve(net::SocketConnection& connection) {
 bool LoopbackHandoffServer::answerPlaylist(net::SocketConnection& connection,
                                            const Resolved& resolved, const http::HttpResponse& head,
                                            const std::string& body, bool withBody) {
+    // Where a redirect led decides how the playlist's addresses resolve; an
+    // address the URL type refuses cannot be resolved against.
     const auto base =
         URL::parse(head.effectiveURL.empty() ? resolved.route.target : head.effectiveURL);
+    if (!base) {
+        log("playlist from an address that does not parse refused", Logger::Level::warning);
+        return respondEmpty(connection, 502);
+    }
     std::string rewritten;
     {
         std::lock_guard lock(mutex_);
@@ -331,10 +342,11 @@ void LoopbackHandoffServer::serveStreamed(net::SocketConnection& connection,
     bool buffering = false;
     std::string playlist;
     http::HttpStream::Handlers handlers;
+    const auto target = URL::parse(upstream.url);
     handlers.onHead = [&](const http::HttpResponse& head) {
         const auto type = head.header("Content-Type").value_or("");
-        buffering = withBody && head.status < 300 &&
-                    HandoffPlaylistRewriter::isPlaylist(*URL::parse(upstream.url), type);
+        buffering = withBody && head.status < 300 && target &&
+                    HandoffPlaylistRewriter::isPlaylist(*target, type);
         if (buffering) return true;
         answered = true;
         return connection.writeAll(

@@ -263,6 +263,33 @@ TEST_F(LoopbackHandoffServerTest, KeepsThePageHeadersFromOtherOriginsAndRefusesB
     }
 }
 
+// A remote server may redirect to an address the URL type refuses; the
+// player gets an error for it, and the proxy goes on serving.
+TEST_F(LoopbackHandoffServerTest, ARedirectToAnAddressThatDoesNotParseIsAnError) {
+    const fs::path scratch =
+        fs::path(MIRL_BINARY_DIR) / "loopback-bad-redirect" / std::to_string(::getpid());
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg.ts\n";
+    for (const char* name : {"idx{1}|^.m3u8", "idx%7B1%7D%7C%5E.m3u8"}) {
+        std::ofstream(scratch / name) << playlist;
+    }
+    HandoffTestSite odd{scratch};
+    odd.redirect("/list.m3u8", "/idx{1}|^.m3u8");
+    odd.redirect("/clip.ts", "/idx{1}|^.m3u8");
+    const auto session = startSession(pageHeaders);
+    for (const char* path : {"/list.m3u8", "/clip.ts"}) {
+        const auto proxy = server.proxyURL(odd.url(path), session);
+        ASSERT_TRUE(proxy);
+        const auto answer = fetch(*proxy);
+        EXPECT_EQ(answer.status, 502) << path;
+        EXPECT_EQ(answer.body, "") << path;
+    }
+    EXPECT_EQ(fetch(*server.proxyURL(site.url("/aes/seg001.ts"), session)).body,
+              readFile(root / "aes" / "seg001.ts"));
+    fs::remove_all(scratch);
+}
+
 // Segment after segment goes out on the connection the request before left
 // open, as direct playback's would, without a handshake each; a connection
 // that serves two sessions in turn still carries only each request's own

@@ -74,16 +74,25 @@ void MediaSaveTask::start(const std::string& sourceURL, const std::filesystem::p
     if (worker_.joinable()) return;
     running_ = true;
     worker_ = std::thread([this, job]() mutable {
+        std::exception_ptr failure;
         try {
             run(job);
-            // The file is in place: a cancel that came while it was
-            // being named came too late, and saying otherwise would
-            // hide a file the user has.
-            finish(job.destination);
         } catch (...) {
-            finish(cancel_.isCancelled() ? std::make_exception_ptr(StreamDownloadError(
-                                               StreamDownloadError::Kind::cancelled))
-                                         : normalised(std::current_exception()));
+            failure = cancel_.isCancelled() ? std::make_exception_ptr(StreamDownloadError(
+                                                  StreamDownloadError::Kind::cancelled))
+                                            : normalised(std::current_exception());
+        }
+        // Past the handler, the exception is no longer in flight on this
+        // thread: the reference handed to the main queue is the only one,
+        // so the error is neither read there while this thread lets go of
+        // it nor destroyed here.
+        if (failure) {
+            finish(std::move(failure));
+        } else {
+            // The file is in place: a cancel that came while it was being
+            // named came too late, and saying otherwise would hide a file
+            // the user has.
+            finish(job.destination);
         }
     });
 }

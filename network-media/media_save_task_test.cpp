@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -189,6 +190,46 @@ TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
     for (const auto& request : site.log()) {
         EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;
     }
+}
+
+// Forty small segments of different lengths: one that the server holds back
+// must not hold up the others (they all go on being fetched, as far as
+// memory allows), and what reaches the file is still each segment once, in
+// order, whatever buffers they passed through. The site here is a simple
+// one: a short listen queue, a new connection for every response.
+TEST_F(MediaSaveTaskTest, ASegmentHeldBackDoesNotHoldUpTheOthers) {
+    const fs::path folder = output / "site" / "many";
+    fs::create_directories(folder);
+    std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "s%02d.ts", i);
+        std::string bytes(1000 + (i * 7919) % 30000, static_cast<char>('a' + i % 26));
+        bytes.front() = static_cast<char>(i);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        expected += bytes;
+        playlist += "#EXTINF:1,\n" + std::string(name) + "\n";
+    }
+    std::ofstream(folder / "index.m3u8") << playlist + "#EXT-X-ENDLIST\n";
+    HandoffTestSite simple(output / "site", HandoffTestSite::smallBacklog());
+    simple.hold("/many/s00.ts");
+    const auto requested = [&] {
+        std::set<std::string> paths;
+        for (const auto& request : simple.log()) paths.insert(request.path);
+        return paths.size();
+    };
+    HLSDownload download(HLSDownload::resolvePlan(simple.url("/many/index.m3u8"), {}));
+    std::optional<MediaSaveTask::Result> result;
+    download.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+    download.start(simple.url("/many/index.m3u8"), output / "many.ts", {}, std::nullopt);
+    // The playlist and every segment, while the first is still held.
+    EXPECT_TRUE(RunLoop::runUntil([&] { return requested() == 41; }, std::chrono::seconds(30)))
+        << requested() << " paths requested";
+    simple.release();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
+    EXPECT_EQ(readFile(output / "many.ts"), expected);
 }
 
 TEST_F(MediaSaveTaskTest, AFailedOrCancelledSaveLeavesNoFile) {
@@ -446,6 +487,13 @@ class HeldSite {
 // Once an encrypted save holds its keys, no copy of the password is left in
 // the process, while the save still runs.
 TEST(MediaSaveTaskPasswordTest, NoCopyOfThePasswordOutlivesTheKeys) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#endif
+#endif
     const fs::path folder = fs::path(MIRL_BINARY_DIR) / "network-media-test" / "password-wiped";
     fs::remove_all(folder);
     fs::create_directories(folder);

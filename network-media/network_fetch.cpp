@@ -6,19 +6,20 @@
 
 namespace mirl {
 
-std::string fetchForSave(const std::string& url, const std::map<std::string, std::string>& headers,
-                         const std::optional<platform::http::ByteRange>& range, std::size_t cap,
-                         const platform::dispatch::CancelToken& cancel,
-                         const std::exception_ptr& tooLarge, std::string* finalURL) {
+void fetchForSaveInto(std::string& body, const std::string& url,
+                      const std::map<std::string, std::string>& headers,
+                      const std::optional<platform::http::ByteRange>& range, std::size_t cap,
+                      const platform::dispatch::CancelToken& cancel,
+                      const std::exception_ptr& tooLarge, std::string* finalURL) {
     platform::http::HttpRequest request;
     request.url = url;
     request.headers.assign(headers.begin(), headers.end());
     request.range = range;
     request.timeout = std::chrono::seconds(60);
     platform::http::HttpResponse head;
-    std::optional<std::string> body;
+    bool whole = false;
     try {
-        body = fetchCapped(request, cap, cancel, head);
+        whole = fetchCappedInto(body, request, cap, cancel, head);
     } catch (const platform::http::HttpError& error) {
         if (error.kind() == platform::http::HttpError::Kind::cancelled) {
             throw StreamDownloadError(StreamDownloadError::Kind::cancelled);
@@ -28,11 +29,19 @@ std::string fetchForSave(const std::string& url, const std::map<std::string, std
         }
         throw StreamDownloadError(StreamDownloadError::Kind::serverError);
     }
-    if (!body) std::rethrow_exception(tooLarge);
+    if (!whole) std::rethrow_exception(tooLarge);
     if (head.status >= 300)
         throw StreamDownloadError(StreamDownloadError::Kind::serverError, head.status);
     if (finalURL) *finalURL = head.effectiveURL;
-    return std::move(*body);
+}
+
+std::string fetchForSave(const std::string& url, const std::map<std::string, std::string>& headers,
+                         const std::optional<platform::http::ByteRange>& range, std::size_t cap,
+                         const platform::dispatch::CancelToken& cancel,
+                         const std::exception_ptr& tooLarge, std::string* finalURL) {
+    std::string body;
+    fetchForSaveInto(body, url, headers, range, cap, cancel, tooLarge, finalURL);
+    return body;
 }
 
 }  // namespace mirl

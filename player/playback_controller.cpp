@@ -21,6 +21,7 @@
 #include "foundation/utility_resume_positions.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
+#include "player/subtitle_style_options.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
 #include "welcome-privacy-history/media_url.h"
@@ -599,6 +600,7 @@ void PlaybackController::applyUserPreferences() {
     setString("keep-open", Preference::boolValue(Preference::Key::keepOpenOnFileEnd) ? "yes" : "no",
               Level::verbose);
     setPrivacyModeEnabled(Preference::boolValue(Preference::Key::incognitoMode));
+    followSubtitlePreferences();
     if (const auto userAgent = Preference::string(Preference::Key::userAgent);
         userAgent && !userAgent->empty()) {
         engine_->setUserAgent(*userAgent);
@@ -606,10 +608,40 @@ void PlaybackController::applyUserPreferences() {
     log("Applied user preferences to AVPlayerEngine", Level::verbose);
 }
 
+void PlaybackController::followSubtitlePreferences() {
+    subtitlePreferenceObservations_.clear();
+    for (const auto& option : SubtitleStyleOptions::options()) {
+        applySubtitlePreference(option);
+        // A change in the settings window reaches every player at once; the
+        // store may call from the thread that changed it.
+        subtitlePreferenceObservations_.push_back(
+            Preference::observe(*option.key, [weak = weak_from_this(), option](const auto&) {
+                MainQueue::post(whileAlive(weak, [option](PlaybackController& self) {
+                    self.applySubtitlePreference(option);
+                }));
+            }));
+    }
+}
+
+void PlaybackController::applySubtitlePreference(const SubtitleStyleOptions::Option& option) {
+    switch (option.kind) {
+        case SubtitleStyleOptions::Kind::text:
+            setString(option.property, Preference::string(*option.key).value_or(""),
+                      Level::verbose);
+            return;
+        case SubtitleStyleOptions::Kind::number:
+            setDouble(option.property, Preference::doubleValue(*option.key), Level::verbose);
+            return;
+        case SubtitleStyleOptions::Kind::flag:
+            setFlag(option.property, Preference::boolValue(*option.key), Level::verbose);
+            return;
+    }
+}
+
 void PlaybackController::removeOptionObservers() {
-    // The controller follows no preference on its own: preferences reach it
-    // at playbackInit() and through setPrivacyModeEnabled(), so there is no
-    // observation to end.
+    // Preferences otherwise reach the controller at playbackInit() and
+    // through setPrivacyModeEnabled().
+    subtitlePreferenceObservations_.clear();
 }
 
 void PlaybackController::removeObservers() { removeOptionObservers(); }
@@ -624,8 +656,12 @@ void PlaybackController::storeAndApply(const std::string& name, T value, const s
             return "Set property: " + name + "=" + shown;
         },
         level, subsystem_);
-    properties_[name] = value;
-    applyProperty(name, properties_[name]);
+    // "options/x" names the same property as "x".
+    static constexpr std::string_view optionPrefix = "options/";
+    const std::string key =
+        name.starts_with(optionPrefix) ? name.substr(optionPrefix.size()) : name;
+    properties_[key] = value;
+    applyProperty(key, properties_[key]);
 }
 
 void PlaybackController::setFlag(const std::string& name, bool value, Level level) {
@@ -745,6 +781,8 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
         if (flag) engine_->setSubVisibility(*flag);
     } else if (name == "secondary-sub-visibility") {
         if (flag) engine_->setSecondSubVisible(*flag);
+    } else if (SubtitleStyleOptions::isStyleProperty(name)) {
+        engine_->setSubtitleStyle(SubtitleStyleOptions::style(properties_));
     } else if (name == "fullscreen") {
         if (flag) {
             MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
@@ -762,6 +800,8 @@ std::int64_t PlaybackController::getInt(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
         if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
+        if (const auto* number = std::any_cast<double>(&found->second))
+            return static_cast<std::int64_t>(std::llround(*number));
     }
     return engineBackedInt(name);
 }

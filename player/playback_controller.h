@@ -19,6 +19,7 @@
 #include "player/playback_command.h"
 #include "player/playback_player_core.h"
 #include "player/playback_property_table.h"
+#include "player/subtitle_style_options.h"
 
 namespace mirl {
 
@@ -148,6 +149,9 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void seedDefaultProperties();
     void applyUserPreferences();
     void removeOptionObservers();
+    // The subtitle look follows the Subtitles pane's settings.
+    void followSubtitlePreferences();
+    void applySubtitlePreference(const SubtitleStyleOptions::Option& option);
     template <class T>
     void storeAndApply(const std::string& name, T value, const std::string& text, Level level);
     void applyProperty(const std::string& name, const std::any& value);
@@ -181,6 +185,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     std::uint64_t hookCounter_ = 1;
     std::unordered_map<std::string, std::any> properties_;
     std::optional<std::pair<bool, bool>> watchLaterSettingsBeforePrivacy_;
+    std::vector<platform::defaults::UserDefaults::Observation> subtitlePreferenceObservations_;
     Logger::Subsystem subsystem_;
     std::map<std::string, std::vector<std::string>> optionObservers_;
 };

@@ -10,6 +10,8 @@
 
 #include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
@@ -70,6 +72,19 @@ std::string percentEncodedBlanksAndNonASCII(const std::string& text) {
 // answers with a number.
 void addCount(std::optional<int>& total, std::optional<int> count) {
     if (count) total = total.value_or(0) + *count;
+}
+
+// The scheme of a URL the media layer cannot play (it reads files and
+// http and https streams; "stdin" is standard input); none for one it
+// plays.
+std::optional<std::string> unplayableScheme(const MediaURL& url) {
+    const auto parsed = URL::parse(url.absoluteString);
+    if (!parsed) return std::nullopt;
+    const std::string& scheme = parsed->scheme();
+    if (scheme == "file" || scheme == "http" || scheme == "https" || scheme == "stdin") {
+        return std::nullopt;
+    }
+    return scheme;
 }
 
 // "scheme://host" of a URL with both, without port, user or path.
@@ -828,7 +843,15 @@ void PlayerCore::handleFailedOpen(const std::string& detail) {
     if (shell().isOpenURLPanelVisible()) {
         shell().openURLPanelFailedToLoad();
     } else if (browserHandoff) {
-        shell().reportPlaybackHandoffFailed();
+        // The browser says why; the window that was to show the video goes
+        // once that is answered, unless another file has come into it.
+        shell().reportPlaybackHandoffFailed([number = playerNumber_] {
+            withPlayer(number, [](PlayerCore& player) {
+                if (!player.info_.currentURL() && player.mainWindow_->isVisible()) {
+                    player.mainWindow_->close();
+                }
+            });
+        });
     } else if (detail.empty()) {
         shell().showAlert("error_open");
     } else {
@@ -971,8 +994,31 @@ bool PlayerCore::deferredForPrivacy(const std::vector<MediaURL>& urls) {
     return true;
 }
 
+std::vector<MediaURL> PlayerCore::withoutUnplayableSchemes(const std::vector<MediaURL>& urls) {
+    std::vector<MediaURL> playable;
+    std::vector<std::string> refused;
+    for (const MediaURL& url : urls) {
+        const auto scheme = unplayableScheme(url);
+        if (!scheme) {
+            playable.push_back(url);
+        } else if (std::find(refused.begin(), refused.end(), *scheme) == refused.end()) {
+            refused.push_back(*scheme);
+        }
+    }
+    for (const std::string& scheme : refused) {
+        Logger::log("Refusing to open a URL of scheme " + scheme, Level::warning);
+        const std::string text = Localization::string(
+            "alert.unsupported_url.scheme", "Addresses beginning “%@:” cannot be played.");
+        shell().showAlert("unsupported_url", Localization::format(text, {scheme}));
+    }
+    return playable;
+}
+
 std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
-    const std::vector<MediaURL> urls = MediaURLCredentials::takenOut(given);
+    const std::vector<MediaURL> urls =
+        withoutUnplayableSchemes(MediaURLCredentials::takenOut(given));
+    // Each refused scheme was named in an alert; nothing more to say.
+    if (urls.empty() && !given.empty()) return std::nullopt;
     if (deferredForPrivacy(urls)) return std::nullopt;
     if (urls.empty()) return 0;
     const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
@@ -999,7 +1045,10 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
 }
 
 std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given, bool shouldAutoLoad) {
-    const std::vector<MediaURL> urls = MediaURLCredentials::takenOut(given);
+    const std::vector<MediaURL> urls =
+        withoutUnplayableSchemes(MediaURLCredentials::takenOut(given));
+    // Each refused scheme was named in an alert; nothing more to say.
+    if (urls.empty() && !given.empty()) return std::nullopt;
     if (urls.size() < 2) return openURLs(urls, shouldAutoLoad, false);
     // Like any request it makes this player's older ones stale, and the gate
     // holds it whole before it is split, so a held list leaves no idle
@@ -1137,8 +1186,11 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
     } else {
         engine.clearWebHandoffContext();
         if (isNetwork) {
-            playback_->setString("referrer", "", Level::debug);
-            playback_->setString("http-header-fields", "", Level::debug);
+            for (const char* name : {"referrer", "http-header-fields"}) {
+                const auto kept = keptRequestProperties_.find(name);
+                playback_->setString(
+                    name, kept == keptRequestProperties_.end() ? "" : kept->second, Level::debug);
+            }
         }
     }
     if (pendingHandoffUserAgent) {
@@ -1150,6 +1202,10 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
     pendingHandoffTitle.reset();
 }
 
+void PlayerCore::keepRequestProperty(const std::string& name, const std::string& value) {
+    if (name == "referrer" || name == "http-header-fields") keptRequestProperties_[name] = value;
+}
+
 void PlayerCore::openURLString(const std::string& text) {
     auto parsed = url(text);
     if (!parsed) {
@@ -1159,6 +1215,7 @@ void PlayerCore::openURLString(const std::string& text) {
         return;
     }
     parsed = MediaURLCredentials::takenOut(*parsed);
+    if (withoutUnplayableSchemes({*parsed}).empty()) return;
     if (deferredForPrivacy({*parsed})) return;
     if (parsed->absoluteString.starts_with("stdin:")) {
         openMainWindow("-", *parsed, false);

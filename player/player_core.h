@@ -111,6 +111,10 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
                           const std::optional<std::string>& userAgent,
                           const std::optional<std::string>& subtitlePath,
                           const std::optional<std::string>& title);
+    // A request property a launch gave this player ("referrer",
+    // "http-header-fields"; others are ignored): each network open keeps
+    // it, where it otherwise clears what an earlier hand-off left.
+    void keepRequestProperty(const std::string& name, const std::string& value);
     // Typed or pasted text as a URL: "-" is standard input, a leading "/" a
     // file; only white space around the text is dropped.
     static std::optional<MediaURL> url(const std::string& fromOpenString);
@@ -304,6 +308,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     std::optional<std::string> pendingHandoffAudioURL_;
     std::optional<std::string> pendingHandoffSubtitlePath;
     std::optional<std::string> pendingHandoffTitle;
+    // Request properties the launch gave, by name.
+    std::map<std::string, std::string> keptRequestProperties_;
 
     platform::dispatch::SerialQueue& cacheWriteQueue() { return cacheWriteQueue_; }
     platform::dispatch::SerialQueue& thumbnailQueue() { return thumbnailQueue_; }
@@ -383,6 +389,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
                                 bool allowPreparedEncryptedMedia);
+    // The URLs the media layer can play; each scheme of the others is
+    // refused with one alert that names it.
+    static std::vector<MediaURL> withoutUnplayableSchemes(const std::vector<MediaURL>& urls);
     void open(const std::optional<MediaURL>& url, bool shouldAutoLoad);
     void openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork);
     void applyHandoffContext(bool isNetwork);

@@ -164,6 +164,15 @@ TEST_F(OpenedFileTest, AFailedOpenIsReportedExactlyOnce) {
         Lines expected = {"player 0: window pendingShow false", c.report};
         if (!c.browser) expected.push_back("player 0: window close");
         EXPECT_EQ(shell->transcript, expected);
+        // The browser's alert says why; once it is answered the window that
+        // was to show the video goes too.
+        if (c.report == "shell: browser handoff failed") {
+            ASSERT_EQ(shell->handoffAlertAnswers.size(), 1u);
+            shell->transcript.clear();
+            shell->handoffAlertAnswers.front()();
+            shell->handoffAlertAnswers.clear();
+            EXPECT_EQ(shell->transcript, Lines{"player 0: window close"});
+        }
         // The open never reached idle: the engine's next report is needed.
         EXPECT_EQ(player->info().state(), PlayerState::loading);
         player->info().setState(PlayerState::starting);

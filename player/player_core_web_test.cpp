@@ -63,6 +63,24 @@ class WebRoutingTest : public PlayerCoreTest {
     PlayerCore* player = nullptr;
 };
 
+// The media layer plays files and http and https streams: an address of
+// another scheme is neither resolved nor opened, and one alert names it.
+TEST_F(WebRoutingTest, AnAddressOfAnotherSchemeIsRefusedWithAnAlertNamingIt) {
+    for (const char* url : {"ftp://host/page", "javascript:alert(1)"}) {
+        makeIdle();
+        shell->transcript.clear();
+        shell->alertDetails.clear();
+        EXPECT_EQ(player->openURLs({MediaURL{url}}, true), std::nullopt) << url;
+        EXPECT_TRUE(browser->resolutions.empty()) << url;
+        EXPECT_EQ(player->info().state(), PlayerState::idle) << url;
+        EXPECT_EQ(shell->transcript, (Transcript{"shell: alert unsupported_url"})) << url;
+        const std::string scheme = std::string(url).substr(0, std::string(url).find(':'));
+        EXPECT_EQ(shell->alertDetails,
+                  (std::vector<std::string>{"Addresses beginning \u201c" + scheme +
+                                            ":\u201d cannot be played."}));
+    }
+}
+
 TEST_F(WebRoutingTest, WebPagesAreResolvedAndEverythingElseOpensAsMedia) {
     browser->directMedia.insert("http://host/clip.mp4");
     struct Case {
@@ -76,7 +94,6 @@ TEST_F(WebRoutingTest, WebPagesAreResolvedAndEverythingElseOpensAsMedia) {
         {"HTTP://Video.Site/page", "HTTP://Video.Site/page", std::nullopt},
         {"https://video.site/pa\u200Bge", "https://video.site/page", std::nullopt},
         {"http://host/clip.mp4", std::nullopt, 1},
-        {"ftp://host/page", std::nullopt, 1},
         {"file:///v/a.mp4", std::nullopt, 1},
     };
     for (const auto& c : cases) {

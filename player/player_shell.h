@@ -61,7 +61,9 @@ class PlayerShell {
     // over (which is then forgotten), else an alert.
     virtual bool isOpenURLPanelVisible() const = 0;
     virtual void openURLPanelFailedToLoad() = 0;
-    virtual void reportPlaybackHandoffFailed() = 0;
+    // `answered` runs once the user has answered the browser's alert, at
+    // once when no browser is left to show one.
+    virtual void reportPlaybackHandoffFailed(std::function<void()> answered) = 0;
     // A critical alert of the "alert." key.
     virtual void showAlert(const std::string& key) = 0;
     // The same with an informative text under the message.

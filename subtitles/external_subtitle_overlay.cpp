@@ -49,6 +49,12 @@ double pixelsPerPoint() {
     return dpi > 0 ? dpi / 72.0 : 96.0 / 72.0;
 }
 
+QColor qColor(const PlaybackColor& color) {
+    const auto unit = [](double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); };
+    return QColor::fromRgbF(unit(color.red), unit(color.green), unit(color.blue),
+                            unit(color.alpha));
+}
+
 }  // namespace
 
 ExternalSubtitleOverlay::ExternalSubtitleOverlay()
@@ -161,9 +167,37 @@ double ExternalSubtitleOverlay::fontSizeFor(double scale, double containerHeight
 
 QFont ExternalSubtitleOverlay::fontFor(double containerHeight) const {
     QFont font;  // the application's system font
-    font.setWeight(QFont::Medium);
-    font.setPointSizeF(fontSizeFor(scale, containerHeight) / pixelsPerPoint());
+    if (!style.fontName.empty() && style.fontName != SubtitleStyle().fontName)
+        font.setFamily(QString::fromStdString(style.fontName));
+    font.setWeight(style.bold ? QFont::Bold : QFont::Medium);
+    font.setItalic(style.italic);
+    const double size = fontSizeFor(scale, containerHeight) * std::max(style.fontSize, 1.0) /
+                        SubtitleStyle::usualFontSize;
+    font.setPointSizeF(size / pixelsPerPoint());
     return font;
+}
+
+void ExternalSubtitleOverlay::applyStyle(double containerHeight) {
+    // Border sizes count in the units of the font size, at the usual size:
+    // they follow the window as the text does.
+    const double unit = fontSizeFor(scale, containerHeight) / SubtitleStyle::usualFontSize;
+    const double border = std::max(style.borderSize, 0.0);
+    SubtitleTextLayer::Look look;
+    look.text = qColor(style.textColor);
+    look.background = qColor(style.backgroundColor);
+    look.outline = qColor(style.borderColor);
+    // The usual border is the soft edge alone; a wider one adds a solid
+    // outline of the difference under it.
+    look.outlineWidth = std::max(border - SubtitleStyle::usualBorderSize, 0.0) * unit;
+    textLayer_->setLook(look);
+    if (auto* edge = dynamic_cast<QGraphicsDropShadowEffect*>(textLayer_->graphicsEffect())) {
+        QColor color = look.outline;
+        color.setAlphaF(color.alphaF() * 0.9);
+        edge->setColor(color);
+        // Qt's blur radius spans both sides of the edge.
+        edge->setBlurRadius(4 * 2 * std::min(border / SubtitleStyle::usualBorderSize, 1.0));
+        edge->setEnabled(border > 0);
+    }
 }
 
 void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
@@ -193,8 +227,10 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
         if (userOrigin_ && !isDragging_) userOrigin_.reset();
         lastContainerSize_ = QSizeF(width, height);
     }
-    fontSize_ = fontSizeFor(scale, height);
+    fontSize_ =
+        fontSizeFor(scale, height) * std::max(style.fontSize, 1.0) / SubtitleStyle::usualFontSize;
     font_ = fontFor(height);
+    applyStyle(height);
     textLayer_->setFont(font_);
     const double layerWidth = std::min(width * 0.9, width - 40);
     const double textWidth = layerWidth - 16;

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the current cue of an external subtitle file, or the current live
-// caption, as white text with a black shadow over the video: sized to the
+// Draws the current cue of a subtitle file, of the media's own text track,
+// or the current live caption over the video, in the style the settings
+// give (by default white text with a soft black edge): sized to the
 // container, cut to two lines, placed by the subtitle position, and
 // draggable by the user. Main thread only.
 //
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "subtitles/subtitle_file_reader.h"
+#include "subtitles/subtitle_style.h"
 #include "subtitles/subtitle_support.h"
 
 class QWidget;
@@ -67,6 +69,8 @@ class ExternalSubtitleOverlay {
     double verticalPosition = 100;
     double scale = 1.0;
     bool liveCaptionMode = false;
+    // Font, size, colours and border; applied at the next update.
+    SubtitleStyle style;
     // Runs on the main thread when a file's cues have arrived.
     std::function<void()> cuesLoaded;
 
@@ -93,12 +97,14 @@ class ExternalSubtitleOverlay {
     QPointF defaultFrameOrigin(const QRectF& bounds, double layerWidth, double layerHeight) const;
     static QPointF clampedOrigin(const QPointF& origin, double layerWidth, double layerHeight,
                                  const QRectF& bounds);
-    // The font for a container height at the current scale.
+    // The font for a container height at the current scale and style.
     QFont fontFor(double containerHeight) const;
+    // The size of the usual font at a scale, for a container height.
     static double fontSizeFor(double scale, double containerHeight);
 
   private:
     void applyVisibility();
+    void applyStyle(double containerHeight);
     void applyFrame(const QPointF& origin, const QSizeF& size);
     void hide();
     void startReading(const std::string& path);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QWidget>
 #include <chrono>
 #include <fstream>
 
 #include "platform/dispatch/run_loop.h"
+#include "subtitles/subtitle_text_layer.h"
 #include "subtitles/testing/subtitle_test_environment.h"
 
 namespace mirl {
@@ -72,6 +74,47 @@ TEST_F(ExternalSubtitleOverlayTest, FontSizeFollowsContainerHeightAndScale) {
         EXPECT_NEAR(overlay_->fontSize(), c.size, 1e-9) << c.scale << " at " << c.height;
         EXPECT_NEAR(ExternalSubtitleOverlay::fontSizeFor(c.scale, c.height), c.size, 1e-9);
     }
+}
+
+// The text settings: the defaults give the usual look (white, a soft black
+// edge, no outline); the size and the border count from 55 and 3, in step
+// with the window.
+TEST_F(ExternalSubtitleOverlayTest, TheStyleSetsSizeColoursAndBorder) {
+    struct Case {
+        double fontSize, borderSize, height;
+        double size, outline, blur;
+    } cases[] = {{55, 3, 720, 21.6, 0, 8},
+                 {110, 3, 720, 43.2, 0, 8},
+                 {100, 0, 1080, 24 * 100.0 / 55, 0, 0},
+                 {55, 6, 720, 21.6, 3 * 21.6 / 55, 8},
+                 {55, 1.5, 720, 21.6, 0, 4}};
+    auto* layer = overlay_->view()->findChild<SubtitleTextLayer*>();
+    ASSERT_TRUE(layer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fontSize) + " " + std::to_string(c.borderSize));
+        overlay_->style.fontSize = c.fontSize;
+        overlay_->style.borderSize = c.borderSize;
+        showCue("Hello", 1280, c.height);
+        EXPECT_NEAR(overlay_->fontSize(), c.size, 1e-9);
+        EXPECT_NEAR(layer->look().outlineWidth, c.outline, 1e-9);
+        const auto* edge = dynamic_cast<QGraphicsDropShadowEffect*>(layer->graphicsEffect());
+        ASSERT_TRUE(edge);
+        EXPECT_EQ(edge->isEnabled(), c.blur > 0);
+        if (c.blur > 0) {
+            EXPECT_NEAR(edge->blurRadius(), c.blur, 1e-9);
+        }
+    }
+    EXPECT_EQ(layer->look().text, QColor(Qt::white));
+    EXPECT_EQ(layer->look().background.alpha(), 0);
+    overlay_->style.textColor = {1, 1, 0, 1};
+    overlay_->style.borderColor = {0, 0, 1, 1};
+    overlay_->style.backgroundColor = {0, 0, 0, 0.5};
+    showCue("Hello", 1280, 720);
+    EXPECT_EQ(layer->look().text, QColor(Qt::yellow));
+    EXPECT_EQ(layer->look().outline, QColor(Qt::blue));
+    EXPECT_NEAR(layer->look().background.alphaF(), 0.5, 0.01);
+    const auto* edge = dynamic_cast<QGraphicsDropShadowEffect*>(layer->graphicsEffect());
+    EXPECT_EQ(edge->color().blue(), 255);
 }
 
 TEST_F(ExternalSubtitleOverlayTest, WidthAndDefaultPlace) {

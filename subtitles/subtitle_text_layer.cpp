@@ -1,6 +1,9 @@
 #include "subtitles/subtitle_text_layer.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 #include <functional>
@@ -41,6 +44,12 @@ SubtitleTextLayer::SubtitleTextLayer(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
 }
 
+void SubtitleTextLayer::setLook(const Look& look) {
+    if (look == look_) return;
+    look_ = look;
+    QWidget::update();
+}
+
 void SubtitleTextLayer::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
@@ -56,14 +65,31 @@ double SubtitleTextLayer::measuredHeight(const QString& text, double width, cons
 void SubtitleTextLayer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (look_.background.alpha() > 0) painter.fillRect(rect(), look_.background);
+    painter.setPen(look_.text);
     painter.setFont(font());
     // Text taller than the layer is clipped at its bottom, as the layer
     // masks to its bounds.
     const double height = measuredHeight(text_, width(), font());
     const double offset = std::max(0.0, (QWidget::height() - height) / 2);
-    layOut(text_, width(), font(),
-           [&](QTextLayout& layout, double) { layout.draw(&painter, QPointF(0, offset)); });
+    layOut(text_, width(), font(), [&](QTextLayout& layout, double) {
+        const QPointF at(0, offset);
+        if (look_.outlineWidth > 0) {
+            // Stroked under the glyphs, so only its outer half shows.
+            QPainterPath outline;
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                const QRawFont raw = run.rawFont();
+                const auto indexes = run.glyphIndexes();
+                const auto positions = run.positions();
+                for (qsizetype i = 0; i < indexes.size(); ++i)
+                    outline.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i] + at));
+            }
+            painter.strokePath(outline, QPen(look_.outline, 2 * look_.outlineWidth, Qt::SolidLine,
+                                             Qt::RoundCap, Qt::RoundJoin));
+        }
+        layout.draw(&painter, at);
+    });
 }
 
 }  // namespace mirl

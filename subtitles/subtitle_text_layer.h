@@ -1,7 +1,8 @@
 #pragma once
-// Draws the overlay's text: centred lines, white, wrapped at word
-// boundaries and inside words that are wider than a line. The height it
-// measures is the height it draws.
+// Draws the overlay's text: centred lines in the text colour, optionally
+// outlined and on a background, wrapped at word boundaries and inside words
+// that are wider than a line. The height it measures is the height it draws.
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,18 @@ namespace mirl {
 class SubtitleTextLayer final : public QWidget {
   public:
     explicit SubtitleTextLayer(QWidget* parent = nullptr);
+
+    // Colours and the solid outline around each glyph (in pixels; 0 for
+    // none). The soft edge around the text is the layer's effect.
+    struct Look {
+        QColor text = Qt::white;
+        QColor background = Qt::transparent;
+        QColor outline = Qt::black;
+        double outlineWidth = 0;
+        bool operator==(const Look&) const = default;
+    };
+    void setLook(const Look& look);
+    const Look& look() const { return look_; }
 
     void setText(const QString& text);
     const QString& text() const { return text_; }
@@ -27,6 +40,7 @@ class SubtitleTextLayer final : public QWidget {
 
   private:
     QString text_;
+    Look look_;
 };
 
 }  // namespace mirl

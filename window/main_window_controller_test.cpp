@@ -24,21 +24,25 @@
 #include <set>
 #include <string>
 
+#include "controls/liquid_bar_menu_items.h"
 #include "controls/liquid_icon_button.h"
+#include "controls/player_controls_model.h"
+#include "controls/player_title_bar_view.h"
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
+#include "foundation/application_commands.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
+#include "key-bindings/ui/qt_key_event.h"
 #include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
-#include "window/qt_key_event.h"
 #include "window/screen_geometry.h"
 #include "window/seek_preview_overlay.h"
 #include "window/window_sizing.h"
@@ -354,12 +358,47 @@ TEST_F(MainWindowControllerTest, KeyBindingsNamingRemovedOrUnknownCommandsAreRef
     EXPECT_TRUE(windowLogged("[w] Ignoring removed Mirl command toggle-music-mode"));
     EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "Open-file", true, {})));
     EXPECT_TRUE(windowLogged("[e] Unknown mirl command Open-file"));
-    // Nothing in this window opens files yet.
-    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    // The application's open dialogs.
+    int opened = 0;
+    ApplicationCommands::Commands commands;
+    commands.openFile = [&opened] { ++opened; };
+    commands.openURL = [&opened](bool) { opened += 10; };
+    ApplicationCommands::install(std::move(commands));
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "open-file", true, {})));
+    EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "open-url", true, {})));
+    EXPECT_EQ(opened, 11);
+    ApplicationCommands::uninstall();
     // The window's own sizes.
     const double width = window.widget()->width();
     EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "bigger-window", true, {})));
     EXPECT_EQ(window.widget()->width(), width + 25);
+}
+
+// The title bar's chip and the more-controls menu's item open the
+// application's privacy centre, which needs no window: the action still
+// works once the window's widgets are gone.
+TEST_F(MainWindowControllerTest, ThePrivacyChipAndMenuItemOpenThePrivacyCentre) {
+    int shown = 0;
+    ApplicationCommands::Commands commands;
+    commands.showPrivacyCenter = [&shown] { ++shown; };
+    ApplicationCommands::install(std::move(commands));
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    window.showUI();
+    auto* titleBar = static_cast<PlayerTitleBarView*>(window.controlBar()->titleBarView());
+    QWidget* chip = titleBar->privacyChip();
+    ASSERT_TRUE(chip);
+    ASSERT_TRUE(waitFor([&] { return chip->isVisible(); }, 10));
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_EQ(shown, 1);
+    PlayerControlsModel& model = window.controlBar()->model();
+    LiquidBarMenu::perform(model, LiquidBarMenu::Action::openPrivacyCenter);
+    EXPECT_EQ(shown, 2);
+
+    const PlayerControlsModel::Action action = model.onPrivacyCenter;
+    window.releaseWidgets();
+    action();
+    EXPECT_EQ(shown, 3);
+    ApplicationCommands::uninstall();
 }
 
 TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
@@ -554,6 +593,8 @@ TEST_F(MainWindowControllerTest, APinchResizesAroundTheCentreOrTogglesFullScreen
     EXPECT_EQ(grown.origin, (CGPoint{start.origin.x - 80, start.origin.y - 45}));
 
     Preference::set(platform::defaults::Value(std::int64_t{1}), Preference::Key::pinchAction);
+    // The window hears of the change on the main queue.
+    QCoreApplication::sendPostedEvents();
     pinch(*window.widget(), Qt::BeginNativeGesture, 0);
     pinch(*window.widget(), Qt::ZoomNativeGesture, 0.1);
     pinch(*window.widget(), Qt::ZoomNativeGesture, 0.1);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <filesystem>
 
@@ -155,6 +157,56 @@ TEST_F(ProgressiveSaveTest, SavesThePlayingStreamWithThePlayersHeadersAndSaysWhe
     }
 }
 
+// With no agent of its own set, a stream plays with the media layer's; the
+// save presents itself the same way to the server.
+TEST_F(ProgressiveSaveTest, ASaveOfADirectStreamSendsThePlayersUserAgent) {
+    open(site.url("/long.mp4"));
+    const auto playback = site.log();
+    ASSERT_FALSE(playback.empty());
+    const std::string agent = playback.front().header("User-Agent");
+    ASSERT_FALSE(agent.empty());
+    model().performSaveAction();
+    ASSERT_TRUE(showsMessage("Saved to long.mp4"));
+    const auto all = site.log();
+    ASSERT_GT(all.size(), playback.size());
+    for (const auto& request : all) EXPECT_EQ(request.header("User-Agent"), agent);
+}
+
+// A stream opened with a user name and password in its address plays with
+// that login; the save, its length probe included, logs in the same way, in
+// whichever scheme the server asks for.
+TEST_F(ProgressiveSaveTest, AStreamBehindALoginIsSavedWithThatLogin) {
+    for (const auto scheme :
+         {HandoffTestSite::LoginScheme::basic, HandoffTestSite::LoginScheme::digest}) {
+        const bool basic = scheme == HandoffTestSite::LoginScheme::basic;
+        SCOPED_TRACE(basic ? "basic" : "digest");
+        HandoffTestSite guarded{clips};
+        guarded.requireLogin(scheme, "alice", "pw:1@x");
+        const std::string name = basic ? "long.mp4" : "basic.mp4";
+        open("http://alice:pw%3A1%40x@" + guarded.authority() + "/" + name);
+        const std::size_t playbackRequests = guarded.log().size();
+        model().performSaveAction();
+        ASSERT_TRUE(showsMessage("Saved to " + name));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests.back().allowEncryption);
+        EXPECT_EQ(readFile(scratch / name), readFile(clips / name));
+        const auto log = guarded.log();
+        ASSERT_GT(log.size(), playbackRequests + 1);
+        // Each of the save's requests that got through carried the login;
+        // the only ones without were answered with the challenge.
+        std::size_t withLogin = 0;
+        for (std::size_t i = playbackRequests; i < log.size(); ++i) {
+            const std::string login = log[i].header("Authorization");
+            if (login.empty()) continue;
+            ++withLogin;
+            EXPECT_TRUE(login.starts_with(basic ? "Basic " : "Digest ")) << login;
+        }
+        EXPECT_GE(withLogin, 2u);  // the length probe and the download
+        shell->window->player().playback().engine().stop();
+        requests.clear();
+    }
+}
+
 // Any program on the desktop can read a window's title: a token in the
 // stream's query must not be in it, nor in the bar or the start message.
 TEST_F(ProgressiveSaveTest, AStreamShowsItsNameWithoutTheQuery) {
@@ -181,11 +233,27 @@ TEST_F(ProgressiveSaveTest, ASecondPressCancelsTheSaveAndLeavesNoFile) {
     EXPECT_EQ(model().saveState(), StreamSaveState::ready());
 }
 
-TEST_F(ProgressiveSaveTest, AServerRefusalIsExplainedAndLeavesNoFile) {
-    open(site.url("/long.mp4"));
+// The user may have been away while the save ran: why it failed stays on
+// the window, in an alert over it, until it is answered.
+TEST_F(ProgressiveSaveTest, AServerRefusalIsExplainedUntilAnsweredAndLeavesNoFile) {
+    MainWindowController& window = open(site.url("/long.mp4"));
     site.requireHeaders({"X-Never-Sent"});
     model().performSaveAction();
-    ASSERT_TRUE(showsMessage("Save failed: The server answered with status 403."));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        alert = window.widget()->findChild<QMessageBox*>();
+        return alert && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->informativeText().toStdString(),
+              "The video could not be saved.\n\nThe server answered with status 403.");
+    // Still there once the on-screen messages have gone.
+    window.hideOSD();
+    ASSERT_TRUE(waitFor([&] { return window.osdAnimationState() == UIAnimationState::hidden; }));
+    EXPECT_TRUE(alert->isVisible());
+    ASSERT_EQ(alert->buttons().size(), 1);
+    alert->buttons().front()->click();
+    EXPECT_TRUE(waitFor([&] { return !window.widget()->findChild<QMessageBox*>(); }));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].allowEncryption);
     EXPECT_FALSE(fs::exists(scratch / "long.mp4"));

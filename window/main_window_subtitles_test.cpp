@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <string>
 
+#include "controls/quick_setting_view_controller.h"
 #include "engine/video_view.h"
 #include "platform/media/testing/test_media.h"
+#include "preferences/preference.h"
 #include "subtitles/subtitle_text_layer.h"
 #include "window/main_window_controller.h"
 #include "window/window_test_support.h"
@@ -23,6 +27,30 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         const auto* text = view->findChild<SubtitleTextLayer*>();
         return text && !text->isHidden() ? text->text().toStdString() : std::string();
     }
+    // Opens the clip, chooses its text track and pauses in its second cue.
+    MainWindowController& pausedInTheSecondCue() {
+        auto& window = open(platform::media::testing::testMediaPath("multi.mkv"));
+        PlayerCore& player = window.player();
+        EXPECT_TRUE(waitFor([&] { return embeddedSubtitleId(player) != 0; }));
+        player.setTrack(embeddedSubtitleId(player), PlaybackTrack::TrackType::sub);
+        EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "Second cue"; }, 30));
+        player.playback().engine().setPaused(true);
+        return window;
+    }
+    // The pixels of the subtitle layer in this colour, give or take.
+    static int pixelsNear(const QImage& image, QColor color) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - color.red()) < 40 &&
+                    std::abs(c.green() - color.green()) < 40 &&
+                    std::abs(c.blue() - color.blue()) < 40 && c.alpha() > 200)
+                    ++count;
+            }
+        }
+        return count;
+    }
     std::int64_t embeddedSubtitleId(PlayerCore& player) const {
         for (const auto& track : player.info().trackList(PlaybackTrack::TrackType::sub)) {
             if (!track.externalFilename()) return track.id();
@@ -32,13 +60,9 @@ class WindowSubtitlesTest : public PlayerWindowTest {
 };
 
 TEST_F(WindowSubtitlesTest, TheMatroskaSubRipTrackChosenShowsItsCueAtTwoSeconds) {
-    auto& window = open(platform::media::testing::testMediaPath("multi.mkv"));
+    auto& window = pausedInTheSecondCue();
+    ASSERT_EQ(shownSubtitle(window), "Second cue");
     PlayerCore& player = window.player();
-    ASSERT_TRUE(waitFor([&] { return embeddedSubtitleId(player) != 0; }));
-    const auto sid = embeddedSubtitleId(player);
-    player.setTrack(sid, PlaybackTrack::TrackType::sub);
-    ASSERT_TRUE(waitFor([&] { return shownSubtitle(window) == "Second cue"; }, 30));
-    player.playback().engine().setPaused(true);
     const double t = player.playback().engine().currentTime();
     EXPECT_GE(t, 2.0);
     EXPECT_LT(t, 3.05);
@@ -51,6 +75,39 @@ TEST_F(WindowSubtitlesTest, TheMatroskaSubRipTrackChosenShowsItsCueAtTwoSeconds)
     player.setTrack(0, PlaybackTrack::TrackType::sub);
     waitFor([] { return false; }, 0.6);
     EXPECT_EQ(shownSubtitle(window), "");
+}
+
+// The Subtitles pane's text settings, one stored before the window opens
+// (as after a restart) and two changed while it shows a cue, reach what the
+// layer draws, and the quick settings show them.
+TEST_F(WindowSubtitlesTest, TheStoredTextSettingsChangeTheDrawnSubtitle) {
+    Preference::set(Preference::Value("1.0/0.0/0.0/1.0"), Preference::Key::subTextColorString);
+    auto& window = pausedInTheSecondCue();
+    auto* layer = window.subtitleView()->findChild<SubtitleTextLayer*>();
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(waitFor([&] { return layer->look().text == QColor(Qt::red); }, 10));
+    EXPECT_GT(pixelsNear(layer->grab().toImage(), Qt::red), 20);
+    const double usualSize = layer->font().pointSizeF();
+    EXPECT_EQ(layer->look().outlineWidth, 0);
+
+    Preference::set(Preference::Value(72.0f), Preference::Key::subTextSize);
+    Preference::set(Preference::Value(5.0f), Preference::Key::subBorderSize);
+    ASSERT_TRUE(waitFor([&] { return layer->look().outlineWidth > 0; }, 10));
+    EXPECT_NEAR(layer->font().pointSizeF() / usualSize, 72.0 / 55.0, 0.01);
+
+    // The quick settings show the values in force.
+    window.showSettingsSidebar(QuickSettingViewController::TabViewType::sub);
+    QComboBox* size = nullptr;
+    QComboBox* border = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            size = window.quickSettingView()->findChild<QComboBox*>("subTextSize");
+            border = window.quickSettingView()->findChild<QComboBox*>("subTextBorderWidth");
+            return size && border && window.quickSettingView()->isVisible();
+        },
+        10));
+    EXPECT_EQ(size->currentText().toStdString(), "72");
+    EXPECT_EQ(border->currentText().toStdString(), "5");
 }
 
 }  // namespace

@@ -85,6 +85,12 @@ std::optional<Result> loopMessage(const OSDMessage& message, bool update) {
 
 }  // namespace
 
+std::string OSDMessageText::volumeText(double percent) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%.0f", percent);
+    return number;
+}
+
 std::optional<std::pair<std::string, OSDType>> OSDMessageText::message(const OSDMessage& message) {
     const double value = message.value;
     switch (message.kind) {
@@ -94,10 +100,8 @@ std::optional<std::pair<std::string, OSDType>> OSDMessageText::message(const OSD
         case Kind::seek:
             return Result{message.text, OSDType::timelineBar(value)};
         case Kind::volume: {
-            char number[64];
-            std::snprintf(number, sizeof number, "%.0f", value);
             const double maxVolume = Preference::doubleValue(Preference::Key::maxVolume);
-            return Result{formatted("osd.volume", "Volume: %@", number),
+            return Result{formatted("osd.volume", "Volume: %@", volumeText(value)),
                           OSDType::progressBar(maxVolume > 0 ? value / maxVolume : 0)};
         }
         case Kind::speed:

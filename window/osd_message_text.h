@@ -35,6 +35,10 @@ class OSDMessageText {
     // loop point, which no producer sends (logged as an error).
     static std::optional<std::pair<std::string, OSDType>> message(const OSDMessage& message);
 
+    // A volume in percent as messages and menus show it: a whole number
+    // (the engine keeps 90 as 89.99999761...).
+    static std::string volumeText(double percent);
+
     // The accessory template rendered with the position and duration texts
     // ("--:--:--" while unknown); a template that does not render is shown
     // as written.

@@ -1,11 +1,19 @@
 // Whole-file encryption and decryption, random reads and key derivation of
 // the container, each printed as a ratio to a reference measured in the same
 // run: `openssl speed` of ChaCha20-Poly1305 on one core, plain reads of the
-// same file, and `openssl kdf`.
+// same file, and `openssl kdf`; and mirl-cli encrypting and decrypting the
+// whole file against age doing the same (both as whole processes, the runs
+// taken in turn, medians of five): wall and CPU time, user and system apart,
+// with the targets CPU <= 1.0x age's and wall below age's. age works with a
+// key file, so it derives no key; mirl-cli derives one from the password
+// (600,000 PBKDF2 rounds), whose CPU time is printed beside it.
 //
 // Usage: mirl_bench_encrypted_media [folder] [MiB]
-//   folder defaults to /dev/shm; MiB (default 1024) is the whole-file size,
-//   and the random reads use a container of twice that.
+//   folder defaults to /dev/shm (a folder on a disk measures the disk too);
+//   MiB (default 1024) is the whole-file size, and the random reads use a
+//   container of twice that. The age rows need the age tool (Debian package
+//   age, listed in bench/encrypted-media/packages.txt) and are skipped
+//   without it.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,11 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/whole_process.h"
 #include "encrypted-media/chunk_pipeline.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
-#include "encrypted-media/mapped_output_file.h"
 #include "platform/crypto/chacha_poly.h"
 
 namespace fs = std::filesystem;
@@ -146,9 +154,8 @@ Run timeEncrypt(const fs::path& input, const fs::path& output, const Keys& keys,
 }
 
 // The same reads and writes with no cipher, done the way encryption does
-// them (each chunk read straight into its place in the mapped output, or
-// written in order where the output cannot be mapped): what the file system
-// allows.
+// them (each chunk read into its worker's buffer and written from there, the
+// writes taking turns in chunk order): what the file system allows.
 Run timeCopy(const fs::path& input, const fs::path& output, std::uint64_t bytes, unsigned workers) {
     fs::remove(output);
     const int in = ::open(input.c_str(), O_RDONLY);
@@ -156,28 +163,21 @@ Run timeCopy(const fs::path& input, const fs::path& output, std::uint64_t bytes,
     const std::uint64_t chunk = format::defaultChunkSize;
     const std::uint64_t count = (bytes + chunk - 1) / chunk;
     const std::uint64_t length = bytes + 128 + 16 * count;
-    std::vector<std::vector<std::uint8_t>> buffers(mirl::ChunkPipeline::window(workers));
+    std::vector<std::vector<std::uint8_t>> buffers(std::max(workers, 1u));
+    mirl::ChunkTurns turns;
     const Stopwatch watch;
     format::reserveSpace(out, length);
-    format::MappedOutputFile mapped(out, length);
     const auto position = [&](std::uint64_t index) { return 128 + index * (chunk + 16); };
     const auto size = [&](std::uint64_t index) { return std::min(chunk, bytes - index * chunk); };
     mirl::ChunkPipeline::run(
         count, workers,
-        [&](std::uint64_t index, unsigned) {
-            auto target = mapped.range(position(index), size(index) + 16);
-            if (target.empty()) {
-                buffers[index % buffers.size()].resize(size(index) + 16);
-                target = buffers[index % buffers.size()];
-            }
-            format::readExactlyAt(in, index * chunk, target.first(size(index)));
+        [&](std::uint64_t index, unsigned worker) {
+            auto& buffer = buffers[worker];
+            buffer.resize(size(index) + 16);
+            format::readExactlyAt(in, index * chunk, std::span(buffer).first(size(index)));
+            turns.inTurn(index, [&] { format::writeAllAt(out, position(index), buffer); });
         },
-        [&](std::uint64_t index) {
-            if (!mapped.isMapped())
-                format::writeAllAt(out, position(index), buffers[index % buffers.size()]);
-            mapped.releaseBefore(position(index + 1));
-        });
-    mapped.unmap();
+        [](std::uint64_t) {});
     const Run run = watch.stop();
     ::close(in);
     ::close(out);
@@ -462,6 +462,88 @@ void benchKeyDerivation() {
 
 }  // namespace
 
+// mirl-cli and age on the same file, each as a whole process, in turn.
+void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
+    if (!mirl::bench::runProcess({"age", "--version"}).succeeded) {
+        std::printf("whole processes against age: skipped (no age tool)\n");
+        return;
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string cli = (self.parent_path() / "mirl-cli").string();
+    const fs::path plain = folder / "plain.bin", key = folder / "age-key.txt";
+    const fs::path passwordFile = folder / "password.txt";
+    writeSource(plain, bytes);
+    std::ofstream(passwordFile) << password << "\n";
+    mirl::bench::runProcess({"age-keygen", "-o", key.string()});
+    std::string recipient = commandOutput("age-keygen -y '" + key.string() + "'");
+    recipient.erase(recipient.find_last_not_of(" \n") + 1);
+    const std::string quotedCli = "'" + cli + "'";
+    const std::string pw = " --password-stdin < '" + passwordFile.string() + "'";
+    const auto path = [&](const char* name) { return "'" + (folder / name).string() + "'"; };
+    struct Pair {
+        const char* what;
+        std::string ours, age;
+    };
+    const Pair pairs[] = {
+        {"encrypt",
+         "rm -f " + path("m.mirl") + "; exec " + quotedCli + " encrypt -o " + path("m.mirl") + pw +
+             " " + path("plain.bin"),
+         "rm -f " + path("a.age") + "; exec age -r " + recipient + " -o " + path("a.age") + " " +
+             path("plain.bin")},
+        {"decrypt",
+         "rm -f " + path("m.out") + "; exec " + quotedCli + " decrypt -o " + path("m.out") + pw +
+             " " + path("m.mirl"),
+         "rm -f " + path("a.out") + "; exec age -d -i '" + key.string() + "' -o " + path("a.out") +
+             " " + path("a.age")},
+    };
+    // What mirl-cli spends on the key alone: an empty file.
+    const fs::path empty = folder / "empty.bin";
+    std::ofstream(empty).flush();
+    const std::string emptyCommand = "rm -f " + path("e.mirl") + "; exec " + quotedCli +
+                                     " encrypt -o " + path("e.mirl") + pw + " " + path("empty.bin");
+    std::vector<double> keyCPU;
+    for (int i = 0; i < 3; ++i)
+        keyCPU.push_back(mirl::bench::runProcess({"sh", "-c", emptyCommand}).cpu());
+    constexpr int runs = 5;
+    std::printf("whole processes against age, %.2f GiB, medians of %d in turn (load %s):\n",
+                static_cast<double>(bytes) / (1 << 30), runs, loadAverage().c_str());
+    for (const Pair& pair : pairs) {
+        std::vector<double> wall[2], user[2], system[2], cpu[2];
+        for (int i = 0; i < runs + 1; ++i) {
+            for (int side = 0; side < 2; ++side) {
+                const auto run =
+                    mirl::bench::runProcess({"sh", "-c", side == 0 ? pair.ours : pair.age});
+                if (!run.succeeded) std::printf("  (%s failed)\n", side == 0 ? "mirl-cli" : "age");
+                if (i == 0) continue;  // the first of each warms the page cache
+                wall[side].push_back(run.wall);
+                user[side].push_back(run.user);
+                system[side].push_back(run.system);
+                cpu[side].push_back(run.cpu());
+            }
+        }
+        using mirl::bench::median;
+        const double cpuRatio = median(cpu[0]) / median(cpu[1]);
+        std::printf(
+            "  %s: mirl-cli wall %.2f s, CPU %.2f s (user %.2f, system %.2f); age wall %.2f s, "
+            "CPU %.2f s (user %.2f, system %.2f)\n",
+            pair.what, median(wall[0]), median(cpu[0]), median(user[0]), median(system[0]),
+            median(wall[1]), median(cpu[1]), median(user[1]), median(system[1]));
+        std::printf(
+            "    wall ratio %.2f; CPU ratio %.2f (target <= 1.00) %s; %.2f without the "
+            "key derivation (%.2f s)\n",
+            median(wall[0]) / median(wall[1]), cpuRatio, cpuRatio <= 1.0 ? "met" : "MISSED",
+            (median(cpu[0]) - median(keyCPU)) / median(cpu[1]), median(keyCPU));
+        std::fflush(stdout);
+    }
+    const bool same =
+        commandOutput("cmp " + path("m.out") + " " + path("plain.bin") + " && echo same")
+            .starts_with("same");
+    std::printf("  mirl-cli's round trip gives back the same bytes: %s\n", same ? "yes" : "NO");
+    for (const char* name : {"plain.bin", "m.mirl", "m.out", "a.age", "a.out", "e.mirl",
+                             "empty.bin", "password.txt", "age-key.txt"})
+        fs::remove(folder / name);
+}
+
 int main(int argc, char* argv[]) {
     const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path("/dev/shm");
     const std::uint64_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
@@ -470,6 +552,7 @@ int main(int argc, char* argv[]) {
     std::printf("load average before: %s (%u cores usable)\n", loadAverage().c_str(),
                 std::thread::hardware_concurrency());
     const std::uint64_t bytes = mib << 20;
+    benchAgainstAge(folder, bytes);
     benchWholeFile(folder, bytes, opensslChaChaSpeed());
     benchRandomReads(folder, 2 * bytes);
     benchKeyDerivation();

@@ -1,10 +1,16 @@
-// Load to ready of a local file in the engine (load() until the engine
-// reports the file loaded, null audio) against the ffprobe tool opening the
-// same file and reading its streams (the whole process, start to exit).
+// Opening a local file and reading its streams, against the ffprobe tool on
+// the same file, two ways that each compare like with like:
+//   whole processes: `mirl-probe engine CLIP` (start, load the file in a real
+//     engine and controller until the engine reports it loaded, stop, exit)
+//     against `ffprobe -show_format -show_streams CLIP` (start, open, print,
+//     exit), taken in turn;
+//   inside a running program: the engine's load to ready (load() until the
+//     engine reports the file loaded, null audio) in this process against
+//     ffprobe's open less its bare start and exit (`ffprobe -version`),
+//     which an engine already running never pays.
 // Clips: 1080p H.264 with AAC, as MP4 with its index at the end, as MP4
-// with the index first, and as Matroska. Prints the median of each and the
-// ratio (lower is better) with its target: <= 1.2x, once against the whole
-// ffprobe run and once against it less the tool's bare start and exit.
+// with the index first, and as Matroska. Prints the medians and the ratios
+// (lower is better) with their target, <= 1.2x.
 //   mirl_bench_engine_load [--runs N] [--seconds S] [--no-keep]
 #include <algorithm>
 #include <chrono>
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/whole_process.h"
 #include "engine/av_player_engine.h"
 #include "engine/testing/quiet_engine_delegate.h"
 #include "platform/dispatch/main_queue.h"
@@ -32,11 +39,6 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 int run(const std::string& command) { return std::system(command.c_str()); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Notes only the two reports a load ends with.
 class LoadWatcher final : public mirl::testing::QuietEngineDelegate {
@@ -102,14 +104,21 @@ double engineLoad(const fs::path& clip) {
     return loaded ? elapsed : -1;
 }
 
-void benchmark(const fs::path& clip, int runs) {
-    std::vector<double> reference, startup, ours;
+const char* verdict(double ratio) {
+    return ratio <= 1.2 ? "(target <= 1.20 met)" : "(target <= 1.20 MISSED)";
+}
+
+void benchmark(const fs::path& clip, const std::string& probe, int runs) {
+    std::vector<double> reference, startup, ours, oursWhole, referenceWhole;
     // One of each first, so that both read a file already in the page cache.
     ffprobeOpen(clip);
     if (engineLoad(clip) < 0) {
         std::printf("%s: the engine did not load it\n", clip.filename().c_str());
         return;
     }
+    const std::vector<std::string> probeCommand = {probe, "engine", clip.string()};
+    const std::vector<std::string> ffprobeCommand = {
+        "ffprobe", "-v", "error", "-show_format", "-show_streams", clip.string()};
     for (int i = 0; i < runs; ++i) {
         reference.push_back(ffprobeOpen(clip));
         startup.push_back(ffprobeStart());
@@ -119,16 +128,24 @@ void benchmark(const fs::path& clip, int runs) {
             return;
         }
         ours.push_back(load);
+        const auto whole = mirl::bench::runProcess(probeCommand);
+        if (!whole.succeeded)
+            std::printf("%s: mirl-probe engine failed\n", clip.filename().c_str());
+        oursWhole.push_back(1000 * whole.wall);
+        referenceWhole.push_back(1000 * mirl::bench::runProcess(ffprobeCommand).wall);
     }
-    const double ratio = median(ours) / median(reference);
-    // Without the tool's own start, which an engine already running never pays.
+    using mirl::bench::median;
+    const double wholeRatio = median(oursWhole) / median(referenceWhole);
+    std::printf(
+        "%-22s whole process: mirl-probe engine %7.1f ms   ffprobe %7.1f ms   ratio %.2f  %s\n",
+        clip.filename().c_str(), median(oursWhole), median(referenceWhole), wholeRatio,
+        verdict(wholeRatio));
     const double opening = std::max(median(reference) - median(startup), 0.1);
-    std::printf("%-22s engine load to ready: %7.1f ms   ffprobe open: %7.1f ms   ratio %.2f  %s\n",
-                clip.filename().c_str(), median(ours), median(reference), ratio,
-                ratio <= 1.2 ? "(target <= 1.20 met)" : "(target <= 1.20 MISSED)");
-    std::printf("%-22s   less ffprobe's start (%.1f ms): %7.1f ms   ratio %.2f  %s\n", "",
-                median(startup), opening, median(ours) / opening,
-                median(ours) / opening <= 1.2 ? "(target <= 1.20 met)" : "(target <= 1.20 MISSED)");
+    const double ratio = median(ours) / opening;
+    std::printf(
+        "%-22s in a running program: engine load %7.1f ms   ffprobe less its start "
+        "(%.1f of %.1f ms) %7.1f ms   ratio %.2f  %s\n",
+        "", median(ours), median(startup), median(reference), opening, ratio, verdict(ratio));
 }
 
 }  // namespace
@@ -157,8 +174,10 @@ int main(int argc, char** argv) {
         makeClip(folder, "index-first.mp4", "-movflags +faststart -f mp4", seconds),
         makeClip(folder, "clip.mkv", "-f matroska", seconds),
     };
-    std::printf("median of %d runs; ffprobe open includes its process start\n", runs);
-    for (const auto& clip : clips) benchmark(clip, runs);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string probe = (self.parent_path() / "mirl-probe").string();
+    std::printf("medians of %d runs in turn (load %s)\n", runs, mirl::bench::loadAverage().c_str());
+    for (const auto& clip : clips) benchmark(clip, probe, runs);
     if (!keep) fs::remove_all(folder);
     return 0;
 }

@@ -1,12 +1,21 @@
-// The media layer against the ffmpeg tool, both as whole processes on the
+// The media layer against reference tools, all as whole processes on the
 // same input on /dev/shm (a 1080p30 H.264 clip with a keyframe every 2 s).
 // Prints each measurement beside its reference and the ratio with its
-// target:
-//   time to first picture   mirl-probe play --seconds 0      vs ffmpeg -frames:v 1 -f null
-//   (<= 1.2x) playback CPU, 20 s 1x   mirl-probe play --seconds 20     vs ffmpeg -t 20 -pix_fmt
-//   bgra   (<= 1.2x, 0 dropped) exact seek              mirl-probe play --seek T,exact   vs ffmpeg
-//   -ss T -frames:v 1     (<= 1.2x) resident memory         peak and growth over a long play (< 300
-//   MB, no growth) mirl_bench_media [--runs N] [--memory-seconds S] [--keep]
+// target. Each row compares the same work:
+//   time to first picture (<= 1.2x): mirl-probe play --seconds 0 --video
+//     null against ffmpeg -frames:v 1 -f null (both decode one frame and
+//     convert nothing);
+//   playback CPU, 20 s at 1x, every frame made a BGRA picture (<= 1.2x, 0
+//     dropped): mirl-probe play --video bgra against ffmpeg -t 20 -pix_fmt
+//     bgra -f null (both convert every frame to BGRA at the video's size;
+//     ffmpeg as fast as it can, ours paced in real time);
+//   playback CPU, 20 s at 1x, no picture output (<= 1.2x): mirl-probe play
+//     --video null against mpv --vo=null --ao=null (both decode and pace in
+//     real time and make no picture);
+//   exact seek (<= 1.2x): mirl-probe play --seek T,exact --video null
+//     against ffmpeg -ss T -frames:v 1 -f null;
+//   resident memory: peak and growth over a long play (< 300 MB, no growth).
+//   mirl_bench_media [--runs N] [--memory-seconds S] [--keep]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -93,10 +102,11 @@ double medianOf(int runs, F value) {
     return median(values);
 }
 
-void report(const char* what, double ours, double reference, double target, const char* unit) {
+void report(const char* what, double ours, double reference, double target, const char* unit,
+            const char* tool = "ffmpeg") {
     const double ratio = reference > 0 ? ours / reference : 0;
-    std::printf("%-28s ours %9.1f %s   ffmpeg %9.1f %s   ratio %5.2fx   target <= %.2fx  %s\n",
-                what, ours, unit, reference, unit, ratio, target,
+    std::printf("%-30s ours %9.1f %s   %-6s %9.1f %s   ratio %5.2fx   target <= %.2fx  %s\n", what,
+                ours, unit, tool, reference, unit, ratio, target,
                 ratio <= target ? "ok" : "MISSED");
 }
 
@@ -147,22 +157,31 @@ int main(int argc, char** argv) {
     const fs::path clip = makeClip(folder, clipSeconds);
     const std::string f = "'" + clip.string() + "'";
 
-    const double ttffOurs = medianOf(
-        runs, [&] { return measure(probe + " play " + f + " --seconds 0 --audio null").wallMs; });
+    const double ttffOurs = medianOf(runs, [&] {
+        return measure(probe + " play " + f + " --seconds 0 --audio null --video null").wallMs;
+    });
     const double ttffRef = medianOf(runs, [&] {
         return measure("ffmpeg -nostdin -v error -i " + f + " -frames:v 1 -f null -").wallMs;
     });
     report("time to first picture", ttffOurs, ttffRef, 1.2, "ms");
 
-    Run ours = measure(probe + " play " + f + " --seconds 20 --audio null");
+    Run ours = measure(probe + " play " + f + " --seconds 20 --audio null --video bgra");
     Run ref = measure("ffmpeg -nostdin -v error -i " + f + " -t 20 -pix_fmt bgra -f null -");
-    report("playback CPU, 20 s at 1x", ours.cpuMs, ref.cpuMs, 1.2, "ms");
+    report("playback CPU 20 s, BGRA", ours.cpuMs, ref.cpuMs, 1.2, "ms");
+    if (std::system("command -v mpv >/dev/null") == 0) {
+        const Run bare = measure(probe + " play " + f + " --seconds 20 --audio null --video null");
+        const Run mpv =
+            measure("mpv --no-config --really-quiet --vo=null --ao=null --length=20 " + f);
+        report("playback CPU 20 s, no pictures", bare.cpuMs, mpv.cpuMs, 1.2, "ms", "mpv");
+    }
     std::printf("%-28s presented %ld, dropped %ld (target 0 dropped)\n", "frames",
                 jsonInteger(ours.output, "framesPresented"),
                 jsonInteger(ours.output, "framesDropped"));
 
     const double seekOurs = medianOf(runs, [&] {
-        return measure(probe + " play " + f + " --seconds 0 --seek 17.3,exact --audio null").wallMs;
+        return measure(probe + " play " + f +
+                       " --seconds 0 --seek 17.3,exact --audio null --video null")
+            .wallMs;
     });
     const double seekRef = medianOf(runs, [&] {
         return measure("ffmpeg -nostdin -v error -ss 17.3 -i " + f + " -frames:v 1 -f null -")

@@ -1,8 +1,22 @@
 // Saving network streams against reference tools fetching the same loopback
-// site, which adds 30 ms to every request. Prints ratios with the targets:
-//   HLS, 200 one-second segments: ffmpeg -c copy time / ours >= 4
+// site. Prints ratios with the targets:
+//   HLS, 200 one-second segments, 30 ms added to every request:
+//                                 ffmpeg -c copy time / ours >= 4
 //                                 ours / yt-dlp -N 8 time <= 1.1 (when installed)
+//   HLS against curl --parallel --parallel-max 8 fetching the same segments,
+//   runs taken in turn, medians:
+//     a site that keeps its connections, listen queue 64:   wall <= 1.0x
+//     a simple site (queue of 5, one response per connection, as a
+//     scripting language's stock server):                    wall <= 1.2x
+//     on both, the save's CPU time <= 1.3x curl's
 //   progressive: our throughput / curl -o >= 0.9, encrypted >= 0.8
+// How the HLS rows against curl compare: curl is a whole process (its start
+// included; its bare start is printed beside it); our save runs in this
+// process and is timed from its start to its end, its CPU time read from
+// this process's account, with the sites in processes of their own so that
+// none of their work is counted. Both write to the same folder; curl writes
+// 200 files, we write one and flush it before naming it. Listen-queue drops
+// are the system's count over each run (other programs' included).
 // Our saves flush the file to stable storage before naming it, and an
 // encrypted one derives its key with PBKDF2 first; curl does neither, so
 // curl followed by a flush of its file is printed beside it, and the pace of
@@ -13,6 +27,10 @@
 // are printed. A folder on a memory-backed file system (under /dev/shm)
 // takes the disk out of every side.
 //   mirl_bench_network_media [--mib N] [--runs N] [--folder DIR]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,9 +38,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/whole_process.h"
 #include "network-media/hls_download.h"
 #include "network-media/stream_download.h"
 #include "network-media/testing/handoff_test_site.h"
@@ -33,19 +53,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using mirl::MediaSaveTask;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The machine's load averages over 1, 5 and 15 minutes.
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
+using mirl::bench::loadAverage;
+using mirl::bench::median;
+using mirl::testing::HandoffTestSite;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -98,6 +108,122 @@ double timeSave(MediaSaveTask& task, const std::string& url, const fs::path& out
     return seconds;
 }
 
+// A test site in a process of its own, so that its work never counts as
+// ours; it ends when this process closes its end of `life` (or exits).
+struct SiteProcess {
+    pid_t pid = -1;
+    std::string authority;
+    int life = -1;
+
+    std::string url(const std::string& path) const { return "http://" + authority + path; }
+    void stop() {
+        ::close(life);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// Before this process starts any thread of its own.
+SiteProcess startSite(const fs::path& root, HandoffTestSite::Serving serving) {
+    int address[2], life[2];
+    if (::pipe(address) != 0 || ::pipe(life) != 0) std::exit(1);
+    std::fflush(stdout);  // or the child would print it again
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(address[0]);
+        ::close(life[1]);
+        {
+            HandoffTestSite site(root, serving);
+            const std::string authority = site.authority() + "\n";
+            if (::write(address[1], authority.data(), authority.size()) < 0) ::_exit(1);
+            ::close(address[1]);
+            char end;
+            while (::read(life[0], &end, 1) > 0) {
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(address[1]);
+    ::close(life[0]);
+    SiteProcess site{pid, {}, life[1]};
+    char c;
+    while (::read(address[0], &c, 1) == 1 && c != '\n') site.authority += c;
+    ::close(address[0]);
+    return site;
+}
+
+// The system's count of connections dropped from full listen queues.
+long listenOverflows() {
+    std::ifstream file("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(file, names) && std::getline(file, values)) {
+        if (!names.starts_with("TcpExt:")) continue;
+        std::istringstream n(names), v(values);
+        std::string name, value;
+        while (n >> name && v >> value) {
+            if (name == "ListenOverflows") return std::stol(value);
+        }
+    }
+    return 0;
+}
+
+double cpuSecondsOfThisProcess() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void benchHLSAgainstCurl(const SiteProcess& site, const char* name, double wallTarget,
+                         const fs::path& out, int runs) {
+    const std::string playlist = site.url("/hls/index.m3u8");
+    const std::vector<std::string> curl = {"curl",
+                                           "-s",
+                                           "-Z",
+                                           "--parallel-max",
+                                           "8",
+                                           "--noproxy",
+                                           "*",
+                                           "--output-dir",
+                                           (out / "curl").string(),
+                                           "--create-dirs",
+                                           "-O",
+                                           site.url("/hls/seg[000-199].ts")};
+    std::vector<double> oursWall, oursCPU, curlWall, curlCPU, oursDrops, curlDrops;
+    for (int round = 0; round < runs; ++round) {
+        long drops = listenOverflows();
+        const auto reference = mirl::bench::runProcess(curl);
+        curlDrops.push_back(static_cast<double>(listenOverflows() - drops));
+        if (!reference.succeeded) std::printf("  (curl failed)\n");
+        curlWall.push_back(reference.wall);
+        curlCPU.push_back(reference.cpu());
+        fs::remove_all(out / "curl");
+
+        drops = listenOverflows();
+        const double cpu = cpuSecondsOfThisProcess();
+        mirl::HLSDownload download(mirl::HLSDownload::resolvePlan(playlist, {}));
+        oursWall.push_back(timeSave(download, playlist, out / "ours.ts"));
+        oursCPU.push_back(cpuSecondsOfThisProcess() - cpu);
+        oursDrops.push_back(static_cast<double>(listenOverflows() - drops));
+    }
+    std::vector<double> bareStart;
+    for (int i = 0; i < 3; ++i)
+        bareStart.push_back(mirl::bench::runProcess({"curl", "--version"}).cpu());
+    const double wallRatio = median(oursWall) / median(curlWall);
+    const double cpuRatio = median(oursCPU) / median(curlCPU);
+    std::printf("HLS 200 segments, %s, medians of %d (load %s):\n", name, runs,
+                loadAverage().c_str());
+    std::printf("  wall: ours %.3f s, curl %.3f s, ratio %.2f (target <= %.1f) %s\n",
+                median(oursWall), median(curlWall), wallRatio, wallTarget,
+                wallRatio <= wallTarget ? "met" : "MISSED");
+    std::printf(
+        "  CPU:  ours %.3f s, curl %.3f s (its bare start %.3f s), ratio %.2f (target <= 1.3) %s\n",
+        median(oursCPU), median(curlCPU), median(bareStart), cpuRatio,
+        cpuRatio <= 1.3 ? "met" : "MISSED");
+    std::printf("  listen-queue drops per run: ours %.0f, curl %.0f\n", median(oursDrops),
+                median(curlDrops));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +242,15 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     makeHLS(site / "hls");
     makeBlob(site / "blob.bin", mib);
+
+    SiteProcess keeping = startSite(site, HandoffTestSite::Serving{});
+    SiteProcess simple = startSite(site, HandoffTestSite::smallBacklog());
+    benchHLSAgainstCurl(keeping, "a site that keeps its connections", 1.0, out, runs);
+    benchHLSAgainstCurl(simple, "a simple site (queue of 5, a connection per response)", 1.2, out,
+                        runs);
+    // The later site holds a copy of the earlier one's pipe: it goes first.
+    simple.stop();
+    keeping.stop();
 
     mirl::testing::HandoffTestSite server(site);
     server.setDelay(std::chrono::milliseconds(30));

@@ -23,7 +23,7 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "platform/crypto/crypto.h"
-#include "tools/fuzz/fuzz_require.h"
+#include "platform/testing/fuzz_require.h"
 
 namespace format = mirl::EncryptedMediaFormat;
 using mirl::EncryptedMediaError;

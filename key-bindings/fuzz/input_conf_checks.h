@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "key-bindings/key_mapping.h"
-#include "tools/fuzz/fuzz_require.h"
+#include "platform/testing/fuzz_require.h"
 
 namespace mirl::fuzz {
 

@@ -32,8 +32,9 @@ bool appendHeaders(curl_slist*& list,
     return true;
 }
 
-bool setStoredLogin(CURL* easy, const std::string& url) {
+bool setStoredLogin(CURL* easy, const std::string& url, bool* given) {
     const std::optional<NetworkCredential> login = NetworkCredentials::forURL(url);
+    if (given) *given = login.has_value();
     if (!login) return true;
     // Given on the server's challenge, in the scheme it asks for, as
     // playback of the same address does.

@@ -28,8 +28,8 @@ bool appendHeaders(curl_slist*& list,
                    const std::vector<std::pair<std::string, std::string>>& headers);
 // The user name and password kept for the URL's origin, if any, for this
 // transfer alone (libcurl gives them to no other host a redirect leads to);
-// false when libcurl refuses an option.
-bool setStoredLogin(CURL* easy, const std::string& url);
+// false when libcurl refuses an option. `given` says whether there was one.
+bool setStoredLogin(CURL* easy, const std::string& url, bool* given = nullptr);
 // A transport failure other than a cancellation or a size cap. libcurl's
 // generic text, not its error buffer: that one may carry the host or URL,
 // and these texts get logged.

@@ -30,10 +30,22 @@ struct Exchange {
     bool redirecting = false;
     bool stoppedByHandler = false;
     bool followRedirects = true;
+    bool loginGiven = false;
 };
 
 bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Hands the final head over once; false when the consumer said stop.
+bool deliverHead(Exchange& exchange) {
+    if (exchange.headDelivered) return true;
+    exchange.headDelivered = true;
+    if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
+        exchange.stoppedByHandler = true;
+        return false;
+    }
+    return true;
 }
 
 std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* context) {
@@ -57,12 +69,11 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
             exchange.redirecting = true;
             return length;
         }
-        exchange.headDelivered = true;
-        if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
-            exchange.stoppedByHandler = true;
-            return 0;
-        }
-        return length;
+        // A 401 that libcurl answers with the login it was given is followed
+        // by another head, and its body is never written: such a head is
+        // final only once its body starts or the exchange ends.
+        if (exchange.head.status == 401 && exchange.loginGiven) return length;
+        return deliverHead(exchange) ? length : 0;
     }
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
@@ -76,6 +87,7 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* c
     auto& exchange = *static_cast<Exchange*>(context);
     const std::size_t length = size * count;
     if (exchange.redirecting) return length;  // a redirect's own body is dropped
+    if (!deliverHead(exchange)) return 0;
     if (exchange.handlers.onData && !exchange.handlers.onData({data, length})) {
         exchange.stoppedByHandler = true;
         return 0;
@@ -123,7 +135,7 @@ std::optional<std::string> perform(const std::string& url, const std::string& or
     set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
     // Each hop is asked for on its own, so each gets its own origin's login.
-    ok = ok && curl_support::setStoredLogin(easy, url);
+    ok = ok && curl_support::setStoredLogin(easy, url, &exchange.loginGiven);
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(request.timeout.count())));
     // A body that stops arriving for the timeout fails the transfer.
@@ -160,13 +172,8 @@ std::optional<std::string> perform(const std::string& url, const std::string& or
     const CURLcode code = curl_easy_perform(easy);
     if (code != CURLE_OK) throw errorFor(exchange, code);
     if (exchange.cancel.isCancelled()) throw HttpError(Kind::cancelled);
-    if (!exchange.redirecting && !exchange.headDelivered) {
-        // A response with no body still has its head delivered once.
-        exchange.headDelivered = true;
-        if (exchange.handlers.onHead && !exchange.handlers.onHead(exchange.head)) {
-            throw HttpError(Kind::cancelled);
-        }
-    }
+    // A response with no body still has its head delivered once.
+    if (!exchange.redirecting && !deliverHead(exchange)) throw HttpError(Kind::cancelled);
     if (!exchange.redirecting) return std::nullopt;
     char* target = nullptr;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);

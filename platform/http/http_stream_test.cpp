@@ -82,6 +82,49 @@ TEST(HttpStreamTest, ALoginKeptForTheOriginGoesToItAlone) {
     NetworkCredentials::removeAll();
 }
 
+// The challenge libcurl answers is not the response: a consumer that takes
+// any error status for a failure (a save) must see only the answer to the
+// login, in Basic or Digest, and none of the challenge's body.
+TEST(HttpStreamTest, AChallengeAnsweredWithTheLoginIsNeverHandedOver) {
+    HttpTestServer server;
+    NetworkCredentials::set(server.url("/"), {"ann", "secret"});
+    for (const std::string path : {"/protected", "/protected-digest"}) {
+        for (const HttpMethod method : {HttpMethod::get, HttpMethod::head}) {
+            std::vector<long> statuses;
+            std::string body;
+            HttpRequest request = requestFor(server.url(path));
+            request.method = method;
+            const auto head = HttpStream::run(request, {.onHead =
+                                                            [&](const HttpResponse& response) {
+                                                                statuses.push_back(response.status);
+                                                                return response.status < 300;
+                                                            },
+                                                        .onData =
+                                                            [&](std::string_view bytes) {
+                                                                body += bytes;
+                                                                return true;
+                                                            }});
+            EXPECT_EQ(statuses, std::vector<long>{200}) << path;
+            EXPECT_EQ(head.status, 200) << path;
+            if (method == HttpMethod::get) {
+                EXPECT_TRUE(body.starts_with(path == "/protected" ? "Basic " : "Digest "))
+                    << path << ": " << body;
+            }
+        }
+    }
+    NetworkCredentials::removeAll();
+    // Without a login the challenge is the final answer.
+    std::vector<long> statuses;
+    HttpStream::run(requestFor(server.url("/protected-digest")),
+                    {.onHead =
+                         [&](const HttpResponse& response) {
+                             statuses.push_back(response.status);
+                             return true;
+                         },
+                     .onData = {}});
+    EXPECT_EQ(statuses, std::vector<long>{401});
+}
+
 TEST(HttpStreamTest, RefusesOtherSchemesAndEndlessRedirectsAndStopsWhenAsked) {
     HttpTestServer server;
     struct Case {

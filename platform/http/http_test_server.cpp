@@ -179,6 +179,15 @@ void HttpTestServer::respond(int client, const std::string& path, const std::str
         } else {
             sendAll(client, response(200, "OK", authorization));
         }
+    } else if (path == "/protected-digest") {
+        const std::string authorization = headerValue(head, "Authorization");
+        if (!authorization.starts_with("Digest ")) {
+            sendAll(client, response(401, "Unauthorized", "login needed",
+                                     "WWW-Authenticate: Digest realm=\"t\", nonce=\"n0\", "
+                                     "qop=\"auth\", algorithm=MD5\r\n"));
+        } else {
+            sendAll(client, response(200, "OK", authorization));
+        }
     } else if (path == "/redirect-other-host") {
         sendAll(client,
                 response(302, "Found", "",

@@ -20,6 +20,8 @@ namespace mirl::platform::http {
 //   /echo-header      200, body = the value of the X-Probe request header
 //   /protected        401 with a Basic challenge without an Authorization
 //                     header, else 200 with that header's value as body
+//   /protected-digest the same with a Digest challenge (and a body of its
+//                     own), answered 200 to any Digest Authorization
 //   /redirect-other-host  302 to /protected on "localhost", another host
 //   /redirect         302 to /hello
 //   /redirect-file    302 to file:///etc/passwd

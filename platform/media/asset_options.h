@@ -22,4 +22,7 @@ struct AssetOptions {
     double loadTimeoutSeconds = 20;
 };
 
+// What an asset sends as User-Agent when its options name none.
+std::string defaultUserAgent();
+
 }  // namespace mirl::platform::media

@@ -241,16 +241,15 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
             std::to_string(static_cast<int64_t>(origin->options.stallTimeoutSeconds * 1e6));
         av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
         av_dict_set(&options, "reconnect", "1", 0);
-        if (origin->options.userAgent)
-            av_dict_set(&options, "user_agent", origin->options.userAgent->c_str(), 0);
+        av_dict_set(&options, "user_agent",
+                    origin->options.userAgent.value_or(defaultUserAgent()).c_str(), 0);
         const std::string headers = headerBlock(origin->options.httpHeaders);
         if (!headers.empty()) av_dict_set(&options, "headers", headers.c_str(), 0);
         // The password reaches only the network library, never the URL the
         // rest of the program keeps.
-        const std::string authenticated = http::NetworkCredentials::authenticatedURL(url);
-        // Sent with the first request: nothing asks for the password twice.
-        if (authenticated != url) av_dict_set(&options, "auth_type", "basic", 0);
-        url = authenticated;
+        // It goes out on the server's challenge, in the scheme asked for, so
+        // a server that wants Digest never receives the password in clear.
+        url = http::NetworkCredentials::authenticatedURL(url);
     }
     if (origin->options.overrideMIMEType)
         forced = inputFormatForMIMEType(*origin->options.overrideMIMEType);

@@ -1,10 +1,11 @@
 // The layer's small parts on their own: subtitle text, the tap ring, loading
-// requests, aspect fitting, language names.
+// requests, aspect fitting, language names, the extensions the layer reads.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/media/audio_tap.h"
+#include "platform/media/container_extensions.h"
 #include "platform/media/language_names.h"
 #include "platform/media/resource_loading_request.h"
 #include "platform/media/subtitle_text.h"
@@ -14,6 +15,20 @@ namespace mirl::platform::media {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Extensions a demuxer names, and those of containers told by their bytes,
+// whose demuxers must be in the FFmpeg the layer runs on.
+TEST(ContainerExtensionsTest, TheLayerReadsTheContainersItsDemuxersKnow) {
+    for (const char* extension :
+         {"mkv",  "webm", "MKV",  "mp4",  "mov", "avi", "flv",  "mka",  "flac", "mp3", "ts",  "mts",
+          "m2ts", "mpg",  "mpeg", "vob",  "wmv", "asf", "rm",   "rmvb", "qt",   "mxf", "gif", "ogv",
+          "ogm",  "oga",  "mogg", "opus", "wav", "wv",  "aiff", "aif",  "caf",  "m3u8"})
+        EXPECT_TRUE(readsFileExtension(extension)) << extension;
+    // The encrypted container is the application's own, read through its
+    // resource loader rather than by a demuxer.
+    for (const char* extension : {"mirl", "docx", "", "mk"})
+        EXPECT_FALSE(readsFileExtension(extension)) << extension;
+}
 
 TEST(SubtitleTextTest, PlainTextOfDecoderEvents) {
     struct Case {

@@ -70,24 +70,44 @@ TEST_F(NetworkCredentialsTest, TheRequestURLCarriesThemEscaped) {
               "http://ann@media.example.com:8080/a");
 }
 
-TEST_F(NetworkCredentialsTest, TheServerReceivesBasicAuthenticationOnTheFirstRequest) {
-    testing::LoopbackHttpServer server(testing::testMediaDirectory());
-    const std::string url = server.url("basic.mp4");
-    NetworkCredentials::set(url, {"ann@home", "p@ss:w/rd"});
-    auto [info, error] = Asset::make(url)->loadInfoSynchronously();
-    ASSERT_FALSE(error) << error->description();
-    const std::vector<std::string> heads = server.requestHeads();
-    ASSERT_FALSE(heads.empty());
-    // base64("ann@home:p@ss:w/rd")
-    EXPECT_THAT(heads.front(), HasSubstr("Authorization: Basic YW5uQGhvbWU6cEBzczp3L3Jk"));
-    for (const auto& head : heads) EXPECT_THAT(head, Not(HasSubstr("%40")));
-
-    NetworkCredentials::removeAll();
-    testing::LoopbackHttpServer other(testing::testMediaDirectory());
-    auto [otherInfo, otherError] = Asset::make(other.url("basic.mp4"))->loadInfoSynchronously();
-    ASSERT_FALSE(otherError);
-    for (const auto& head : other.requestHeads())
-        EXPECT_THAT(head, Not(HasSubstr("Authorization")));
+// The login goes out only when the server asks for it, in the scheme it
+// asks for: a server that wants Digest never sees the password itself, and
+// one that asks for nothing never sees the login at all.
+TEST_F(NetworkCredentialsTest, TheServerReceivesTheLoginInTheSchemeItAsksFor) {
+    struct Case {
+        std::string challenge;
+        std::string answer;
+    };
+    for (const Case& c : std::vector<Case>{
+             // base64("ann@home:p@ss:w/rd")
+             {"Basic realm=\"t\"", "Authorization: Basic YW5uQGhvbWU6cEBzczp3L3Jk"},
+             {"Digest realm=\"t\", nonce=\"n0\", qop=\"auth\", algorithm=MD5",
+              "Authorization: Digest username=\"ann@home\""},
+             {"", ""},
+         }) {
+        SCOPED_TRACE(c.challenge);
+        testing::LoopbackHttpServer server(testing::testMediaDirectory());
+        if (!c.challenge.empty()) server.challenge(c.challenge);
+        const std::string url = server.url("basic.mp4");
+        NetworkCredentials::set(url, {"ann@home", "p@ss:w/rd"});
+        auto [info, error] = Asset::make(url)->loadInfoSynchronously();
+        ASSERT_FALSE(error) << error->description();
+        const std::vector<std::string> heads = server.requestHeads();
+        ASSERT_FALSE(heads.empty());
+        EXPECT_THAT(heads.front(), Not(HasSubstr("Authorization")));
+        for (std::size_t i = 1; i < heads.size(); ++i) {
+            EXPECT_THAT(heads[i], HasSubstr(c.answer.empty() ? "GET" : c.answer));
+            EXPECT_THAT(heads[i], Not(HasSubstr("%40")));
+        }
+        for (const auto& head : heads) {
+            if (c.challenge.starts_with("Basic")) continue;
+            EXPECT_THAT(head, Not(HasSubstr("Basic ")));
+            if (c.answer.empty()) {
+                EXPECT_THAT(head, Not(HasSubstr("Authorization")));
+            }
+        }
+        NetworkCredentials::removeAll();
+    }
 }
 
 }  // namespace

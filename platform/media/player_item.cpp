@@ -127,8 +127,8 @@ ObservationToken PlayerItem::onSubtitleCues(
     return state_->cueHandlers.add(std::move(handler));
 }
 
-void PlayerItem::setAudioTap(std::shared_ptr<AudioTap> tap) { state_->tap.store(std::move(tap)); }
+void PlayerItem::setAudioTap(std::shared_ptr<AudioTap> tap) { state_->setAudioTap(std::move(tap)); }
 
-std::shared_ptr<AudioTap> PlayerItem::audioTap() const { return state_->tap.load(); }
+std::shared_ptr<AudioTap> PlayerItem::audioTap() const { return state_->audioTap(); }
 
 }  // namespace mirl::platform::media

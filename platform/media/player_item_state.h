@@ -35,7 +35,18 @@ struct PlayerItem::State {
     std::vector<SubtitleCue> currentCues;
     bool endReported = false;
 
-    std::atomic<std::shared_ptr<AudioTap>> tap;
+    // The audio thread takes the tap once per decoded frame. Under a lock of
+    // its own rather than std::atomic<std::shared_ptr>: the standard
+    // library's one releases its reader's lock relaxed, so a reader and a
+    // writer race on the pointer.
+    std::shared_ptr<AudioTap> audioTap() const {
+        std::lock_guard lock(tapMutex_);
+        return tap_;
+    }
+    void setAudioTap(std::shared_ptr<AudioTap> tap) {
+        std::lock_guard lock(tapMutex_);
+        tap_.swap(tap);
+    }
     // Set by the pipeline while the item plays; called on a selection change.
     std::function<void(MediaCharacteristic)> selectionChanged;
 
@@ -44,6 +55,11 @@ struct PlayerItem::State {
     HandlerRegistry<const MediaError&> failedHandlers;
     HandlerRegistry<const std::vector<SubtitleCue>&> cueHandlers;
 
+  private:
+    mutable std::mutex tapMutex_;
+    std::shared_ptr<AudioTap> tap_;
+
+  public:
     void notify(PlayerItemProperty property) {
         propertyHandlers[static_cast<size_t>(property)].call();
     }

@@ -32,7 +32,7 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-int boundLoopbackSocket(std::uint16_t& port) {
+int boundLoopbackSocket(std::uint16_t& port, int backlog) {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0) fail("socket");
     sockaddr_in address{};
@@ -40,7 +40,7 @@ int boundLoopbackSocket(std::uint16_t& port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(descriptor, 64) != 0 ||
+        ::listen(descriptor, backlog) != 0 ||
         ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         const int error = errno;
         ::close(descriptor);
@@ -62,7 +62,7 @@ LoopbackListener::LoopbackListener(Handler handler)
 
 LoopbackListener::LoopbackListener(Handler handler, Limits limits)
     : handler_(std::move(handler)), limits_(limits) {
-    listener_ = boundLoopbackSocket(port_);
+    listener_ = boundLoopbackSocket(port_, limits_.backlog);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         ::close(listener_);
@@ -202,10 +202,14 @@ void LoopbackListener::serve(Waiting waiting) {
     served.connection = connection;
     served.thread = std::thread([this, connection, &served] {
         handler_(*connection);
+        {
+            // Marked first, so a client that sees the end can count on the
+            // place being free again.
+            std::lock_guard finishedLock(mutex_);
+            served.finished = true;
+        }
         // The peer sees the end now, not when the thread is joined.
         connection->shutdown();
-        std::lock_guard finishedLock(mutex_);
-        served.finished = true;
     });
 }
 

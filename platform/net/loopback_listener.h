@@ -38,6 +38,8 @@ class LoopbackListener {
         // accepted, or longer than headBytes, closes the connection.
         std::chrono::milliseconds headTimeout{5000};
         std::size_t headBytes = 64 * 1024;
+        // Connections the system holds before they are accepted.
+        int backlog = 64;
     };
 
     // Listening once constructed; throws std::system_error when the socket

@@ -48,6 +48,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     double subDelayValue = 0, secondarySubDelayValue = 0;
     double subPosValue = 100, secondarySubPosValue = 100;
     double subScaleValue = 1;
+    SubtitleStyle subtitleStyleValue;
     std::int64_t bufferingState = 0, cacheTime = 0;
     bool pausedForCacheValue = false;
     std::map<std::string, std::any> cacheState;
@@ -225,6 +226,8 @@ class FakePlaybackEngine : public PlaybackEngine {
     double subPos() const override { return subPosValue; }
     double secondarySubPos() const override { return secondarySubPosValue; }
     double subScale() const override { return subScaleValue; }
+    SubtitleStyle subtitleStyle() const override { return subtitleStyleValue; }
+    void setSubtitleStyle(const SubtitleStyle& style) override { subtitleStyleValue = style; }
     void setSubScale(double scale) override {
         calls.push_back("setSubScale(" + doubleDescription(scale) + ")");
         subScaleValue = scale;

@@ -345,10 +345,14 @@ class RecordingPlayerShell : public PlayerShell {
     void openURLPanelFailedToLoad() override {
         transcript.push_back("shell: panel failed to load");
     }
-    void reportPlaybackHandoffFailed() override {
+    void reportPlaybackHandoffFailed(std::function<void()> answered) override {
         browserHandoff = false;
         transcript.push_back("shell: browser handoff failed");
+        handoffAlertAnswers.push_back(std::move(answered));
     }
+    // What runs when the browser's alert of each failed hand-off is
+    // answered.
+    std::vector<std::function<void()>> handoffAlertAnswers;
     void showAlert(const std::string& key) override { transcript.push_back("shell: alert " + key); }
     void showAlert(const std::string& key, const std::string& detail) override {
         transcript.push_back("shell: alert " + key);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/testing/fuzz_require.h"
 #include "subtitles/subtitle_support.h"
-#include "tools/fuzz/fuzz_require.h"
 
 namespace mirl::fuzz {
 

@@ -1,6 +1,12 @@
 // mirl-probe play SRC [--seconds S] [--rate R] [--seek T[,exact]]… [--audio null|auto]
+//                     [--video bgra|null]
 // Plays headless and prints JSON lines: item status, observer ticks, seek
 // completions, end, errors, and a summary with frames presented and dropped.
+// With --video bgra (the default) every shown frame is converted to a BGRA
+// picture of the video's size, as a window of that size would take it; with
+// --video null no picture is made at all (frames are decoded, paced and
+// counted), like a player's null video output. The summary counts both the
+// frames shown and the pictures made of them.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +52,7 @@ struct Options {
     float rate = 1;
     std::vector<std::pair<double, bool>> seeks;
     PlayerAudio audio = PlayerAudio::automatic;
+    bool pictures = true;
 };
 
 bool parse(const std::vector<std::string>& args, Options& options) {
@@ -63,6 +70,8 @@ bool parse(const std::vector<std::string>& args, Options& options) {
             options.seeks.push_back({std::atof(v.c_str()), v.find(",exact") != std::string::npos});
         else if (a == "--audio" && (v == "null" || v == "auto"))
             options.audio = v == "null" ? PlayerAudio::null : PlayerAudio::automatic;
+        else if (a == "--video" && (v == "null" || v == "bgra"))
+            options.pictures = v == "bgra";
         else
             return false;
     }
@@ -74,14 +83,14 @@ int runPlay(const std::vector<std::string>& args) {
     if (!parse(args, options)) {
         std::fprintf(stderr,
                      "usage: mirl-probe play SRC [--seconds S] [--rate R] [--seek T[,exact]]… "
-                     "[--audio null|auto]\n");
+                     "[--audio null|auto] [--video bgra|null]\n");
         return 2;
     }
     const auto start = Clock::now();
     auto wall = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     Player player(options.audio);
     auto sink = std::make_shared<CountingSink>();
-    player.addVideoSink(sink);
+    if (options.pictures) player.addVideoSink(sink);
     auto item = PlayerItem::make(Asset::make(options.source));
 
     std::mutex m;
@@ -140,9 +149,16 @@ int runPlay(const std::vector<std::string>& args) {
     }
     if (options.seconds <= 0) {
         // Time to first picture: stop as soon as one is shown.
-        std::unique_lock lock(m);
-        sink->changed.wait_for(lock, std::chrono::seconds(10),
-                               [&] { return sink->frames.load() > 0; });
+        if (options.pictures) {
+            std::unique_lock lock(m);
+            sink->changed.wait_for(lock, std::chrono::seconds(10),
+                                   [&] { return sink->frames.load() > 0; });
+        } else {
+            // No sink to tell: the player's own count of frames shown.
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (player.statistics().framesPresented == 0 && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     } else {
         player.setRate(options.rate);
         std::unique_lock lock(m);
@@ -153,13 +169,16 @@ int runPlay(const std::vector<std::string>& args) {
     const double position = player.currentTime().seconds();
     player.replaceCurrentItem(nullptr);
     emit("{\"event\":\"summary\",\"time\":" + jsonNumber(position) +
-         ",\"framesPresented\":" + std::to_string(stats.framesPresented) + ",\"framesDropped\":" +
+         ",\"framesPresented\":" + std::to_string(stats.framesPresented) +
+         ",\"picturesMade\":" + std::to_string(sink->frames.load()) + ",\"framesDropped\":" +
          std::to_string(stats.framesDropped) + ",\"audioOutput\":" + jsonString(stats.audioOutput) +
          ",\"bytes\":" + std::to_string(log.numberOfBytesTransferred) + "}");
     return 0;
 }
 
 const mirl::probe::Registration registration{
-    "play", "play SRC [--seconds S] [--rate R] [--seek T[,exact]]… [--audio null|auto]", runPlay};
+    "play",
+    "play SRC [--seconds S] [--rate R] [--seek T[,exact]]… [--audio null|auto] [--video bgra|null]",
+    runPlay};
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "network-media/stream_save_policy.h"
 #include "platform/crypto/crypto.h"
 #include "platform/dispatch/run_loop.h"
+#include "player/media_url_credentials.h"
 #include "tools/probe/probe_command.h"
 
 namespace {
@@ -56,7 +57,9 @@ std::optional<SaveOptions> parseOptions(const std::vector<std::string>& args) {
             options.headers[header.substr(0, colon)] =
                 value == std::string::npos ? "" : header.substr(value);
         } else if (options.url.empty() && !arg.starts_with("-")) {
-            options.url = arg;
+            // A login in the address is answered on the server's challenge,
+            // as the player answers it, never sent before it is asked for.
+            options.url = mirl::MediaURLCredentials::takenOut(mirl::MediaURL{arg}).absoluteString;
         } else {
             return std::nullopt;
         }

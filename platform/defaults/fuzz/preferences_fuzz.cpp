@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/defaults/defaults_file.h"
-#include "tools/fuzz/fuzz_require.h"
+#include "platform/testing/fuzz_require.h"
 
 using mirl::platform::defaults::DefaultsFile;
 

@@ -65,6 +65,11 @@ void LoopbackHttpServer::refuseRanges(const std::string& path) {
     wholeOnly_.push_back("/" + path);
 }
 
+void LoopbackHttpServer::challenge(std::string wwwAuthenticate) {
+    std::lock_guard lock(mutex_);
+    challenge_ = std::move(wwwAuthenticate);
+}
+
 std::vector<std::string> LoopbackHttpServer::requestHeads() const {
     std::lock_guard lock(mutex_);
     return heads_;
@@ -123,6 +128,7 @@ void LoopbackHttpServer::answer(int client) {
     int status = 0;
     bool stall = false;
     bool wholeOnly = false;
+    std::string challenge;
     std::optional<std::pair<std::string, std::string>> endless;
     {
         std::lock_guard lock(mutex_);
@@ -131,7 +137,13 @@ void LoopbackHttpServer::answer(int client) {
         if (auto it = failures_.find(path); it != failures_.end()) status = it->second;
         stall = std::find(stalls_.begin(), stalls_.end(), path) != stalls_.end();
         wholeOnly = std::find(wholeOnly_.begin(), wholeOnly_.end(), path) != wholeOnly_.end();
+        challenge = challenge_;
         if (auto it = endless_.find(path); it != endless_.end()) endless = it->second;
+    }
+    if (!challenge.empty() && request.find("\r\nAuthorization: ") == std::string::npos) {
+        sendAll(client, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + challenge +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
     }
     if (endless) return sendEndless(client, endless->first, endless->second);
     if (stall) {

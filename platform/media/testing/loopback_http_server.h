@@ -31,6 +31,9 @@ class LoopbackHttpServer {
     // This path is served whole every time, without byte ranges: no
     // "Accept-Ranges", and a "Range" header is ignored.
     void refuseRanges(const std::string& path);
+    // Every request without an "Authorization" header gets 401 with this
+    // "WWW-Authenticate" challenge; any login is taken.
+    void challenge(std::string wwwAuthenticate);
     std::vector<std::string> requests() const;
     // The raw request heads received, in order.
     std::vector<std::string> requestHeads() const;
@@ -50,6 +53,7 @@ class LoopbackHttpServer {
     std::map<std::string, int> failures_;
     std::vector<std::string> stalls_;
     std::vector<std::string> wholeOnly_;
+    std::string challenge_;
     std::map<std::string, std::pair<std::string, std::string>> endless_;
     std::atomic<int> endlessConnections_{0};
     std::vector<std::string> requests_;

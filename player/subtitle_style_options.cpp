@@ -1,0 +1,61 @@
+#include "player/subtitle_style_options.h"
+
+#include <algorithm>
+
+namespace mirl::SubtitleStyleOptions {
+
+namespace {
+
+using Key = Preference::Key;
+
+template <class T>
+const T* find(const std::unordered_map<std::string, std::any>& properties, const char* name) {
+    const auto found = properties.find(name);
+    return found == properties.end() ? nullptr : std::any_cast<T>(&found->second);
+}
+
+void readColor(const std::unordered_map<std::string, std::any>& properties, const char* name,
+               PlaybackColor& color) {
+    if (const auto* text = find<std::string>(properties, name)) {
+        if (const auto parsed = PlaybackColor::fromPlaybackColorString(*text)) color = *parsed;
+    }
+}
+
+}  // namespace
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {&Key::subTextFont, "sub-font", Kind::text},
+        {&Key::subTextSize, "sub-font-size", Kind::number},
+        {&Key::subBold, "sub-bold", Kind::flag},
+        {&Key::subItalic, "sub-italic", Kind::flag},
+        {&Key::subTextColorString, "sub-color", Kind::text},
+        {&Key::subBgColorString, "sub-back-color", Kind::text},
+        {&Key::subBorderColorString, "sub-border-color", Kind::text},
+        {&Key::subBorderSize, "sub-border-size", Kind::number},
+    };
+    return table;
+}
+
+bool isStyleProperty(const std::string& name) {
+    return std::any_of(options().begin(), options().end(),
+                       [&](const Option& option) { return name == option.property; });
+}
+
+SubtitleStyle style(const std::unordered_map<std::string, std::any>& properties) {
+    SubtitleStyle style;
+    if (const auto* font = find<std::string>(properties, "sub-font"); font && !font->empty())
+        style.fontName = *font;
+    if (const auto* size = find<double>(properties, "sub-font-size"); size && *size > 0)
+        style.fontSize = *size;
+    if (const auto* bold = find<bool>(properties, "sub-bold")) style.bold = *bold;
+    if (const auto* italic = find<bool>(properties, "sub-italic")) style.italic = *italic;
+    readColor(properties, "sub-color", style.textColor);
+    readColor(properties, "sub-back-color", style.backgroundColor);
+    readColor(properties, "sub-border-color", style.borderColor);
+    if (const auto* border = find<double>(properties, "sub-border-size"); border && *border >= 0)
+        style.borderSize = *border;
+    return style;
+}
+
+}  // namespace mirl::SubtitleStyleOptions
