@@ -45,7 +45,18 @@ constexpr std::chrono::milliseconds settingsWindowDelay = 1500ms;
 
 int signalPipe[2] = {-1, -1};
 
+// The quit waits at most 10 s for players and history, and main as long
+// again for background work; past this, the main thread is stuck (a library
+// waiting for a thread it could not start) and nothing else would end it.
+constexpr unsigned quitDeadlineSeconds = 30;
+
 void forwardSignal(int) {
+    static volatile std::sig_atomic_t deadlineSet = 0;
+    if (!deadlineSet) {
+        deadlineSet = 1;
+        // SIGALRM's default action ends the process.
+        ::alarm(quitDeadlineSeconds);
+    }
     const char byte = 1;
     // Nothing else is safe in a signal handler; the main loop does the rest.
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);

@@ -2,10 +2,14 @@
 // lets Qt's event loop drive the main queue and hands the command line to
 // the players; without anything to open it leaves again once the loop has
 // turned. The application shell grows here subsystem by subsystem.
+#include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QStringList>
+#include <QThreadPool>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -46,6 +50,7 @@
 #include "platform/launch/application_launcher.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
+#include "preferences/accessibility_preferences.h"
 #include "preferences/interface_language.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
@@ -74,6 +79,59 @@ void bringUpPreferences() {
     mirl::Preference::registerDefaults();
     mirl::Preference::logSettings();
     mirl::LegacyMigration::shared().migrateLegacyPreferences();
+}
+
+// Under an address-space limit (ulimit -v) thread stacks and malloc arenas
+// ran out long before memory did, and libraries that cannot start a thread
+// abort or hang. Each thread that allocates gets an arena of its own, which
+// reserves 64 MiB: a few arenas serve the threads that allocate at once.
+// Each thread also reserved the 8 MiB of the main stack; 1 MiB is ample for
+// every thread started after this (ours, the toolkit's, the media
+// libraries').
+void economiseAddressSpace() {
+    mallopt(M_ARENA_MAX, 2);
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0) return;
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
+// Qt's raster painting splits large fills and image draws over the global
+// thread pool and waits for every piece; a piece handed to a thread that
+// cannot be started is never done, and the paint, and with it the
+// application, hangs for good. Started now, while there is room, the pool's
+// threads stay for the whole run, so no paint ever needs a new one.
+void keepPaintingThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int count = pool->maxThreadCount();
+    // Shared with the tasks: one that starts late may outlive this function.
+    struct Gate {
+        QSemaphore started, released;
+    };
+    const auto gate = std::make_shared<Gate>();
+    for (int i = 0; i < count; ++i) {
+        pool->start([gate] {
+            gate->started.release();
+            gate->released.acquire();
+        });
+    }
+    // A thread that could not start leaves a slot that never frees; the
+    // pool makes do with those that did.
+    constexpr int startLimitMs = 2000;
+    int running = count;
+    while (running > 0 && !gate->started.tryAcquire(running, startLimitMs)) --running;
+    gate->released.release(count);
+}
+
+// Threads the libraries start on first use, started at launch while there
+// is room: where one cannot be started later, GLib aborts the process and
+// Qt's painting hangs.
+void startLibraryThreads() {
+    keepPaintingThreads();
+    // The desktop's settings are watched from GLib's worker thread.
+    mirl::AccessibilityPreferences::desktopOptions();
 }
 
 // Services the foundation takes from higher layers, which it may not include.
@@ -148,6 +206,7 @@ void startAfterTheFirstPicture(std::function<void()> work) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    economiseAddressSpace();
     // Taken before Qt removes the options it knows.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const bool singleInstance = handsOverToARunningInstance(arguments);
@@ -164,6 +223,7 @@ int main(int argc, char* argv[]) {
     // while the application starts, loading the GL driver on every launch;
     // the web module's loader makes it when a page is first shown.
     QApplication application(argc, argv);
+    startLibraryThreads();
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
 
@@ -271,6 +331,7 @@ int main(int argc, char* argv[]) {
     }
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();
+
     if (abandoned > 0) {
         // Those tasks may still use the statics that go after main.
         std::fflush(nullptr);

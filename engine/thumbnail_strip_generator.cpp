@@ -277,7 +277,11 @@ std::optional<std::vector<Thumbnail>> ThumbnailStripGenerator::generate(
     std::promise<Strip> continuation;
     std::future<Strip> result = continuation.get_future();
     std::stop_callback onCancel(cancellation, [&state] { state->cancel(); });
-    state->start(requestedTimes(seconds), std::move(continuation));
+    try {
+        state->start(requestedTimes(seconds), std::move(continuation));
+    } catch (const platform::media::MediaError&) {
+        return std::nullopt;  // no thread for previews: no strip
+    }
     return result.get();
 }
 

@@ -6,7 +6,8 @@
 //   - launch on a one-frame clip (ours offscreen, mpv --vo=null), run to
 //     its end: wall time and CPU, medians of alternating runs;
 //   - quit (SIGTERM) 2 s after opening the 4K clip: time until the process
-//     is gone;
+//     is gone, on an idle machine and with a busy loop pinned to every
+//     processor (as while a build runs), medians of alternating runs;
 //   - the seek-bar strip of a 10-minute 1080p file against one ffmpeg
 //     keyframe sweep, both while mpv plays a 1080p clip.
 // Every line prints ours, mpv's (or ffmpeg's) and the ratio with its target.
@@ -15,8 +16,10 @@
 //   mirl_bench_app_playback [--seconds S] [--mirlplay PATH] [--only ROW]
 // where ROW is one of playback, launch, quit, strip (every row by default).
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,12 +30,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/support/process_cpu_seconds.h"
 #include "bench/support/bench_profile.h"
+#include "bench/support/process_cpu_seconds.h"
 #include "engine/thumbnail_strip_generator.h"
 
 extern char** environ;
@@ -246,8 +250,8 @@ void comparePlayback(const std::string& label, const fs::path& clip, const std::
     std::printf(
         "  first 12 s    ours %.2fx settled  mpv %.2fx settled   (target ours <= 1.30 %s)\n",
         oursStart, mpvStart, verdict(oursStart <= 1.3));
-    std::printf("  peak RSS      ours %6.0f MiB  mpv %6.0f MiB  ratio %.2f (target <= 1.30 %s)\n",
-                ours.peakMiB, mpv.peakMiB, memoryRatio, verdict(memoryRatio <= 1.3));
+    std::printf("  peak RSS      ours %6.0f MiB  mpv %6.0f MiB  ratio %.2f (target <= 1.00 %s)\n",
+                ours.peakMiB, mpv.peakMiB, memoryRatio, verdict(memoryRatio <= 1.0));
     std::printf("  dropped       ours %6lld        mpv %6lld        (target ours <= mpv %s)\n",
                 ours.droppedFrames, mpv.droppedFrames,
                 ours.droppedFrames < 0 || mpv.droppedFrames < 0
@@ -305,13 +309,64 @@ double quitSeconds(const std::vector<std::string>& command,
     return secondsSince(asked);
 }
 
-void compareQuit(const fs::path& clip, const std::string& app, const fs::path& profile) {
-    makeOnboardedProfile(profile);
-    const double ours = quitSeconds({app, clip.string()}, ourEnvironment(profile));
-    const double mpv = quitSeconds(mpvPlaying(clip, "x11"), {});
-    std::printf("quit 2 s after opening the 4K clip:\n");
-    std::printf("  gone after    ours %6.3f s   mpv %6.3f s   (target ours <= 1 s %s)\n", ours, mpv,
-                verdict(ours <= 1.0));
+// One busy loop pinned to each processor for as long as it lives.
+class ProcessorHog {
+  public:
+    ProcessorHog() {
+        const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned cpu = 0; cpu < processors; ++cpu) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                // Gone with the bench, however it ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+                volatile unsigned long spins = 0;
+                while (true) spins = spins + 1;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~ProcessorHog() {
+        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+    }
+    ProcessorHog(const ProcessorHog&) = delete;
+    ProcessorHog& operator=(const ProcessorHog&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
+constexpr int kQuitRuns = 5;
+
+void compareQuit(const fs::path& clip, const std::string& app, const fs::path& profile,
+                 bool underLoad) {
+    std::vector<double> ours, mpv;
+    for (int run = 0; run < kQuitRuns; ++run) {
+        makeOnboardedProfile(profile);
+        {
+            std::optional<ProcessorHog> hog;
+            if (underLoad) hog.emplace();
+            ours.push_back(quitSeconds({app, clip.string()}, ourEnvironment(profile)));
+        }
+        {
+            std::optional<ProcessorHog> hog;
+            if (underLoad) hog.emplace();
+            mpv.push_back(quitSeconds(mpvPlaying(clip, "x11"), {}));
+        }
+    }
+    const double oursMedian = median(ours), mpvMedian = median(mpv);
+    const double ratio = oursMedian / mpvMedian;
+    const double limit = underLoad ? 0.3 : 1.0;
+    std::printf("quit 2 s after opening the 4K clip%s (medians of %d runs each):\n",
+                underLoad ? ", a busy loop on every processor" : "", kQuitRuns);
+    std::printf(
+        "  gone after    ours %6.3f s   mpv %6.3f s   ratio %.2f (target ours <= %.1f s %s, "
+        "<= mpv %s)\n",
+        oursMedian, mpvMedian, ratio, limit, verdict(oursMedian <= limit), verdict(ratio <= 1.0));
     std::fflush(stdout);
 }
 
@@ -408,7 +463,11 @@ int main(int argc, char** argv) {
                                            "-c:v libx264 -preset veryfast");
         compareLaunch(oneFrame, app, profile);
     }
-    if (runs("quit")) compareQuit(uhd(), app, profile);
+    if (runs("quit")) {
+        compareQuit(uhd(), app, profile, false);
+        std::printf("load average before the busy loops %s\n", loadAverage().c_str());
+        compareQuit(uhd(), app, profile, true);
+    }
     if (runs("strip")) {
         const fs::path tenMinutes =
             makeClip(folder, "1080p30-h264-10m.mp4", "testsrc2=size=1920x1080:rate=30:duration=600",

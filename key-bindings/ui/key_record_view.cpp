@@ -4,7 +4,7 @@
 
 #include "foundation/localization.h"
 #include "key-bindings/key_code_helper.h"
-#include "window/qt_key_event.h"
+#include "key-bindings/ui/qt_key_event.h"
 
 namespace mirl {
 

@@ -272,13 +272,35 @@ void Asset::loadInfo(InfoHandler handler) {
         }
     }
     if (start) {
-        startWorker([this] { runProbe(); });
+        try {
+            startWorker([this] { runProbe(); });
+        } catch (const std::system_error& error) {
+            failProbe(MediaError::threadUnavailable(error, "loading the media"));
+        }
     } else if (loaded) {
-        // Already loaded: still asynchronous, like every other completion.
-        startWorker([handler = std::move(handler), loaded = std::move(*loaded)] {
+        // Already loaded: still asynchronous, like every other completion,
+        // unless no thread can be had for it.
+        std::function<void()> complete = [handler = std::move(handler),
+                                          loaded = std::move(*loaded)] {
             handler(loaded.first, loaded.second);
-        });
+        };
+        try {
+            startWorker(complete);
+        } catch (const std::system_error&) {
+            complete();
+        }
     }
+}
+
+// Every load waiting for the probe fails; a later load probes again.
+void Asset::failProbe(const MediaError& error) {
+    std::vector<InfoHandler> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        probing_ = false;
+        waiting.swap(waiting_);
+    }
+    for (auto& handler : waiting) handler(AssetInfo{}, error);
 }
 
 void Asset::loadDuration(Handler<MediaTime> handler) {

@@ -101,6 +101,8 @@ class Asset : public std::enable_shared_from_this<Asset> {
   private:
     explicit Asset(std::shared_ptr<const SourceOrigin> origin);
     void runProbe();
+    void failProbe(const MediaError& error);
+    // Throws std::system_error when no thread can be started.
     void startWorker(std::function<void()> work);
 
     std::shared_ptr<const SourceOrigin> origin_;

@@ -100,6 +100,7 @@ std::shared_ptr<VideoImage> FrameConverter::convert(const AVFrame* frame, int wi
         dstW_ != scaleW || dstH_ != scaleH) {
         if (sws_) sws_freeContext(sws_);
         sws_ = sws_alloc_context();
+        if (!sws_) return nullptr;
         av_opt_set_int(sws_, "srcw", frame->width, 0);
         av_opt_set_int(sws_, "srch", frame->height, 0);
         av_opt_set_int(sws_, "src_format", frame->format, 0);

@@ -1,10 +1,6 @@
 #include "platform/media/image_generator.h"
 
 #include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -404,8 +401,8 @@ class FrameGrabber {
     std::optional<std::pair<int64_t, Grabbed>> lastKeyframe_;
 };
 
-// Pictures for previews are background work: two workers at the lowest
-// priority, each decoding one frame at a time, never compete with playback.
+// Pictures for previews are background work: two workers, each decoding one
+// frame at a time, giving way while playback starts, seeks or falls behind.
 constexpr int kMaxWorkers = 2;
 // Above this many pixels a picture's decoder holds so much memory that a
 // second one costs more than the time it saves.
@@ -425,13 +422,6 @@ int workersFor(Asset& asset) {
 // The longest a request waits for playback to settle: a start that never
 // completes (a failed item still on screen) must not stop previews.
 constexpr std::chrono::milliseconds kYieldLimit{3000};
-
-void lowerThreadPriority() {
-    sched_param none{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0) return;
-    // Where the idle class is refused, the weakest nice value of this thread.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-}
 
 }  // namespace
 
@@ -477,7 +467,8 @@ struct ImageGenerator::Shared {
     }
 
     static void work(std::shared_ptr<Shared> shared) {
-        lowerThreadPriority();
+        // Named so that the process's threads tell previews from playback.
+        pthread_setname_np(pthread_self(), "mirl-previews");
         std::unique_ptr<FrameGrabber> grabber;
         std::optional<MediaError> openError;
         while (true) {
@@ -525,6 +516,10 @@ struct ImageGenerator::Shared {
                         }
                     } catch (const MediaError& error) {
                         generated.error = error;
+                    } catch (const std::bad_alloc&) {
+                        generated.error =
+                            MediaError(MediaError::Kind::outOfResources,
+                                       MediaError::reason(MediaError::Kind::outOfResources));
                     }
                     shared->markIdle(grabber->source());
                     // A read broken off by the cancel is a cancellation, not
@@ -585,22 +580,27 @@ void ImageGenerator::setRequestedTimeToleranceAfter(MediaTime tolerance) {
 void ImageGenerator::generateImagesAsynchronously(std::vector<MediaTime> times, Handler handler) {
     if (times.empty()) return;
     std::lock_guard guard(shared_->mutex);
-    auto batch = std::make_shared<Shared::Batch>();
-    batch->handler = std::move(handler);
-    batch->settings = shared_->settings;
-    batch->generation = ++shared_->generation;
-    for (const MediaTime& time : times) shared_->pending.push_back(Shared::Request{time, batch});
     // Workers that have all left their loop are past every shared state.
     if (shared_->activeWorkers == 0) {
         for (auto& finished : shared_->workers) finished.join();
         shared_->workers.clear();
     }
-    const int wanted =
-        std::min<int>(workersFor(*shared_->asset), static_cast<int>(shared_->pending.size()));
+    const int wanted = std::min<int>(workersFor(*shared_->asset),
+                                     static_cast<int>(shared_->pending.size() + times.size()));
     while (shared_->activeWorkers < wanted) {
+        try {
+            shared_->workers.emplace_back(&Shared::work, shared_);
+        } catch (const std::system_error& error) {
+            if (shared_->activeWorkers > 0) break;  // those running serve the batch
+            throw MediaError::threadUnavailable(error, "making previews");
+        }
         ++shared_->activeWorkers;
-        shared_->workers.emplace_back(&Shared::work, shared_);
     }
+    auto batch = std::make_shared<Shared::Batch>();
+    batch->handler = std::move(handler);
+    batch->settings = shared_->settings;
+    batch->generation = ++shared_->generation;
+    for (const MediaTime& time : times) shared_->pending.push_back(Shared::Request{time, batch});
 }
 
 void ImageGenerator::cancelAllImageGeneration() {

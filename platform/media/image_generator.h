@@ -14,8 +14,10 @@ namespace mirl::platform::media {
 
 // Pictures of a video at chosen times, made on demuxers and decoders of its
 // own, so it never disturbs playback of the same file. Asynchronous requests
-// are background work: at most two worker threads at the lowest scheduling
-// priority, one frame in flight on each, decoding keyframes only, cheaply:
+// are background work: at most two worker threads, at the priority of the
+// thread that asked (so a cancel always ends them at once), one frame in
+// flight on each, each waiting while some playback starts, seeks or falls
+// behind (PlaybackActivity), decoding keyframes only, cheaply:
 // a request with any tolerance gets the last keyframe at or before the end
 // of its window, even where that lies earlier than the tolerance allows.
 // Exact requests (no tolerance) and copyImage decode to the exact frame. The generator owns its
@@ -49,7 +51,8 @@ class ImageGenerator {
     void setRequestedTimeToleranceBefore(MediaTime tolerance);
     void setRequestedTimeToleranceAfter(MediaTime tolerance);
 
-    // Returns at once; the handler reports every time.
+    // Returns at once; the handler reports every time. Throws MediaError
+    // (outOfResources), and reports nothing, when no worker can be started.
     void generateImagesAsynchronously(std::vector<MediaTime> times, Handler handler);
     // Every time not yet reported is reported with Result::cancelled.
     void cancelAllImageGeneration();

@@ -222,21 +222,25 @@ TEST(ImageGeneratorTest, CancelAllReportsTheRestAsCancelled) {
     EXPECT_EQ(later.items[0].result, ImageGenerator::Result::succeeded);
 }
 
-bool runsAtTheLowestPriority() {
-    if (sched_getscheduler(0) == SCHED_IDLE) return true;
-    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))) == 19;
+// The scheduling class and nice value of the calling thread.
+std::pair<int, int> threadPriority() {
+    return {sched_getscheduler(0),
+            getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)))};
 }
 
-// Background work: at most two workers, at the lowest priority, and none
-// left once the generator is gone, every time answered by then.
+// Background work: at most two workers, and none left once the generator is
+// gone, every time answered by then. The workers keep the priority of the
+// thread that asked: one lowered to the idle class gets no processor on a
+// busy machine even to end, and only root may raise it back.
 TEST(ImageGeneratorTest, WorksInTheBackgroundAndEndsWithItsGenerator) {
     auto generator = std::make_unique<ImageGenerator>(clip("long.mp4"));
     std::vector<MediaTime> times;
     for (int i = 0; i < 100; ++i) times.push_back(MediaTime(i * 29, 600));  // exact, mid-GOP
     Reports reports;
-    std::atomic<int> atLowPriority{0};
+    const auto asking = threadPriority();
+    std::atomic<int> atOtherPriority{0};
     generator->generateImagesAsynchronously(times, [&](const ImageGenerator::Generated& generated) {
-        if (runsAtTheLowestPriority()) ++atLowPriority;
+        if (threadPriority() != asking) ++atOtherPriority;
         reports.handler()(generated);
     });
     ASSERT_TRUE(reports.waitFor(2));
@@ -244,7 +248,7 @@ TEST(ImageGeneratorTest, WorksInTheBackgroundAndEndsWithItsGenerator) {
     std::lock_guard guard(reports.mutex);
     EXPECT_EQ(reports.items.size(), times.size());
     EXPECT_LE(reports.threads.size(), 2u);
-    EXPECT_EQ(atLowPriority.load(), static_cast<int>(reports.items.size()));
+    EXPECT_EQ(atOtherPriority.load(), 0);
 }
 
 // Tolerant asynchronous requests decode keyframes only (long.mp4 has one

@@ -38,6 +38,9 @@ const char* summary(MediaError::Kind kind) {
             return "The media uses a codec that cannot be decoded.";
         case MediaError::Kind::outputUnavailable:
             return "No audio or video output is available.";
+        case MediaError::Kind::outOfResources:
+            return "There is not enough memory, or no thread could be started, to play the "
+                   "media.";
         case MediaError::Kind::unseekableSource:
             return "The media cannot be played from where it is read: its index comes after its "
                    "data, and the source cannot go back to the data (the server does not offer "
@@ -92,7 +95,8 @@ MediaError MediaError::fromFFmpeg(int averror, const std::string& what) {
             if (averror < 0 && averror > -4096) {
                 const int err = -averror;
                 const Kind posixKind =
-                    err == ENOENT ? Kind::fileNotFound
+                    err == ENOENT                      ? Kind::fileNotFound
+                    : (err == ENOMEM || err == EAGAIN) ? Kind::outOfResources
                     : (err == ECONNREFUSED || err == ETIMEDOUT || err == EHOSTUNREACH ||
                        err == ENETUNREACH || err == ECONNRESET)
                         ? Kind::networkFailure
@@ -105,6 +109,15 @@ MediaError MediaError::fromFFmpeg(int averror, const std::string& what) {
     MediaError error(kind, summary(kind) + context, averror);
     error.domain_ = "ffmpeg";
     return error;
+}
+
+MediaError MediaError::threadUnavailable(const std::system_error& error, const std::string& what) {
+    MediaError failure(
+        Kind::outOfResources,
+        std::string(summary(Kind::outOfResources)) + " (" + what + ": " + error.what() + ")",
+        error.code().value());
+    failure.domain_ = "NSPOSIXErrorDomain";
+    return failure;
 }
 
 MediaError& MediaError::withDomain(std::string domain) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace mirl::platform::media {
 
@@ -24,11 +25,14 @@ class MediaError : public std::exception {
         decoderUnavailable,  // the codec is not supported
         outputUnavailable,   // no audio or video output could be opened
         unseekableSource,    // the data is behind the reader and the source cannot go back
+        outOfResources,      // no memory or thread could be had for the work
     };
 
     MediaError(Kind kind, std::string description, int code = 0);
     // An error raised by FFmpeg (code is its AVERROR value).
     static MediaError fromFFmpeg(int averror, const std::string& what);
+    // A thread that could not be started (what names the work).
+    static MediaError threadUnavailable(const std::system_error& error, const std::string& what);
 
     Kind kind() const { return kind_; }
     // "mirl.media" for the layer's own failures, "NSPOSIXErrorDomain" for a

@@ -4,8 +4,9 @@
 
 namespace mirl::platform::media {
 
-// Whether some playback is starting or seeking: the moments when a late
-// picture shows. Background decoding (previews) gives way to them.
+// Whether some playback is starting, seeking or falling behind its clock:
+// the moments when a late picture shows. Background decoding (previews)
+// gives way to them.
 class PlaybackActivity {
   public:
     // One pipeline's share: counts while set, at most once.

@@ -1,14 +1,18 @@
 #include "platform/media/playback_pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "platform/media/audio_output.h"
+#include "platform/media/decoder_threads.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/frame_converter.h"
 #include "platform/media/media_log.h"
@@ -23,6 +27,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -38,6 +43,7 @@ constexpr size_t kMaxQueuedBytes = 24u << 20;
 constexpr double kQueueFullSeconds = 6.0;
 constexpr double kLikelyToKeepUpSeconds = 1.0;
 constexpr size_t kMaxDecodedFrames = 4;
+constexpr std::chrono::seconds kBehindFor{1};
 constexpr double kEpsilon = 0.0005;
 constexpr int kOutputChannels = 2;
 
@@ -74,6 +80,13 @@ struct SeekRequest {
     std::function<void(bool)> completion;
 };
 
+double framesPerSecondOf(const AVStream* stream) {
+    for (const AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate}) {
+        if (rate.num > 0 && rate.den > 0) return av_q2d(rate);
+    }
+    return 0;
+}
+
 AVCodecContext* openDecoder(const AVStream* stream, bool threaded) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
@@ -85,7 +98,8 @@ AVCodecContext* openDecoder(const AVStream* stream, bool threaded) {
     }
     ctx->pkt_timebase = stream->time_base;
     if (threaded) {
-        ctx->thread_count = 0;
+        ctx->thread_count = decoderThreadsFor(stream->codecpar->width, stream->codecpar->height,
+                                              framesPerSecondOf(stream), av_cpu_count());
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
@@ -117,7 +131,11 @@ class PlaybackPipeline::Impl {
         request_.target = 0;
         seekPending_ = true;
         settling_.set(true);
-        demuxThread_ = std::thread([this] { runDemux(); });
+        try {
+            demuxThread_ = startThread(&Impl::runDemux);
+        } catch (const std::system_error& error) {
+            fail(MediaError::threadUnavailable(error, "starting playback"));
+        }
     }
 
     ~Impl() {
@@ -198,6 +216,19 @@ class PlaybackPipeline::Impl {
     int currentSerial() const {
         std::lock_guard lock(mutex_);
         return request_.serial;
+    }
+
+    // A thread of the pipeline; memory that cannot be had on it fails the
+    // item instead of ending the process.
+    std::thread startThread(void (Impl::*body)()) {
+        return std::thread([this, body] {
+            try {
+                (this->*body)();
+            } catch (const std::bad_alloc&) {
+                fail(MediaError(MediaError::Kind::outOfResources,
+                                MediaError::reason(MediaError::Kind::outOfResources)));
+            }
+        });
     }
 
     void fail(const MediaError& error) {
@@ -438,9 +469,16 @@ class PlaybackPipeline::Impl {
             item_->status = PlayerItemStatus::readyToPlay;
         }
         item_->notify(PlayerItemProperty::status);
-        if (videoStream_ >= 0) videoThread_ = std::thread([this] { runVideo(); });
-        if (audioStream_ >= 0) audioThread_ = std::thread([this] { runAudio(); });
-        presentThread_ = std::thread([this] { runPresenter(); });
+        // Threads started before a failure end with the pipeline, which
+        // stops them and joins them.
+        try {
+            if (videoStream_ >= 0) videoThread_ = startThread(&Impl::runVideo);
+            if (audioStream_ >= 0) audioThread_ = startThread(&Impl::runAudio);
+            presentThread_ = startThread(&Impl::runPresenter);
+        } catch (const std::system_error& error) {
+            fail(MediaError::threadUnavailable(error, "starting playback"));
+            return;
+        }
         demuxLoop();
     }
 
@@ -1302,8 +1340,13 @@ class PlaybackPipeline::Impl {
                                         ? TimeControlStatus::waitingToPlayAtSpecifiedRate
                                         : TimeControlStatus::paused);
             const double t = clock_.time();
+            const bool presents = !pending && run && videoStream_ >= 0;
+            const int64_t droppedBefore = player_->framesDropped;
+            if (presents) presentDue(t, serial, false);
+            noteTimeliness(
+                presents && !stillImage_ &&
+                (player_->framesDropped > droppedBefore || (framesEmpty() && !videoEnded())));
             if (!pending && run) {
-                if (videoStream_ >= 0) presentDue(t, serial, false);
                 if (t > lastTick) player_->tick(lastTick, t, true);
                 {
                     std::lock_guard lock(item_->mutex);
@@ -1324,6 +1367,14 @@ class PlaybackPipeline::Impl {
             std::unique_lock lock(mutex_);
             stateChanged_.wait_for(lock, 4ms);
         }
+    }
+
+    // Counts this pipeline as falling behind from a frame dropped, or none
+    // decoded in time, until a while has passed without either.
+    void noteTimeliness(bool late) {
+        const auto now = std::chrono::steady_clock::now();
+        if (late) lastLate_ = now;
+        behind_.set(lastLate_ && now - *lastLate_ < kBehindFor);
     }
 
     bool framesEmpty() {
@@ -1362,6 +1413,9 @@ class PlaybackPipeline::Impl {
     bool seekPending_ = false;
     // Counts this pipeline as starting or seeking while seekPending_ holds.
     PlaybackActivity::Mark settling_;
+    // Counts it as falling behind (presenting thread only).
+    PlaybackActivity::Mark behind_;
+    std::optional<std::chrono::steady_clock::time_point> lastLate_;
     bool internalSeek_ = false;
     bool ended_ = false;
     bool audioSwitchRequested_ = false;

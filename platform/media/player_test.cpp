@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/media/audio_devices.h"
+#include "platform/media/playback_activity.h"
 #include "platform/media/testing/file_resource_loader.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "platform/media/testing/recording_video_sink.h"
@@ -310,6 +311,7 @@ class SlowSink : public VideoSink {
     std::atomic<int64_t> notShown{0};
 };
 
+// Playback that drops frames counts as falling behind: previews wait.
 TEST(PlayerTest, FramesDueWhileASinkIsBusyAreCountedAsDropped) {
     auto item = PlayerItem::make(Asset::make(testMediaPath("basic.mp4")));
     Player player{PlayerAudio::null};
@@ -320,6 +322,9 @@ TEST(PlayerTest, FramesDueWhileASinkIsBusyAreCountedAsDropped) {
     std::atomic<bool> ended{false};
     auto token = item->onDidPlayToEnd([&] { ended = true; });
     player.play();
+    EXPECT_TRUE(waitUntil([&] {
+        return player.statistics().framesDropped > 0 && PlaybackActivity::isSettling();
+    }));
     ASSERT_TRUE(waitUntil([&] { return ended.load(); }, 20s));
     const auto stats = player.statistics();
     // 4 s at 25 fps: every frame is either shown or counted as dropped.

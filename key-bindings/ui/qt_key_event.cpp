@@ -1,4 +1,4 @@
-#include "window/qt_key_event.h"
+#include "key-bindings/ui/qt_key_event.h"
 
 #include <QKeyEvent>
 #include <array>

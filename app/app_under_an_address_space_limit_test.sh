@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# MirlPlay under an address-space limit (prlimit --as, as ulimit -v sets it)
+# on a 1080p and a 4K clip: each run plays or reports an error, never
+# aborts or crashes, and SIGTERM ends it with 0. A thread or an allocation
+# that cannot be had fails the one operation that wanted it.
+#   app_under_an_address_space_limit_test.sh MIRLPLAY SCRATCH
+set -euo pipefail
+app=${1:?usage: app_under_an_address_space_limit_test.sh MIRLPLAY SCRATCH}
+scratch=${2:?usage: app_under_an_address_space_limit_test.sh MIRLPLAY SCRATCH}
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
+fresh_scratch "$scratch"
+needs prlimit ffmpeg
+
+make_clip() {
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=$1:rate=$2:duration=20" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$3"
+}
+make_clip 1920x1080 60 "$scratch/clip-1080p.mp4"
+make_clip 3840x2160 30 "$scratch/clip-4k.mp4"
+
+profile=$scratch/profile
+mkdir -p "$profile/config/com.quorvant.mirl"
+printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
+  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0}' \
+  >"$profile/config/com.quorvant.mirl/preferences.json"
+
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+for clip in clip-1080p.mp4 clip-4k.mp4; do
+  for limit_mib in 512 768; do
+    out=$scratch/out-$clip-$limit_mib
+    env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
+      XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
+      XDG_STATE_HOME="$profile/state" XDG_CACHE_HOME="$profile/cache" \
+      prlimit --as=$((limit_mib << 20)) "$app" "$scratch/$clip" >"$out" 2>&1 &
+    pid=$!
+    fail_context() { tail -n 30 "$out"; }
+    # Playing, or told why not; a run that ends by itself has said why.
+    for _ in $(seq 1 400); do
+      grep -qE "State changed from loaded to playing|item failed|not enough memory" "$out" && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    sleep 1
+    kill -TERM "$pid" 2>/dev/null || true
+    if ! wait_for 60 gone "$pid"; then
+      kill -KILL "$pid"
+      fail "$clip under $limit_mib MiB was still running 60 s after SIGTERM"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "$clip under $limit_mib MiB ended with $status"
+    grep -qE "State changed from loaded to playing|item failed|not enough memory" "$out" ||
+      fail "$clip under $limit_mib MiB neither played nor said why"
+    echo "$clip under $limit_mib MiB: $(grep -oE "State changed from loaded to playing|item failed.*" "$out" | head -n 1 | cut -c1-120)"
+  done
+done
+echo ok
