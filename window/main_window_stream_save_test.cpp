@@ -82,6 +82,9 @@ class StreamSaveTest : public PlayerCoreTest {
         }
         PlayerCoreTest::TearDown();
         driver.reset();
+        // Saved copies of the clips: on a disk that parallel suites share.
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
     }
 
     static bool waitFor(const std::function<bool()>& done, double seconds = 60) {
