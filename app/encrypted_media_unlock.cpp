@@ -50,6 +50,24 @@ void EncryptedMediaUnlock::prepareForPlayback(const MediaURL& url, PlayerWindow*
 }
 
 void EncryptedMediaUnlock::ask(std::shared_ptr<Attempt> attempt) {
+    // What the header shows without a password (a file cut short, one that
+    // is no container, one that is gone) is said before a password is asked
+    // for that could not help.
+    const std::string path = media_url::path(attempt->url.absoluteString);
+    BackgroundTasks::run([path] { return EncryptedMediaFormat::inspect(path); },
+                         [weak = std::weak_ptr(self_),
+                          attempt](platform::dispatch::Outcome<EncryptedMediaHeader> header) {
+                             auto self = weak.lock();
+                             if (!self) return;
+                             if (!header.succeeded()) {
+                                 (*self)->failed(attempt, header.error());
+                                 return;
+                             }
+                             (*self)->askForPassword(attempt);
+                         });
+}
+
+void EncryptedMediaUnlock::askForPassword(std::shared_ptr<Attempt> attempt) {
     prompts_.requestPassword(
         media_url::lastPathComponent(attempt->url.absoluteString), attempt->sheetWindow,
         [weak = std::weak_ptr(self_), attempt](std::optional<std::string> password) mutable {

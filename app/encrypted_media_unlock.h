@@ -1,8 +1,9 @@
 #pragma once
-// Unlocks an encrypted file for playback: asks for its password, derives the
-// key and checks the header on a worker thread (hundreds of thousands of
-// rounds, far too long for the main thread), and after a failure explains it
-// and offers another try, as often as the user wants. The password lives
+// Unlocks an encrypted file for playback: reads its header, asks for its
+// password, derives the key and checks the header on a worker thread
+// (hundreds of thousands of rounds, far too long for the main thread), and
+// after a failure explains it and offers another try, as often as the user
+// wants. The password lives
 // only as the prompt's answer and the reader's argument, and is wiped once
 // the reader has it. Main thread only.
 
@@ -34,7 +35,9 @@ class EncryptedMediaUnlock final : public EncryptedMediaPlaybackCoordinator {
   private:
     struct Attempt;
 
+    // Checks the header, then asks for the password.
     void ask(std::shared_ptr<Attempt> attempt);
+    void askForPassword(std::shared_ptr<Attempt> attempt);
     void open(std::shared_ptr<Attempt> attempt, std::string password);
     void failed(std::shared_ptr<Attempt> attempt, const std::exception_ptr& error);
     void finish(Attempt& attempt, std::shared_ptr<EncryptedMediaReader> reader);

@@ -35,6 +35,7 @@ class ScriptedPrompts final : public EncryptedMediaUnlockPrompts {
     std::deque<std::optional<std::string>> passwords;
     std::deque<bool> retries;
     std::vector<std::string> asked;
+    std::function<void()> onError;
 
     void requestPassword(const std::string& filename, PlayerWindow*,
                          std::function<void(std::optional<std::string>)> done) override {
@@ -47,6 +48,7 @@ class ScriptedPrompts final : public EncryptedMediaUnlockPrompts {
     void showPlaybackError(const std::string& message, PlayerWindow*,
                            std::function<void(bool)> done) override {
         asked.push_back("error " + message);
+        if (onError) onError();
         EXPECT_FALSE(retries.empty()) << "an unexpected error alert";
         bool retry = !retries.empty() && retries.front();
         if (!retries.empty()) retries.pop_front();
@@ -160,38 +162,62 @@ TEST_F(EncryptedMediaUnlockTest, CancellingThePromptOrTheErrorGivesNothing) {
     }
 }
 
+// What the header alone shows is said before any password is asked for;
+// only a fault the password uncovers comes after it.
 TEST_F(EncryptedMediaUnlockTest, DamagedAndMissingFilesAreExplainedWithTheirOwnText) {
     using Case = EncryptedMediaError::Case;
     struct Damage {
         const char* name;
         std::function<void(const fs::path&)> damage;
         std::string text;
+        bool asksForThePassword;
+    };
+    const auto flipByte = [](std::size_t offset) {
+        return [offset](const fs::path& file) {
+            auto bytes = testing::readFile(file);
+            bytes[offset] ^= 0x40;
+            testing::writeFile(file, bytes);
+        };
     };
     const std::vector<Damage> cases = {
+        {"empty", [](const fs::path& file) { fs::resize_file(file, 0); },
+         EncryptedMediaError(Case::truncatedFile).description(), false},
         {"truncated", [](const fs::path& file) { fs::resize_file(file, 100); },
-         EncryptedMediaError(Case::truncatedFile).description()},
-        {"tampered header",
-         [](const fs::path& file) {
-             auto bytes = testing::readFile(file);
-             bytes[60] ^= 0x40;
-             testing::writeFile(file, bytes);
-         },
-         EncryptedMediaError(Case::wrongPasswordOrCorruptHeader).description()},
+         EncryptedMediaError(Case::truncatedFile).description(), false},
+        {"cut in its chunks",
+         [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 1); },
+         EncryptedMediaError(Case::truncatedFile).description(), false},
+        {"not a container", flipByte(0), EncryptedMediaError(Case::notEncryptedFile).description(),
+         false},
+        {"tampered header", flipByte(60),
+         EncryptedMediaError(Case::wrongPasswordOrCorruptHeader).description(), true},
         {"missing", [](const fs::path& file) { fs::remove(file); },
-         std::generic_category().message(ENOENT)},
+         std::generic_category().message(ENOENT), false},
     };
     for (const Damage& item : cases) {
         SCOPED_TRACE(item.name);
         testing::seal(path("clip.mp4"), path("clip.mirl"), testing::smallChunk, true);
         item.damage(path("clip.mirl"));
         ScriptedPrompts prompts;
-        prompts.passwords = {password};
+        if (item.asksForThePassword) prompts.passwords = {password};
         prompts.retries = {false};
         EncryptedMediaUnlock coordinator(prompts);
         EXPECT_FALSE(unlock(coordinator)->reader);
-        EXPECT_EQ(prompts.asked,
-                  (std::vector<std::string>{"password clip.mirl", "error " + item.text}));
+        std::vector<std::string> expected{"error " + item.text};
+        if (item.asksForThePassword) expected.insert(expected.begin(), "password clip.mirl");
+        EXPECT_EQ(prompts.asked, expected);
     }
+    // Another try looks at the file again: repaired meanwhile, it asks.
+    testing::seal(path("clip.mp4"), path("clip.mirl"), testing::smallChunk, true);
+    const auto sealed = testing::readFile(path("clip.mirl"));
+    fs::resize_file(path("clip.mirl"), 0);
+    ScriptedPrompts prompts;
+    prompts.retries = {true};
+    prompts.passwords = {password};
+    EncryptedMediaUnlock coordinator(prompts);
+    prompts.onError = [&] { testing::writeFile(path("clip.mirl"), sealed); };
+    EXPECT_TRUE(unlock(coordinator)->reader);
+    EXPECT_EQ(prompts.asked.size(), 2u);
 }
 
 TEST_F(EncryptedMediaUnlockTest, AnErrorWithoutADescriptionShowsTheFixedText) {

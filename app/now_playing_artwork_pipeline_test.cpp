@@ -12,7 +12,7 @@
 #include "app/recording_now_playing_target.h"
 #include "app/remote_command_controller.h"
 #include "foundation/notification_names.h"
-#include "key-bindings/testing/log_capture.h"
+#include "foundation/testing/log_capture.h"
 #include "platform/dispatch/dispatch_test_support.h"
 
 namespace mirl {

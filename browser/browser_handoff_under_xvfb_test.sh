@@ -4,8 +4,10 @@
 # cookie the page's script set opens in the browser, its one source plays
 # in a player window (the picture is checked) and every segment request
 # carries both; a page with three videos lists them best first; a page with
-# none stays open; a stream that is no media brings up the browser's alert,
-# and once that is answered no player window is left for it.
+# none stays open; two untitled videos are told apart by their file names;
+# an address that is neither a page nor media says so in the window; a
+# stream that is no media brings up the browser's alert, and once that is
+# answered no player window is left for it.
 # After quitting, nothing of the pages is left on disk.
 #   browser_handoff_under_xvfb_test.sh MIRLPLAY SITE SCRATCH
 # Skipped (77) where Xvfb, openbox, xdotool, ImageMagick or ffmpeg is missing.
@@ -92,6 +94,17 @@ wait_for 60 logged "[web] compose sources: site=0 page=0 embed=0 total=0 top=non
   fail "the page without media was not looked at"
 sleep 1
 window_shown '^Nothing here$' || fail "the browser closed on a page without media"
+
+# Two untitled videos: their labels alone would differ only by a number.
+timeout 20 "$app" "$base/twins.html" >>"$scratch/second.log" 2>&1
+wait_for 60 logged "[web] compose sources: site=0 page=2 embed=0 total=2 top=Twins (MP4) — first.mp4" ||
+  fail "the two untitled videos were not told apart by their file names"
+
+# Neither a page nor media: the window says so instead of staying blank.
+timeout 20 "$app" "$base/blob" >>"$scratch/second.log" 2>&1
+wait_for 60 window_shown '^Not a Web Page$' || fail "the browser showed nothing for a file it cannot show"
+sleep 1
+import -window "$(window_of '^Not a Web Page$')" "$scratch/not-a-page.png"
 
 # A stream that is no media: the browser's alert.
 timeout 20 "$app" "$base/broken.html" >>"$scratch/second.log" 2>&1

@@ -9,10 +9,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -79,6 +81,17 @@ WebEngineBrowserWindow::WebEngineBrowserWindow(WebBrowserViewEvents events)
 
     view_ = new QWebEngineView(this);
     view_->setPage(page_);
+    notice_ = new QLabel(this);
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setWordWrap(true);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setMargin(24);
+    pageArea_ = new QStackedLayout;
+    pageArea_->addWidget(view_);
+    pageArea_->addWidget(notice_);
+    // There are no downloads: what the engine cannot show is said instead.
+    connect(profile_, &QWebEngineProfile::downloadRequested, this,
+            &WebEngineBrowserWindow::refuseDownload);
 
     auto* back = new QToolButton(this);
     back->setText(tr("Back"));
@@ -114,7 +127,7 @@ WebEngineBrowserWindow::WebEngineBrowserWindow(WebBrowserViewEvents events)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(view_, 1);
+    layout->addLayout(pageArea_, 1);
     layout->addWidget(sourcePanel_);
     layout->addWidget(status_);
 
@@ -124,6 +137,7 @@ WebEngineBrowserWindow::WebEngineBrowserWindow(WebBrowserViewEvents events)
         setWindowTitle(title.isEmpty() ? tr("Web Browser") : title);
     });
     connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+        pageArea_->setCurrentWidget(view_);
         showSources({});
         status_->clear();
         if (events_.pageStarted)
@@ -168,6 +182,18 @@ bool WebEngineBrowserWindow::allowsNavigation(const QUrl& url, bool isMainFrame)
                    .arg(url.scheme())
                    .toStdString());
     return false;
+}
+
+void WebEngineBrowserWindow::refuseDownload(QWebEngineDownloadRequest* download) {
+    if (download->page() != page_) return;
+    download->cancel();
+    const QString name = download->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    notice_->setText(tr("%1 is neither a web page nor media that MirlPlay can play (the server "
+                        "sent it as %2).")
+                         .arg(name, download->mimeType().isEmpty() ? tr("a file")
+                                                                   : download->mimeType()));
+    pageArea_->setCurrentWidget(notice_);
+    setWindowTitle(tr("Not a Web Page"));
 }
 
 void WebEngineBrowserWindow::load(const std::string& url) {

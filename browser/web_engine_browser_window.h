@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStackedLayout;
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -45,11 +47,16 @@ class WebEngineBrowserWindow : public QWidget, public WebBrowserView {
     void loadTypedAddress();
     void chooseSelectedSource();
     void installCollector();
+    // What the page area shows instead of an address that is no page to
+    // show (the engine would only offer it as a download).
+    void refuseDownload(QWebEngineDownloadRequest* download);
 
     WebBrowserViewEvents events_;
     QWebEngineProfile* profile_ = nullptr;
     WebEngineFilteredPage* page_ = nullptr;
     QWebEngineView* view_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QStackedLayout* pageArea_ = nullptr;
     QLineEdit* address_ = nullptr;
     QListWidget* sources_ = nullptr;
     QPushButton* play_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -75,6 +76,29 @@ std::optional<WebHandoffProbeSource> sourceFromEntry(const nlohmann::json& entry
     return source;
 }
 
+// A label with its numbers and blanks taken out: "page 2 (MP4)" and
+// "page (MP4)" are the same label to a user choosing between them.
+std::string withoutNumbers(const std::string& label) {
+    std::string kept;
+    for (const char c : label) {
+        if (c != ' ' && (c < '0' || c > '9')) kept += c;
+    }
+    return kept;
+}
+
+// Sources whose labels differ only by a number (the collector counts
+// untitled elements) carry the name of their file as well.
+void nameAlikeSources(WebHandoffProbeParser::Sources& sources) {
+    std::map<std::string, int> alike;
+    for (const auto& source : sources) ++alike[withoutNumbers(source.label)];
+    for (auto& source : sources) {
+        if (alike[withoutNumbers(source.label)] < 2) continue;
+        const auto url = URL::parse(source.url);
+        const std::string name = url ? url->lastPathComponent() : "";
+        if (!name.empty() && name != "/") source.label = boundedLabel(source.label + " — " + name);
+    }
+}
+
 std::string identity(const WebHandoffProbeSource& source) {
     return source.url + '\n' + source.audioURL.value_or("");
 }
@@ -108,6 +132,7 @@ WebHandoffProbeParser::Sources WebHandoffProbeParser::sources(const Probe& probe
                      [](const auto& a, const auto& b) { return a.score > b.score; });
     found = mergeSources(found, {});
     if (found.size() > maximumSources) found.resize(maximumSources);
+    nameAlikeSources(found);
     return found;
 }
 

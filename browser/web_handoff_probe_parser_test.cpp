@@ -76,6 +76,25 @@ TEST(WebHandoffProbeParserTest, OrdersByScoreAndListsEachAddressOnce) {
     EXPECT_TRUE(WebHandoffProbeParser::sources(json{{"sources", "x"}}).empty());
 }
 
+// Untitled elements get the page's title and a count: such labels alone
+// do not tell the sources apart, their file names do.
+TEST(WebHandoffProbeParserTest, LabelsThatDifferOnlyByANumberCarryTheFileName) {
+    const json probe = {
+        {"sources", json::array({
+                        {{"url", "https://e.org/v/intro.mp4?x=1"}, {"label", "page (MP4)"}},
+                        {{"url", "https://e.org/v/Main%20Cut.mp4"}, {"label", "page 2 (MP4)"}},
+                        {{"url", "https://e.org/v/live/"}, {"label", "page 3 (MP4)"}},
+                        {{"url", "https://e.org/trailer.mp4"}, {"label", "Trailer (MP4)"}},
+                        {{"url", "https://e.org/a.m3u8"}},
+                        {{"url", "https://e.org/b.m3u8"}},
+                    })}};
+    std::vector<std::string> labels;
+    for (const auto& found : WebHandoffProbeParser::sources(probe)) labels.push_back(found.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "page (MP4) — intro.mp4", "page 2 (MP4) — Main Cut.mp4",
+                          "page 3 (MP4) — live", "Trailer (MP4)", "HLS — a.m3u8", "HLS — b.m3u8"}));
+}
+
 TEST(WebHandoffProbeParserTest, MergeKeepsTheFirstListAheadAndDropsRepeats) {
     const Sources merged = WebHandoffProbeParser::mergeSources(
         {source("https://e.org/1", "one"), source("https://e.org/2", "two")},

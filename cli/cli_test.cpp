@@ -157,11 +157,28 @@ TEST_F(OpenOptionsTest, LauncherArguments) {
 
 TEST(ProgressPrinterTest, PrintsEveryTwoPointsAndAlwaysAtTheEnd) {
     std::FILE* sink = std::tmpfile();
-    ProgressPrinter printer(sink);
-    for (std::uint64_t percent : {0, 1, 2, 3, 50, 51, 99, 100}) printer.update({percent, 100});
+    {
+        ProgressPrinter printer(sink, true);
+        for (std::uint64_t percent : {0, 1, 2, 3, 50, 51, 99, 100})
+            printer.update({percent, 100});
+    }
     EXPECT_EQ(drained(sink),
               "\r1%  1 byte / 100 bytes\r3%  3 bytes / 100 bytes\r50%  50 bytes / 100 bytes"
               "\r99%  99 bytes / 100 bytes\r100%  100 bytes / 100 bytes\n");
+}
+
+// Work that stops part way leaves its line ended for the message after it;
+// off a terminal nothing is printed at all.
+TEST(ProgressPrinterTest, AnUnfinishedLineIsEndedAndNothingShowsOffATerminal) {
+    std::FILE* sink = std::tmpfile();
+    { ProgressPrinter(sink, true).update({47, 100}); }
+    EXPECT_EQ(drained(sink), "\r47%  47 bytes / 100 bytes\n");
+    std::FILE* hidden = std::tmpfile();
+    {
+        ProgressPrinter printer(hidden, false);
+        for (std::uint64_t percent : {10, 47, 100}) printer.update({percent, 100});
+    }
+    EXPECT_EQ(drained(hidden), "");
 }
 
 TEST(ProgressPrinterTest, ByteCountsCarryUnits) {

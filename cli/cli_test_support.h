@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,14 +25,24 @@ struct ProcessResult {
 
 // Runs a program with the given standard input (nullptr: /dev/null) and
 // collects its output. `onError` sees standard error as it grows and may
-// signal the child (by its pid) while it runs.
+// signal the child (by its pid) while it runs. With `errorOnTerminal`,
+// standard error is a terminal (one that passes bytes unchanged), as in an
+// interactive shell; otherwise it is a pipe.
 inline ProcessResult runProcess(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::string* input = nullptr,
                                 const std::function<void(pid_t, const std::string&)>& onError = {},
-                                const std::string& workingFolder = {}) {
+                                const std::string& workingFolder = {},
+                                bool errorOnTerminal = false) {
     int inPipe[2], outPipe[2], errPipe[2];
-    if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
+    if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0) return {};
+    if (errorOnTerminal) {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&errPipe[0], &errPipe[1], nullptr, &raw, nullptr) != 0) return {};
+    } else if (::pipe(errPipe) != 0) {
+        return {};
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         if (input) {

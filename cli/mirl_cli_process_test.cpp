@@ -60,8 +60,10 @@ class CliProcessTest : public ::testing::Test {
         return folder_ / name;
     }
     ProcessResult cli(const std::vector<std::string>& arguments, const std::string* input = &secret,
-                      const std::function<void(pid_t, const std::string&)>& onError = {}) {
-        return runProcess(testing::cliPath(), arguments, input, onError, folder_.string());
+                      const std::function<void(pid_t, const std::string&)>& onError = {},
+                      bool errorOnTerminal = false) {
+        return runProcess(testing::cliPath(), arguments, input, onError, folder_.string(),
+                          errorOnTerminal);
     }
 
     fs::path folder_;
@@ -83,7 +85,9 @@ TEST_F(CliProcessTest, HelpTextForEveryCaseOfTheWord) {
 
 TEST_F(CliProcessTest, EncryptThenDecryptRestoresTheBytes) {
     writeRandom("movie.mp4", 2621440);
-    const auto encrypted = cli({"encrypt", "--password-stdin", "movie.mp4"});
+    // Progress shows on a terminal; written to a pipe or a file it would be
+    // one long line of carriage returns.
+    const auto encrypted = cli({"encrypt", "--password-stdin", "movie.mp4"}, &secret, {}, true);
     ASSERT_EQ(encrypted.status, 0) << encrypted.err;
     EXPECT_EQ(encrypted.out, (folder_ / "movie.mp4.mirl").string() + "\n");
     EXPECT_EQ(encrypted.err, "\r40%  1 MB / 2.6 MB\r80%  2.1 MB / 2.6 MB\r100%  2.6 MB / 2.6 MB\n");
@@ -92,6 +96,7 @@ TEST_F(CliProcessTest, EncryptThenDecryptRestoresTheBytes) {
 
     const auto decrypted = cli({"decrypt", "--password-stdin", "-o", "copy.mp4", "movie.mp4.mirl"});
     ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.err, "");
     EXPECT_EQ(decrypted.out, (folder_ / "copy.mp4").string() + "\n");
     EXPECT_EQ(contents(folder_ / "copy.mp4"), contents(folder_ / "movie.mp4"));
 
@@ -176,7 +181,7 @@ TEST_F(CliProcessTest, FileSystemErrorsNameTheFileTheUserGave) {
 
 TEST_F(CliProcessTest, EmptyInputReportsCompletionAtOnce) {
     std::ofstream(folder_ / "empty.mov").close();
-    const auto result = cli({"encrypt", "--password-stdin", "empty.mov"});
+    const auto result = cli({"encrypt", "--password-stdin", "empty.mov"}, &secret, {}, true);
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "\r100%  Zero KB / Zero KB\n");
     EXPECT_EQ(fs::file_size(folder_ / "empty.mov.mirl"), 128u);
@@ -201,15 +206,19 @@ TEST_F(CliProcessTest, SignalsInterruptCleanly) {
                            Row{{SIGQUIT}, 131, "Operation interrupted by signal 3."},
                            Row{{SIGINT, SIGTERM}, 130, "Operation interrupted by signal 2."}}) {
         bool sent = false;
-        const auto result = cli({"encrypt", "--password-stdin", "big.mp4"}, &secret,
-                                [&](pid_t child, const std::string& err) {
-                                    if (sent || err.find('%') == std::string::npos) return;
-                                    sent = true;
-                                    for (int signal : row.signals) ::kill(child, signal);
-                                });
+        const auto result = cli(
+            {"encrypt", "--password-stdin", "big.mp4"}, &secret,
+            [&](pid_t child, const std::string& err) {
+                if (sent || err.find('%') == std::string::npos) return;
+                sent = true;
+                for (int signal : row.signals) ::kill(child, signal);
+            },
+            true);
         EXPECT_TRUE(sent);
         EXPECT_EQ(result.status, row.status) << result.err;
-        EXPECT_THAT(result.err, ::testing::EndsWith("error: " + row.message + "\n"));
+        // The message starts a line of its own after the progress.
+        EXPECT_THAT(result.err, ::testing::StartsWith("\r"));
+        EXPECT_THAT(result.err, ::testing::EndsWith(" MB\nerror: " + row.message + "\n"));
         EXPECT_EQ(result.out, "");
         EXPECT_THAT(entries(folder_), ElementsAre("big.mp4"));
     }
@@ -244,7 +253,8 @@ TEST_F(CliProcessTest, InterruptedLargeEncryptionLeavesNoFileAtAll) {
                     if (sent || err.find('%') == std::string::npos) return;
                     sent = true;
                     ::kill(child, row.signal);
-                });
+                },
+                true);
         EXPECT_TRUE(sent) << row.signal;
         EXPECT_EQ(result.status, row.status) << result.err;
         if (row.signal != SIGKILL) {

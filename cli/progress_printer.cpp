@@ -1,5 +1,7 @@
 #include "cli/progress_printer.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -40,14 +42,24 @@ std::string ProgressPrinter::formattedByteCount(std::uint64_t bytes) {
     return decimalText(value, decimals[unit]) + " " + units[unit];
 }
 
+ProgressPrinter::ProgressPrinter() : ProgressPrinter(stderr, ::isatty(STDERR_FILENO) == 1) {}
+
+ProgressPrinter::~ProgressPrinter() {
+    if (!lineOpen_) return;
+    std::fputc('\n', output_);
+    std::fflush(output_);
+}
+
 void ProgressPrinter::update(const EncryptedMediaProgress& progress) {
+    if (!shown_) return;
     const int percent = static_cast<int>(progress.fractionCompleted() * 100.0);
     if (percent != 100 && percent < lastPercent_ + 2) return;
     lastPercent_ = percent;
     std::fprintf(output_, "\r%d%%  %s / %s", percent,
                  formattedByteCount(progress.completedBytes).c_str(),
                  formattedByteCount(progress.totalBytes).c_str());
-    if (percent == 100) std::fputc('\n', output_);
+    lineOpen_ = percent != 100;
+    if (!lineOpen_) std::fputc('\n', output_);
     std::fflush(output_);
 }
 

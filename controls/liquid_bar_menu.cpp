@@ -2,9 +2,9 @@
 
 #include <QWidgetAction>
 
-#include "controls/bar_symbol_painter.h"
 #include "controls/liquid_bar_panels.h"
 #include "controls/player_controls_model.h"
+#include "foundation/ui/bar_symbol_painter.h"
 
 namespace mirl::LiquidBarMenu {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/bar_symbol_painter.h"
 #include "controls/double_slider.h"
 #include "controls/player_controls_model.h"
 #include "foundation/localization.h"
+#include "foundation/ui/bar_symbol_painter.h"
 
 namespace mirl::LiquidBarPanels {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "controls/bar_symbol_painter.h"
+#include "foundation/ui/bar_symbol_painter.h"
 
 namespace mirl {
 namespace {

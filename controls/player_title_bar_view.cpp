@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "controls/bar_symbol_painter.h"
 #include "controls/liquid_icon_button.h"
 #include "controls/player_controls_model.h"
 #include "foundation/localization.h"
+#include "foundation/ui/bar_symbol_painter.h"
 
 namespace mirl {
 namespace {

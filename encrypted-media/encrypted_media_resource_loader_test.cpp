@@ -247,8 +247,11 @@ TEST_F(EncryptedLoaderTest, DamagedChunkFailsTheRequestAfterTheGoodBytes) {
     const Answer answer = serve(*loader, dataRequest(0, 0, true));
     ASSERT_TRUE(answer.finished);
     ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->description(),
-              descriptionOf(EncryptedMediaError::Case::chunkAuthenticationFailed));
+    // Its reader is open, so the password was right: the chunk is damaged.
+    EXPECT_EQ(answer.error->description(), "The encrypted file is damaged.");
+    EXPECT_EQ(answer.error->domain(), "EncryptedMediaError");
+    EXPECT_EQ(answer.error->code(),
+              static_cast<int>(EncryptedMediaError::Case::chunkAuthenticationFailed));
     EXPECT_EQ(answer.bytes, slice(plain, 0, 2 * chunk));
     // The loader itself goes on serving the intact chunks.
     const Answer later = serve(*loader, dataRequest(4 * chunk, 10));

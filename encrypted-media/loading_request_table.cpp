@@ -108,7 +108,11 @@ MediaError LoadingRequestTable::mediaError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const EncryptedMediaError& failure) {
-        return MediaError(MediaError::Kind::resourceLoader, failure.description(),
+        // The reader opened with its password, so a chunk that does not
+        // authenticate is damage, not a wrong password.
+        const bool damaged = failure.kind() == EncryptedMediaError::Case::chunkAuthenticationFailed;
+        return MediaError(MediaError::Kind::resourceLoader,
+                          damaged ? "The encrypted file is damaged." : failure.description(),
                           static_cast<int>(failure.kind()))
             .withDomain("EncryptedMediaError");
     } catch (const LocalMPEGTSResourceLoaderError& failure) {

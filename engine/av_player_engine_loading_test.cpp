@@ -308,7 +308,8 @@ TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
         std::function<void(const fs::path&)> damage;
         std::string message;
     };
-    const std::string damaged = "The password is incorrect or the encrypted file is damaged.";
+    // The password opened it: a chunk that does not decrypt is damage.
+    const std::string damaged = "Playback failed: The encrypted file is damaged.";
     const std::vector<Case> cases = {
         // The index sits at the end of this clip: found while opening.
         {"chunks altered, found while opening", "basic.mp4", alterChunks(1), damaged},
@@ -317,7 +318,7 @@ TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
         {"chunks altered, found while playing", "long-faststart.mp4", alterChunks(4), damaged},
         {"truncated on disk", "basic.mp4",
          [](const fs::path& file) { fs::resize_file(file, 128 + smallChunk + 16 + 1000); },
-         "The encrypted file is truncated."},
+         "Playback failed: The encrypted file is truncated."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,7 +334,7 @@ TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
             return e.starts_with("status Playback failed");
         });
         ASSERT_NE(status, events.end());
-        EXPECT_THAT(*status, HasSubstr(c.message));
+        EXPECT_EQ(*status, "status " + c.message);
         EXPECT_LT(status - events.begin(),
                   std::find(events.begin(), events.end(), "end") - events.begin());
         engine->stop();

@@ -9,9 +9,9 @@
 #include <set>
 
 #include "foundation/notification_names.h"
+#include "foundation/testing/log_capture.h"
 #include "key-bindings/key_binding_resources.h"
 #include "key-bindings/mirl_command.h"
-#include "key-bindings/testing/log_capture.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "preferences/preference.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "key-bindings/testing/log_capture.h"
+#include "foundation/testing/log_capture.h"
 
 namespace mirl {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
+#include "foundation/testing/log_capture.h"
 #include "key-bindings/mirl_command.h"
-#include "key-bindings/testing/log_capture.h"
 #include "platform/defaults/user_defaults.h"
 #include "preferences/preference.h"
 

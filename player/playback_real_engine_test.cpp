@@ -10,11 +10,15 @@
 #include <sstream>
 #include <thread>
 
+#include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
+#include "encrypted-media/encrypted_media_test_support.h"
 #include "foundation/utility_directories.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "player/testing/forty_five_second_clip.h"
 #include "player/testing/real_engine_controller_test.h"
 #include "subtitles/subtitle_support.h"
+#include "welcome-privacy-history/media_url.h"
 
 namespace mirl::testing {
 namespace {
@@ -816,6 +820,30 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false}),
     [](const auto& info) { return info.param.name; });
+
+// The password opened the container, so a chunk that does not decrypt
+// while it plays is damage at that point, and the message says so in the
+// user's words, not the layers'.
+TEST_F(RealEngineTest, ADamagedChunkOfAPlayingContainerIsReportedAsDamage) {
+    const fs::path container = scratch / "long.mp4.mirl";
+    seal(clip("long-faststart.mp4"), container);
+    auto bytes = readFile(container);
+    bytes[bytes.size() * 3 / 4] ^= 0x01;
+    ::mirl::testing::writeFile(container, bytes);
+    const std::string path = container.string();
+    realEngine->prepareEncryptedMedia(EncryptedMediaFormat::open(container, password),
+                                      MediaURL{media_url::fileURL(path)});
+    open(path, false);
+    controller->setDouble("speed", 4, Level::debug);
+    ASSERT_TRUE(waitForPrefix("osd custom Playback failed: "))
+        << ::testing::PrintToString(player.calls);
+    drain();
+    EXPECT_EQ(count("fileLoaded"), 1u);
+    const auto failure = std::find_if(player.calls.begin(), player.calls.end(), [](const auto& c) {
+        return c.starts_with("osd custom Playback failed: ");
+    });
+    EXPECT_EQ(*failure, "osd custom Playback failed: The encrypted file is damaged.");
+}
 
 TEST_F(RealEngineTest, ANetworkSourceThatFailsIsReportedAndEnds) {
     platform::media::testing::LoopbackHttpServer server(

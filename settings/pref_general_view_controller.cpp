@@ -12,6 +12,7 @@
 
 #include "foundation/application_commands.h"
 #include "foundation/logger.h"
+#include "foundation/ui/help_text_label.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/launch/application_launcher.h"
@@ -26,14 +27,17 @@ namespace {
 using PreferenceControls::text;
 using Key = Preference::Key;
 
-QLabel* hint(const QString& body) {
-    auto* label = new QLabel(body);
-    label->setWordWrap(true);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label->setFont(small);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
+QLabel* hint(const QString& body) { return new HelpTextLabel(body); }
+
+// Without a dock to come back from, a process with no window would be lost
+// to the user: it always quits, whatever the setting holds.
+QCheckBox* quitWhenNoWindowBox() {
+    auto* quits =
+        new QCheckBox(text("preference.quit_when_no_window", "Quit when no window is open"));
+    quits->setObjectName(QString::fromStdString(Preference::Key::quitWhenNoOpenedWindow.rawValue));
+    quits->setChecked(true);
+    quits->setEnabled(false);
+    return quits;
 }
 
 QGroupBox* box(const QString& title, const std::vector<QWidget*>& controls) {
@@ -148,9 +152,10 @@ QWidget* PrefGeneralViewController::buildBehaviorSection() {
     section.addRow({}, checkBox(text("preference.keep_open_on_file_end",
                                      "Keep the window open when playback ends"),
                                 Key::keepOpenOnFileEnd));
-    section.addRow({},
-                   checkBox(text("preference.quit_when_no_window", "Quit when no window is open"),
-                            Key::quitWhenNoOpenedWindow));
+    section.addRow({}, quitWhenNoWindowBox());
+    section.addRow({}, hint(text("preference.quit_when_no_window.linux",
+                                 "MirlPlay always quits when its last window closes: on this "
+                                 "desktop a program without a window is out of reach.")));
     section.addRow(
         {}, checkBox(text("preference.resume_last_position", "Resume from the last position"),
                      Key::resumeLastPosition));

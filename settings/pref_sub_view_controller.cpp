@@ -10,6 +10,7 @@
 
 #include "foundation/logger.h"
 #include "foundation/subtitle_encodings.h"
+#include "foundation/ui/help_text_label.h"
 #include "foundation/ui/utility_alerts.h"
 #include "live-captions/live_caption_preferences.h"
 #include "player/player_core.h"
@@ -155,7 +156,7 @@ QWidget* PrefSubViewController::buildLiveCaptionSection() {
         QObject::connect(field, &QLineEdit::editingFinished,
                          [this] { persistLiveCaptionServiceConfiguration(); });
     }
-    auto* footnote = new QLabel(text(
+    auto* footnote = new HelpTextLabel(text(
         "live_caption.settings.footnote",
         "Transcription sends short audio, configured model/language, and session/timing/audio "
         "metadata. Optional translation sends caption text, model/languages, and correlation "
@@ -163,11 +164,6 @@ QWidget* PrefSubViewController::buildLiveCaptionSection() {
         "not copied; the service still sees a fixed caption-client identifier, client IP, and "
         "normal transport metadata. HTTPS is required except for loopback. This screen does not "
         "store bearer tokens."));
-    footnote->setWordWrap(true);
-    QFont small = footnote->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    footnote->setFont(small);
-    footnote->setForegroundRole(QPalette::PlaceholderText);
     section.addRow({}, footnote);
     return section.widget();
 }

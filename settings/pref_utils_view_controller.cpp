@@ -11,6 +11,7 @@
 #include "foundation/application_commands.h"
 #include "foundation/cache_manager.h"
 #include "foundation/floating_point_byte_count_formatter.h"
+#include "foundation/ui/help_text_label.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
 #include "settings/preference_controls.h"
@@ -24,8 +25,7 @@ using platform::dispatch::MainQueue;
 using PreferenceControls::text;
 
 QLabel* confirmation(const QString& body) {
-    auto* label = new QLabel(body);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    auto* label = new HelpTextLabel(body);
     label->hide();
     return label;
 }

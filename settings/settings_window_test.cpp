@@ -20,10 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "foundation/application_commands.h"
 #include "foundation/ui/foundation_ui_test_support.h"
+#include "foundation/ui/help_text_label.h"
 #include "key-bindings/ui/key_record_view.h"
 #include "key-bindings/ui/key_record_view_controller.h"
 #include "key-bindings/ui/pref_key_binding_view_controller.h"
@@ -158,6 +160,61 @@ TEST_F(SettingsWindowTest, ChangesReachTheStoreAndTheRunningPlayer) {
     codec.toneMappingTargetPeakAction();
     EXPECT_EQ(Preference::integer(Preference::Key::toneMappingTargetPeak), 400);
     EXPECT_GE(codec.audioDevicePopUp()->count(), 1);
+}
+
+// The colour most of a widget's pixels in the window have: the background
+// it is drawn on, where it is text.
+QColor commonColour(QWidget& widget) {
+    const QImage shot = widget.window()->grab().toImage();
+    const QRect area(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[shot.pixel(x, y)];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto a, auto b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// Every help text of every pane reads at 4.5:1 or better against what it is
+// drawn on, in the dark theme and the light one.
+TEST_F(SettingsWindowTest, HelpTextsAreReadableInBothThemes) {
+    for (const std::int64_t theme : {0, 2}) {
+        Preference::set(platform::defaults::Value(theme), Preference::Key::themeMaterial);
+        settle();
+        settings_->showWindow();
+        std::size_t checked = 0;
+        for (std::size_t index = 0; index < settings_->viewControllers().size(); ++index) {
+            settings_->showPane(index);
+            settle();
+            for (HelpTextLabel* help :
+                 settings_->currentVC()->view()->findChildren<HelpTextLabel*>()) {
+                if (!help->isVisible() || help->text().isEmpty()) continue;
+                const QColor text = help->palette().color(help->foregroundRole());
+                const QColor background = commonColour(*help);
+                EXPECT_GE(testing::contrastRatio(text, background), 4.5)
+                    << "theme " << theme << ", pane " << index << ": " << text.name().toStdString()
+                    << " on " << background.name().toStdString() << ": "
+                    << help->text().toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 4u) << "theme " << theme;
+    }
+}
+
+// Closing the last window quits on Linux whatever the setting holds (no
+// dock to come back from): the pane shows it so and says why.
+TEST_F(SettingsWindowTest, TheGeneralPaneSaysClosingTheLastWindowQuits) {
+    auto& general = pane<PrefGeneralViewController>(0);
+    auto* quits = general.view()->findChild<QCheckBox*>("quitWhenNoOpenedWindow");
+    ASSERT_NE(quits, nullptr);
+    EXPECT_TRUE(quits->isChecked());
+    EXPECT_FALSE(quits->isEnabled());
+    const auto labels = general.view()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text().contains("always quits when its last window closes");
+    }));
 }
 
 TEST_F(SettingsWindowTest, ShellCommandsFromThePanes) {

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "foundation/notification_names.h"
-#include "key-bindings/testing/log_capture.h"
+#include "foundation/testing/log_capture.h"
 #include "welcome-privacy-history/history_archive.h"
 
 namespace mirl {

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controls/control_bar_layout.h"
+#include "controls/liquid_icon_button.h"
 #include "controls/player_controls_model.h"
 #include "controls/player_controls_view.h"
 #include "controls/player_title_bar_view.h"
@@ -37,6 +39,7 @@
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
 #include "foundation/notification_names.h"
+#include "foundation/ui/color_extensions.h"
 #include "foundation/ui/utility_alerts.h"
 #include "foundation/video_time.h"
 #include "key-bindings/key_code_helper.h"
@@ -91,10 +94,22 @@ constexpr std::array<double, 5> kSeekWheel = {0, 0.5, 1, 2, 4};
 constexpr std::array<double, 5> kVolumeTrackpad = {0, 0.25, 0.5, 0.75, 1.0};
 constexpr std::array<double, 5> kSpeed = {0, 0.001, 0.002, 0.005, 0.01};
 
-// A stored amount outside the tables' range takes the nearest entry.
-double factor(const std::array<double, 5>& table, const Key& amountKey) {
-    const auto index = std::clamp<std::int64_t>(Preference::integer(amountKey), 0, 4);
-    return table[static_cast<std::size_t>(index)];
+// An amount outside the tables' range takes the nearest entry.
+double factor(const std::array<double, 5>& table, std::int64_t amount) {
+    return table[static_cast<std::size_t>(std::clamp<std::int64_t>(amount, 0, 4))];
+}
+
+// Whether the point of the window lies on the view, which is shown.
+bool liesOn(const QWidget* view, const QWidget& window, QPoint positionInWindow) {
+    return view && view->isVisible() &&
+           view->rect().contains(view->mapFrom(&window, positionInWindow));
+}
+
+// The axis a scroll moves along: that of the larger of its deltas; none when
+// it moves along neither.
+std::optional<Qt::Orientation> scrollAxis(QPoint delta) {
+    if (delta.isNull()) return std::nullopt;
+    return std::abs(delta.x()) >= std::abs(delta.y()) ? Qt::Horizontal : Qt::Vertical;
 }
 
 }  // namespace
@@ -195,6 +210,81 @@ void MainWindowController::loadWindow() {
     desktopWatcher_ = std::make_unique<X11DesktopWatcher>(
         [this] { reassertEnhancedPinAfterSpaceChange(); }, frameExtentsChanged);
     updateBufferIndicatorView();
+    observePreferences();
+}
+
+// MARK: - Settings
+
+void MainWindowController::observePreferences() {
+    static const Key* const keys[] = {
+        &Key::themeMaterial,
+        &Key::alwaysFloatOnTop,
+        &Key::maxVolume,
+        &Key::useExactSeek,
+        &Key::relativeSeekAmount,
+        &Key::volumeScrollAmount,
+        &Key::playbackSpeedScrollAmount,
+        &Key::singleClickAction,
+        &Key::doubleClickAction,
+        &Key::horizontalScrollAction,
+        &Key::verticalScrollAction,
+        &Key::pinchAction,
+        &Key::blackOutMonitor,
+        &Key::useLegacyFullScreen,
+        &Key::displayTimeAndBatteryInFullScreen,
+    };
+    const std::weak_ptr<char> alive = lifetime_;
+    for (const Key* key : keys) {
+        preferenceObservations_.push_back(
+            Preference::observe(*key, [this, alive](const Key& changed) {
+                platform::dispatch::MainQueue::post([this, alive, changed] {
+                    if (alive.lock()) preferenceDidChange(changed);
+                });
+            }));
+    }
+}
+
+void MainWindowController::preferenceDidChange(const Key& key) {
+    if (inputPreferences_.refresh(key)) return;
+    if (key == Key::themeMaterial) return applyTheme();
+    if (key == Key::maxVolume) return applyMaxVolume();
+    if (key == Key::alwaysFloatOnTop) {
+        // A paused window floats once it plays; the player sees to that.
+        if (player_.info().state() == PlayerState::playing)
+            setWindowFloatingOnTop(Preference::boolValue(key), true);
+        return;
+    }
+    if (key == Key::blackOutMonitor) {
+        if (!fsState_.isFullscreen()) return;
+        return Preference::boolValue(key) ? blackOutOtherMonitors() : removeBlackWindow();
+    }
+    if (key == Key::useLegacyFullScreen) return resetCollectionBehavior();
+    if (key == Key::displayTimeAndBatteryInFullScreen && !displayTimeAndBatteryInFullScreen() &&
+        additionalInfo_) {
+        additionalInfo_->hide();
+    }
+}
+
+void MainWindowController::applyTheme() {
+    if (!menuBar_) return;
+    // A stored value that names no theme counts as dark.
+    const auto theme = ColorExtensions::appearance(static_cast<ColorExtensions::Theme>(
+        Preference::enumValue<Preference::Theme>(Key::themeMaterial)));
+    menuBar_->setPalette(theme.value_or(QApplication::palette()));
+}
+
+void MainWindowController::applyMaxVolume() {
+    const double maximum =
+        static_cast<double>(std::max<std::int64_t>(1, Preference::integer(Key::maxVolume)));
+    // Through the player, which keeps its own figure and the remembered
+    // volume in step at once.
+    if (controller_.getDouble("volume") > maximum) player_.setVolume(maximum, true);
+    if (controlBar_) {
+        PlayerControlsModel& model = controlBar_->model();
+        model.setMaxVolume(maximum);
+        if (model.volume() > maximum) model.setVolumeValue(maximum);
+    }
+    updateVolume();
 }
 
 void MainWindowController::setMenuBarFactory(std::function<QMenuBar*(QWidget& window)> make) {
@@ -209,9 +299,7 @@ void MainWindowController::addMenuBar() {
     menuBar_ = makeMenuBar_(*window_);
     if (!menuBar_) return;
     // The window's black is the video's background, not the bar's.
-    QPalette palette = menuBar_->palette();
-    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    menuBar_->setPalette(palette);
+    applyTheme();
     window_->layout()->setMenuBar(menuBar_);
     menuBar_->setVisible(!fsState_.isFullscreen());
     // The video keeps its size: the window grows downwards by the bar.
@@ -919,7 +1007,13 @@ void MainWindowController::blackOutOtherMonitors() {
 }
 
 void MainWindowController::removeBlackWindow() {
-    for (const QPointer<QWidget>& black : blackWindows_) delete black.data();
+    // Deleted from the event loop: the window system may still have events
+    // of a window just shown (its activation) on their way.
+    for (const QPointer<QWidget>& black : blackWindows_) {
+        if (!black) continue;
+        black->hide();
+        black->deleteLater();
+    }
     blackWindows_.clear();
 }
 
@@ -959,10 +1053,10 @@ void MainWindowController::setFloating(bool floating) {
 
 void MainWindowController::resetCollectionBehavior() {
     if (fsState_.isFullscreen() || !window_) return;
-    const std::uint32_t behavior = WindowPinning::windowCollectionBehavior(
+    collectionBehavior_ = WindowPinning::windowCollectionBehavior(
         isEnhancedPinned_, Preference::boolValue(Key::useLegacyFullScreen),
         pinningSuspendedForFullScreen_);
-    X11WindowHints::setSticky(*window_, behavior & WindowPinning::canJoinAllSpaces);
+    X11WindowHints::setSticky(*window_, collectionBehavior_ & WindowPinning::canJoinAllSpaces);
 }
 
 void MainWindowController::suspendPinningForFullScreen() {
@@ -1165,8 +1259,7 @@ void MainWindowController::mouseDragged(QMouseEvent& event) {
 bool MainWindowController::isOverControls(QPoint positionInWindow) const {
     if (!controlBar_ || !window_) return false;
     for (const QWidget* view : {controlBar_->controlsView(), controlBar_->titleBarView()}) {
-        if (!view || !view->isVisible()) continue;
-        if (view->rect().contains(view->mapFrom(window_, positionInWindow))) return true;
+        if (liesOn(view, *window_, positionInWindow)) return true;
     }
     return false;
 }
@@ -1193,8 +1286,8 @@ void MainWindowController::mouseUp(QMouseEvent& event, int clickCount) {
     }
     // A click on the video while the side bar is open only closes it.
     if (clickCount <= 1 && sideBarStatus_ != SideBarViewType::hidden) return hideSideBar(true);
-    const auto single = Preference::enumValue<Preference::MouseClickAction>(Key::singleClickAction);
-    const auto twice = Preference::enumValue<Preference::MouseClickAction>(Key::doubleClickAction);
+    const auto single = inputPreferences_.singleClickAction();
+    const auto twice = inputPreferences_.doubleClickAction();
     if (clickCount == 1) {
         if (twice == Preference::MouseClickAction::none) return performMouseAction(single);
         if (singleClickTimer_) delete singleClickTimer_.data();
@@ -1252,6 +1345,7 @@ void MainWindowController::mouseExited() {
     ++mouseExitEnterCount_;
     if (seekPreview_) seekPreview_->hide();
     isMouseInWindow_ = false;
+    isMomentumScrollingAllowed_ = false;
     destroyTimer();
     hideUI(false);
 }
@@ -1268,8 +1362,7 @@ void MainWindowController::refreshSeekTimeAndThumbnail(QPoint positionInWindow,
                                                        Qt::MouseButtons buttons) {
     if (!seekPreview_ || !window_ || !videoArea_) return;
     const auto covers = [&](const QWidget* view) {
-        return view && view->isVisible() &&
-               view->rect().contains(view->mapFrom(window_, positionInWindow));
+        return liesOn(view, *window_, positionInWindow);
     };
     QWidget* bar = seekBar();
     const bool inSlider = buttons == Qt::NoButton && animationState_ != UIAnimationState::hidden &&
@@ -1278,13 +1371,64 @@ void MainWindowController::refreshSeekTimeAndThumbnail(QPoint positionInWindow,
     seekPreview_->show(player_, *bar, videoArea_->mapFrom(window_, positionInWindow));
 }
 
+std::optional<Preference::ScrollAction> MainWindowController::scrollOverride(QPoint at) {
+    if (!controlBar_ || !window_) return std::nullopt;
+    const PlayerControlsModel& model = controlBar_->model();
+    if (model.canSeek() && liesOn(seekBar(), *window_, at)) {
+        if (Preference::boolValue(Key::disablePlaySliderScrolling)) return std::nullopt;
+        return Preference::ScrollAction::seek;
+    }
+    const auto* controls = static_cast<const PlayerControlsView*>(controlBar_->controlsView());
+    const QWidget* volume =
+        controls ? controls->button(ControlBarLayout::Control::volume) : nullptr;
+    if (model.hasAudio() && liesOn(volume, *window_, at)) {
+        if (Preference::boolValue(Key::disableVolumeSliderScrolling)) return std::nullopt;
+        return Preference::ScrollAction::volume;
+    }
+    return std::nullopt;
+}
+
+// A gesture (a trackpad's scroll from its start to its end) keeps the axis
+// its first movement took; a wheel step without phases is a gesture of its
+// own.
 void MainWindowController::scrollWheel(QWheelEvent& event) {
     using Action = Preference::ScrollAction;
-    if (isOverControls(event.position().toPoint())) return;
-    const QPoint angle = event.angleDelta();
+    const QPoint at = event.position().toPoint();
+    const std::optional<Action> override = scrollOverride(at);
+    if (!override && isOverControls(at)) return;
+
+    const Qt::ScrollPhase phase = event.phase();
+    // The glide after a gesture moves only while the pointer stays inside.
+    if (!isMomentumScrollingAllowed_ && phase == Qt::ScrollMomentum) return;
+    isMomentumScrollingAllowed_ = phase == Qt::ScrollEnd || isMouseInWindow_;
+
     const QPoint pixels = event.pixelDelta();
-    const bool trackpad = event.phase() != Qt::NoScrollPhase;
     const bool precise = !pixels.isNull();
+    const bool trackpad = phase != Qt::NoScrollPhase;
+    if (phase == Qt::ScrollBegin || !trackpad) scrollDirection_.reset();
+    bool gestureStarts = false;
+    if (!scrollDirection_ && phase != Qt::ScrollEnd) {
+        scrollDirection_ = scrollAxis(precise ? pixels : event.angleDelta());
+        gestureStarts = trackpad && scrollDirection_;
+    }
+    const bool horizontalAxis = scrollDirection_ == Qt::Horizontal;
+    if (phase == Qt::ScrollEnd) scrollDirection_.reset();
+
+    const Action action =
+        override.value_or(horizontalAxis ? inputPreferences_.horizontalScrollAction()
+                                         : inputPreferences_.verticalScrollAction());
+    // A scroll-seek holds a playing player still until the fingers lift.
+    if (gestureStarts && action == Action::seek && player_.info().state() == PlayerState::playing) {
+        player_.pause();
+        wasPlayingBeforeSeeking_ = true;
+    }
+    if (phase == Qt::ScrollEnd && wasPlayingBeforeSeeking_) {
+        player_.resume();
+        wasPlayingBeforeSeeking_ = false;
+    }
+
+    // A wheel notch counts 1 across and 2 down.
+    const QPoint angle = event.angleDelta();
     double horizontal = precise ? pixels.x() : (angle.x() > 0 ? 1 : angle.x() < 0 ? -1 : 0);
     double vertical = precise ? pixels.y() : (angle.y() > 0 ? 2 : angle.y() < 0 ? -2 : 0);
     if (event.inverted()) {
@@ -1292,31 +1436,29 @@ void MainWindowController::scrollWheel(QWheelEvent& event) {
     } else {
         horizontal = -horizontal;
     }
-    const bool isHorizontal = std::fabs(horizontal) > std::fabs(vertical);
-    const Action action = Preference::enumValue<Action>(isHorizontal ? Key::horizontalScrollAction
-                                                                     : Key::verticalScrollAction);
-    const double delta = isHorizontal ? horizontal : vertical;
+    const double delta = horizontalAxis ? horizontal : vertical;
+    if (delta == 0) return;
     switch (action) {
         case Action::volume: {
             const double scaled =
-                trackpad ? delta * factor(kVolumeTrackpad, Key::volumeScrollAmount) : delta;
+                trackpad ? delta * factor(kVolumeTrackpad, inputPreferences_.volumeScrollAmount())
+                         : delta;
             player_.setVolume(player_.info().volume + scaled, true);
             return;
         }
         case Action::seek: {
-            const double seconds =
-                delta * factor(trackpad ? kSeekTrackpad : kSeekWheel, Key::relativeSeekAmount);
-            player_.seekRelative(seconds,
-                                 Preference::enumValue<Preference::SeekOption>(Key::useExactSeek));
+            const double seconds = delta * factor(trackpad ? kSeekTrackpad : kSeekWheel,
+                                                  inputPreferences_.relativeSeekAmount());
+            player_.seekRelative(seconds, inputPreferences_.useExactSeek());
             return;
         }
         case Action::none:
             return;
         case Action::playbackSpeed: {
             const double speed = player_.info().playSpeed;
-            const double changed = std::clamp(
-                speed + delta * speed * factor(kSpeed, Key::playbackSpeedScrollAmount), 0.05, 4.0);
-            player_.setSpeed(std::round(changed * 1000) / 1000);
+            const double step =
+                delta * speed * factor(kSpeed, inputPreferences_.playbackSpeedScrollAmount());
+            player_.setSpeed(std::round(std::clamp(speed + step, 0.05, 4.0) * 1000) / 1000);
             return;
         }
     }
@@ -1707,7 +1849,7 @@ void MainWindowController::windowDidDeminiaturize() {
 // once per gesture, as the pinch action says.
 void MainWindowController::magnify(QNativeGestureEvent& event) {
     using Pinch = Preference::PinchAction;
-    const Pinch action = Preference::enumValue<Pinch>(Key::pinchAction);
+    const Pinch action = inputPreferences_.pinchAction();
     if (action == Pinch::none || !window_ || !QGuiApplication::primaryScreen()) return;
     switch (event.gestureType()) {
         case Qt::BeginNativeGesture:

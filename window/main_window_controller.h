@@ -24,6 +24,7 @@
 #include "network-media/hls_plan.h"
 #include "network-media/media_save_task.h"
 #include "network-media/ui/save_stream_panel.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/cancel_token.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
@@ -38,6 +39,7 @@
 #include "window/side_bar_view.h"
 #include "window/status_panel_text.h"
 #include "window/ui_animation_state.h"
+#include "window/window_input_preferences.h"
 #include "window/x11_desktop_watcher.h"
 
 class QMenuBar;
@@ -135,6 +137,9 @@ class MainWindowController final : public PlayerWindow,
     // the window's own on-top state counts.
     void applyWindowPinning(std::optional<bool> ordinaryOnTop);
     bool isFloating() const;
+    // The desktops the window may join, as a collection behaviour; set
+    // whenever the pinning or the full-screen kind changes.
+    std::uint32_t collectionBehavior() const { return collectionBehavior_; }
     // The control bar's share of the player's UI synchronisation.
     void updatePlayTime(bool withDuration, bool andProgressBar) override;
     void updatePlayButtonState(bool paused) override;
@@ -242,6 +247,14 @@ class MainWindowController final : public PlayerWindow,
     std::optional<std::int32_t> runPlaybackCommand(const std::string& rawAction) override;
     void log(const std::string& message, Logger::Level level) override;
 
+    // The settings the window follows while it exists; a change reaches
+    // preferenceDidChange on the main queue.
+    void observePreferences();
+    void preferenceDidChange(const Preference::Key& key);
+    // The menu bar in the colours of the theme setting.
+    void applyTheme();
+    // A lowered maximum lowers a louder volume to it at once.
+    void applyMaxVolume();
     void addMenuBar();
     void showMenuBar(bool shown);
     void setFsState(FullScreenState state);
@@ -259,6 +272,9 @@ class MainWindowController final : public PlayerWindow,
     void performMouseAction(Preference::MouseClickAction action);
     // Clicks and the wheel over the bars are the bars' own.
     bool isOverControls(QPoint positionInWindow) const;
+    // Over the bar's seek bar the wheel seeks and over its volume button it
+    // changes the volume, whatever the scroll actions say.
+    std::optional<Preference::ScrollAction> scrollOverride(QPoint positionInWindow);
     void createTimer();
     void destroyTimer();
     void updateTimer();
@@ -298,6 +314,7 @@ class MainWindowController final : public PlayerWindow,
     void streamSaveFinished(MediaSaveTask::Result result);
     void cancelStreamSave();
     void showSaveMessage(const std::string& text);
+    void showSaveFailure(const std::string& reason);
     // Whether the server names the stream's length (the encrypted
     // container needs it first); a failed probe counts as no.
     static void reportsContentLength(const std::string& source,
@@ -340,6 +357,9 @@ class MainWindowController final : public PlayerWindow,
     UIAnimationState sidebarAnimationState_ = UIAnimationState::hidden;
     SideBarViewType sideBarStatus_ = SideBarViewType::hidden;
     std::vector<std::unique_ptr<NotificationObserverToken>> observers_;
+    std::vector<platform::defaults::UserDefaults::Observation> preferenceObservations_;
+    WindowInputPreferences inputPreferences_;
+    std::uint32_t collectionBehavior_ = 0;
     std::vector<QPointer<QWidget>> blackWindows_;
 
     bool pendingShow_ = false;
@@ -377,6 +397,10 @@ class MainWindowController final : public PlayerWindow,
     std::optional<QPoint> mousePosRelatedToWindow_;
     bool isDragging_ = false;
     bool isMouseInWindow_ = false;
+    bool isMomentumScrollingAllowed_ = false;
+    // The axis of the scroll under way, and whether it paused the player.
+    std::optional<Qt::Orientation> scrollDirection_;
+    bool wasPlayingBeforeSeeking_ = false;
     int mouseExitEnterCount_ = 0;
     int cachedScreenCount_ = 0;
     bool screensWatched_ = false;
@@ -384,8 +408,9 @@ class MainWindowController final : public PlayerWindow,
     // From a press until the save starts or the user cancels the panel.
     bool preparingStreamSave_ = false;
     platform::dispatch::CancelToken streamSavePreparation_;
-    // Callbacks of the save hold this weakly, in place of the window.
-    std::shared_ptr<char> streamSaveLifetime_ = std::make_shared<char>();
+    // Callbacks that may run after the window is gone (the save's, the
+    // settings' changes) hold this weakly, in place of the window.
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     std::unique_ptr<PlayerDropTarget> dropTarget_;
     // Last, so that a job still running when the window goes is stopped
     // while everything it reports to still exists.

@@ -586,6 +586,8 @@ TEST_F(MainWindowControllerTest, APinchResizesAroundTheCentreOrTogglesFullScreen
     EXPECT_EQ(grown.origin, (CGPoint{start.origin.x - 80, start.origin.y - 45}));
 
     Preference::set(platform::defaults::Value(std::int64_t{1}), Preference::Key::pinchAction);
+    // The window hears of the change on the main queue.
+    QCoreApplication::sendPostedEvents();
     pinch(*window.widget(), Qt::BeginNativeGesture, 0);
     pinch(*window.widget(), Qt::ZoomNativeGesture, 0.1);
     pinch(*window.widget(), Qt::ZoomNativeGesture, 0.1);

@@ -5,6 +5,7 @@
 #include "controls/player_controls_model.h"
 #include "engine/av_player_engine.h"
 #include "foundation/localization.h"
+#include "foundation/ui/utility_alerts.h"
 #include "foundation/url.h"
 #include "network-media/hls_download.h"
 #include "network-media/stream_download.h"
@@ -46,6 +47,13 @@ void MainWindowController::showSaveMessage(const std::string& text) {
     displayOSD(OSDMessage::custom(text), true, std::nullopt, {}, {});
 }
 
+// A save runs while the user may be away: why it failed stays on the
+// window until it is answered, where an on-screen message would fade.
+void MainWindowController::showSaveFailure(const std::string& reason) {
+    Utility::showAlert("save_failed", std::string("The video could not be saved."), std::nullopt,
+                       Utility::AlertStyle::critical, window_, std::nullopt, false, reason);
+}
+
 void MainWindowController::beginStreamSave() {
     // A press while an earlier one still asks is ignored, so no two saves
     // are ever prepared at once.
@@ -58,7 +66,7 @@ void MainWindowController::beginStreamSave() {
     preparingStreamSave_ = true;
     streamSavePreparation_ = CancelToken();
     const auto cancel = streamSavePreparation_;
-    std::weak_ptr<char> alive = streamSaveLifetime_;
+    std::weak_ptr<char> alive = lifetime_;
 
     if (StreamSavePolicy::isHLSManifest(source)) {
         showSaveMessage(Localization::string("osd.save_preparing", "Preparing save…"));
@@ -73,9 +81,7 @@ void MainWindowController::beginStreamSave() {
                 }
                 if (!plan.succeeded()) {
                     preparingStreamSave_ = false;
-                    showSaveMessage(Localization::format(
-                        Localization::string("osd.save_failed", "Save failed: %@"),
-                        {MediaSaveTask::describe(plan.error())}));
+                    showSaveFailure(MediaSaveTask::describe(plan.error()));
                     return;
                 }
                 askWhereToSave(source, headers, std::move(plan.value()), true);
@@ -105,7 +111,7 @@ void MainWindowController::askWhereToSave(const std::string& source,
     const auto extension = plan ? std::optional(plan->containerExtension) : std::nullopt;
     const auto name = sourceURL ? StreamSavePolicy::suggestedFilename(*sourceURL, title, extension)
                                 : std::string("video.") + StreamSavePolicy::defaultExtension;
-    std::weak_ptr<char> alive = streamSaveLifetime_;
+    std::weak_ptr<char> alive = lifetime_;
     saveStreamPanel(name, allowEncryption, window_,
                     [this, alive, source, headers, plan = std::move(plan)](
                         std::optional<SaveStreamDestination> destination) mutable {
@@ -127,7 +133,7 @@ void MainWindowController::startStreamSave(const std::string& source,
         streamDownload_ = std::make_unique<StreamDownload>();
     }
     if (controlBar_) controlBar_->model().setSaveState(StreamSaveState::saving(0));
-    std::weak_ptr<char> alive = streamSaveLifetime_;
+    std::weak_ptr<char> alive = lifetime_;
     streamDownload_->onProgress = [this, alive](std::optional<double> fraction) {
         if (alive.expired() || !controlBar_) return;
         controlBar_->model().setSaveState(StreamSaveState::saving(fraction.value_or(0)));
@@ -156,8 +162,7 @@ void MainWindowController::streamSaveFinished(MediaSaveTask::Result result) {
         showSaveMessage(Localization::string("osd.save_cancelled", "Save cancelled"));
         return;
     }
-    showSaveMessage(Localization::format(Localization::string("osd.save_failed", "Save failed: %@"),
-                                         {MediaSaveTask::describe(error)}));
+    showSaveFailure(MediaSaveTask::describe(error));
 }
 
 void MainWindowController::cancelStreamSave() {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <filesystem>
 
@@ -80,6 +82,9 @@ class StreamSaveTest : public PlayerCoreTest {
         }
         PlayerCoreTest::TearDown();
         driver.reset();
+        // Saved copies of the clips: on a disk that parallel suites share.
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
     }
 
     static bool waitFor(const std::function<bool()>& done, double seconds = 60) {
@@ -231,11 +236,27 @@ TEST_F(ProgressiveSaveTest, ASecondPressCancelsTheSaveAndLeavesNoFile) {
     EXPECT_EQ(model().saveState(), StreamSaveState::ready());
 }
 
-TEST_F(ProgressiveSaveTest, AServerRefusalIsExplainedAndLeavesNoFile) {
-    open(site.url("/long.mp4"));
+// The user may have been away while the save ran: why it failed stays on
+// the window, in an alert over it, until it is answered.
+TEST_F(ProgressiveSaveTest, AServerRefusalIsExplainedUntilAnsweredAndLeavesNoFile) {
+    MainWindowController& window = open(site.url("/long.mp4"));
     site.requireHeaders({"X-Never-Sent"});
     model().performSaveAction();
-    ASSERT_TRUE(showsMessage("Save failed: The server answered with status 403."));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        alert = window.widget()->findChild<QMessageBox*>();
+        return alert && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->informativeText().toStdString(),
+              "The video could not be saved.\n\nThe server answered with status 403.");
+    // Still there once the on-screen messages have gone.
+    window.hideOSD();
+    ASSERT_TRUE(waitFor([&] { return window.osdAnimationState() == UIAnimationState::hidden; }));
+    EXPECT_TRUE(alert->isVisible());
+    ASSERT_EQ(alert->buttons().size(), 1);
+    alert->buttons().front()->click();
+    EXPECT_TRUE(waitFor([&] { return !window.widget()->findChild<QMessageBox*>(); }));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].allowEncryption);
     EXPECT_FALSE(fs::exists(scratch / "long.mp4"));

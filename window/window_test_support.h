@@ -37,8 +37,11 @@ class WindowTestShell : public EnginePlayerShell {
         auto window = std::make_unique<MainWindowController>(
             player, engines.at(player.playerNumber()), playback.controller(), false);
         mainWindows[player.playerNumber()] = window.get();
+        if (menuBarFactory) window->setMenuBarFactory(menuBarFactory);
         return window;
     }
+    // The application's menu bar for each window made; none without.
+    std::function<QMenuBar*(QWidget&)> menuBarFactory;
     std::map<int, std::shared_ptr<AVPlayerEngine>> engines;
     std::map<int, MainWindowController*> mainWindows;
 };

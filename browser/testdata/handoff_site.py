@@ -9,6 +9,8 @@ Pages:
   /three.html  three <video> elements
   /none.html   no media at all
   /broken.html a <video> whose stream is not media
+  /twins.html  two untitled <video> elements
+  /blob        neither a page nor media: application/octet-stream
 Every request is logged as "PATH referer=REFERER cookie=COOKIE".
 """
 import http.server
@@ -30,6 +32,9 @@ controls></video>""" % COOKIE,
     "/none.html": "<!doctype html><title>Nothing here</title><p>No video on this page.</p>",
     "/broken.html": """<!doctype html><title>Broken stream</title>
 <video title="Broken" src="/broken/index.m3u8" width="320" height="180"></video>""",
+    "/twins.html": """<!doctype html><title>Twins</title>
+<video src="/media/first.mp4" width="320" height="180"></video>
+<video src="/media/second.mp4" width="320" height="180"></video>""",
 }
 
 
@@ -60,6 +65,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?")[0]
         if path in PAGES:
             return self.answer(200, PAGES[path].encode(), "text/html; charset=utf-8")
+        if path == "/blob":
+            return self.answer(200, bytes(range(256)) * 64, "application/octet-stream")
         if path == "/broken/index.m3u8":
             return self.answer(200, b"this is not a playlist\n", "application/vnd.apple.mpegurl")
         if path.startswith("/hls/"):

@@ -10,6 +10,7 @@
 #include "foundation/localization.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
+#include "foundation/ui/help_text_label.h"
 #include "key-bindings/key_binding_data_loader.h"
 #include "key-bindings/key_binding_translator.h"
 #include "key-bindings/key_code_helper.h"
@@ -77,10 +78,8 @@ KeyRecordViewController::KeyRecordViewController(QWidget* parent) : QWidget(pare
                      [this] { controlTextDidChange(); });
     column->addWidget(actionTextField_);
 
-    problemLabel_ = new QLabel();
+    problemLabel_ = new HelpTextLabel();
     problemLabel_->setObjectName("problemLabel");
-    problemLabel_->setWordWrap(true);
-    problemLabel_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(problemLabel_);
 
     // Delivered on the main queue, holding the editor only while it exists.

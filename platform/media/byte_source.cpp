@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "platform/media/ffmpeg_source.h"
+
 namespace mirl::platform::media {
 
 namespace {
@@ -111,6 +113,14 @@ std::shared_ptr<ResourceLoadingRequest> LoaderByteSource::issue(
     return request;
 }
 
+// The loader's own words reach the user as they are: it knows what went
+// wrong in terms of the resource it serves.
+MediaError LoaderByteSource::loaderFailure(const MediaError& error) {
+    MediaError failure(MediaError::Kind::resourceLoader, error.description());
+    failure.withUnderlying(error);
+    return failure;
+}
+
 int LoaderByteSource::fail(MediaError error, int averror) {
     lastError_ = std::move(error);
     return averror;
@@ -138,12 +148,7 @@ void LoaderByteSource::start() {
                              "The resource loader stopped answering.", ETIMEDOUT);
         }
     }
-    if (auto error = request->error()) {
-        MediaError failure(MediaError::Kind::resourceLoader,
-                           "The resource loader failed: " + error->description());
-        failure.withUnderlying(*error);
-        throw failure;
-    }
+    if (auto error = request->error()) throw loaderFailure(*error);
     if (auto info = request->contentInformation()) {
         length_ = info->contentLength;
         byteRange_ = info->byteRangeAccessSupported;
@@ -159,10 +164,7 @@ int LoaderByteSource::read(uint8_t* buffer, int size) {
         if (!current_ || !current_->covers(position_)) {
             if (current_ && current_->isFinished() && !current_->isCancelled()) {
                 if (auto error = current_->error()) {
-                    MediaError failure(MediaError::Kind::resourceLoader,
-                                       "The resource loader failed: " + error->description());
-                    failure.withUnderlying(*error);
-                    return fail(failure, AVERROR(EIO));
+                    return fail(loaderFailure(*error), AVERROR(EIO));
                 }
                 // A request that ended short of what was asked marks the end.
                 const auto& data = current_->dataRequest();

@@ -9,9 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/media/ffmpeg_source.h"
+#include "platform/media/media_error.h"
+#include "platform/media/resource_loading_request.h"
 
 namespace mirl::platform::media {
+
+// Declared with the FFmpeg source; named here only by reference, so this
+// header stays free of FFmpeg's.
+class FileHandle;
+struct SourceOrigin;
 
 class ByteSource {
   public:
@@ -74,6 +80,7 @@ class LoaderByteSource final : public ByteSource {
         bool information, std::optional<ResourceLoadingRequest::DataRequest> data);
     bool deliver(const std::shared_ptr<ResourceLoadingRequest>& request);
     void withdraw(const std::shared_ptr<ResourceLoadingRequest>& request);
+    static MediaError loaderFailure(const MediaError& error);
     int fail(MediaError error, int averror);
 
     const SourceOrigin& origin_;

@@ -353,7 +353,9 @@ MediaError FfmpegSource::errorFor(int averror, const std::string& what) const {
     MediaError error = MediaError::fromFFmpeg(averror, what);
     if (bytes_) {
         if (auto cause = bytes_->lastError()) {
-            MediaError outer(cause->kind(), what + ": " + cause->description(), cause->code());
+            // The source's own failure says what went wrong; which step of
+            // the demuxer met it is for the log, not the message.
+            MediaError outer(cause->kind(), cause->description(), cause->code());
             outer.withDomain(cause->domain());
             if (cause->underlying()) outer.withUnderlying(*cause->underlying());
             return outer;

@@ -8,6 +8,7 @@
 
 #include "cli/cli_test_support.h"
 #include "encrypted-media/encrypted_media_format.h"
+#include "encrypted-media/encrypted_media_reader.h"
 #include "network-media/testing/handoff_test_site.h"
 #include "network-media/testing/handoff_test_streams.h"
 #include "platform/media/testing/test_media.h"
@@ -80,6 +81,27 @@ TEST_F(ProbeSaveTest, SavesAStreamBehindALoginGivenInItsAddress) {
         }
         EXPECT_GE(withLogin, 1u);
         fs::remove(output);
+    }
+}
+
+// An encrypted save is a container, which only opens under its own
+// extension: a name without it gets it, and the tool says so.
+TEST_F(ProbeSaveTest, AnEncryptedSaveEndsInTheContainerExtension) {
+    HandoffTestSite site{clips};
+    const std::string password = "correct horse battery\n";
+    for (const std::string name : {"x.mp4", "y.MIRL"}) {
+        SCOPED_TRACE(name);
+        const auto result = probe({site.url("/basic.mp4"), "-o", (folder / name).string(),
+                                   "--encrypt", "--password-stdin"},
+                                  &password);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const bool named = name.ends_with(".MIRL");
+        const fs::path written = named ? folder / name : folder / (name + ".mirl");
+        EXPECT_THAT(result.err, ::testing::EndsWith("saved " + written.string() + "\n"));
+        EXPECT_EQ(result.err.find("writing") != std::string::npos, !named) << result.err;
+        EXPECT_FALSE(!named && fs::exists(folder / name));
+        const auto reader = EncryptedMediaFormat::open(written, "correct horse battery");
+        EXPECT_EQ(reader->originalLength(), fs::file_size(clips / "basic.mp4"));
     }
 }
 

@@ -1,6 +1,7 @@
 // mirl-probe save URL -o FILE [--encrypt --password-stdin] [--header 'Name: value']...
 // Saves an HLS playlist or a progressive stream, plain or into an encrypted
 // container, with progress on standard error.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/password_prompt.h"
+#include "encrypted-media/encrypted_media_format.h"
 #include "network-media/hls_download.h"
 #include "network-media/stream_download.h"
 #include "network-media/stream_save_policy.h"
@@ -69,6 +71,16 @@ std::optional<SaveOptions> parseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+// A container opens in the player only under its own extension.
+void nameAsContainer(std::filesystem::path& output) {
+    std::string extension = output.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "." + std::string(mirl::EncryptedMediaFormat::fileExtension)) return;
+    output = mirl::EncryptedMediaFormat::defaultEncryptedURL(output);
+    std::fprintf(stderr, "mirl-probe save: an encrypted save is a container: writing %s\n",
+                 output.c_str());
+}
+
 std::unique_ptr<MediaSaveTask> makeTask(const SaveOptions& options) {
     // The same test the window uses to tell a playlist from a plain stream.
     if (mirl::StreamSavePolicy::isHLSManifest(options.url)) {
@@ -79,8 +91,9 @@ std::unique_ptr<MediaSaveTask> makeTask(const SaveOptions& options) {
 }
 
 int runSave(const std::vector<std::string>& args) {
-    const auto options = parseOptions(args);
+    auto options = parseOptions(args);
     if (!options) return usage();
+    if (options->encrypt) nameAsContainer(options->output);
     if (std::filesystem::exists(options->output)) {
         std::fprintf(stderr, "mirl-probe save: %s exists already\n", options->output.c_str());
         return 1;

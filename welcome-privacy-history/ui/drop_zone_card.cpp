@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "controls/bar_symbol_painter.h"
+#include "foundation/ui/bar_symbol_painter.h"
 #include "welcome-privacy-history/ui/welcome_text.h"
 
 namespace mirl {

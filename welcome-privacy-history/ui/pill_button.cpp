@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "controls/bar_symbol_painter.h"
+#include "foundation/ui/bar_symbol_painter.h"
 #include "welcome-privacy-history/ui/welcome_text.h"
 
 namespace mirl {

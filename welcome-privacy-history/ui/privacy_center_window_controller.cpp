@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "controls/bar_symbol_painter.h"
 #include "foundation/notification_names.h"
+#include "foundation/ui/bar_symbol_painter.h"
 #include "foundation/utility_directories.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"

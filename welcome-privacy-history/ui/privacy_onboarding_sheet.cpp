@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls/bar_symbol_painter.h"
+#include "foundation/ui/bar_symbol_painter.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
 #include "welcome-privacy-history/ui/welcome_model.h"
 #include "welcome-privacy-history/ui/welcome_text.h"

@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "controls/bar_symbol_painter.h"
+#include "foundation/ui/bar_symbol_painter.h"
 #include "welcome-privacy-history/ui/toggle_switch.h"
 #include "welcome-privacy-history/ui/welcome_text.h"
 

@@ -9,10 +9,11 @@ class QPainter;
 
 namespace mirl::BarSymbolPainter {
 
-// Draws the bar's symbol of that name ("play.fill", "gobackward.10", …)
-// centred in the box at the point size, in the colour. The names follow the
-// system symbol names the bar's model hands out; an unknown name draws a
-// small dot so a missing picture is visible rather than blank.
+// Draws the symbol of that name ("play.fill", "gobackward.10", …) centred
+// in the box at the point size, in the colour. The names follow the system
+// symbol names the control bar's model and the welcome and privacy windows
+// hand out; an unknown name draws a small dot so a missing picture is
+// visible rather than blank.
 void paint(QPainter& painter, const QRectF& box, std::string_view name, double pointSize,
            const QColor& color, bool bold = false);
 

@@ -1,4 +1,4 @@
-#include "controls/bar_symbol_painter.h"
+#include "foundation/ui/bar_symbol_painter.h"
 
 #include <QFont>
 #include <QPainter>
