@@ -1124,10 +1124,9 @@ bool MainWindowController::keyDown(QKeyEvent& event) {
 }
 
 bool MainWindowController::performMenuKeyEquivalent(const KeyMapping& keyBinding) {
-    // The playback language cycles no pause, mute or on-top state: on the
-    // desktop these keys belong to the main menu's items, which take them
-    // before the window does. Until that menu exists the window answers for
-    // the items.
+    // On the desktop these keys belong to the main menu's items, which take
+    // them before the window does; until that menu exists the window answers
+    // for the items as they would.
     if (keyBinding.isMirlCommand()) return false;
     const std::vector<std::string>& words = keyBinding.action();
     if (words.size() != 2 || words[0] != "cycle") return false;
