@@ -40,6 +40,7 @@
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/media_log_route.h"
 #include "foundation/ui/utility_alerts.h"
 #include "foundation/utility_input_configs.h"
 #include "foundation/utility_resume_positions.h"
@@ -138,6 +139,7 @@ void startLibraryThreads() {
 
 // Services the foundation takes from higher layers, which it may not include.
 void wireFoundation() {
+    mirl::routeMediaLogIntoLogger();
     mirl::Utility::installFatalAlertHandler();
     mirl::Utility::installAlertPresenter();
     mirl::Utility::setResumeStartParser(mirl::SubtitleSupport::parseResumeStartSeconds);
