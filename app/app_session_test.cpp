@@ -28,6 +28,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/debug_dump.h"
 #include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
 #include "controls/player_title_bar_view.h"
@@ -212,6 +213,60 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
         }
     }));
     EXPECT_GE(resumedAt, *saved - 0.5);
+}
+
+// Options typed on the command line or in a mirl:// link apply to the
+// player they open, as numbers and flags.
+TEST_F(AppSessionTest, TypedPlaybackOptionsReachTheEngineAndTheDebugDump) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    struct Seen {
+        float volume = -1, rate = -1;
+        bool paused = false;
+        double time = -1;
+        std::string dump;
+    };
+    // What the engine plays a moment after the file has loaded.
+    const auto look = [&](Seen& seen) {
+        int turns = 0;
+        return runSession([&] {
+            if (PlayerCore::playerCores().empty() || !isLoaded(player().info().state()) ||
+                ++turns < 25) {
+                return;
+            }
+            const PlaybackEngine& engine = player().playback().engine();
+            seen = {engine.volume(), engine.playbackRate(), engine.isPausedFlag(),
+                    engine.currentTime(), DebugDump::listing(player())};
+            session_->quit(0);
+        });
+    };
+
+    Seen options;
+    newSession(false).openArguments(
+        {"--playback-volume=50", "--playback-speed=1.5", clip.string()});
+    ASSERT_TRUE(look(options));
+    EXPECT_FLOAT_EQ(options.volume, 0.5f);
+    EXPECT_FLOAT_EQ(options.rate, 1.5f);
+    EXPECT_FALSE(options.paused) << options.dump;
+    EXPECT_NE(options.dump.find("volume: 50"), std::string::npos) << options.dump;
+    EXPECT_NE(options.dump.find("speed: 1.5"), std::string::npos) << options.dump;
+
+    // Asked to start paused, the file stays paused once it has loaded.
+    Seen paused;
+    newSession(false).openArguments({"--playback-pause=yes", clip.string()});
+    ASSERT_TRUE(look(paused));
+    EXPECT_TRUE(paused.paused);
+    EXPECT_LT(paused.time, 0.05);
+
+    // A link's options, applied once its open is under way.
+    Seen linked;
+    AppSession& linking = newSession(false);
+    linking.handleURLEvent("mirl://open?url=" + clip.string() +
+                           "&playback_volume=30&playback_speed=2&playback_pause=yes");
+    linking.openArguments({});
+    ASSERT_TRUE(look(linked));
+    EXPECT_FLOAT_EQ(linked.volume, 0.3f);
+    EXPECT_FLOAT_EQ(linked.rate, 2.0f);
+    EXPECT_TRUE(linked.paused);
 }
 
 TEST_F(AppSessionTest, ClosingTheLastWindowQuitsAndSavesThePosition) {

@@ -147,6 +147,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     }
     assetLoadOptions_ = makeAssetOptions();
     currentAssetURL_ = url;
+    loadingItem_ = true;
 
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
@@ -232,6 +233,12 @@ void AVPlayerEngine::reportUnbuildableLoad(const MediaURL& url, Ticket generatio
 void AVPlayerEngine::applyLoadedItem(const ItemPtr& item, bool autoPlay, bool wantsPlayback,
                                      Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
+    // A pause or play asked for before the item was in (a launch option, a
+    // link's) is what the user wants of it.
+    if (std::exchange(loadingItem_, false) && pauseWishForLoad_) {
+        autoPlay = wantsPlayback = !*pauseWishForLoad_;
+    }
+    pauseWishForLoad_.reset();
     tearDownItemObservers();
     cancelReplacedEncryptedMediaLoaders();
     currentItem_ = item;
@@ -310,6 +317,8 @@ void AVPlayerEngine::stop() {
     preparedEncryptedMediaReaders_.clear();
     currentItem_.reset();
     currentAssetURL_.reset();
+    loadingItem_ = false;
+    pauseWishForLoad_.reset();
     isIdle_ = true;
     isPausedFlag_ = false;
     userWantsPlayback_ = false;
@@ -1361,6 +1370,10 @@ void AVPlayerEngine::frameStep(bool backward) {
     // One frame exactly: a tolerant seek could land a quarter second away.
     const double fps = videoFrameRate_ > 0 ? videoFrameRate_ : 30;
     seek(backward ? -1 / fps : 1 / fps, "relative+exact");
+}
+
+void AVPlayerEngine::setNextItemPaused(bool paused) {
+    if (isIdle_ || loadingItem_) pauseWishForLoad_ = paused;
 }
 
 void AVPlayerEngine::setPaused(bool paused) {

@@ -51,7 +51,7 @@ class AVPlayerEngine final : public PlaybackEngine,
         return static_cast<std::int64_t>(loadGeneration_.current());
     }
     bool isSeeking() const { return isSeeking_; }
-    bool userWantsPlayback() const { return userWantsPlayback_; }
+    bool userWantsPlayback() const override { return userWantsPlayback_; }
     bool isPaused() const { return isPausedFlag_; }
 
     // Starts the given item (none: the current one) when the user wants
@@ -118,6 +118,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     using PlaybackEngine::seek;
     void frameStep(bool backward) override;
     void setPaused(bool paused) override;
+    void setNextItemPaused(bool paused) override;
     bool isPausedFlag() const override { return isPausedFlag_; }
     float playbackRate() const override { return playbackRate_; }
     float rate() const override { return playbackRate_; }
@@ -130,6 +131,8 @@ class AVPlayerEngine final : public PlaybackEngine,
 
     bool isMuted() const override { return avPlayer_->isMuted(); }
     void setMuted(bool muted) override;
+    double audioDelay() const override { return avPlayer_->audioDelay(); }
+    void setAudioDelay(double seconds) override { avPlayer_->setAudioDelay(seconds); }
     float volume() const override { return avPlayer_->volume(); }
     void setVolume(float volume) override;
 
@@ -394,6 +397,11 @@ class AVPlayerEngine final : public PlaybackEngine,
     bool eofReached_ = false;
     // The end of the item paused the engine, the user did not.
     bool pausedAtEnd_ = false;
+    // From the start of a load until its item is in the player.
+    bool loadingItem_ = false;
+    // Asked for while nothing was in the player yet: the next item starts
+    // paused (true) or playing.
+    std::optional<bool> pauseWishForLoad_;
     // Counts this engine as starting playback from a load until its item is
     // in place (whose pipeline then counts itself until its first picture):
     // background work of the start waits for it.

@@ -105,7 +105,13 @@ class PlaybackEngine {
     // Moves exactly one frame (an exact seek) forward or back.
     virtual void frameStep(bool backward) = 0;
     virtual void setPaused(bool paused) = 0;
+    // A choice made before the media is in (a launch option, a link's):
+    // the item being loaded, or the next, starts paused or playing, whatever
+    // its load asked for. Once an item is in, this does nothing.
+    virtual void setNextItemPaused(bool paused) = 0;
     virtual bool isPausedFlag() const = 0;
+    // False while the user does not want the item to play.
+    virtual bool userWantsPlayback() const = 0;
     // The rate the engine plays at (at least 0.01).
     virtual float playbackRate() const = 0;
     virtual float rate() const = 0;
@@ -126,6 +132,9 @@ class PlaybackEngine {
     // 0...1 (1 is full volume).
     virtual float volume() const = 0;
     virtual void setVolume(float volume) = 0;
+    // Seconds the sound is heard after its picture (negative: before).
+    virtual double audioDelay() const = 0;
+    virtual void setAudioDelay(double seconds) = 0;
 
     // A-B loop; abLoopState() is 2 while both points are set.
     virtual void toggleABLoop() = 0;

@@ -17,6 +17,7 @@
 #include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
 #include "foundation/event_controller.h"
+#include "foundation/localization.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
@@ -36,35 +37,12 @@ constexpr std::string_view metadataByKeyPrefix = "metadata/by-key/";
 
 // ---- argument parsing
 
-// One C-locale floating-point literal filling the whole text (hexadecimal,
-// "inf" and "nan" included), nothing around it.
 std::optional<double> parseDouble(const std::string& text) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
-    char* end = nullptr;
-    const double value = ::strtod_l(text.c_str(), &end, cLocale);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
+    return PlaybackPropertyTable::parseNumber(text);
 }
 
-// A decimal 64-bit integer with an optional sign; nothing else, no overflow.
 std::optional<std::int64_t> parseInteger(const std::string& text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (!negative && magnitude > limit) return std::nullopt;
-    if (negative && magnitude > limit + 1) return std::nullopt;
-    if (negative) return static_cast<std::int64_t>(0 - magnitude);
-    return static_cast<std::int64_t>(magnitude);
+    return PlaybackPropertyTable::parseInteger(text);
 }
 
 // ---- URLs
@@ -277,11 +255,9 @@ std::int32_t PlaybackController::executeCommand(
         return 0;
     }
     if (name == "set") return handleSet(args);
-    if (name == "add") {
-        handleAdd(args);
-        return 0;
-    }
+    if (name == "add" || name == "multiply") return handleAdjust(name, args);
     if (name == "cycle") return handleCycle(args);
+    if (name == "cycle-values") return handleCycleValues(args);
     if (name == "sub-add") {
         if (args.empty()) return -1;
         return engine_->addExternalSubtitle(args[0]);
@@ -318,64 +294,73 @@ std::int32_t PlaybackController::executeCommand(
 
 std::int32_t PlaybackController::handleSet(const Args& args) {
     if (args.size() < 2) return 0;
-    const std::string& name = args[0];
-    const std::string& text = args[1];
-    // Stored as text, a number would never reach the engine: these
-    // properties are read back and applied only as numbers.
-    static const std::set<std::string> decimals = {
-        "volume",    "speed",   "ab-loop-a",   "ab-loop-b",           "sub-delay",
-        "sub-scale", "sub-pos", "audio-delay", "secondary-sub-delay", "secondary-sub-pos"};
-    static const std::set<std::string> integers = {"vid", "aid", "sid", "secondary-sid"};
-    // Stored as text, a flag would never reach the engine or the window.
-    static const std::set<std::string> flags = {"pause", "mute", "fullscreen", "ontop",
-                                                "sub-visibility", "secondary-sub-visibility"};
-    const auto refuse = [&] {
-        log("Refused to set " + name + ": \"" + text + "\" is not a number", Level::warning);
-        return -1;
-    };
-    if (decimals.contains(name)) {
-        const auto value = parseDouble(text);
-        if (!value || !std::isfinite(*value)) return refuse();
-        // The engine plays forwards only: a negative speed would be stored
-        // and read back while the engine went on at its slowest rate.
-        if (name == "speed" && *value < 0) {
-            log("Refused to set speed: \"" + text + "\" is negative", Level::warning);
-            return -1;
+    const Row* row = PlaybackPropertyTable::find(args[0]);
+    if (!row) return refuseCommand("set", args[0], "the player has no such property");
+    return setFromCommand("set", args[0], *row, args[1]);
+}
+
+std::int32_t PlaybackController::setFromCommand(const std::string& command,
+                                                const std::string& property, const Row& row,
+                                                const std::string& text) {
+    if (row.name == "vid") {
+        const auto id = PlaybackPropertyTable::parseTrackId(text);
+        if (id && *id != engine_->selectedVid()) {
+            return refuseCommand(command, property, "the player cannot switch video tracks");
         }
-        setDouble(name, *value, Level::debug);
-    } else if (integers.contains(name)) {
-        const auto value = parseInteger(text);
-        if (!value) return refuse();
-        setInt(name, *value, Level::debug);
-    } else if (flags.contains(name)) {
-        if (text != "yes" && text != "no") {
-            log("Refused to set " + name + ": \"" + text + "\" is not yes or no", Level::warning);
-            return -1;
-        }
-        setFlag(name, text == "yes", Level::debug);
-    } else {
-        setString(name, text, Level::debug);
     }
+    if (setString(row.name, text, Level::debug) == 0) return 0;
+    showCommandFailure(property);
+    return -1;
+}
+
+std::int32_t PlaybackController::handleAdjust(const std::string& command, const Args& args) {
+    if (args.size() < 2) return 0;
+    const Row* row = PlaybackPropertyTable::find(args[0]);
+    if (!row) return refuseCommand(command, args[0], "the player has no such property");
+    const auto amount = parseDouble(args[1]);
+    if (!amount || !std::isfinite(*amount)) {
+        return refuseCommand(command, args[0], "\"" + args[1] + "\" is not a number");
+    }
+    const bool add = command == "add";
+    if (row->kind == Kind::trackId && add) {
+        if (*amount == 0) return 0;
+        return stepTrack(command, args[0], *row, *amount > 0 ? 1 : -1);
+    }
+    if (row->kind != Kind::number) {
+        return refuseCommand(command, args[0], "it is not a number");
+    }
+    const double current = currentNumber(*row);
+    return setNumber(*row, add ? current + *amount : current * *amount);
+}
+
+double PlaybackController::currentNumber(const Row& row) const {
+    return std::clamp(getDouble(row.name), row.minimum, numberMaximum(row));
+}
+
+double PlaybackController::numberMaximum(const Row& row) const {
+    if (row.name != "volume") return row.maximum;
+    return static_cast<double>(
+        std::max<std::int64_t>(Preference::integer(Preference::Key::maxVolume), 0));
+}
+
+std::int32_t PlaybackController::setNumber(const Row& row, double value) {
+    setDouble(row.name, std::clamp(value, row.minimum, numberMaximum(row)), Level::debug);
     return 0;
 }
 
-void PlaybackController::handleAdd(const Args& args) {
-    if (args.size() < 2) return;
-    const std::string& name = args[0];
-    const double delta = parseDouble(args[1]).value_or(0);
-    double value = 0;
-    if (name == "sub-delay") {
-        value = engine_->subDelay() + delta;
-    } else if (name == "secondary-sub-delay") {
-        value = engine_->secondarySubDelay() + delta;
-    } else if (name == "audio-delay") {
-        value = getDouble("audio-delay") + delta;
-    } else if (name == "sub-scale") {
-        value = engine_->subScale() + delta;
-    } else {
-        return;
-    }
-    setDouble(name, value, Level::debug);
+void PlaybackController::showCommandFailure(const std::string& property) {
+    player_.sendOSD(
+        {PlaybackOSDMessage::Kind::custom,
+         Localization::format(Localization::string("osd.cannot_change", "Cannot change %@"),
+                              {property})});
+}
+
+std::int32_t PlaybackController::refuseCommand(const std::string& command,
+                                               const std::string& property,
+                                               const std::string& reason) {
+    log(command + " " + property + " refused: " + reason, Level::warning);
+    showCommandFailure(property);
+    return -1;
 }
 
 std::int32_t PlaybackController::handleTrackIdCommand(const std::string& name, const Args& args) {
@@ -474,33 +459,125 @@ std::int32_t PlaybackController::handleCycle(const Args& args) {
     if (args.empty()) return -1;
     const int direction = args.size() >= 2 && args[1] == "down" ? -1 : 1;
     const std::string& name = args[0];
-    if (name == "sub" || name == "audio") {
-        // Cycling needs something to cycle through; an empty list is refused
-        // rather than handed to the engine.
-        const std::string type = name == "sub" ? "sub" : "audio";
-        const auto tracks = engine_->trackList();
-        const bool any = std::any_of(tracks.begin(), tracks.end(), [&](const TrackEntry& entry) {
-            const auto found = entry.find("type");
-            if (found == entry.end()) return false;
-            const auto* text = std::any_cast<std::string>(&found->second);
-            return text && *text == type;
-        });
-        if (!any) {
-            log("cycle " + name + " ignored: no such tracks", Level::warning);
-            return -1;
-        }
-        engine_->cycleTrack(name, direction);
-    } else if (name == "fullscreen") {
+    // Full screen is the window's own state, whatever was last set.
+    if (name == "fullscreen") {
         setFlag("fullscreen", !player_.isWindowFullScreen(), Level::debug);
-    } else if (name == "sub-visibility") {
-        setFlag("sub-visibility", !engine_->subVisible(), Level::debug);
-    } else if (name == "secondary-sub-visibility") {
-        setFlag("secondary-sub-visibility", !engine_->secondSubVisible(), Level::debug);
-    } else {
+        return 0;
+    }
+    const Row* row = PlaybackPropertyTable::find(name);
+    if (!row) {
         log("cycle " + name + " not supported with AVPlayer", Level::warning);
+        showCommandFailure(name);
         return -1;
     }
+    switch (row->kind) {
+        case Kind::flag:
+            setFlag(row->name, !currentFlag(*row), Level::debug);
+            return 0;
+        case Kind::trackId:
+            return stepTrack("cycle", name, *row, direction);
+        case Kind::number: {
+            // One step, round from one end of a bounded range to the other.
+            double value = currentNumber(*row) + direction;
+            const double maximum = numberMaximum(*row);
+            if (std::isfinite(row->minimum) && std::isfinite(maximum)) {
+                if (value > maximum) value = row->minimum;
+                if (value < row->minimum) value = maximum;
+            }
+            return setNumber(*row, value);
+        }
+        case Kind::text: {
+            if (row->cycle.empty())
+                return refuseCommand("cycle", name, "it has no values to go through");
+            const auto current = getString(row->name).value_or("");
+            const auto at = std::find(row->cycle.begin(), row->cycle.end(), current);
+            const auto n = static_cast<std::ptrdiff_t>(row->cycle.size());
+            const std::ptrdiff_t i = at == row->cycle.end() ? -direction : at - row->cycle.begin();
+            return setFromCommand(
+                "cycle", name, *row,
+                row->cycle[static_cast<std::size_t>(((i + direction) % n + n) % n)]);
+        }
+    }
+    return -1;
+}
+
+bool PlaybackController::currentFlag(const Row& row) const {
+    if (row.name == "mute") return engine_->isMuted();
+    if (row.name == "sub-visibility") return engine_->subVisible();
+    if (row.name == "secondary-sub-visibility") return engine_->secondSubVisible();
+    return getFlag(row.name);
+}
+
+std::int32_t PlaybackController::stepTrack(const std::string& command, const std::string& property,
+                                           const Row& row, int direction) {
+    if (row.name == "vid") {
+        return refuseCommand(command, property, "the player cannot switch video tracks");
+    }
+    std::vector<std::int64_t> ids;
+    for (const auto& entry : engine_->trackList()) {
+        const auto found = entry.find("type");
+        const auto* type =
+            found == entry.end() ? nullptr : std::any_cast<std::string>(&found->second);
+        if (type && *type == row.trackType) ids.push_back(nodeValueAsInt(entry.at("id")));
+    }
+    // Cycling needs something to cycle through; an empty list is refused
+    // rather than handed to the engine.
+    if (ids.empty()) {
+        log(command + " " + property + " ignored: no such tracks", Level::warning);
+        showCommandFailure(property);
+        return -1;
+    }
+    if (row.name == "aid" || row.name == "sid") {
+        engine_->cycleTrack(row.trackType, direction);
+        return 0;
+    }
+    // The second subtitle goes round the same list, from its own choice.
+    const auto at = std::find(ids.begin(), ids.end(), getInt(row.name));
+    const auto n = static_cast<std::ptrdiff_t>(ids.size());
+    const std::ptrdiff_t i = at == ids.end() ? 0 : at - ids.begin();
+    setInt(row.name, ids[static_cast<std::size_t>(((i + direction) % n + n) % n)], Level::debug);
     return 0;
+}
+
+std::int32_t PlaybackController::handleCycleValues(const Args& args) {
+    if (args.size() < 2) return -1;
+    const Row* row = PlaybackPropertyTable::find(args[0]);
+    if (!row) return refuseCommand("cycle-values", args[0], "the player has no such property");
+    std::vector<std::string> values;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        values.push_back(PlaybackPropertyTable::unquoted(args[i]));
+    }
+    if (values.front() == "!reverse") {
+        values.erase(values.begin());
+        std::reverse(values.begin(), values.end());
+    }
+    if (values.empty()) return -1;
+    // The value after the one in force; the first when none of them is.
+    const auto at = std::find_if(values.begin(), values.end(),
+                                 [&](const std::string& value) { return holds(*row, value); });
+    const auto next =
+        at == values.end() || std::next(at) == values.end() ? values.begin() : std::next(at);
+    return setFromCommand("cycle-values", args[0], *row, *next);
+}
+
+bool PlaybackController::holds(const Row& row, const std::string& text) const {
+    switch (row.kind) {
+        case Kind::flag: {
+            const auto value = PlaybackPropertyTable::parseFlag(text);
+            return value && *value == currentFlag(row);
+        }
+        case Kind::number: {
+            const auto value = parseDouble(text);
+            return value && std::abs(*value - currentNumber(row)) < 1e-9;
+        }
+        case Kind::trackId: {
+            const auto value = PlaybackPropertyTable::parseTrackId(text);
+            return value && *value == getInt(row.name);
+        }
+        case Kind::text:
+            return getString(row.name) == text;
+    }
+    return false;
 }
 
 // ---- properties
@@ -608,18 +685,44 @@ void PlaybackController::setDouble(const std::string& name, double value, Level 
 
 std::int32_t PlaybackController::setString(const std::string& name, const std::string& value,
                                            Level level) {
-    storeAndApply(name, value, value, level);
-    // Text under a name whose effect needs a flag or a number is kept and
-    // announced, but it changes nothing: that is no success.
-    static const std::set<std::string> typed = {
-        "pause",      "mute",          "volume",  "speed",         "ab-loop-a",
-        "ab-loop-b",  "sub-delay",     "sub-pos", "sub-scale",     "secondary-sub-delay",
-        "secondary-sub-pos", "vid",    "aid",     "sid",           "secondary-sid",
-        "sub-visibility", "secondary-sub-visibility", "fullscreen"};
-    if (typed.contains(name)) {
-        log("Property " + name + " does not take text: \"" + value + "\" has no effect",
-            Level::warning);
+    const Row* row = PlaybackPropertyTable::find(name);
+    if (!row || row->kind == Kind::text) {
+        storeAndApply(row ? row->name : name, value, value, level);
+        return 0;
+    }
+    // The text of a flag or a number (a launch option, a link's, a command)
+    // is converted; what is no such value changes nothing.
+    const auto refuse = [&](const std::string& why) {
+        log("Refused to set " + name + ": \"" + value + "\" " + why, Level::warning);
         return -1;
+    };
+    switch (row->kind) {
+        case Kind::flag: {
+            const auto flag = PlaybackPropertyTable::parseFlag(value);
+            if (!flag) return refuse("is not yes or no");
+            // Given as text before the media is in, a pause is how the
+            // media is to start.
+            if (row->name == "pause") engine_->setNextItemPaused(*flag);
+            setFlag(row->name, *flag, level);
+            return 0;
+        }
+        case Kind::number: {
+            const auto number = parseDouble(value);
+            if (!number || !std::isfinite(*number)) return refuse("is not a number");
+            // The engine plays forwards only: a negative speed would be
+            // stored and read back while the engine went on at its slowest.
+            if (row->name == "speed" && *number < 0) return refuse("is negative");
+            setDouble(row->name, std::clamp(*number, row->minimum, numberMaximum(*row)), level);
+            return 0;
+        }
+        case Kind::trackId: {
+            const auto id = PlaybackPropertyTable::parseTrackId(value);
+            if (!id) return refuse("is not a track id");
+            setInt(row->name, *id, level);
+            return 0;
+        }
+        case Kind::text:
+            break;
     }
     return 0;
 }
@@ -649,6 +752,8 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
         if (number) engine_->setABLoopA(*number);
     } else if (name == "ab-loop-b") {
         if (number) engine_->setABLoopB(*number);
+    } else if (name == "audio-delay") {
+        if (number) engine_->setAudioDelay(*number);
     } else if (name == "sub-delay" || name == "secondary-sub-delay") {
         if (number) engine_->setSubDelay(*number, name == "sub-delay");
     } else if (name == "sub-pos" || name == "secondary-sub-pos") {
@@ -758,6 +863,7 @@ double PlaybackController::engineBackedDouble(const std::string& name) const {
     if (name == "ab-loop-b") return engine_->abLoopB();
     if (name == "speed") return engine_->playbackRate();
     if (name == "volume") return static_cast<double>(engine_->volume()) * 100;
+    if (name == "audio-delay") return engine_->audioDelay();
     if (name == "sub-delay") return engine_->subDelay();
     if (name == "secondary-sub-delay") return engine_->secondarySubDelay();
     if (name == "sub-pos") return engine_->subPos();
@@ -966,6 +1072,16 @@ void PlaybackController::handlePropertyChange(const std::string& name) {
         player.subPosChanged(engine_->subPos());
     } else if (name == "secondary-sub-pos") {
         player.secondarySubPosChanged(engine_->secondarySubPos());
+    } else if (name == "audio-delay") {
+        player.audioDelayChanged(engine_->audioDelay());
+    } else if (name == "sub-scale") {
+        player.subScaleChanged(engine_->subScale());
+    } else if (name == "sub-visibility") {
+        player.subVisibilityChanged(engine_->subVisible(), true);
+    } else if (name == "secondary-sub-visibility") {
+        player.subVisibilityChanged(engine_->secondSubVisible(), false);
+    } else if (name == "ontop") {
+        player.ontopChanged(getFlag("ontop"));
     } else if (is({"ab-loop-a", "ab-loop-b"})) {
         player.syncAbLoop();
     } else if (is({"paused-for-cache", "cache-buffering-state", "demuxer-cache-time",

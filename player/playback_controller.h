@@ -18,6 +18,7 @@
 #include "platform/dispatch/clock.h"
 #include "player/playback_command.h"
 #include "player/playback_player_core.h"
+#include "player/playback_property_table.h"
 #include "player/subtitle_style_options.h"
 
 namespace mirl {
@@ -73,8 +74,8 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void setFlag(const std::string& name, bool value, Level level);
     void setInt(const std::string& name, std::int64_t value, Level level);
     void setDouble(const std::string& name, double value, Level level);
-    // 0, or -1 when the name's effect needs a flag or a number: the text is
-    // still stored and announced, but changes nothing.
+    // Text for a flag, a number or a track id is converted first; -1, with
+    // nothing changed, when it is no such value.
     std::int32_t setString(const std::string& name, const std::string& value, Level level);
     std::int64_t getInt(const std::string& name) const;
     double getDouble(const std::string& name) const;
@@ -118,8 +119,28 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     std::int32_t handleLoadfile(const Args& args);
     std::int32_t handleSeek(const Args& args);
     std::int32_t handleCycle(const Args& args);
-    void handleAdd(const Args& args);
     std::int32_t handleSet(const Args& args);
+
+    // The property commands ("set", "add", "multiply", "cycle",
+    // "cycle-values"), by the kinds of PlaybackPropertyTable. A command the
+    // player cannot carry out is logged and shown as failed.
+    using Row = PlaybackPropertyTable::Row;
+    using Kind = PlaybackPropertyTable::Kind;
+    std::int32_t handleAdjust(const std::string& command, const Args& args);
+    std::int32_t handleCycleValues(const Args& args);
+    std::int32_t setFromCommand(const std::string& command, const std::string& property,
+                                const Row& row, const std::string& text);
+    std::int32_t stepTrack(const std::string& command, const std::string& property, const Row& row,
+                           int direction);
+    std::int32_t setNumber(const Row& row, double value);
+    double currentNumber(const Row& row) const;
+    double numberMaximum(const Row& row) const;
+    bool currentFlag(const Row& row) const;
+    // Whether the property holds the value the text gives.
+    bool holds(const Row& row, const std::string& text) const;
+    std::int32_t refuseCommand(const std::string& command, const std::string& property,
+                               const std::string& reason);
+    void showCommandFailure(const std::string& property);
     std::int32_t handleTrackIdCommand(const std::string& name, const Args& args);
     void runHooks(std::function<void()> continuation);
     void performLoad(const std::string& target);

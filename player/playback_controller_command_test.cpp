@@ -75,17 +75,42 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"set aid 1.5", -1, {}}, CommandCase{"set speed -5", -1, {}},
         CommandCase{"set speed 0.25", 0, {"setRate(0.25)"}},
         // Flags are spelled yes or no, as in the default key bindings.
-        CommandCase{"set pause yes", 0, {"setPaused(true)"}},
+        CommandCase{"set pause yes", 0, {"setNextItemPaused(true)", "setPaused(true)"}},
         CommandCase{"set mute no", 0, {"setMuted(false)"}},
-        CommandCase{"set pause maybe", -1, {}}, CommandCase{"add volume 5", 0, {}},
+        CommandCase{"set pause maybe", -1, {}},
+        // Every number the commands name changes by them, kept within its
+        // range; what is no number, or names nothing, is refused.
+        CommandCase{"add volume -5", 0, {"setVolume(0.95)"}},
+        CommandCase{"add volume 5", 0, {"setVolume(1.0)"}},
+        CommandCase{"add volume -150", 0, {"setVolume(0.0)"}},
+        CommandCase{"add speed 0.25", 0, {"setRate(1.25)"}},
+        CommandCase{"add speed -5", 0, {"setRate(0.01)"}},
+        CommandCase{"multiply speed 2.0", 0, {"setRate(2.0)"}},
+        CommandCase{"add sub-pos -1", 0, {"setSubPos(99.0,primary)"}},
+        CommandCase{"add audio-delay 0.1", 0, {"setAudioDelay(0.1)"}},
         CommandCase{"add sub-delay", 0, {}},
         CommandCase{"add sub-delay 0.25", 0, {"setSubDelay(0.75,primary)"}},
-        CommandCase{"add sub-delay x", 0, {"setSubDelay(0.5,primary)"}},
+        CommandCase{"add sub-delay x", -1, {}}, CommandCase{"add window-scale 1", -1, {}},
+        CommandCase{"add pause 1", -1, {}}, CommandCase{"multiply aid 2", -1, {}},
         CommandCase{
             "add sub-scale -0.5", 0, {"setSubScale(1.0)", "refreshExternalSubtitleOverlay"}},
+        CommandCase{
+            "multiply sub-scale 2", 0, {"setSubScale(3.0)", "refreshExternalSubtitleOverlay"}},
+        CommandCase{"add aid 1", 0, {"cycleTrack(audio,1)"}},
+        CommandCase{"add audio -1", 0, {"cycleTrack(audio,-1)"}},
         CommandCase{"cycle", -1, {}}, CommandCase{"cycle audio", 0, {"cycleTrack(audio,1)"}},
         CommandCase{"cycle audio down", 0, {"cycleTrack(audio,-1)"}},
-        CommandCase{"cycle sub up", 0, {"cycleTrack(sub,1)"}}, CommandCase{"cycle speed", -1, {}},
+        CommandCase{"cycle sub up", 0, {"cycleTrack(sub,1)"}},
+        CommandCase{"cycle speed", 0, {"setRate(2.0)"}},
+        CommandCase{"cycle pause", 0, {"setPaused(true)"}},
+        CommandCase{"cycle mute", 0, {"setMuted(true)"}},
+        CommandCase{"cycle video", -1, {}}, CommandCase{"set vid 2", -1, {}},
+        CommandCase{"set video 1", 0, {"selectTrack(1,vid)"}},
+        CommandCase{"set audio 3", 0, {"selectTrack(3,aid)"}},
+        CommandCase{"cycle loop-file", 0, {"setLoopFile(inf)"}},
+        CommandCase{"cycle-values loop \"inf\" \"no\"", 0, {"setLoopFile(inf)"}},
+        CommandCase{"cycle-values speed 1 2", 0, {"setRate(2.0)"}},
+        CommandCase{"cycle-values video-aspect-override 16:9 -1", -1, {}},
         CommandCase{"cycle sub-visibility", 0, {"setSubVisibility(false)"}},
         CommandCase{"cycle secondary-sub-visibility", 0, {"setSecondSubVisible(false)"}},
         CommandCase{"sub-add", -1, {}},
@@ -132,8 +157,8 @@ TEST_F(PlaybackControllerTest, UnsupportedCommandsAreLogged) {
     EXPECT_TRUE(logged("[w] vf filter commands not supported with AVPlayer"));
     EXPECT_EQ(run("video-add"), -1);
     EXPECT_TRUE(logged("[w] video-add not supported with AVPlayer"));
-    EXPECT_EQ(run("cycle", {"speed"}), -1);
-    EXPECT_TRUE(logged("[w] cycle speed not supported with AVPlayer"));
+    EXPECT_EQ(run("cycle", {"brightness"}), -1);
+    EXPECT_TRUE(logged("[w] cycle brightness not supported with AVPlayer"));
 }
 
 TEST_F(PlaybackControllerTest, CyclingATrackTypeWithoutTracksIsRefused) {

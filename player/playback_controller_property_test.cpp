@@ -7,6 +7,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 TEST_F(PlaybackControllerTest, SeededValuesAnswerWithoutTheEngine) {
@@ -93,8 +94,6 @@ TEST_F(PlaybackControllerTest, EngineAnswersWhatTheStoreDoesNotHold) {
 }
 
 TEST_F(PlaybackControllerTest, SettersApplyOnlyValuesOfTheExpectedType) {
-    controller->setString("pause", "yes", Level::debug);
-    EXPECT_TRUE(controller->getFlag("pause"));
     controller->setFlag("mute", true, Level::debug);
     controller->setDouble("volume", 50, Level::debug);
     controller->setInt("volume", 25, Level::debug);
@@ -121,21 +120,43 @@ TEST_F(PlaybackControllerTest, SettersApplyOnlyValuesOfTheExpectedType) {
     EXPECT_DOUBLE_EQ(controller->getDouble("aid"), 3);
 }
 
-// Text for a flag or a number is kept and announced as before, but it has no
-// effect, and the status says so; text properties and names the engine does
-// not know take text and succeed.
-TEST_F(PlaybackControllerTest, TextForAFlagOrANumberIsNoSuccess) {
-    const std::pair<std::string, std::int32_t> cases[] = {
-        {"volume", -1},    {"speed", -1},   {"pause", -1},    {"sid", -1},
-        {"sub-scale", -1}, {"referrer", 0}, {"keep-open", 0}, {"no-such-property", 0},
+// Text for a flag, a number or a track id (a launch option, a link's) is
+// converted and applied; text that is no such value is refused and changes
+// nothing. Text properties and names the engine does not know take any text.
+TEST_F(PlaybackControllerTest, TextForAFlagOrANumberIsConverted) {
+    struct Case {
+        std::string name, text;
+        std::int32_t status;
+        std::vector<std::string> calls;
     };
-    for (const auto& [name, status] : cases) {
-        SCOPED_TRACE(name);
+    const Case cases[] = {
+        {"volume", "50", 0, {"setVolume(0.5)"}},
+        {"volume", "250", 0, {"setVolume(1.0)"}},
+        {"speed", "1.5", 0, {"setRate(1.5)"}},
+        {"pause", "yes", 0, {"setNextItemPaused(true)", "setPaused(true)"}},
+        {"mute", "yes", 0, {"setMuted(true)"}},
+        {"sid", "4", 0, {"selectTrack(4,sid)"}},
+        {"sid", "no", 0, {"selectTrack(0,sid)"}},
+        {"sub-scale", "50", 0, {"setSubScale(10.0)", "refreshExternalSubtitleOverlay"}},
+        {"volume", "abc", -1, {}},
+        {"speed", "-1", -1, {}},
+        {"pause", "on", -1, {}},
+        {"sid", "first", -1, {}},
+        {"referrer", "abc", 0, {"setReferrer(abc)"}},
+        {"keep-open", "abc", 0, {}},
+        {"no-such-property", "abc", 0, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name + "=" + row.text);
         engine->calls.clear();
-        EXPECT_EQ(controller->setString(name, "abc", Level::debug), status);
-        EXPECT_EQ(controller->getString(name), "abc");
+        EXPECT_EQ(controller->setString(row.name, row.text, Level::debug), row.status);
+        EXPECT_THAT(engine->calls, ElementsAreArray(row.calls));
     }
-    EXPECT_DOUBLE_EQ(controller->getDouble("volume"), engine->volumeValue * 100);
+    // Refused text changes nothing that was there.
+    EXPECT_DOUBLE_EQ(controller->getDouble("volume"), 100);
+    EXPECT_TRUE(logged("[w] Refused to set volume: \"abc\" is not a number"));
+    EXPECT_EQ(controller->getString("keep-open"), "abc");
+    EXPECT_EQ(controller->getString("no-such-property"), "abc");
 }
 
 TEST_F(PlaybackControllerTest, SubScaleIsClampedForTheEngineOnly) {

@@ -121,6 +121,10 @@ class PlaybackPlayerCore {
     virtual void secondarySubDelayChanged(double delay) = 0;
     virtual void subPosChanged(double position) = 0;
     virtual void secondarySubPosChanged(double position) = 0;
+    virtual void audioDelayChanged(double seconds) = 0;
+    virtual void subScaleChanged(double scale) = 0;
+    virtual void subVisibilityChanged(bool visible, bool primary) = 0;
+    virtual void ontopChanged(bool onTop) = 0;
     virtual void onVideoReconfig() = 0;
     virtual void notifyWindowVideoSizeChanged() = 0;
     virtual void needReloadQuickSettingsView() = 0;

@@ -233,7 +233,7 @@ TEST_F(RealEngineTest, EveryCommandAnswersAsItsRowSays) {
         {"add", 0, nullptr},
         {"add volume 5", 0, [](AVPlayerEngine& e) { EXPECT_FLOAT_EQ(e.volume(), 1.0f); }},
         {"add sub-delay 0.25", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subDelay(), 0.25); }},
-        {"add sub-delay x", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subDelay(), 0.25); }},
+        {"add sub-delay x", -1, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subDelay(), 0.25); }},
         {"add sub-delay -0.25", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subDelay(), 0); }},
         {"add sub-scale 0.5", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subScale(), 1.5); }},
         {"add sub-scale -0.5", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subScale(), 1.0); }},
@@ -254,7 +254,13 @@ TEST_F(RealEngineTest, EveryCommandAnswersAsItsRowSays) {
         {"set ab-loop-b soon", -1, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.abLoopB(), 2.5); }},
         {"ab-loop", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.abLoopState(), 0); }},
         {"cycle", -1, nullptr},
-        {"cycle speed", -1, nullptr},
+        {"cycle brightness", -1, nullptr},
+        {"cycle speed", 0, [](AVPlayerEngine& e) { EXPECT_FLOAT_EQ(e.playbackRate(), 2.0f); }},
+        {"add speed -0.75", 0,
+         [](AVPlayerEngine& e) { EXPECT_FLOAT_EQ(e.playbackRate(), 1.25f); }},
+        {"multiply speed 0.8", 0, [](AVPlayerEngine& e) { EXPECT_FLOAT_EQ(e.playbackRate(), 1.0f); }},
+        {"add sub-pos -1", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subPos(), 99); }},
+        {"add sub-pos 1", 0, [](AVPlayerEngine& e) { EXPECT_DOUBLE_EQ(e.subPos(), 100); }},
         {"cycle audio", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.selectedAid(), 3); }},
         {"cycle audio down", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.selectedAid(), 2); }},
         {"cycle sub", 0, [](AVPlayerEngine& e) { EXPECT_EQ(e.selectedSid(), 4); }},
@@ -300,7 +306,7 @@ TEST_F(RealEngineTest, EveryCommandAnswersAsItsRowSays) {
     EXPECT_THAT(player.calls, Not(Contains(HasSubstr("Playback failed"))));
     EXPECT_FALSE(realEngine->isIdle());
     EXPECT_TRUE(logged("[w] Unsupported legacy command: playlist-next"));
-    EXPECT_TRUE(logged("[w] cycle speed not supported with AVPlayer"));
+    EXPECT_TRUE(logged("[w] cycle brightness not supported with AVPlayer"));
 }
 
 TEST_F(RealEngineTest, TransportCommandsMoveThePlayingClip) {
@@ -359,11 +365,11 @@ TEST_F(RealEngineTest, PropertiesReachTheEngineAndReadBackFromIt) {
     EXPECT_EQ(controller->getString("ab-loop-count"), "inf");
     controller->setInt("aid", 3, Level::debug);
     EXPECT_EQ(realEngine->selectedAid(), 3);
-    // A value of another type is stored but does not reach the engine.
+    // The text of a flag is the flag: it reaches the engine.
     controller->setString("pause", "no", Level::debug);
-    EXPECT_TRUE(realEngine->isPausedFlag());
-    // The flag reads what the engine does.
-    EXPECT_TRUE(controller->getFlag("pause"));
+    EXPECT_FALSE(realEngine->isPausedFlag());
+    EXPECT_FALSE(controller->getFlag("pause"));
+    controller->setString("pause", "yes", Level::debug);
 
     // What nobody stored comes from the engine.
     EXPECT_EQ(controller->getInt("width"), 320);

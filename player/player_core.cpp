@@ -753,7 +753,10 @@ void PlayerCore::fileLoaded() {
 void PlayerCore::resumePlaybackAfterLoadIfNeeded() {
     if (info_.state() != PlayerState::loaded) return;
     bool plays = !playback_->getFlag("pause");
-    if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen)) {
+    // A file asked to start paused (a launch option, a link's) stays so, as
+    // one that files open paused by the preference.
+    if (!plays && !Preference::boolValue(Preference::Key::pauseWhenOpen) &&
+        playback_->engine().userWantsPlayback()) {
         log("Resuming playback now that file has been loaded", Level::debug);
         if (PlaybackVideoView* view = mainWindow_->videoView()) view->displayActive();
         playback_->setFlag("pause", false, Level::debug);

@@ -267,6 +267,10 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void secondarySubDelayChanged(double delay) override;
     void subPosChanged(double position) override;
     void secondarySubPosChanged(double position) override;
+    void audioDelayChanged(double seconds) override;
+    void subScaleChanged(double scale) override;
+    void subVisibilityChanged(bool visible, bool primary) override;
+    void ontopChanged(bool onTop) override;
     void onVideoReconfig() override;
     void notifyWindowVideoSizeChanged() override;
     void needReloadQuickSettingsView() override;

@@ -63,8 +63,10 @@ void PlayerCore::aidChanged() {
 }
 
 void PlayerCore::speedChanged(double speed) {
-    if (!isActive(info_.state())) return;
+    // Kept also while nothing plays: a speed set before the file opens is
+    // the speed it plays at.
     info_.playSpeed = speed;
+    if (!isActive(info_.state())) return;
     sendOSD(OSDMessage::speed(speed));
     mainWindow_->updateSpeedLabel(speed);
     needReloadQuickSettingsView();
@@ -90,6 +92,31 @@ void PlayerCore::secondarySubDelayChanged(double delay) {
 void PlayerCore::secondarySubPosChanged(double position) {
     sendOSD(OSDMessage::secondSubPos(position));
     needReloadQuickSettingsView();
+}
+
+void PlayerCore::audioDelayChanged(double seconds) {
+    info_.audioDelay = seconds;
+    sendOSD(OSDMessage::audioDelay(seconds));
+    needReloadQuickSettingsView();
+}
+
+void PlayerCore::subScaleChanged(double scale) {
+    sendOSD(OSDMessage::subScale(scale));
+    needReloadQuickSettingsView();
+}
+
+void PlayerCore::subVisibilityChanged(bool visible, bool primary) {
+    using Kind = OSDMessage::Kind;
+    (primary ? info_.isSubVisible : info_.isSecondSubVisible) = visible;
+    sendOSD(OSDMessage::plain(primary ? (visible ? Kind::subVisible : Kind::subHidden)
+                                      : (visible ? Kind::secondSubVisible : Kind::secondSubHidden)));
+}
+
+void PlayerCore::ontopChanged(bool onTop) {
+    // The window sets the flag itself when it floats: only a change it
+    // does not show yet reaches it.
+    if (!mainWindow_->loaded() || mainWindow_->isEnhancedPinned()) return;
+    if (onTop != mainWindow_->isOntop()) mainWindow_->setWindowFloatingOnTop(onTop, true);
 }
 
 void PlayerCore::trackListChanged() {

@@ -244,8 +244,9 @@ TEST_F(PropertyHandlersTest, SpeedAndSubtitleChangesReachTheWindowAndQuickSettin
               (Lines{"player 0: window speed label 1.5", "player 0: window reload quick settings",
                      "shell: now playing false"}));
 
-    // A subtitle delay is stored even with nothing open; positions and the
-    // second subtitle's values are only shown.
+    // A subtitle delay and the speed are stored even with nothing open (the
+    // next file plays with them); positions and the second subtitle's
+    // values are only shown.
     enter(PlayerState::idle);
     player->subDelayChanged(0.25);
     player->subPosChanged(90);
@@ -253,7 +254,7 @@ TEST_F(PropertyHandlersTest, SpeedAndSubtitleChangesReachTheWindowAndQuickSettin
     player->secondarySubPosChanged(80);
     player->speedChanged(2);
     EXPECT_EQ(player->info().subDelay, 0.25);
-    EXPECT_EQ(player->info().playSpeed, 1.5);
+    EXPECT_EQ(player->info().playSpeed, 2);
     EXPECT_TRUE(shell->transcript.empty()) << "quick settings reload only while open";
 
     enter(PlayerState::paused);

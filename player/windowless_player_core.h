@@ -56,6 +56,10 @@ class WindowlessPlayerCore : public PlaybackPlayerCore {
     void secondarySubDelayChanged(double) override {}
     void subPosChanged(double) override {}
     void secondarySubPosChanged(double) override {}
+    void audioDelayChanged(double) override {}
+    void subScaleChanged(double) override {}
+    void subVisibilityChanged(bool, bool) override {}
+    void ontopChanged(bool) override {}
     void onVideoReconfig() override {}
     void notifyWindowVideoSizeChanged() override {}
     void needReloadQuickSettingsView() override {}

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "controls/liquid_bar_menu_items.h"
@@ -31,6 +32,12 @@
 #include "engine/av_player_engine.h"
 #include "engine/video_view.h"
 #include "foundation/application_commands.h"
+#include "foundation/utility_directories.h"
+#include "foundation/utility_resume_positions.h"
+#include "key-bindings/input_config_registry.h"
+#include "key-bindings/key_code_helper.h"
+#include "key-bindings/key_mapping.h"
+#include "key-bindings/ui/qt_key_event.h"
 #include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
@@ -783,6 +790,221 @@ TEST_F(MainWindowControllerTest, ADesktopSwitchBringsOnlyAPinnedShownWindowForwa
     window.reassertEnhancedPinAfterSpaceChange();
     waitFor([] { return false; }, 0.6);
     EXPECT_EQ(reorders(), 4) << "a minimised window stays down";
+}
+
+// A clip with room to seek, two audio languages and a subtitle stream.
+std::string makeTrackClip() {
+    const fs::path clip = scratchRoot() / "tracks.mp4";
+    if (fs::exists(clip)) return clip.string();
+    // Not beside the clip, where the player would find it as the clip's own.
+    const fs::path sources = scratchRoot() / ("tracks-" + std::to_string(::getpid()));
+    fs::create_directories(sources);
+    const fs::path srt = sources / "embedded.srt";
+    std::ofstream(srt) << "1\n00:00:01,000 --> 00:00:29,000\nA subtitle\n";
+    const std::string partial = clip.string() + "." + std::to_string(::getpid()) + ".tmp.mp4";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=320x240:rate=25:duration=30 -f lavfi -i sine=frequency=440:duration=30 "
+        "-f lavfi -i sine=frequency=880:duration=30 -i '" +
+        srt.string() +
+        "' -map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset ultrafast -g 25 "
+        "-pix_fmt yuv420p -c:a aac -ac 1 -c:s mov_text -metadata:s:a:0 language=eng "
+        "-metadata:s:a:1 language=deu -disposition:a:0 default '" +
+        partial + "' && mv '" + partial + "' '" + clip.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    fs::remove_all(sources);
+    return clip.string();
+}
+
+// One key of the default input configuration as a user presses it (a media
+// key, which no keyboard event carries, runs its binding the way the media
+// controls do) and what the line bound to it must have changed.
+struct DefaultKey {
+    std::string action;
+    int key;  // 0: a media key
+    Qt::KeyboardModifiers modifiers;
+    std::string name;  // for a media key, its name in the configuration
+};
+
+TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNames) {
+    const fs::path profile = scratchRoot() / ("profile-" + std::to_string(::getpid()));
+    fs::remove_all(profile);
+    ::setenv("XDG_DATA_HOME", (profile / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (profile / "cache").c_str(), 1);
+    setPreference(Preference::Key::incognitoMode, false);
+    PlayerCore::loadKeyBindings(InputConfigRegistry::standard());
+    const std::string clip = makeTrackClip();
+    MainWindowController& window = open(clip);
+    PlayerCore& player = window.player();
+    AVPlayerEngine& engine = *shell->engines.at(player.playerNumber());
+    bool quit = false;
+    window.onQuit = [&] { quit = true; };
+    player.pause();
+    // On-screen messages wait a moment after the file starts.
+    ASSERT_TRUE(waitFor([&] { return !player.info().disableOSDForFileLoading; }, 10));
+
+    const auto shown = [&] { return window.osdPanel()->label()->text().toStdString(); };
+    const auto settled = [&] { return !engine.isSeeking() && !player.info().isSeeking; };
+    const auto at = [&](double seconds) {
+        player.seekAbsolute(seconds);
+        ASSERT_TRUE(waitFor([&] {
+            return settled() && std::abs(engine.currentTime() - seconds) < 0.01;
+        }, 10));
+    };
+    const auto landsAt = [&](double seconds, double tolerance) {
+        EXPECT_TRUE(waitFor([&] {
+            return settled() && std::abs(engine.currentTime() - seconds) <= tolerance;
+        }, 10)) << "at " << engine.currentTime() << ", not " << seconds;
+    };
+    using Check = std::function<void()>;
+    struct Row {
+        DefaultKey key;
+        Check before, after;
+    };
+    const auto ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier;
+    const auto none = Qt::NoModifier;
+    bool paused = true;
+    const auto togglesPause = [&] {
+        EXPECT_TRUE(waitFor([&] { return engine.isPausedFlag() != paused; }, 5));
+        paused = engine.isPausedFlag();
+    };
+    const auto seekRow = [&](std::string action, int key, Qt::KeyboardModifiers mods,
+                             std::string name, double from, double to, double tolerance) {
+        return Row{{std::move(action), key, mods, std::move(name)},
+                   [&at, from] { at(from); },
+                   [&landsAt, to, tolerance] { landsAt(to, tolerance); }};
+    };
+    const std::vector<Row> rows = {
+        {{"cycle pause", Qt::Key_Space, none, ""}, {}, togglesPause},
+        {{"cycle pause", 0, none, "PLAY"}, {}, togglesPause},
+        seekRow("seek -5", Qt::Key_Left, none, "", 15, 10, 0.3),
+        seekRow("seek 5", Qt::Key_Right, none, "", 15, 20, 0.3),
+        seekRow("seek -1 relative+exact", Qt::Key_Left, shift, "", 15, 14, 0.01),
+        seekRow("seek 1 relative+exact", Qt::Key_Right, shift, "", 15, 16, 0.01),
+        seekRow("seek -60", Qt::Key_PageDown, none, "", 15, 0, 0.3),
+        seekRow("seek 60", Qt::Key_PageUp, none, "", 15, 30, 0.3),
+        seekRow("seek 0 absolute", Qt::Key_Home, none, "", 15, 0, 0.3),
+        seekRow("seek -10", 0, none, "PREV", 15, 5, 0.3),
+        seekRow("seek 10", 0, none, "NEXT", 15, 25, 0.3),
+        seekRow("frame-step", Qt::Key_Period, none, "", 15, 15.04, 0.01),
+        seekRow("frame-back-step", Qt::Key_Comma, none, "", 15, 14.96, 0.01),
+        {{"ab-loop", Qt::Key_B, ctrl, ""},
+         {},
+         [&] { EXPECT_EQ(player.info().abLoopStatus, PlaybackInfo::LoopStatus::aSet); }},
+        {{"add speed 0.25", Qt::Key_Up, ctrl, ""},
+         {},
+         [&] {
+             EXPECT_FLOAT_EQ(engine.playbackRate(), 1.25f);
+             EXPECT_TRUE(waitFor([&] { return shown() == "Speed: 1.25x"; }, 5)) << shown();
+         }},
+        {{"add speed -0.25", Qt::Key_Down, ctrl, ""},
+         {},
+         [&] { EXPECT_FLOAT_EQ(engine.playbackRate(), 1.0f); }},
+        {{"set speed 1", Qt::Key_0, ctrl, ""},
+         [&] { player.setSpeed(2); },
+         [&] { EXPECT_FLOAT_EQ(engine.playbackRate(), 1.0f); }},
+        {{"write-watch-later-config", Qt::Key_W, ctrl | alt, ""},
+         {},
+         [&] { EXPECT_TRUE(fs::exists(Utility::watchLaterURL() / Utility::mirlResumeMd5(clip))); }},
+        {{"add volume 5", Qt::Key_Up, none, ""},
+         [&] { player.setVolume(50, true); },
+         [&] { EXPECT_FLOAT_EQ(engine.volume(), 0.55f); }},
+        {{"add volume -5", Qt::Key_Down, none, ""},
+         {},
+         [&] { EXPECT_FLOAT_EQ(engine.volume(), 0.5f); }},
+        {{"cycle mute", Qt::Key_M, none, ""}, {}, [&] { EXPECT_TRUE(engine.isMuted()); }},
+        {{"cycle sub-visibility", Qt::Key_S, alt, ""},
+         {},
+         [&] {
+             EXPECT_FALSE(engine.subVisible());
+             EXPECT_TRUE(waitFor([&] { return shown() == "Subtitles Hidden"; }, 5)) << shown();
+         }},
+        {{"cycle sub", Qt::Key_N, alt, ""}, {}, [&] { EXPECT_EQ(engine.selectedSid(), 4); }},
+        {{"add sub-delay 0.1", Qt::Key_Equal, alt, ""},
+         {},
+         [&] { EXPECT_DOUBLE_EQ(engine.subDelay(), 0.1); }},
+        {{"add sub-delay -0.1", Qt::Key_Minus, alt, ""},
+         {},
+         [&] { EXPECT_NEAR(engine.subDelay(), 0, 1e-9); }},
+        {{"add sub-pos -1", Qt::Key_Up, alt, ""}, {}, [&] { EXPECT_DOUBLE_EQ(engine.subPos(), 99); }},
+        {{"add sub-pos 1", Qt::Key_Down, alt, ""},
+         {},
+         [&] { EXPECT_DOUBLE_EQ(engine.subPos(), 100); }},
+        {{"add sub-scale 0.1", Qt::Key_BracketRight, alt, ""},
+         {},
+         [&] { EXPECT_DOUBLE_EQ(engine.subScale(), 1.1); }},
+        {{"add sub-scale -0.1", Qt::Key_BracketLeft, alt, ""},
+         {},
+         [&] { EXPECT_NEAR(engine.subScale(), 1.0, 1e-9); }},
+        {{"cycle audio", Qt::Key_A, ctrl | alt, ""}, {}, [&] { EXPECT_EQ(engine.selectedAid(), 3); }},
+        {{"add audio-delay 0.1", Qt::Key_Equal, ctrl | alt, ""},
+         {},
+         [&] {
+             EXPECT_DOUBLE_EQ(engine.audioDelay(), 0.1);
+             EXPECT_TRUE(waitFor([&] { return shown() == "Audio Delay: 0.1s Later"; }, 5))
+                 << shown();
+         }},
+        {{"add audio-delay -0.1", Qt::Key_Minus, ctrl | alt, ""},
+         {},
+         [&] { EXPECT_NEAR(engine.audioDelay(), 0, 1e-9); }},
+        // The picture's track and shape are the media's own: the player says
+        // it cannot change them.
+        {{"cycle video", Qt::Key_V, ctrl | alt, ""},
+         {},
+         [&] { EXPECT_TRUE(waitFor([&] { return shown() == "Cannot change video"; }, 5)); }},
+        {{"cycle-values video-aspect-override 16:9 4:3 2.35:1 -1", Qt::Key_R, ctrl | alt, ""},
+         {},
+         [&] {
+             EXPECT_TRUE(waitFor(
+                 [&] { return shown() == "Cannot change video-aspect-override"; }, 5));
+         }},
+        {{"cycle fullscreen", Qt::Key_F, ctrl, ""},
+         {},
+         [&] { EXPECT_TRUE(waitFor([&] { return window.isFullScreen(); }, 10)); }},
+        {{"set fullscreen no", Qt::Key_Escape, none, ""},
+         {},
+         [&] { EXPECT_TRUE(waitFor([&] { return !window.isFullScreen(); }, 10)); }},
+        {{"cycle ontop", Qt::Key_T, ctrl, ""}, {}, [&] { EXPECT_TRUE(window.isOntop()); }},
+        {{"quit", Qt::Key_Q, ctrl, ""}, {}, [&] { EXPECT_TRUE(waitFor([&] { return quit; }, 5)); }},
+        {{"stop", Qt::Key_Return, ctrl, ""},
+         {},
+         [&] { EXPECT_TRUE(waitFor([&] { return engine.isIdle(); }, 10)); }},
+    };
+
+    // Every playback line of the configuration has its row: the rows are
+    // the whole configuration, not a choice of it.
+    const auto file = InputConfigRegistry::standard().filePath(InputConfigRegistry::defaultConfigName);
+    ASSERT_TRUE(file);
+    const auto mappings = KeyMapping::parseInputConf(*file);
+    ASSERT_TRUE(mappings);
+    std::multiset<std::string> configured, tested;
+    for (const KeyMapping& mapping : *mappings) {
+        if (!mapping.isMirlCommand()) configured.insert(mapping.rawAction());
+    }
+    for (const Row& row : rows) tested.insert(row.key.action);
+    EXPECT_EQ(tested, configured);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key.action);
+        if (row.before) row.before();
+        QApplication::processEvents();
+        if (row.key.key == 0) {
+            const auto found = PlayerCore::keyBindings().find(row.key.name);
+            ASSERT_NE(found, PlayerCore::keyBindings().end());
+            EXPECT_EQ(found->second.rawAction(), row.key.action);
+            window.handleKeyBinding(found->second);
+        } else {
+            // The binding this key press reaches is the row's line.
+            const auto found = PlayerCore::keyBindings().find(KeyCodeHelper::normalizePlaybackKey(
+                KeyCodeHelper::playbackKeyCode(QtKeyEvent::keyEvent(
+                    row.key.key, static_cast<unsigned>(row.key.modifiers.toInt())))));
+            ASSERT_NE(found, PlayerCore::keyBindings().end());
+            EXPECT_EQ(found->second.rawAction(), row.key.action);
+            QTest::keyClick(window.widget(), static_cast<Qt::Key>(row.key.key),
+                            row.key.modifiers);
+        }
+        row.after();
+    }
 }
 
 }  // namespace

@@ -1342,7 +1342,9 @@ class PlaybackPipeline::Impl {
             const double t = clock_.time();
             const bool presents = !pending && run && videoStream_ >= 0;
             const int64_t droppedBefore = player_->framesDropped;
-            if (presents) presentDue(t, serial, false);
+            // Delayed sound: the picture of a moment shows that much before
+            // its sound is heard.
+            if (presents) presentDue(t + player_->audioDelay.load(), serial, false);
             noteTimeliness(
                 presents && !stillImage_ &&
                 (player_->framesDropped > droppedBefore || (framesEmpty() && !videoEnded())));

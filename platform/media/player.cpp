@@ -128,6 +128,12 @@ bool Player::isMuted() const { return context_->muted.load(); }
 
 void Player::setMuted(bool muted) { context_->muted = muted; }
 
+double Player::audioDelay() const { return context_->audioDelay.load(); }
+
+void Player::setAudioDelay(double seconds) {
+    context_->audioDelay = std::isfinite(seconds) ? seconds : 0;
+}
+
 bool Player::automaticallyWaitsToMinimizeStalling() const {
     std::lock_guard lock(context_->mutex);
     return context_->waitsToMinimizeStalling;

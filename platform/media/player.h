@@ -53,6 +53,10 @@ class Player {
     virtual void setVolume(float volume);
     virtual bool isMuted() const;
     virtual void setMuted(bool muted);
+    // Seconds the sound is heard after its picture (negative: before it);
+    // the pictures are shown that far ahead of the sound, or behind it.
+    virtual double audioDelay() const;
+    virtual void setAudioDelay(double seconds);
     // The sound server's device the audio plays on (a name from
     // audioOutputDevices()), switched at once; empty for the server's
     // default. The null output ignores it.

@@ -26,6 +26,8 @@ struct Player::Context {
     bool waitsToMinimizeStalling = true;
     std::atomic<float> volume{1};
     std::atomic<bool> muted{false};
+    // Seconds the sound is heard after the picture it belongs to.
+    std::atomic<double> audioDelay{0};
 
     std::mutex sinksMutex;
     std::vector<std::shared_ptr<VideoSink>> sinks;

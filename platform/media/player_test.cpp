@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -203,6 +204,29 @@ TEST(PlayerTest, RatesKeepTimeWithTheWallClock) {
     for (float rate : {0.5f, 2.0f}) {
         SCOPED_TRACE(rate);
         EXPECT_NEAR(measuredRate(rate, 1500ms), rate, rate * 0.02);
+    }
+}
+
+TEST(PlayerTest, AnAudioDelayShowsThePicturesThatFarFromTheSound) {
+    // The clock is the sound's: with the sound delayed by d, the picture on
+    // screen is the one d later in the media (d earlier for a negative d).
+    for (const double delay : {0.0, 0.6, -0.6}) {
+        SCOPED_TRACE(delay);
+        Playback p("long.mp4");
+        ASSERT_TRUE(p.ready());
+        p.player.setAudioDelay(delay);
+        EXPECT_DOUBLE_EQ(p.player.audioDelay(), delay);
+        p.player.play();
+        ASSERT_TRUE(waitUntil([&] { return p.player.currentTime().seconds() > 2; }));
+        std::vector<double> leads;
+        for (int i = 0; i < 10; ++i) {
+            const int shown = p.sink->count();
+            ASSERT_TRUE(p.sink->waitForCount(shown + 1, 2000ms));
+            leads.push_back(p.sink->last()->time.seconds() - p.player.currentTime().seconds());
+        }
+        std::sort(leads.begin(), leads.end());
+        // One frame (0.04 s) either way, and the time the sink took.
+        EXPECT_NEAR(leads[leads.size() / 2], delay, 0.1);
     }
 }
 

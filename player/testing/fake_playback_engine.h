@@ -116,6 +116,11 @@ class FakePlaybackEngine : public PlaybackEngine {
         calls.push_back(std::string("setPaused(") + (value ? "true" : "false") + ")");
         paused = value;
     }
+    void setNextItemPaused(bool value) override {
+        calls.push_back(std::string("setNextItemPaused(") + (value ? "true" : "false") + ")");
+    }
+    bool userWantsPlayback() const override { return wantsPlayback; }
+    bool wantsPlayback = true;
     bool isPausedFlag() const override { return paused; }
     float playbackRate() const override { return playbackRateValue; }
     float rate() const override { return playbackRateValue; }
@@ -140,6 +145,12 @@ class FakePlaybackEngine : public PlaybackEngine {
     void setAudioDevice(const std::string& name) override {
         calls.push_back("setAudioDevice(" + name + ")");
     }
+    double audioDelay() const override { return audioDelayValue; }
+    void setAudioDelay(double seconds) override {
+        calls.push_back("setAudioDelay(" + doubleDescription(seconds) + ")");
+        audioDelayValue = seconds;
+    }
+    double audioDelayValue = 0;
     float volume() const override { return volumeValue; }
     void setVolume(float value) override {
         calls.push_back("setVolume(" + floatText(value) + ")");

@@ -151,6 +151,20 @@ class FakePlaybackPlayerCore : public PlaybackPlayerCore {
     void secondarySubPosChanged(double position) override {
         calls.push_back("secondarySubPosChanged(" + doubleDescription(position) + ")");
     }
+    void audioDelayChanged(double seconds) override {
+        calls.push_back("audioDelayChanged(" + doubleDescription(seconds) + ")");
+    }
+    void subScaleChanged(double scale) override {
+        calls.push_back("subScaleChanged(" + doubleDescription(scale) + ")");
+    }
+    void subVisibilityChanged(bool visible, bool primary) override {
+        calls.push_back(
+            std::string(primary ? "subVisibilityChanged(" : "secondSubVisibilityChanged(") +
+            (visible ? "true" : "false") + ")");
+    }
+    void ontopChanged(bool onTop) override {
+        calls.push_back(std::string("ontopChanged(") + (onTop ? "true" : "false") + ")");
+    }
     void onVideoReconfig() override { calls.push_back("onVideoReconfig"); }
     void notifyWindowVideoSizeChanged() override {
         calls.push_back("notifyWindowVideoSizeChanged");

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirl {
+
+// The properties that the text commands ("set", "add", "multiply",
+// "cycle", "cycle-values") and the typed launch and link options can
+// change, each with the kind of value it takes: the one place that says how
+// a text becomes a property's value. A command naming a property that is
+// not here names nothing the player can change.
+class PlaybackPropertyTable {
+  public:
+    enum class Kind {
+        flag,     // "yes" or "no"
+        number,   // a decimal number, kept within the row's range
+        trackId,  // a track of the engine's list by its id; "no" is none (0)
+        text,     // any text
+    };
+
+    struct Row {
+        std::string name;
+        Kind kind = Kind::text;
+        // Other names commands know the property by ("audio" for "aid").
+        std::vector<std::string> aliases;
+        double minimum = -std::numeric_limits<double>::infinity();
+        double maximum = std::numeric_limits<double>::infinity();
+        // trackId: the type of the list entries it names.
+        std::string trackType;
+        // text: the values "cycle" goes through, in order; none when the
+        // text cannot be cycled.
+        std::vector<std::string> cycle;
+
+        // Both ends of the range are numbers.
+        bool isBounded() const;
+        double clamped(double value) const;
+    };
+
+    // The row of a property by its name or one of its aliases; none for a
+    // name the player has no such property for.
+    static const Row* find(std::string_view name);
+    static const std::vector<Row>& rows();
+
+    // A flag from "yes" or "no".
+    static std::optional<bool> parseFlag(const std::string& text);
+    // One C-locale floating-point literal filling the whole text (the
+    // hexadecimal, "inf" and "nan" forms included), nothing around it.
+    static std::optional<double> parseNumber(const std::string& text);
+    // A decimal 64-bit integer with an optional sign; nothing else, no
+    // overflow.
+    static std::optional<std::int64_t> parseInteger(const std::string& text);
+    // A track id: an integer, or "no" for none.
+    static std::optional<std::int64_t> parseTrackId(const std::string& text);
+    // The words a value was written with in a command, without the double
+    // quotes around it ("\"inf\"" is inf).
+    static std::string unquoted(const std::string& word);
+};
+
+}  // namespace mirl
