@@ -152,6 +152,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
+    assetMetadataApplied_ = false;
     loadFailureReason_.reset();
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
@@ -300,6 +301,7 @@ void AVPlayerEngine::stop() {
     isSeeking_ = false;
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
+    assetMetadataApplied_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
     subtitleCuesCache_.clear();
@@ -412,6 +414,10 @@ void AVPlayerEngine::loadAssetMetadata(const std::shared_ptr<media::Asset>& asse
 void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const ItemPtr& item,
                                         Ticket generation) {
     if (!loadGeneration_.isCurrent(generation)) return;
+    // The list is built anew below, external files included: a file added
+    // while the pass ran is already in it.
+    trackList_.clear();
+    selectionByTrackId_.clear();
     containerMetadata_ = info ? info->metadata : std::map<std::string, std::string>{};
     if (info && info->duration.isNumeric()) {
         cacheDuration(info->duration);
@@ -546,6 +552,7 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     }
 
     if (!loadGeneration_.isCurrent(generation)) return;
+    assetMetadataApplied_ = true;
     announce("track-list");
     if (activeExternalSubtitlePath_) announce("sid");
     publishDurationIfNeeded();
@@ -1163,7 +1170,13 @@ void AVPlayerEngine::leaveEndOfItem() {
 }
 
 void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
-    if (loadFileNotified_ || item->status() != media::PlayerItemStatus::readyToPlay) return;
+    // Loaded means its tracks are known too: what the listeners do first
+    // (add the subtitles found beside it, choose tracks) needs the ids the
+    // list will keep. The item can be ready before the properties' pass.
+    if (loadFileNotified_ || !assetMetadataApplied_ ||
+        item->status() != media::PlayerItemStatus::readyToPlay) {
+        return;
+    }
     loadFileNotified_ = true;
     updateVideoSize(item);
     if (auto d = delegate()) d->engineDidLoadFile();

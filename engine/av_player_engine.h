@@ -470,6 +470,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     // Raised whenever the current item's observers are torn down.
     platform::dispatch::Generation itemObservationGate_;
     bool loadFileNotified_ = false;
+    // The current load's container properties (tracks, duration) are in.
+    bool assetMetadataApplied_ = false;
     double lastReportedDuration_ = 0;
     std::optional<MediaURL> currentAssetURL_;
     float playbackRate_ = 1.0f;

@@ -228,8 +228,9 @@ class LiveCaptionReadinessTest : public LiveCaptionsTest {
         auto item = open();
         driver::setItemBufferState(*item, true, false, false);
         driver::setItemStatus(*item, platform::media::PlayerItemStatus::readyToPlay);
+        // Loaded once the container's properties are read too, on a worker.
+        EXPECT_TRUE(waitUntil([&] { return count("loaded") == 1u; }));
         drain();
-        EXPECT_EQ(count("loaded"), 1u);
         return item;
     }
     std::shared_ptr<platform::dispatch::ManualClock> clock;

@@ -401,6 +401,29 @@ TEST_F(EngineTracksTest, AnAddedFileGetsTheNextIdAndShows) {
     EXPECT_EQ(engine->activeExternalSubtitlePath(), srt);
 }
 
+// A file added while the container's properties are still being read (the
+// player adds the subtitles found beside a file as soon as it can) is
+// listed once, after the media's own tracks, and the load is reported with
+// the ids the list keeps.
+TEST_F(EngineTracksTest, AFileAddedBeforeTheTracksAreKnownIsListedOnceAfterThem) {
+    const auto srt = writeFile("early.srt", kThreeCues);
+    std::vector<std::size_t> entriesWhenLoaded;
+    delegate->onLoaded = [&] { entriesWhenLoaded.push_back(engine->trackList().size()); };
+    engine->load(testMediaPath("multi.mp4"), false, false, std::nullopt);
+    // The item is in as soon as it is made; the properties' pass over the
+    // container reports later, from a worker.
+    ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentItem() != nullptr; },
+                                  std::chrono::seconds(10)));
+    ASSERT_EQ(engine->addExternalSubtitle(srt), 0);
+    ASSERT_TRUE(waitFor("loaded"));
+    RunLoop::runUntilIdle();
+
+    EXPECT_EQ(ids("sub"), (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(text(engine->trackList().back(), "external-filename"), srt);
+    EXPECT_EQ(engine->selectedSid(), 5);
+    EXPECT_EQ(entriesWhenLoaded, (std::vector<std::size_t>{5}));
+}
+
 TEST_F(EngineTracksTest, RefusedFilesChangeNothing) {
     open(testMediaPath("basic.mp4"));
     ::setenv("HOME", scratch.c_str(), 1);

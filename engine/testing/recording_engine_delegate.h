@@ -2,6 +2,7 @@
 // An engine delegate for tests: every call the engine makes, as a line of
 // text in order ("start <path>", "loaded", "status <text>", "end", or the
 // name of a changed property).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
         : everyCall_(detail == Detail::everyCall) {}
 
     void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
-    void engineDidLoadFile() override { events.push_back("loaded"); }
+    void engineDidLoadFile() override {
+        events.push_back("loaded");
+        if (onLoaded) onLoaded();
+    }
     void engineReadyToPlayAfterLoad() override { transport("ready-again"); }
     void engineHandoffAudioComposeFailed() override { transport("compose-failed"); }
     void engineDidSeek() override { transport("seek"); }
@@ -37,6 +41,8 @@ class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
     void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
 
     std::vector<std::string> events;
+    // Called at "loaded", for a test that looks at the engine at that moment.
+    std::function<void()> onLoaded;
 
   private:
     void transport(const char* event) {
