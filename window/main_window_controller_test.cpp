@@ -224,12 +224,15 @@ TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScree
     EXPECT_EQ(window.widget()->height(), 360 + barHeight);
     EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, (CGSize{640, 360}));
 
-    for (const auto& [tag, size] : std::vector<std::pair<int, QSize>>{
-             {2, QSize(1280, 720)}, {0, QSize(320, 180)}, {1, QSize(640, 360)}}) {
+    using Size = menu_tag::WindowSize;
+    for (const auto& [tag, size] :
+         std::vector<std::pair<Size, QSize>>{{Size::doubleSize, QSize(1280, 720)},
+                                             {Size::half, QSize(320, 180)},
+                                             {Size::normal, QSize(640, 360)}}) {
         window.menuChangeWindowSize(tag);
         const QSize expected = size;
         EXPECT_TRUE(waitFor([&] { return videoSize() == expected; }, 5))
-            << tag << ": " << videoSize().width() << "x" << videoSize().height();
+            << menu_tag::value(tag) << ": " << videoSize().width() << "x" << videoSize().height();
     }
     const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
 
@@ -269,9 +272,10 @@ TEST_F(MainWindowControllerTest, AVideoAsLargeAsTheScreenKeepsTheWholeFrameOnIt)
     };
     EXPECT_TRUE(onScreen()) << frameText();
     EXPECT_EQ(widget.screen(), screen("left"));
-    for (const int tag : {2, 3, 1}) {
+    using Size = menu_tag::WindowSize;
+    for (const Size tag : {Size::doubleSize, Size::fitToScreen, Size::normal}) {
         window.menuChangeWindowSize(tag);
-        EXPECT_TRUE(onScreen()) << tag << ": " << frameText();
+        EXPECT_TRUE(onScreen()) << menu_tag::value(tag) << ": " << frameText();
     }
 }
 
