@@ -12,6 +12,7 @@
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/video_time.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
 #include "welcome-privacy-history/media_url.h"
@@ -1124,7 +1125,13 @@ void AVPlayerEngine::handleLikelyToKeepUp(const ItemPtr& item) {
 
 void AVPlayerEngine::handleFailedToPlayToEnd(const ItemPtr& item, const media::MediaError& error) {
     if (item != currentItem_) return;
-    reportDamagedEncryptedMedia(item, error);
+    // What was read has been shown: the player stands there, and a seek or
+    // play from here goes on as after the end.
+    eofReached_ = true;
+    if (!reportDamagedEncryptedMedia(item, error)) {
+        if (auto d = delegate()) d->engineSubtitleStatus("Playback failed: " + error.reason());
+    }
+    standStillAtEnd();
     if (auto d = delegate()) d->engineDidEndFile(false);
 }
 
@@ -1317,9 +1324,29 @@ double AVPlayerEngine::currentTime() const {
 }
 
 void AVPlayerEngine::seek(double time, bool exact, std::function<void()> completion) {
+    if (refusesSeekPastData(time)) return;
     // A seek leaves the end: the position is the new one, no longer the end.
     seekItem(time, exact, std::move(completion));
     leaveEndOfItem();
+}
+
+bool AVPlayerEngine::refusesSeekPastData(double time) {
+    if (!currentItem_ || !(time > 0)) return false;
+    const auto ranges = currentItem_->seekableTimeRanges();
+    const auto duration = currentItem_->duration();
+    if (ranges.empty() || !duration.isNumeric()) return false;
+    const double end = ranges.back().end().seconds();
+    if (end >= duration.seconds() || time <= end) return false;
+    // Past the data of a file cut short there is nothing to show: landing
+    // there would stand the picture still at its last frame with a clock
+    // that says otherwise.
+    Logger::log("Seek to " + std::to_string(time) + " s refused: the data ends at " +
+                    std::to_string(end) + " s",
+                Logger::Level::warning);
+    if (auto d = delegate())
+        d->engineSubtitleStatus("Cannot seek past " + VideoTime(end).stringRepresentation() +
+                                ": the rest of the file is missing.");
+    return true;
 }
 
 void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> completion) {

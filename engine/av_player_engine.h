@@ -290,7 +290,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     void cancelMediaLoaders();
     void cancelReplacedEncryptedMediaLoaders();
     void dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url);
-    void reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
+    // True when the item is an encrypted container and its damage was told.
+    bool reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
 
     // Track list and selection.
     void loadAssetMetadata(const std::shared_ptr<platform::media::Asset>& asset,
@@ -327,6 +328,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     // had stopped it.
     void leaveEndOfItem();
     void seekItem(double time, bool exact, std::function<void()> completion);
+    // Says so and returns true for a time past the data of a file cut short.
+    bool refusesSeekPastData(double time);
     void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);

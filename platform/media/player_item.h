@@ -57,6 +57,7 @@ class PlayerItem {
     // The picture size after aspect ratio and rotation; zero without video.
     Size presentationSize() const;
     std::vector<MediaTimeRange> loadedTimeRanges() const;
+    // For a file cut short, up to where its data ends.
     std::vector<MediaTimeRange> seekableTimeRanges() const;
     bool isPlaybackBufferEmpty() const;
     bool isPlaybackLikelyToKeepUp() const;

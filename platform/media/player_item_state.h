@@ -3,6 +3,7 @@
 // threads and read by the item's accessors.
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -22,6 +23,8 @@ struct PlayerItem::State {
     Size presentationSize;
     double loadedStart = 0;
     double loadedEnd = 0;
+    // Where the data of a file cut short ends (seconds); infinity otherwise.
+    double playableEnd = INFINITY;
     bool seekable = false;
     bool bufferEmpty = true;
     bool likelyToKeepUp = false;
