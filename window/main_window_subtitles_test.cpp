@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <fstream>
 #include <string>
 
 #include "controls/quick_setting_view_controller.h"
@@ -13,6 +15,7 @@
 #include "preferences/preference.h"
 #include "subtitles/subtitle_text_layer.h"
 #include "window/main_window_controller.h"
+#include "window/osd_panel.h"
 #include "window/window_test_support.h"
 
 namespace mirl::testing {
@@ -108,6 +111,24 @@ TEST_F(WindowSubtitlesTest, TheStoredTextSettingsChangeTheDrawnSubtitle) {
         10));
     EXPECT_EQ(size->currentText().toStdString(), "72");
     EXPECT_EQ(border->currentText().toStdString(), "5");
+}
+
+// A subtitle file added to a playing clip is the one the message names and
+// the player counts as chosen.
+TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerName) {
+    auto& window = open(clip);
+    PlayerCore& player = window.player();
+    const auto subtitles = folder / "clip.en.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:05,000\nFrom the file\n";
+    player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
+    const auto shown = [&] { return window.osdPanel()->label()->text().toStdString(); };
+    ASSERT_TRUE(waitFor([&] { return shown().starts_with("Subtitle: "); }, 10)) << shown();
+    const auto chosen = player.info().currentTrack(PlaybackTrack::TrackType::sub);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->externalFilename(), subtitles.string());
+    EXPECT_EQ(shown(), "Subtitle: " + chosen->readableTitle());
+    EXPECT_NE(chosen->id(), 0);
+    EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "From the file"; }, 10));
 }
 
 }  // namespace
