@@ -862,6 +862,8 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
         externalSubtitleOverlay_->verticalPosition = position;
         // A new position replaces the one the user dragged the text to.
         externalSubtitleOverlay_->resetUserPosition();
+        // Paused, no tick would move the text shown.
+        refreshExternalSubtitleOverlay(std::nullopt);
     } else {
         secondarySubPos_ = position;
     }
