@@ -17,6 +17,7 @@
 
 #include "app/now_playing_artwork_loader.h"
 #include "app/now_playing_artwork_renderer.h"
+#include "foundation/media_log_route.h"
 #include "foundation/url.h"
 
 namespace {
@@ -83,6 +84,7 @@ double tools(const fs::path& media, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mirl::routeMediaLogIntoLogger();
     int runs = 9;
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--runs") runs = std::max(1, std::atoi(argv[index + 1]));

@@ -24,6 +24,7 @@ extern "C" {
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_resource_loader.h"
+#include "foundation/media_log_route.h"
 #include "platform/media/asset.h"
 #include "platform/media/ffmpeg_source.h"
 
@@ -87,6 +88,7 @@ Decoded best(int runs, const std::function<std::shared_ptr<Asset>()>& makeAsset)
 }  // namespace
 
 int main(int argc, char** argv) {
+    mirl::routeMediaLogIntoLogger();
     int runs = 3;
     int seconds = 20;
     bool keep = false;

@@ -24,6 +24,7 @@
 #include "bench/support/whole_process.h"
 #include "engine/av_player_engine.h"
 #include "engine/testing/quiet_engine_delegate.h"
+#include "foundation/media_log_route.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 
@@ -151,6 +152,7 @@ void benchmark(const fs::path& clip, const std::string& probe, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mirl::routeMediaLogIntoLogger();
     int runs = 7, seconds = 120;
     bool keep = true;
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "foundation/media_log_route.h"
 #include "live-captions/live_caption_audio_tap.h"
 #include "live-captions/live_caption_speech_pipeline.h"
 #include "live-captions/open_ai_compatible_caption_transcriber.h"
@@ -69,6 +70,7 @@ double playbackCPU(const fs::path& file, double seconds, bool tapped) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mirl::routeMediaLogIntoLogger();
     const fs::path folder =
         argc > 1 ? fs::path(argv[1])
                  : fs::temp_directory_path() / ("mirl-bench-captions-" + std::to_string(::getpid()));

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/media_log_route.h"
 #include "network-media/loopback_handoff_server.h"
 #include "network-media/testing/handoff_test_site.h"
 #include "platform/http/http_stream.h"
@@ -178,6 +179,7 @@ void requestOverhead(const std::string& target, mirl::LoopbackHandoffServer& ser
 }  // namespace
 
 int main(int argc, char** argv) {
+    mirl::routeMediaLogIntoLogger();
     int runs = 11;
     fs::path folder = fs::temp_directory_path() / "mirl-bench-handoff-first-frame";
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -22,6 +22,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_protection_job.h"
 #include "encrypted-media/encrypted_media_reader.h"
+#include "foundation/media_log_route.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/run_loop.h"
 
@@ -107,6 +108,7 @@ double timeFlow(const fs::path& source, const fs::path& output) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    mirl::routeMediaLogIntoLogger();
     const int mebibytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1024;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const fs::path cache = fs::temp_directory_path() / "mirl-bench-protect-clips";

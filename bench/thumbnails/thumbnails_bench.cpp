@@ -15,6 +15,7 @@
 
 #include "engine/thumbnail_cache.h"
 #include "engine/thumbnail_strip_generator.h"
+#include "foundation/media_log_route.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void benchmark(const fs::path& folder, const std::string& codec, int minutes, in
 }  // namespace
 
 int main(int argc, char** argv) {
+    mirl::routeMediaLogIntoLogger();
     int minutes = 10, runs = 3;
     bool keep = true;
     for (int i = 1; i < argc; ++i) {

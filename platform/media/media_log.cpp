@@ -2,9 +2,8 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
-
-#include "foundation/logger.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -14,54 +13,60 @@ namespace mirl::platform::media {
 
 namespace {
 
-const Logger::Subsystem& subsystem() {
-    static const Logger::Subsystem media = Logger::makeSubsystem("media");
-    return media;
+// Lines come from the layer's threads while a program may swap the hook: a
+// line keeps the hook it started with.
+struct HookSlot {
+    std::mutex mutex;
+    std::shared_ptr<const MediaLogHook> hook;
+};
+
+HookSlot& slot() {
+    static HookSlot instance;
+    return instance;
 }
 
-Logger::Level toLogger(MediaLogLevel level) {
-    switch (level) {
-        case MediaLogLevel::verbose:
-            return Logger::Level::verbose;
-        case MediaLogLevel::debug:
-            return Logger::Level::debug;
-        case MediaLogLevel::warning:
-            return Logger::Level::warning;
-        case MediaLogLevel::error:
-            return Logger::Level::error;
-    }
-    return Logger::Level::debug;
+std::shared_ptr<const MediaLogHook> currentHook() {
+    std::lock_guard lock(slot().mutex);
+    return slot().hook;
 }
 
 void ffmpegCallback(void* object, int level, const char* format, va_list args) {
-    if (level > av_log_get_level() || !Logger::isEmitting(Logger::Level::verbose)) return;
+    if (level > av_log_get_level()) return;
+    const auto hook = currentHook();
+    if (!hook) return;
     char line[1024];
     int prefix = 1;
     av_log_format_line2(object, level, format, args, line, sizeof line, &prefix);
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (!text.empty()) Logger::log("ffmpeg: " + text, Logger::Level::verbose, subsystem());
+    if (!text.empty()) hook->write(MediaLogLevel::verbose, "ffmpeg: " + text);
 }
 
 }  // namespace
 
-void logMedia(MediaLogLevel level, const std::string& message) {
-    Logger::log(message, toLogger(level), subsystem());
+void setMediaLogHook(MediaLogHook hook) {
+    std::shared_ptr<const MediaLogHook> installed;
+    if (hook.write) installed = std::make_shared<const MediaLogHook>(std::move(hook));
+    std::lock_guard lock(slot().mutex);
+    slot().hook.swap(installed);
 }
 
-std::string loggableURL(const std::string& url) { return Logger::privacySafeURL(url); }
+void logMedia(MediaLogLevel level, const std::string& message) {
+    if (const auto hook = currentHook()) hook->write(level, message);
+}
+
+std::string loggableURL(const std::string& url) {
+    const auto hook = currentHook();
+    return hook && hook->loggableURL ? hook->loggableURL(url) : "<redacted-url>";
+}
 
 void routeFFmpegLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (std::getenv("MIRL_MEDIA_FFMPEG_LOG"))
             return;  // FFmpeg's own console output, for debugging
-        if (Logger::enabled()) {
-            av_log_set_level(AV_LOG_WARNING);
-            av_log_set_callback(&ffmpegCallback);
-        } else {
-            av_log_set_level(AV_LOG_QUIET);
-        }
+        av_log_set_level(AV_LOG_WARNING);
+        av_log_set_callback(&ffmpegCallback);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/media_log_route.h"
 #include "tools/probe/probe_command.h"
 
 namespace {
@@ -18,6 +19,7 @@ int printUsage(FILE* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    mirl::routeMediaLogIntoLogger();
     if (argc < 2) return printUsage(stderr);
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") return printUsage(stdout);
