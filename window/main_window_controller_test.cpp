@@ -30,6 +30,7 @@
 #include "controls/player_title_bar_view.h"
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
+#include "engine/testing/forwarding_engine_delegate.h"
 #include "engine/video_view.h"
 #include "foundation/application_commands.h"
 #include "foundation/utility_directories.h"
@@ -38,7 +39,6 @@
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
 #include "key-bindings/ui/qt_key_event.h"
-#include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
@@ -87,6 +87,25 @@ std::string makeClip(const std::string& name, const std::string& size) {
     return clip.string();
 }
 
+// Holds the engine's report of the first picture back until released, as
+// though the picture were still coming.
+class FirstPictureHold final : public ForwardingEngineDelegate {
+  public:
+    using ForwardingEngineDelegate::ForwardingEngineDelegate;
+    void engineDidShowFirstPicture() override {
+        if (!held_) return ForwardingEngineDelegate::engineDidShowFirstPicture();
+        pending_ = true;
+    }
+    void release() {
+        held_ = false;
+        if (std::exchange(pending_, false)) ForwardingEngineDelegate::engineDidShowFirstPicture();
+    }
+
+  private:
+    bool held_ = true;
+    bool pending_ = false;
+};
+
 // Real players whose windows are the real window.
 class WindowShell final : public EnginePlayerShell {
   public:
@@ -94,8 +113,17 @@ class WindowShell final : public EnginePlayerShell {
     std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
         auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
         engines[player.playerNumber()] = engine;
-        return std::make_unique<ControllerPlayback>(player, engine);
+        auto playback = std::make_unique<ControllerPlayback>(player, engine);
+        if (holdFirstPicture) {
+            firstPictureHold =
+                std::make_shared<FirstPictureHold>(playback->controller().shared_from_this());
+            engine->setDelegate(firstPictureHold);
+        }
+        return playback;
     }
+    // The next player made holds its first pictures back in firstPictureHold.
+    bool holdFirstPicture = false;
+    std::shared_ptr<FirstPictureHold> firstPictureHold;
     std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
         auto& playback = static_cast<ControllerPlayback&>(player.playback());
         auto window = std::make_unique<MainWindowController>(
@@ -417,9 +445,7 @@ TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
 }
 
 TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture) {
-    // Holds the start "settling" as though the first picture were still coming.
-    auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
-    starting->set(true);
+    shell->holdFirstPicture = true;
     MainWindowController& window = open(makeClip("small.mp4", "640x360"), false);
     ASSERT_FALSE(HasFailure());
     window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
@@ -427,7 +453,7 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
     EXPECT_FALSE(window.controlBar());
     EXPECT_FALSE(window.osdPanel()->isVisible());
 
-    starting.reset();
+    shell->firstPictureHold->release();
     ASSERT_TRUE(waitFor([&] { return window.controlBar() != nullptr; }, 10));
     // The latest message shows now.
     EXPECT_TRUE(window.osdPanel()->isVisible());
@@ -442,8 +468,7 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
 }
 
 TEST_F(MainWindowControllerTest, AMessageThatWaitedForTheFirstPictureNeverReplacesANewerOne) {
-    auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
-    starting->set(true);
+    shell->holdFirstPicture = true;
     MainWindowController& window = open(makeClip("small.mp4", "640x360"), false);
     ASSERT_FALSE(HasFailure());
     // Waits for the first picture.
@@ -455,7 +480,7 @@ TEST_F(MainWindowControllerTest, AMessageThatWaitedForTheFirstPictureNeverReplac
     EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Newer");
     window.hideOSD();
 
-    starting.reset();
+    shell->firstPictureHold->release();
     ASSERT_TRUE(waitFor([&] { return window.controlBar() != nullptr; }, 10));
     EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Newer");
     window.osdPanel()->removeAccessoryView();
