@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "foundation/application_commands.h"
@@ -177,6 +179,24 @@ QColor commonColour(QWidget& widget) {
     return most == counts.end() ? QColor() : QColor(most->first);
 }
 
+// The colour of a text's strokes as drawn: of the widget's pixels, the one
+// that stands out most from the background.
+QColor textColour(QWidget& widget) {
+    const QColor background = commonColour(widget);
+    const QImage shot = widget.window()->grab().toImage();
+    const QRect area(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    QColor strongest = background;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel(shot.pixel(x, y));
+            if (testing::contrastRatio(pixel, background) >
+                testing::contrastRatio(strongest, background))
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+
 // Every help text of every pane reads at 4.5:1 or better against what it is
 // drawn on, in the dark theme and the light one.
 TEST_F(SettingsWindowTest, HelpTextsAreReadableInBothThemes) {
@@ -201,6 +221,45 @@ TEST_F(SettingsWindowTest, HelpTextsAreReadableInBothThemes) {
             }
         }
         EXPECT_GE(checked, 4u) << "theme " << theme;
+    }
+}
+
+// Each pane has a picture of its own in the sidebar, drawn from the
+// settings window's SVG files where the icon theme has none (the test's
+// offscreen session has no theme), and the section headers read at 4.5:1
+// or better on the sidebar, in the dark theme and the light one.
+TEST_F(SettingsWindowTest, SidebarPicturesAndHeadersReadInBothThemes) {
+    settings_->showWindow();
+    std::vector<QAbstractButton*> buttons = settings_->sidebar().rows();
+    buttons.push_back(settings_->sidebar().privacyCenterButton());
+    const auto bytes = [](const QIcon& icon) {
+        const QImage picture = icon.pixmap(32, 32).toImage();
+        return QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                          static_cast<qsizetype>(picture.sizeInBytes()));
+    };
+    const QByteArray generic =
+        bytes(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    std::set<QByteArray> pictures;
+    for (QAbstractButton* button : buttons) {
+        const QByteArray picture = bytes(button->icon());
+        EXPECT_FALSE(picture.isEmpty()) << button->text().toStdString();
+        EXPECT_NE(picture, generic) << button->text().toStdString();
+        pictures.insert(picture);
+    }
+    EXPECT_EQ(pictures.size(), buttons.size());
+
+    for (const std::int64_t theme : {0, 2}) {
+        Preference::set(platform::defaults::Value(theme), Preference::Key::themeMaterial);
+        settle();
+        const auto headers = settings_->sidebar().findChildren<QLabel*>("SidebarSectionHeader");
+        ASSERT_EQ(headers.size(), 3);
+        for (QLabel* header : headers) {
+            const QColor text = textColour(*header);
+            const QColor background = commonColour(*header);
+            EXPECT_GE(testing::contrastRatio(text, background), 4.5)
+                << "theme " << theme << ": " << text.name().toStdString() << " on "
+                << background.name().toStdString() << ": " << header->text().toStdString();
+        }
     }
 }
 
