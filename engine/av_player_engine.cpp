@@ -153,6 +153,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     const Ticket generation = loadGeneration_.next();
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
+    firstPictureNotified_ = false;
     loadFailureReason_.reset();
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
@@ -301,6 +302,7 @@ void AVPlayerEngine::stop() {
     isSeeking_ = false;
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
+    firstPictureNotified_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
     subtitleCuesCache_.clear();
@@ -1023,6 +1025,8 @@ void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
     itemObservers_.push_back(item->observe(media::PlayerItemProperty::status,
                                            queue(&AVPlayerEngine::handleItemStatusChange), true));
     handleItemStatusChange(item);
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::readyForDisplay,
+                                           queue(&AVPlayerEngine::handleFirstPicture), true));
     itemObservers_.push_back(item->observe(media::PlayerItemProperty::playbackBufferEmpty,
                                            queue(&AVPlayerEngine::handleBufferChange)));
     itemObservers_.push_back(item->observe(media::PlayerItemProperty::playbackLikelyToKeepUp,
@@ -1169,6 +1173,12 @@ void AVPlayerEngine::leaveEndOfItem() {
     userWantsPlayback_ = true;
     avPlayer_->playImmediately(playbackRate_);
     announce("pause");
+}
+
+void AVPlayerEngine::handleFirstPicture(const ItemPtr& item) {
+    if (firstPictureNotified_ || item != currentItem_ || !item->isReadyForDisplay()) return;
+    firstPictureNotified_ = true;
+    if (auto d = delegate()) d->engineDidShowFirstPicture();
 }
 
 void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {

@@ -319,6 +319,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void observe(const ItemPtr& item, Ticket generation);
     void onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction)(const ItemPtr&));
     void handleItemStatusChange(const ItemPtr& item);
+    void handleFirstPicture(const ItemPtr& item);
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
@@ -473,6 +474,9 @@ class AVPlayerEngine final : public PlaybackEngine,
     // Raised whenever the current item's observers are torn down.
     platform::dispatch::Generation itemObservationGate_;
     bool loadFileNotified_ = false;
+    // The current load's first picture was reported (items rebuilt for the
+    // same load report none again).
+    bool firstPictureNotified_ = false;
     double lastReportedDuration_ = 0;
     std::optional<MediaURL> currentAssetURL_;
     float playbackRate_ = 1.0f;

@@ -955,6 +955,8 @@ void PlaybackController::engineDidLoadFile() {
     if (!resumeSeekStarted) engineDidPlaybackRestart();
 }
 
+void PlaybackController::engineDidShowFirstPicture() { player_.firstPictureShown(); }
+
 void PlaybackController::engineReadyToPlayAfterLoad() {
     player_.onVideoReconfig();
     if (player_.windowPendingShow() || player_.isNetworkResource()) {

@@ -79,6 +79,9 @@ class ReportTap final : public AVPlayerEngineDelegate {
         keep("loaded");
         if (auto c = controller_.lock()) c->engineDidLoadFile();
     }
+    void engineDidShowFirstPicture() override {
+        if (auto c = controller_.lock()) c->engineDidShowFirstPicture();
+    }
     void engineReadyToPlayAfterLoad() override {
         keep("ready-again");
         if (auto c = controller_.lock()) c->engineReadyToPlayAfterLoad();
@@ -616,8 +619,14 @@ TEST_F(RealEngineTest, NothingOfAnOlderLoadArrivesAfterANewerStart) {
     }
 }
 
-TEST_F(RealEngineTest, EachLoadIsReportedLoadedExactlyOnce) {
+// Loaded, and its first picture shown (also when it opened paused).
+TEST_F(RealEngineTest, EachLoadIsReportedLoadedAndShownExactlyOnce) {
+    const auto shown = [&](int pictures) {
+        return RunLoop::runUntil([&] { return player.firstPictures >= pictures; },
+                                 std::chrono::seconds(10));
+    };
     openPaused(clip("multi.mp4"), 4);
+    ASSERT_TRUE(shown(1));
     // Nothing that happens to a loaded file is a new load: seeks, pausing,
     // a reload for a removed subtitle, a reload merging separate audio.
     seekAndWait({"1", "absolute+exact"});
@@ -631,13 +640,18 @@ TEST_F(RealEngineTest, EachLoadIsReportedLoadedExactlyOnce) {
     ASSERT_TRUE(waitFor("playbackRestarted", 4));
     RunLoop::runFor(std::chrono::milliseconds(200));
     EXPECT_EQ(count("fileLoaded"), 1u);
+    EXPECT_EQ(player.firstPictures, 1);
     EXPECT_EQ(realEngine->attachedAudioURL(), clip("audio.m4a"));
 
-    // Every new load is reported once, the same file again included.
+    // Every new load is reported once, the same file again included, which
+    // opens where it starts, without a seek.
     openPaused(clip("basic.mp4"), 2);
+    ASSERT_TRUE(shown(2));
     openPaused(clip("basic.mp4"), 2);
+    ASSERT_TRUE(shown(3));
     RunLoop::runFor(std::chrono::milliseconds(200));
     EXPECT_EQ(count("fileLoaded"), 3u);
+    EXPECT_EQ(player.firstPictures, 3);
 }
 
 // ---- seeks

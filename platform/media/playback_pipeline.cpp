@@ -1296,6 +1296,9 @@ class PlaybackPipeline::Impl {
         }
         if (videoStream_ >= 0) presentDue(landed, request.serial, true);
         player_->tick(landed, landed, false);
+        // The start's own landing is the first; later ones change nothing.
+        item_->update(&PlayerItem::State::readyForDisplay, true,
+                      PlayerItemProperty::readyForDisplay);
         if (completion) completion(true);
     }
 

@@ -82,6 +82,11 @@ bool PlayerItem::isPlaybackBufferFull() const {
     return state_->bufferFull;
 }
 
+bool PlayerItem::isReadyForDisplay() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->readyForDisplay;
+}
+
 AccessLogEvent PlayerItem::accessLog() const {
     std::lock_guard lock(state_->mutex);
     return state_->log;

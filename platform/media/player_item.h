@@ -29,6 +29,7 @@ enum class PlayerItemProperty {
     playbackBufferEmpty,
     playbackLikelyToKeepUp,
     playbackBufferFull,
+    readyForDisplay,
 };
 
 struct AccessLogEvent {
@@ -62,6 +63,10 @@ class PlayerItem {
     bool isPlaybackBufferEmpty() const;
     bool isPlaybackLikelyToKeepUp() const;
     bool isPlaybackBufferFull() const;
+    // The item's first picture went to the sinks (for media without video,
+    // its first sound is ready); stays true for the item's life, through
+    // seeks.
+    bool isReadyForDisplay() const;
     AccessLogEvent accessLog() const;
 
     // Selects an option of the asset's audible or legible group; none turns

@@ -29,6 +29,7 @@ struct PlayerItem::State {
     bool bufferEmpty = true;
     bool likelyToKeepUp = false;
     bool bufferFull = false;
+    bool readyForDisplay = false;
     AccessLogEvent log;
     std::optional<MediaSelectionOption> audible;
     std::optional<MediaSelectionOption> legible;
@@ -53,7 +54,7 @@ struct PlayerItem::State {
     // Set by the pipeline while the item plays; called on a selection change.
     std::function<void(MediaCharacteristic)> selectionChanged;
 
-    std::array<HandlerRegistry<>, 7> propertyHandlers;
+    std::array<HandlerRegistry<>, 8> propertyHandlers;
     HandlerRegistry<> endHandlers;
     HandlerRegistry<const MediaError&> failedHandlers;
     HandlerRegistry<const std::vector<SubtitleCue>&> cueHandlers;
