@@ -13,6 +13,7 @@
 #include "foundation/logger.h"
 #include "foundation/subtitle_encodings.h"
 #include "foundation/url.h"
+#include "key-bindings/ui/qt_key_sequence.h"
 #include "network-media/stream_save_state.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
@@ -40,42 +41,6 @@ std::string localized(const std::string& key, const std::string& english) {
 
 std::string formatted(const std::string& key, const std::string& english, double value) {
     return Localization::format(localized(key, english), {groupedStringUpTo6Decimals(value)});
-}
-
-// The text of a key equivalent as Qt names keys.
-std::optional<QKeySequence> keySequence(const std::string& key, KeyModifierFlags modifiers) {
-    int qtModifiers = 0;
-    if (modifiers.contains(KeyModifierFlags::command)) qtModifiers |= Qt::META;
-    if (modifiers.contains(KeyModifierFlags::control)) qtModifiers |= Qt::CTRL;
-    if (modifiers.contains(KeyModifierFlags::option)) qtModifiers |= Qt::ALT;
-    if (modifiers.contains(KeyModifierFlags::shift)) qtModifiers |= Qt::SHIFT;
-    static const std::map<std::string, int> special = {
-        {"\uF700", Qt::Key_Up},    {"\uF701", Qt::Key_Down},    {"\uF702", Qt::Key_Left},
-        {"\uF703", Qt::Key_Right}, {"\uF727", Qt::Key_Insert},  {"\uF729", Qt::Key_Home},
-        {"\uF72B", Qt::Key_End},   {"\uF72C", Qt::Key_PageUp},  {"\uF72D", Qt::Key_PageDown},
-        {"\uF738", Qt::Key_Print}, {"\x08", Qt::Key_Backspace}, {"\t", Qt::Key_Tab},
-        {"\x7F", Qt::Key_Delete},  {" ", Qt::Key_Space},        {"\r", Qt::Key_Return},
-        {"\x1B", Qt::Key_Escape},
-    };
-    int qtKey = 0;
-    if (const auto found = special.find(key); found != special.end()) {
-        qtKey = found->second;
-    } else {
-        const QString character = QString::fromStdString(key);
-        if (character.size() != 1) {
-            // F1 to F12 are U+F704 to U+F70F.
-            return std::nullopt;
-        }
-        const QChar c = character.front();
-        if (c.unicode() >= 0xF704 && c.unicode() <= 0xF70F) {
-            qtKey = Qt::Key_F1 + (c.unicode() - 0xF704);
-        } else {
-            // An upper-case letter is typed with Shift.
-            if (c.isLetter() && c.isUpper()) qtModifiers |= Qt::SHIFT;
-            qtKey = c.toUpper().unicode();
-        }
-    }
-    return QKeySequence(qtModifiers | qtKey);
 }
 
 // The window's side bar shows the quick settings on the tab.
@@ -719,8 +684,9 @@ void MenuController::setEnabledInMenuBar(bool enabled) {
 
 void MenuController::applyAssignment(QAction* action,
                                      const MenuKeyEquivalents::Assignment& assignment) {
-    const auto sequence =
-        assignment.key.empty() ? std::nullopt : keySequence(assignment.key, assignment.modifiers);
+    const auto sequence = assignment.key.empty() ? std::nullopt
+                                                 : QtKeySequence::fromKeyEquivalent(
+                                                       assignment.key, assignment.modifiers);
     action->setShortcut(sequence.value_or(QKeySequence()));
     MenuOperand& operand = operands_[action];
     if (!assignment.amount || !assignment.titleSuffix) {

@@ -36,7 +36,6 @@
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
 #include "key-bindings/ui/qt_key_event.h"
-#include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/screen_geometry.h"
@@ -384,9 +383,7 @@ TEST_F(MainWindowControllerTest, AMessageShowsAndFadesAndTheUITimerFollowsIt) {
 }
 
 TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture) {
-    // Holds the start "settling" as though the first picture were still coming.
-    auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
-    starting->set(true);
+    shell->holdFirstPicture = true;
     MainWindowController& window = open(makeClip("small.mp4", "640x360"), false);
     ASSERT_FALSE(HasFailure());
     window.displayOSD(OSDMessage::volume(33.6), true, std::nullopt, {}, {});
@@ -394,7 +391,7 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
     EXPECT_FALSE(window.controlBar());
     EXPECT_FALSE(window.osdPanel()->isVisible());
 
-    starting.reset();
+    shell->firstPictureHold->release();
     ASSERT_TRUE(waitFor([&] { return window.controlBar() != nullptr; }, 10));
     // The latest message shows now.
     EXPECT_TRUE(window.osdPanel()->isVisible());
@@ -409,8 +406,7 @@ TEST_F(MainWindowControllerTest, TheBarsAndAStartsMessageWaitForTheFirstPicture)
 }
 
 TEST_F(MainWindowControllerTest, AMessageThatWaitedForTheFirstPictureNeverReplacesANewerOne) {
-    auto starting = std::make_unique<platform::media::PlaybackActivity::Mark>();
-    starting->set(true);
+    shell->holdFirstPicture = true;
     MainWindowController& window = open(makeClip("small.mp4", "640x360"), false);
     ASSERT_FALSE(HasFailure());
     // Waits for the first picture.
@@ -422,7 +418,7 @@ TEST_F(MainWindowControllerTest, AMessageThatWaitedForTheFirstPictureNeverReplac
     EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Newer");
     window.hideOSD();
 
-    starting.reset();
+    shell->firstPictureHold->release();
     ASSERT_TRUE(waitFor([&] { return window.controlBar() != nullptr; }, 10));
     EXPECT_EQ(window.osdPanel()->label()->text().toStdString(), "Newer");
     window.osdPanel()->removeAccessoryView();

@@ -25,6 +25,7 @@ class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
 
     void engineDidStartFile(const std::string& path) override { events.push_back("start " + path); }
     void engineDidLoadFile() override { events.push_back("loaded"); }
+    void engineDidShowFirstPicture() override { ++firstPictures; }
     void engineReadyToPlayAfterLoad() override { transport("ready-again"); }
     void engineHandoffAudioComposeFailed() override { transport("compose-failed"); }
     void engineDidSeek() override { transport("seek"); }
@@ -37,6 +38,8 @@ class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
     void enginePropertyChanged(const std::string& name) override { events.push_back(name); }
 
     std::vector<std::string> events;
+    // Counted apart from the events, which read the same with or without it.
+    int firstPictures = 0;
 
   private:
     void transport(const char* event) {

@@ -8,13 +8,34 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "engine/av_player_engine.h"
+#include "engine/testing/forwarding_engine_delegate.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
 #include "window/main_window_controller.h"
 
 namespace mirl::testing {
+
+// Holds the engine's report of the first picture back until released, as
+// though the picture were still coming.
+class FirstPictureHold final : public ForwardingEngineDelegate {
+  public:
+    using ForwardingEngineDelegate::ForwardingEngineDelegate;
+    void engineDidShowFirstPicture() override {
+        if (!held_) return ForwardingEngineDelegate::engineDidShowFirstPicture();
+        pending_ = true;
+    }
+    void release() {
+        held_ = false;
+        if (std::exchange(pending_, false)) ForwardingEngineDelegate::engineDidShowFirstPicture();
+    }
+
+  private:
+    bool held_ = true;
+    bool pending_ = false;
+};
 
 class WindowTestShell : public EnginePlayerShell {
   public:
@@ -22,8 +43,17 @@ class WindowTestShell : public EnginePlayerShell {
     std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
         auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
         engines[player.playerNumber()] = engine;
-        return std::make_unique<ControllerPlayback>(player, engine);
+        auto playback = std::make_unique<ControllerPlayback>(player, engine);
+        if (holdFirstPicture) {
+            firstPictureHold =
+                std::make_shared<FirstPictureHold>(playback->controller().shared_from_this());
+            engine->setDelegate(firstPictureHold);
+        }
+        return playback;
     }
+    // The next player made holds its first pictures back in firstPictureHold.
+    bool holdFirstPicture = false;
+    std::shared_ptr<FirstPictureHold> firstPictureHold;
     std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
         auto& playback = static_cast<ControllerPlayback&>(player.playback());
         auto window = std::make_unique<MainWindowController>(
