@@ -12,6 +12,7 @@
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/video_time.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
 #include "welcome-privacy-history/media_url.h"
@@ -153,6 +154,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
     assetMetadataApplied_ = false;
+    firstPictureNotified_ = false;
     loadFailureReason_.reset();
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
@@ -302,6 +304,7 @@ void AVPlayerEngine::stop() {
     videoSizeLoadTask_.invalidate();
     loadFileNotified_ = false;
     assetMetadataApplied_ = false;
+    firstPictureNotified_ = false;
     lastReportedDuration_ = 0;
     cachedDuration_ = 0;
     subtitleCuesCache_.clear();
@@ -868,6 +871,8 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
         externalSubtitleOverlay_->verticalPosition = position;
         // A new position replaces the one the user dragged the text to.
         externalSubtitleOverlay_->resetUserPosition();
+        // Paused, no tick would move the text shown.
+        refreshExternalSubtitleOverlay(std::nullopt);
     } else {
         secondarySubPos_ = position;
     }
@@ -1027,6 +1032,8 @@ void AVPlayerEngine::observe(const ItemPtr& item, Ticket generation) {
     itemObservers_.push_back(item->observe(media::PlayerItemProperty::status,
                                            queue(&AVPlayerEngine::handleItemStatusChange), true));
     handleItemStatusChange(item);
+    itemObservers_.push_back(item->observe(media::PlayerItemProperty::readyForDisplay,
+                                           queue(&AVPlayerEngine::handleFirstPicture), true));
     itemObservers_.push_back(item->observe(media::PlayerItemProperty::playbackBufferEmpty,
                                            queue(&AVPlayerEngine::handleBufferChange)));
     itemObservers_.push_back(item->observe(media::PlayerItemProperty::playbackLikelyToKeepUp,
@@ -1131,7 +1138,13 @@ void AVPlayerEngine::handleLikelyToKeepUp(const ItemPtr& item) {
 
 void AVPlayerEngine::handleFailedToPlayToEnd(const ItemPtr& item, const media::MediaError& error) {
     if (item != currentItem_) return;
-    reportDamagedEncryptedMedia(item, error);
+    // What was read has been shown: the player stands there, and a seek or
+    // play from here goes on as after the end.
+    eofReached_ = true;
+    if (!reportDamagedEncryptedMedia(item, error)) {
+        if (auto d = delegate()) d->engineSubtitleStatus("Playback failed: " + error.reason());
+    }
+    standStillAtEnd();
     if (auto d = delegate()) d->engineDidEndFile(false);
 }
 
@@ -1167,6 +1180,12 @@ void AVPlayerEngine::leaveEndOfItem() {
     userWantsPlayback_ = true;
     avPlayer_->playImmediately(playbackRate_);
     announce("pause");
+}
+
+void AVPlayerEngine::handleFirstPicture(const ItemPtr& item) {
+    if (firstPictureNotified_ || item != currentItem_ || !item->isReadyForDisplay()) return;
+    firstPictureNotified_ = true;
+    if (auto d = delegate()) d->engineDidShowFirstPicture();
 }
 
 void AVPlayerEngine::notifyLoadFileIfNeeded(const ItemPtr& item) {
@@ -1330,9 +1349,29 @@ double AVPlayerEngine::currentTime() const {
 }
 
 void AVPlayerEngine::seek(double time, bool exact, std::function<void()> completion) {
+    if (refusesSeekPastData(time)) return;
     // A seek leaves the end: the position is the new one, no longer the end.
     seekItem(time, exact, std::move(completion));
     leaveEndOfItem();
+}
+
+bool AVPlayerEngine::refusesSeekPastData(double time) {
+    if (!currentItem_ || !(time > 0)) return false;
+    const auto ranges = currentItem_->seekableTimeRanges();
+    const auto duration = currentItem_->duration();
+    if (ranges.empty() || !duration.isNumeric()) return false;
+    const double end = ranges.back().end().seconds();
+    if (end >= duration.seconds() || time <= end) return false;
+    // Past the data of a file cut short there is nothing to show: landing
+    // there would stand the picture still at its last frame with a clock
+    // that says otherwise.
+    Logger::log("Seek to " + std::to_string(time) + " s refused: the data ends at " +
+                    std::to_string(end) + " s",
+                Logger::Level::warning);
+    if (auto d = delegate())
+        d->engineSubtitleStatus("Cannot seek past " + VideoTime(end).stringRepresentation() +
+                                ": the rest of the file is missing.");
+    return true;
 }
 
 void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> completion) {

@@ -290,7 +290,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     void cancelMediaLoaders();
     void cancelReplacedEncryptedMediaLoaders();
     void dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url);
-    void reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
+    // True when the item is an encrypted container and its damage was told.
+    bool reportDamagedEncryptedMedia(const ItemPtr& item, const platform::media::MediaError& error);
 
     // Track list and selection.
     void loadAssetMetadata(const std::shared_ptr<platform::media::Asset>& asset,
@@ -318,6 +319,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void observe(const ItemPtr& item, Ticket generation);
     void onMain(const ItemPtr& item, void (AVPlayerEngine::*reaction)(const ItemPtr&));
     void handleItemStatusChange(const ItemPtr& item);
+    void handleFirstPicture(const ItemPtr& item);
     void handleItemFailed(const ItemPtr& item);
     void handleDurationChange(const ItemPtr& item);
     void handlePlaybackEnded(const ItemPtr& item);
@@ -327,6 +329,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     // had stopped it.
     void leaveEndOfItem();
     void seekItem(double time, bool exact, std::function<void()> completion);
+    // Says so and returns true for a time past the data of a file cut short.
+    bool refusesSeekPastData(double time);
     void handleFailedToPlayToEnd(const ItemPtr& item, const platform::media::MediaError& error);
     void handleBufferChange(const ItemPtr& item);
     void handleLikelyToKeepUp(const ItemPtr& item);
@@ -472,6 +476,9 @@ class AVPlayerEngine final : public PlaybackEngine,
     bool loadFileNotified_ = false;
     // The current load's container properties (tracks, duration) are in.
     bool assetMetadataApplied_ = false;
+    // The current load's first picture was reported (items rebuilt for the
+    // same load report none again).
+    bool firstPictureNotified_ = false;
     double lastReportedDuration_ = 0;
     std::optional<MediaURL> currentAssetURL_;
     float playbackRate_ = 1.0f;

@@ -16,6 +16,10 @@ class AVPlayerEngineDelegate {
     // The item of the current load became ready for the first time (once per
     // load).
     virtual void engineDidLoadFile() = 0;
+    // The current load's first picture is up (for media without video, its
+    // first sound is ready), also when it opened paused: once per load, not
+    // again for the seeks and rebuilt items of the same load.
+    virtual void engineDidShowFirstPicture() = 0;
     // The item became ready again after it was announced as loaded.
     virtual void engineReadyToPlayAfterLoad() = 0;
     // The separate audio stream of a web hand-off could not be merged; the

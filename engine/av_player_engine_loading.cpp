@@ -232,16 +232,17 @@ void AVPlayerEngine::dropEncryptedMediaOfNonEncryptedReload(const MediaURL& url)
     currentEncryptedMediaReader_.reset();
 }
 
-void AVPlayerEngine::reportDamagedEncryptedMedia(const ItemPtr& item,
+bool AVPlayerEngine::reportDamagedEncryptedMedia(const ItemPtr& item,
                                                  const media::MediaError& error) {
     const auto asset = item->asset();
     if (!asset ||
         !asset->url().starts_with(std::string(EncryptedMediaResourceLoader::scheme) + ":")) {
-        return;
+        return false;
     }
     // A container that fails its checks part-way was damaged or altered;
     // ending early without a word would pass that off as the end of the file.
     if (auto d = delegate()) d->engineSubtitleStatus("Playback failed: " + error.description());
+    return true;
 }
 
 // ---- encrypted media handed to the engine

@@ -502,10 +502,13 @@ TEST_F(EngineTracksTest, VisibilityDelayAndPositionReachTheOverlay) {
 
     overlay->calls.clear();
     mark = delegate->events.size();
+    const int updates = overlay->updates;
     engine->setSubPos(80, true);
     engine->setSubPos(20, false);
     EXPECT_DOUBLE_EQ(overlay->verticalPosition, 80);
-    EXPECT_THAT(overlay->calls, ElementsAre("reset"));
+    // The text shown moves at once, not at the next tick.
+    EXPECT_THAT(overlay->calls, ElementsAre("reset", "show"));
+    EXPECT_EQ(overlay->updates, updates + 1);
     EXPECT_THAT(eventsSince(mark), ElementsAre("sub-pos", "secondary-sub-pos"));
 }
 

@@ -201,6 +201,18 @@ std::string KeyBindingTranslator::string(const std::vector<std::shared_ptr<Crite
     return key_text::joinedWords(words);
 }
 
+bool KeyBindingTranslator::sameAction(const std::string& a, const std::string& b) {
+    const std::vector<std::string> left = key_text::words(a);
+    const std::vector<std::string> right = key_text::words(b);
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](const std::string& x, const std::string& y) {
+                          if (x == y) return true;
+                          const auto first = parseNumber(x);
+                          const auto second = parseNumber(y);
+                          return first && second && *first == *second;
+                      });
+}
+
 std::string KeyBindingTranslator::numberText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

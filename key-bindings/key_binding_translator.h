@@ -33,6 +33,11 @@ class KeyBindingTranslator {
     // command) to its last.
     static std::string string(const std::vector<std::shared_ptr<Criterion>>& criteria);
 
+    // True when two action texts say the same: the same words in order,
+    // where words that read as numbers compare by value ("seek 5" and
+    // "seek 5.0").
+    static bool sameAction(const std::string& a, const std::string& b);
+
     // The shortest text that reads back as `value`, with ".0" for integral
     // values (5 -> "5.0", -2.5 -> "-2.5").
     static std::string numberText(double value);

@@ -141,11 +141,8 @@ void announceChange() {
 
 }  // namespace
 
-std::string KeyMapping::keyForDisplay() const {
-    if (displaysRawValues()) return rawKey_;
-    auto equivalent = KeyCodeHelper::macOSKeyEquivalent(normalizedPlaybackKey_, true);
-    if (!equivalent) return normalizedPlaybackKey_;
-    return KeyCodeHelper::readableString(equivalent->key, equivalent->modifiers);
+std::string KeyMapping::keyForDisplay(const KeyNamer& readable) const {
+    return displaysRawValues() ? rawKey_ : readable(normalizedPlaybackKey_);
 }
 
 void KeyMapping::setKeyForDisplay(const std::string& text) {

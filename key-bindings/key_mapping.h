@@ -5,6 +5,7 @@
 // memory, "#@mirl" in files). Also the reader and writer of input
 // configuration files.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,11 +47,14 @@ class KeyMapping {
     // KeyMapping("key"->"action words" mirl=false), for logs.
     std::string description() const;
 
+    // Names a canonical key string the way the toolkit shows keys.
+    using KeyNamer = std::function<std::string(const std::string& normalizedKey)>;
+
     // The table-facing key and action. Reading follows the setting
-    // "displayKeyBindingRawValues" (raw key and action words, or the key
-    // with modifier symbols and the readable command); writing sets the raw
+    // "displayKeyBindingRawValues" (raw key and action words, or the key as
+    // `readable` names it and the readable command); writing sets the raw
     // value and announces "mirlKeyBindingChanged", which saves the file.
-    std::string keyForDisplay() const;
+    std::string keyForDisplay(const KeyNamer& readable) const;
     void setKeyForDisplay(const std::string& text);
     std::string actionForDisplay() const;
     void setActionForDisplay(const std::string& text);

@@ -313,11 +313,12 @@ class KeyMappingDisplayTest : public ::testing::Test {
 TEST_F(KeyMappingDisplayTest, ReadableOrRawForms) {
     KeyMapping symbol("meta+a", "no-osd cycle pause", false, std::nullopt);
     KeyMapping noShortcut("Meta+F13", "open-file", true, std::nullopt);
-    EXPECT_EQ(symbol.keyForDisplay(), "\u2318A");
-    EXPECT_EQ(noShortcut.keyForDisplay(), "Meta+F13");
+    // The readable key is named from the canonical key string.
+    const auto named = [](const std::string& key) { return "<" + key + ">"; };
+    EXPECT_EQ(symbol.keyForDisplay(named), "<Meta+a>");
     EXPECT_EQ(symbol.actionForDisplay(), "Toggle Pause");
     showRaw(true);
-    EXPECT_EQ(symbol.keyForDisplay(), "meta+a");
+    EXPECT_EQ(symbol.keyForDisplay(named), "meta+a");
     EXPECT_EQ(symbol.actionForDisplay(), "no-osd cycle pause");
     EXPECT_EQ(noShortcut.actionForDisplay(), "@mirl open-file");
 }

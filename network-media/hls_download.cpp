@@ -29,6 +29,12 @@ constexpr std::size_t kMaxSegmentBytes = 512 * 1024 * 1024;
 constexpr std::size_t kWindow = 2 * HLSDownload::parallelFetches;
 constexpr std::size_t kAheadBytes = 32 * 1024 * 1024;
 constexpr std::size_t kMostAhead = 1024;
+// Fetches at once until a server is seen to keep a connection open. A simple
+// server answers once per connection, so every fetch opens one, and the
+// stock server of a scripting language holds only five or six connections
+// it has not accepted yet: one more is dropped, and the system tries it
+// again only a second later, for a save of a second or less.
+constexpr std::size_t kFetchesOnNewConnections = 4;
 
 std::exception_ptr tooLarge(HLSError::Kind kind) { return std::make_exception_ptr(HLSError(kind)); }
 
@@ -97,13 +103,15 @@ struct Segment {
     }
 };
 
-void fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& headers, KeyCache& keys,
+// Returns whether the segment came over a connection kept from an earlier
+// fetch.
+bool fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& headers, KeyCache& keys,
                   const platform::dispatch::CancelToken& cancel, Segment& into) {
     into.isDecrypted = false;
-    fetchForSaveInto(
+    const bool reused = fetchForSaveInto(
         into.body, segment.url, headers, segment.range, kMaxSegmentBytes, cancel,
         std::make_exception_ptr(StreamDownloadError(StreamDownloadError::Kind::serverError)));
-    if (!segment.key) return;
+    if (!segment.key) return reused;
     try {
         into.decrypted = AesCbc::decrypt128(keys.key(segment.key->url), ivFor(segment),
                                             platform::crypto::asBytes(into.body));
@@ -112,6 +120,7 @@ void fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& heade
         // A wrong key or a cut segment: what arrived is not what was sent.
         throw StreamDownloadError(StreamDownloadError::Kind::serverError);
     }
+    return reused;
 }
 
 // Fetches segments on several threads and hands them over in order.
@@ -161,27 +170,39 @@ class OrderedFetch {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] {
                     return stopping_ || failure_ || next_ >= segments_.size() ||
-                           next_ < taken_ + kWindow ||
-                           (readyBytes_ < kAheadBytes && next_ < taken_ + kMostAhead);
+                           (running_ < mostAtOnce() && mayFetchAhead());
                 });
                 if (stopping_ || failure_ || next_ >= segments_.size()) return;
                 index = next_++;
+                ++running_;
                 if (!spare_.empty()) {
                     segment = std::move(spare_.back());
                     spare_.pop_back();
                 }
             }
             try {
-                fetchSegment(segments_[index], headers_, keys_, cancel_, segment);
+                const bool reused =
+                    fetchSegment(segments_[index], headers_, keys_, cancel_, segment);
                 std::lock_guard lock(mutex_);
+                --running_;
+                keepsConnections_ = keepsConnections_ || reused;
                 readyBytes_ += segment.bytes().size();
                 ready_[index] = std::move(segment);
             } catch (...) {
                 std::lock_guard lock(mutex_);
+                --running_;
                 if (!failure_) failure_ = std::current_exception();
             }
             changed_.notify_all();
         }
+    }
+
+    std::size_t mostAtOnce() const {
+        return keepsConnections_ ? HLSDownload::parallelFetches : kFetchesOnNewConnections;
+    }
+    bool mayFetchAhead() const {
+        return next_ < taken_ + kWindow ||
+               (readyBytes_ < kAheadBytes && next_ < taken_ + kMostAhead);
     }
 
     const std::vector<HLSSegment>& segments_;
@@ -195,6 +216,8 @@ class OrderedFetch {
     std::size_t next_ = 0;
     std::size_t taken_ = 0;
     std::size_t readyBytes_ = 0;  // fetched and not yet taken
+    std::size_t running_ = 0;     // fetches under way
+    bool keepsConnections_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> workers_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -192,17 +193,13 @@ TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
     }
 }
 
-// Forty small segments of different lengths: one that the server holds back
-// must not hold up the others (they all go on being fetched, as far as
-// memory allows), and what reaches the file is still each segment once, in
-// order, whatever buffers they passed through. The site here is a simple
-// one: a short listen queue, a new connection for every response.
-TEST_F(MediaSaveTaskTest, ASegmentHeldBackDoesNotHoldUpTheOthers) {
-    const fs::path folder = output / "site" / "many";
+// Small segments of different lengths, "s00.ts" on, in `folder` with their
+// "index.m3u8"; returns what a save of them holds.
+std::string writeSmallSegments(const fs::path& folder, int count) {
     fs::create_directories(folder);
     std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
     std::string expected;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "s%02d.ts", i);
         std::string bytes(1000 + (i * 7919) % 30000, static_cast<char>('a' + i % 26));
@@ -212,24 +209,84 @@ TEST_F(MediaSaveTaskTest, ASegmentHeldBackDoesNotHoldUpTheOthers) {
         playlist += "#EXTINF:1,\n" + std::string(name) + "\n";
     }
     std::ofstream(folder / "index.m3u8") << playlist + "#EXT-X-ENDLIST\n";
+    return expected;
+}
+
+// Checked every few milliseconds: a site's log grows on its own threads,
+// which post no main-queue work to wake a run loop.
+bool eventually(const std::function<bool()>& holds, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        RunLoop::runFor(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The distinct paths the site was asked for.
+std::size_t requestedPaths(const HandoffTestSite& site) {
+    std::set<std::string> paths;
+    for (const auto& request : site.log()) paths.insert(request.path);
+    return paths.size();
+}
+
+// Forty small segments of different lengths: one that the server holds back
+// must not hold up the others (they all go on being fetched, as far as
+// memory allows), and what reaches the file is still each segment once, in
+// order, whatever buffers they passed through. The site here is a simple
+// one: a short listen queue, a new connection for every response.
+TEST_F(MediaSaveTaskTest, ASegmentHeldBackDoesNotHoldUpTheOthers) {
+    const std::string expected = writeSmallSegments(output / "site" / "many", 40);
     HandoffTestSite simple(output / "site", HandoffTestSite::smallBacklog());
     simple.hold("/many/s00.ts");
-    const auto requested = [&] {
-        std::set<std::string> paths;
-        for (const auto& request : simple.log()) paths.insert(request.path);
-        return paths.size();
-    };
     HLSDownload download(HLSDownload::resolvePlan(simple.url("/many/index.m3u8"), {}));
     std::optional<MediaSaveTask::Result> result;
     download.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
     download.start(simple.url("/many/index.m3u8"), output / "many.ts", {}, std::nullopt);
     // The playlist and every segment, while the first is still held.
-    EXPECT_TRUE(RunLoop::runUntil([&] { return requested() == 41; }, std::chrono::seconds(30)))
-        << requested() << " paths requested";
+    EXPECT_TRUE(eventually([&] { return requestedPaths(simple) == 41; }, std::chrono::seconds(30)))
+        << requestedPaths(simple) << " paths requested";
     simple.release();
     ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
     ASSERT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
     EXPECT_EQ(readFile(output / "many.ts"), expected);
+}
+
+// A server that answers once per connection gets at most four connections
+// at once, fewer than a stock server's listen queue holds (one more is
+// dropped, and retried only a second later); one that keeps its
+// connections gets all eight fetches. With segments 8-15 held back, the
+// fetches under way show in what the site has been asked for.
+TEST_F(MediaSaveTaskTest, ASiteThatClosesEveryConnectionGetsFewerAtOnce) {
+    const std::string expected = writeSmallSegments(output / "site" / "many", 24);
+    struct Case {
+        const char* what;
+        HandoffTestSite::Serving serving;
+        std::size_t heldAtOnce;
+    };
+    for (const Case& c : {Case{"one response per connection", HandoffTestSite::smallBacklog(), 4},
+                          Case{"connections kept", HandoffTestSite::Serving{}, 8}}) {
+        SCOPED_TRACE(c.what);
+        HandoffTestSite server(output / "site", c.serving);
+        for (const char* held : {"08", "09", "10", "11", "12", "13", "14", "15"})
+            server.hold("/many/s" + std::string(held) + ".ts");
+        const std::string playlist = server.url("/many/index.m3u8");
+        HLSDownload download(HLSDownload::resolvePlan(playlist, {}));
+        std::optional<MediaSaveTask::Result> result;
+        download.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+        download.start(playlist, output / "many.ts", {}, std::nullopt);
+        // The playlist, the eight free segments and the held ones under way.
+        const std::size_t expectedPaths = 1 + 8 + c.heldAtOnce;
+        EXPECT_TRUE(eventually([&] { return requestedPaths(server) >= expectedPaths; },
+                               std::chrono::seconds(30)));
+        // None beyond them, however long the held ones take.
+        RunLoop::runFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(requestedPaths(server), expectedPaths);
+        server.release();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
+        ASSERT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
+        EXPECT_EQ(readFile(output / "many.ts"), expected);
+    }
 }
 
 TEST_F(MediaSaveTaskTest, AFailedOrCancelledSaveLeavesNoFile) {

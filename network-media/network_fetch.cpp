@@ -6,7 +6,7 @@
 
 namespace mirl {
 
-void fetchForSaveInto(std::string& body, const std::string& url,
+bool fetchForSaveInto(std::string& body, const std::string& url,
                       const std::map<std::string, std::string>& headers,
                       const std::optional<platform::http::ByteRange>& range, std::size_t cap,
                       const platform::dispatch::CancelToken& cancel,
@@ -33,6 +33,7 @@ void fetchForSaveInto(std::string& body, const std::string& url,
     if (head.status >= 300)
         throw StreamDownloadError(StreamDownloadError::Kind::serverError, head.status);
     if (finalURL) *finalURL = head.effectiveURL;
+    return head.reusedConnection;
 }
 
 std::string fetchForSave(const std::string& url, const std::map<std::string, std::string>& headers,

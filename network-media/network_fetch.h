@@ -20,7 +20,9 @@ std::string fetchForSave(const std::string& url, const std::map<std::string, std
                          const std::exception_ptr& tooLarge, std::string* finalURL = nullptr);
 
 // The same into `body`, whose capacity is kept from one call to the next.
-void fetchForSaveInto(std::string& body, const std::string& url,
+// Returns whether the response came over a connection kept from an earlier
+// exchange.
+bool fetchForSaveInto(std::string& body, const std::string& url,
                       const std::map<std::string, std::string>& headers,
                       const std::optional<platform::http::ByteRange>& range, std::size_t cap,
                       const platform::dispatch::CancelToken& cancel,

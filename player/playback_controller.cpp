@@ -610,7 +610,12 @@ void PlaybackController::applyUserPreferences() {
 
 void PlaybackController::followSubtitlePreferences() {
     subtitlePreferenceObservations_.clear();
-    for (const auto& option : SubtitleStyleOptions::options()) {
+    // The pane's position is where the text stands, not part of its look.
+    static const SubtitleStyleOptions::Option position{&Preference::Key::subPos, "sub-pos",
+                                                       SubtitleStyleOptions::Kind::number};
+    auto followed = SubtitleStyleOptions::options();
+    followed.push_back(position);
+    for (const auto& option : followed) {
         applySubtitlePreference(option);
         // A change in the settings window reaches every player at once; the
         // store may call from the thread that changed it.
@@ -949,6 +954,8 @@ void PlaybackController::engineDidLoadFile() {
     // user first seeks; a load counts as a restart of playback.
     if (!resumeSeekStarted) engineDidPlaybackRestart();
 }
+
+void PlaybackController::engineDidShowFirstPicture() { player_.firstPictureShown(); }
 
 void PlaybackController::engineReadyToPlayAfterLoad() {
     player_.onVideoReconfig();

@@ -100,6 +100,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     // AVPlayerEngineDelegate.
     void engineDidStartFile(const std::string& path) override;
     void engineDidLoadFile() override;
+    void engineDidShowFirstPicture() override;
     void engineReadyToPlayAfterLoad() override;
     void engineHandoffAudioComposeFailed() override;
     void engineDidSeek() override;

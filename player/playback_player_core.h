@@ -98,6 +98,8 @@ class PlaybackPlayerCore {
     // File lifecycle.
     virtual void fileStarted(const std::string& path) = 0;
     virtual void fileLoaded() = 0;
+    // The file's first picture is up (or its first sound): once per load.
+    virtual void firstPictureShown() = 0;
     virtual void fileEnded(bool dueToStop) = 0;
     virtual void playbackRestarted() = 0;
     virtual void playbackHasShutdown() = 0;

@@ -14,6 +14,7 @@
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "foundation/utility_directories.h"
+#include "foundation/video_time.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "player/testing/forty_five_second_clip.h"
 #include "player/testing/real_engine_controller_test.h"
@@ -77,6 +78,9 @@ class ReportTap final : public AVPlayerEngineDelegate {
     void engineDidLoadFile() override {
         keep("loaded");
         if (auto c = controller_.lock()) c->engineDidLoadFile();
+    }
+    void engineDidShowFirstPicture() override {
+        if (auto c = controller_.lock()) c->engineDidShowFirstPicture();
     }
     void engineReadyToPlayAfterLoad() override {
         keep("ready-again");
@@ -615,8 +619,14 @@ TEST_F(RealEngineTest, NothingOfAnOlderLoadArrivesAfterANewerStart) {
     }
 }
 
-TEST_F(RealEngineTest, EachLoadIsReportedLoadedExactlyOnce) {
+// Loaded, and its first picture shown (also when it opened paused).
+TEST_F(RealEngineTest, EachLoadIsReportedLoadedAndShownExactlyOnce) {
+    const auto shown = [&](int pictures) {
+        return RunLoop::runUntil([&] { return player.firstPictures >= pictures; },
+                                 std::chrono::seconds(10));
+    };
     openPaused(clip("multi.mp4"), 4);
+    ASSERT_TRUE(shown(1));
     // Nothing that happens to a loaded file is a new load: seeks, pausing,
     // a reload for a removed subtitle, a reload merging separate audio.
     seekAndWait({"1", "absolute+exact"});
@@ -630,13 +640,18 @@ TEST_F(RealEngineTest, EachLoadIsReportedLoadedExactlyOnce) {
     ASSERT_TRUE(waitFor("playbackRestarted", 4));
     RunLoop::runFor(std::chrono::milliseconds(200));
     EXPECT_EQ(count("fileLoaded"), 1u);
+    EXPECT_EQ(player.firstPictures, 1);
     EXPECT_EQ(realEngine->attachedAudioURL(), clip("audio.m4a"));
 
-    // Every new load is reported once, the same file again included.
+    // Every new load is reported once, the same file again included, which
+    // opens where it starts, without a seek.
     openPaused(clip("basic.mp4"), 2);
+    ASSERT_TRUE(shown(2));
     openPaused(clip("basic.mp4"), 2);
+    ASSERT_TRUE(shown(3));
     RunLoop::runFor(std::chrono::milliseconds(200));
     EXPECT_EQ(count("fileLoaded"), 3u);
+    EXPECT_EQ(player.firstPictures, 3);
 }
 
 // ---- seeks
@@ -909,6 +924,53 @@ TEST_F(RealEngineTest, MalformedArgumentsAreRefusedAndThePlayingFileGoesOn) {
     EXPECT_TRUE(realEngine->currentItem());
     EXPECT_EQ(count("fileEnded(false)"), 0u);
     EXPECT_NEAR(realEngine->currentTime(), 1.0, 0.05);
+}
+
+// A file whose end is missing (a download that stopped part-way, its index
+// first): it plays as far as its data goes, then ends as a damaged file, with
+// the clock at the last picture, not at the duration its header gives.
+TEST_F(RealEngineTest, AFileCutShortEndsWhereItsDataEndsAsADamagedFile) {
+    const fs::path cut = scratch / "cut-short.mp4";
+    fs::copy_file(clip("long-faststart.mp4"), cut);
+    fs::resize_file(cut, fs::file_size(cut) * 4 / 10);
+    open(cut.string(), false);
+    ASSERT_TRUE(waitFor("fileLoaded"));
+    EXPECT_NEAR(realEngine->duration(), 10.0, 0.1);
+    const auto seekable = realEngine->currentItem()->seekableTimeRanges();
+    ASSERT_EQ(seekable.size(), 1u);
+    const double dataEnd = seekable.front().end().seconds();
+    ASSERT_GT(dataEnd, 2.0);
+    ASSERT_LT(dataEnd, 6.0);
+
+    controller->setDouble("speed", 4, Level::debug);
+    ASSERT_TRUE(waitFor("fileEnded(false)")) << ::testing::PrintToString(player.calls);
+    drain();
+    EXPECT_THAT(player.calls,
+                Contains("osd custom Playback failed: The file is damaged or is not a format "
+                         "that can be played."));
+    EXPECT_TRUE(realEngine->isPausedFlag());
+    EXPECT_TRUE(controller->getFlag("eof-reached"));
+    RunLoop::runFor(std::chrono::milliseconds(300));
+    EXPECT_LE(realEngine->currentTime(), dataEnd + 0.1);
+    EXPECT_GT(realEngine->currentTime(), dataEnd - 1.0);
+
+    // Past the data there is nothing to show: the seek is refused, and says so.
+    const double before = realEngine->currentTime();
+    player.calls.clear();
+    ASSERT_EQ(run("seek", {"8", "absolute"}), 0);
+    drain();
+    EXPECT_THAT(player.calls, Contains("osd custom Cannot seek past " +
+                                       VideoTime(dataEnd).stringRepresentation() +
+                                       ": the rest of the file is missing."));
+    EXPECT_EQ(count("playbackRestarted"), 0u);
+    EXPECT_DOUBLE_EQ(realEngine->currentTime(), before);
+
+    // Within it the file plays again from there.
+    seekAndWait({"1", "absolute+exact"});
+    EXPECT_FALSE(realEngine->isPausedFlag());
+    EXPECT_FALSE(controller->getFlag("eof-reached"));
+    ASSERT_TRUE(RunLoop::runUntil([&] { return realEngine->currentTime() > 1.5; },
+                                  std::chrono::seconds(5)));
 }
 
 }  // namespace

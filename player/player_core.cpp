@@ -20,7 +20,6 @@
 #include "foundation/url_character_set.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
-#include "platform/media/playback_activity.h"
 #include "platform/text/unicode_properties.h"
 #include "player/media_url_credentials.h"
 #include "preferences/preference.h"
@@ -590,30 +589,30 @@ void PlayerCore::postToSelf(std::function<void(PlayerCore&)> block) {
 }
 
 void PlayerCore::afterFirstPicture(std::function<void()> work) {
-    if (!platform::media::PlaybackActivity::isSettling()) {
+    if (!awaitingFirstPicture_) {
         work();
         return;
     }
-    const bool watching = !afterFirstPicture_.empty();
     afterFirstPicture_.push_back(std::move(work));
-    if (watching) return;
-    firstPictureDeadline_ = MainQueue::now() + firstPictureWaitLimit;
-    checkFirstPicture();
+    if (afterFirstPicture_.size() > 1) return;
+    MainQueue::postAfter(firstPictureWaitLimit,
+                         [number = playerNumber_, wait = firstPictureWait_.current()] {
+                             withPlayer(number, [wait](PlayerCore& player) {
+                                 if (player.firstPictureWait_.isCurrent(wait)) {
+                                     player.runWorkAfterFirstPicture();
+                                 }
+                             });
+                         });
 }
 
-void PlayerCore::checkFirstPicture() {
-    if (afterFirstPicture_.empty()) return;
-    if (platform::media::PlaybackActivity::isSettling() &&
-        MainQueue::now() < firstPictureDeadline_) {
-        MainQueue::postAfter(std::chrono::milliseconds(10), [number = playerNumber_] {
-            withPlayer(number, [](PlayerCore& player) { player.checkFirstPicture(); });
-        });
-        return;
-    }
+void PlayerCore::firstPictureShown() {
+    log("First picture shown", Level::debug);
     runWorkAfterFirstPicture();
 }
 
 void PlayerCore::runWorkAfterFirstPicture() {
+    awaitingFirstPicture_ = false;
+    firstPictureWait_.invalidate();
     for (auto& work : std::exchange(afterFirstPicture_, {})) work();
 }
 
@@ -646,6 +645,8 @@ void PlayerCore::writeLastUsedDate(const std::string& filePath) {
 
 void PlayerCore::fileStarted(const std::string& path) {
     if (!isActive(info_.state())) return;
+    // Work still waiting for an earlier start's picture waits for this one's.
+    awaitingFirstPicture_ = true;
     cancelSubtitleAutoLoad();
     log("File started", Level::debug);
     MemoryUsage::shared().logUsage("after file started", false);
@@ -784,6 +785,9 @@ void PlayerCore::playbackRestarted() {
 }
 
 void PlayerCore::fileEnded(bool dueToStop) {
+    // A file that ended or failed by itself shows no first picture any more;
+    // a stop has already let its work go.
+    if (!dueToStop && awaitingFirstPicture_) runWorkAfterFirstPicture();
     const auto state = info_.state();
     if (state == PlayerState::loading || state == PlayerState::starting) {
         if (!dueToStop) receivedEndFileWhileLoading = true;

@@ -26,6 +26,7 @@
 #include "foundation/notification_center.h"
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_mapping.h"
+#include "platform/dispatch/generation.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/serial_queue.h"
 #include "platform/dispatch/timer.h"
@@ -50,10 +51,13 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     using Level = Logger::Level;
 
     // Work of a start that the first picture does not need: runs on the main
-    // queue once no playback is starting any more (the file's first picture
-    // is up), or after firstPictureWaitLimit, or at the latest when the
-    // player stops; at once when nothing is starting.
+    // queue once the engine reports the started file's first picture, or
+    // after firstPictureWaitLimit, or at the latest when the file fails or
+    // the player stops; at once when no file is starting.
     void afterFirstPicture(std::function<void()> work);
+    // The longest the start's background work waits for the first picture:
+    // a start that never shows one must not hold it back for good.
+    static constexpr std::chrono::milliseconds firstPictureWaitLimit{3000};
 
     enum class CurrentMediaIsAudioStatus { unknown, isAudio, notAudio };
     // The file loop mode.
@@ -201,6 +205,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // number of restarts, then ended and idle.
     void fileStarted(const std::string& path) override;
     void fileLoaded() override;
+    void firstPictureShown() override;
     void playbackRestarted() override;
     void fileEnded(bool dueToStop) override;
     void idleActiveChanged() override;
@@ -451,23 +456,22 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Runs the block on a later main-queue turn while the player is still
     // registered.
     void postToSelf(std::function<void(PlayerCore&)> block);
-    void checkFirstPicture();
     void runWorkAfterFirstPicture();
     void syncPosition();
     double syncUITimerInterval() const;
     class SubtitleBridge;
     SubtitleBridge& subtitleBridge();
-    // The longest the start's background work waits for the first picture:
-    // a start that never shows one must not hold it back for good.
-    static constexpr std::chrono::milliseconds firstPictureWaitLimit{3000};
     void startBackgroundFileTask(const std::string& path, std::int64_t ticket);
     void loadMatchedSubtitles(const std::string& path, std::int64_t ticket);
     void scheduleSubtitleAutoLoad();
     void cancelSubtitleAutoLoad();
     static bool deferredForPrivacy(const std::vector<MediaURL>& urls);
 
+    // From a file's start until its first picture (or the wait's end).
+    bool awaitingFirstPicture_ = false;
     std::vector<std::function<void()>> afterFirstPicture_;
-    platform::dispatch::MainQueue::TimePoint firstPictureDeadline_;
+    // Each wait's time limit acts only on the work it was set for.
+    platform::dispatch::Generation firstPictureWait_;
 
     const int playerNumber_;
     std::optional<std::string> label_;

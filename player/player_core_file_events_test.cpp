@@ -54,6 +54,7 @@ TEST_F(FileEventsTest, AHandedOverStreamLoadsInItsOrder) {
                              "https://page.example/", std::nullopt, "/subs/v.srt", "Clip");
     nextTurn();
     player->fileStarted("https://cdn.example/v.mp4");
+    player->firstPictureShown();
     nextTurn();
     window->videoLoaded = true;
     playback->ints = {

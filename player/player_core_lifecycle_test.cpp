@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "platform/files/extended_attributes.h"
-#include "platform/media/playback_activity.h"
 #include "player/testing/player_core_test_support.h"
 
 namespace mirl::testing {
@@ -41,6 +40,7 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
     playback->doubles["time-remaining/full"] = 11.5;
     player->info().setState(PlayerState::starting);
     player->fileStarted("/v/a.mp4");
+    player->firstPictureShown();
     player->fileLoaded();
     EXPECT_EQ(player->info().state(), PlayerState::loaded);
     EXPECT_EQ(player->info().videoWidth, 640);
@@ -67,32 +67,47 @@ TEST_F(OpenedFileTest, AFileGoesFromStartThroughLoadToPlaying) {
     EXPECT_TRUE(logged("[d] Background task has stopped"));
 }
 
-TEST_F(OpenedFileTest, HistoryWaitsForTheFirstPictureOrTheStop) {
+TEST_F(OpenedFileTest, HistoryWaitsForTheFirstPictureItsTimeLimitOrTheEnd) {
     const auto recorded = [&] {
         return std::count(shell->transcript.begin(), shell->transcript.end(),
                           "shell: history file:///v/a.mp4 0.000000");
     };
-    platform::media::PlaybackActivity::Mark starting;
-    starting.set(true);
     player->fileStarted("/v/a.mp4");
     player->fileLoaded();
     clock->advance(std::chrono::milliseconds(50));
     nextTurn();
     EXPECT_EQ(recorded(), 0);
-    // The picture is up: the record follows within a check.
-    starting.set(false);
-    clock->advance(std::chrono::milliseconds(20));
+    // The picture is up: the record follows at once, and only once.
+    player->firstPictureShown();
+    EXPECT_EQ(recorded(), 1);
+    player->firstPictureShown();
+    clock->advance(PlayerCore::firstPictureWaitLimit);
     nextTurn();
     EXPECT_EQ(recorded(), 1);
 
-    // A start that shows no picture records the file when it stops.
-    starting.set(true);
+    // A start that shows no picture records the file at the wait's limit;
+    // the limit of that wait does not cut the next one short.
     player->fileStarted("/v/a.mp4");
     player->fileLoaded();
+    clock->advance(PlayerCore::firstPictureWaitLimit - std::chrono::milliseconds(1));
     nextTurn();
     EXPECT_EQ(recorded(), 1);
-    player->stop();
+    clock->advance(std::chrono::milliseconds(1));
+    nextTurn();
     EXPECT_EQ(recorded(), 2);
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    clock->advance(std::chrono::milliseconds(1));
+    nextTurn();
+    EXPECT_EQ(recorded(), 2);
+
+    // ... when it fails by itself, or when it stops.
+    player->fileEnded(false);
+    EXPECT_EQ(recorded(), 3);
+    player->fileStarted("/v/a.mp4");
+    player->fileLoaded();
+    player->stop();
+    EXPECT_EQ(recorded(), 4);
 }
 
 TEST_F(OpenedFileTest, ResumeAfterLoadActsOnlyOnce) {

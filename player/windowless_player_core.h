@@ -34,6 +34,7 @@ class WindowlessPlayerCore : public PlaybackPlayerCore {
 
     void fileStarted(const std::string&) override {}
     void fileLoaded() override {}
+    void firstPictureShown() override {}
     void fileEnded(bool) override {}
     void playbackRestarted() override {}
     void playbackHasShutdown() override {}

@@ -1,6 +1,7 @@
 #include "settings/key_mapping_table_model.h"
 
 #include "foundation/localization.h"
+#include "key-bindings/ui/qt_key_sequence.h"
 #include "preferences/preference.h"
 
 namespace mirl {
@@ -25,8 +26,9 @@ QVariant KeyMappingTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= mappings_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const KeyMapping& mapping = mappings_[static_cast<std::size_t>(index.row())];
-    return QString::fromStdString(index.column() == 0 ? mapping.keyForDisplay()
-                                                      : mapping.actionForDisplay());
+    return QString::fromStdString(index.column() == 0
+                                      ? mapping.keyForDisplay(&QtKeySequence::nativeText)
+                                      : mapping.actionForDisplay());
 }
 
 QVariant KeyMappingTableModel::headerData(int section, Qt::Orientation orientation,

@@ -11,10 +11,12 @@
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/ui/help_text_label.h"
+#include "key-bindings/criteria_path.h"
 #include "key-bindings/key_binding_data_loader.h"
 #include "key-bindings/key_binding_translator.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
+#include "key-bindings/ui/qt_key_sequence.h"
 #include "platform/dispatch/main_queue.h"
 #include "settings/key_record_view.h"
 #include "settings/rule_editor_row.h"
@@ -44,9 +46,7 @@ KeyRecordViewController::KeyRecordViewController(QWidget* parent) : QWidget(pare
     recorderRow->addWidget(keyLabel_);
     column->addWidget(keyRecordView_);
     keyRecordView_->recordedKeyDown = [this](const KeyEvent& event) {
-        keyLabel_->setText(QString::fromStdString(KeyCodeHelper::playbackKeyCode(event)));
-        keyRecordView_->setAccessibleDescription(keyLabel_->text());
-        controlTextDidChange();
+        setKeyCode(KeyCodeHelper::playbackKeyCode(event));
     };
 
     auto* media = new QWidget();
@@ -75,6 +75,8 @@ KeyRecordViewController::KeyRecordViewController(QWidget* parent) : QWidget(pare
     actionTextField_->setAccessibleName(text("keymapping.playback_command", "Playback command"));
     QObject::connect(actionTextField_, &QLineEdit::textChanged, this,
                      [this] { controlTextDidChange(); });
+    QObject::connect(actionTextField_, &QLineEdit::textEdited, this,
+                     [this] { followActionText(); });
     column->addWidget(actionTextField_);
 
     problemLabel_ = new HelpTextLabel();
@@ -94,10 +96,12 @@ KeyRecordViewController::KeyRecordViewController(QWidget* parent) : QWidget(pare
 
 KeyRecordViewController::~KeyRecordViewController() = default;
 
-std::string KeyRecordViewController::keyCode() const { return keyLabel_->text().toStdString(); }
-
 void KeyRecordViewController::setKeyCode(const std::string& key) {
-    keyLabel_->setText(QString::fromStdString(key));
+    keyCode_ = key;
+    // Shown in the platform's key names; kept as the key string the
+    // configuration file holds.
+    keyLabel_->setText(QString::fromStdString(
+        QtKeySequence::nativeText(KeyCodeHelper::normalizePlaybackKey(key))));
     keyRecordView_->setAccessibleDescription(keyLabel_->text());
     controlTextDidChange();
 }
@@ -108,19 +112,33 @@ std::string KeyRecordViewController::action() const {
 
 void KeyRecordViewController::setAction(const std::string& action) {
     actionTextField_->setText(QString::fromStdString(action));
+    followActionText();
 }
 
 void KeyRecordViewController::chooseMediaKeyAction(int tag) {
     static const char* const names[] = {"PLAY", "PREV", "NEXT"};
-    if (tag >= 0 && tag <= 2) keyLabel_->setText(names[tag]);
-    keyRecordView_->setAccessibleDescription(keyLabel_->text());
-    controlTextDidChange();
+    setKeyCode(tag >= 0 && tag <= 2 ? names[tag] : keyCode_);
 }
 
 void KeyRecordViewController::updateCommandField() {
     const auto& criteria = ruleEditor_->criteria();
     if (criteria.empty()) return;
-    actionTextField_->setText(QString::fromStdString(KeyBindingTranslator::string(criteria)));
+    const std::string composed = KeyBindingTranslator::string(criteria);
+    // The row may be following the field: "seek 5" stays as typed rather
+    // than becoming "seek 5.0".
+    if (KeyBindingTranslator::sameAction(composed, action())) return;
+    actionTextField_->setText(QString::fromStdString(composed));
+}
+
+void KeyRecordViewController::followActionText() {
+    const std::string typed = action();
+    if (typed.empty()) return;
+    const auto steps = CriteriaPath::find(ruleEditor_->criterions(), typed);
+    if (steps.empty()) {
+        ruleEditor_->showNoChoice();
+    } else {
+        ruleEditor_->showChoices(steps);
+    }
 }
 
 void KeyRecordViewController::controlTextDidChange() {

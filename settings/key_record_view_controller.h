@@ -25,9 +25,13 @@ class KeyRecordViewController : public QWidget {
     explicit KeyRecordViewController(QWidget* parent = nullptr);
     ~KeyRecordViewController() override;
 
-    std::string keyCode() const;
+    // The key string the binding gets; the editor shows it in the
+    // platform's key names.
+    const std::string& keyCode() const { return keyCode_; }
     void setKeyCode(const std::string& key);
     std::string action() const;
+    // Also shows the choices that compose the action in the rule editor, or
+    // none where the tree cannot compose it.
     void setAction(const std::string& action);
     bool ready() const { return ready_; }
     std::function<void(bool ready)> readyChanged;
@@ -43,6 +47,7 @@ class KeyRecordViewController : public QWidget {
 
   private:
     void controlTextDidChange();
+    void followActionText();
 
     KeyRecordView* keyRecordView_ = nullptr;
     QLineEdit* keyLabel_ = nullptr;
@@ -50,6 +55,7 @@ class KeyRecordViewController : public QWidget {
     RuleEditorRow* ruleEditor_ = nullptr;
     QLabel* problemLabel_ = nullptr;
     QButtonGroup* mediaKeys_ = nullptr;
+    std::string keyCode_;
     bool ready_ = false;
     std::unique_ptr<NotificationObserverToken> keyBindingInputObserver_;
     std::shared_ptr<KeyRecordViewController*> self_ =

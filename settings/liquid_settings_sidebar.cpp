@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/localization.h"
+#include "foundation/ui/help_text_label.h"
 #include "settings/preference_view_controller.h"
 #include "settings/settings_nav_model.h"
 
@@ -48,6 +49,7 @@ LiquidSettingsSidebar::LiquidSettingsSidebar(SettingsNavModel& model,
     : QWidget(parent), model_(model) {
     setObjectName("LiquidSettingsSidebar");
     setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 0, 8, 12);
     column->setSpacing(0);
@@ -79,10 +81,9 @@ LiquidSettingsSidebar::LiquidSettingsSidebar(SettingsNavModel& model,
             headerFont.setWeight(QFont::DemiBold);
             headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             header->setFont(headerFont);
-            // Secondary text that reads on light and dark sidebars alike.
-            header->setStyleSheet("color: #8a8a8a;");
             header->setContentsMargins(14, s > 0 ? 2 : 0, 14, 4);
             rows->addWidget(header);
+            headers_.push_back(header);
         }
         for (std::size_t index = section.begin; index < section.end; ++index) {
             const auto& item = model_.items()[index];
@@ -139,6 +140,11 @@ void LiquidSettingsSidebar::applyStyle() {
             .arg(text, colors.color(QPalette::Highlight).name(),
                  colors.color(QPalette::HighlightedText).name());
     for (QAbstractButton* row : rows_) row->setStyleSheet(rows);
+    // Secondary text, yet readable on the sidebar in either theme.
+    const QColor headerColour =
+        secondaryTextColour(colors.color(backgroundRole()), colors.color(QPalette::WindowText));
+    const QString header = QString("color: %1;").arg(headerColour.name());
+    for (QLabel* label : headers_) label->setStyleSheet(header);
     if (privacyCenterButton_) {
         privacyCenterButton_->setStyleSheet(
             QString("QToolButton { text-align: left; padding: 8px 12px; border: none; color: %1; }")

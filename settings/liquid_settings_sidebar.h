@@ -5,6 +5,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 
 namespace mirl {
 
@@ -20,6 +21,7 @@ class LiquidSettingsSidebar : public QWidget {
 
     const std::vector<QAbstractButton*>& rows() const { return rows_; }
     QAbstractButton* privacyCenterButton() const { return privacyCenterButton_; }
+    const std::vector<QLabel*>& sectionHeaders() const { return headers_; }
     void updateSelection();
 
   protected:
@@ -30,6 +32,7 @@ class LiquidSettingsSidebar : public QWidget {
 
     SettingsNavModel& model_;
     std::vector<QAbstractButton*> rows_;
+    std::vector<QLabel*> headers_;
     QAbstractButton* privacyCenterButton_ = nullptr;
 };
 

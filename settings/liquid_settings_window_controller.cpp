@@ -100,7 +100,6 @@ void LiquidSettingsWindowController::buildLayout() {
         },
         showPrivacyCenter_);
     sidebar_->setFixedWidth(240);
-    sidebar_->setBackgroundRole(QPalette::Base);
     row->addWidget(sidebar_);
 
     auto* separator = new QFrame();

@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QSlider>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <map>
 
 #include "platform/dispatch/main_queue.h"
+#include "settings/settings_symbols.h"
 
 namespace mirl {
 
@@ -35,6 +37,26 @@ QString themeIconName(const QString& symbol) {
     };
     const auto found = names.find(symbol);
     return found == names.end() ? symbol : found->second;
+}
+
+// The settings window's own picture of the symbol, at the sizes the
+// sidebar draws on ordinary and high-density screens; null when none is
+// shipped.
+QIcon shippedSymbol(const QString& symbol) {
+    const std::string_view svg = settings_symbols::svg(symbol.toStdString());
+    QSvgRenderer renderer(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+    if (svg.empty() || !renderer.isValid()) return {};
+    QIcon icon;
+    for (const int side : {16, 32, 64}) {
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
 }
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
@@ -71,6 +93,7 @@ QWidget* PreferenceViewController::window() const { return view_ ? view_->window
 QIcon PreferenceViewController::makeSymbol(const QString& symbol, const QString& fallbackImage) {
     QIcon icon = QIcon::fromTheme(themeIconName(symbol));
     if (icon.isNull()) icon = QIcon::fromTheme(fallbackImage);
+    if (icon.isNull()) icon = shippedSymbol(symbol);
     if (icon.isNull())
         icon = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     return icon;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace mirl {
 
@@ -23,14 +24,16 @@ RuleEditorRow::RuleEditorRow(std::vector<std::shared_ptr<Criterion>> criterions,
     setObjectName("RuleEditorRow");
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
-    addLevel(criterions_);
+    rebuildFrom(0);
 }
 
 void RuleEditorRow::addLevel(const std::vector<std::shared_ptr<Criterion>>& choices) {
     if (choices.empty()) return;
     const std::size_t level = levels_.size();
+    const CriteriaPath::Step* wanted = level < shown_.size() ? &shown_[level] : nullptr;
     if (choices.size() == 1 && choices[0]->displayKind() == Criterion::DisplayKind::textField) {
         auto textCriterion = std::static_pointer_cast<TextFieldCriterion>(choices[0]);
+        if (wanted && wanted->criterion == choices[0]) textCriterion->setText(wanted->text);
         auto* field = new QLineEdit(QString::fromStdString(textCriterion->text()));
         field->setFixedWidth(TextFieldCriterion::fieldWidth + 20);
         QObject::connect(field, &QLineEdit::textEdited, this, [textCriterion](const QString& text) {
@@ -64,17 +67,38 @@ void RuleEditorRow::addLevel(const std::vector<std::shared_ptr<Criterion>>& choi
     row_->addWidget(popUp);
     levels_.push_back(popUp);
     if (items.empty()) return;
-    chosen_.push_back(items[0]);
-    addLevel(childrenOf(*items[0]));
+    auto chosen = items.begin();
+    if (wanted) chosen = std::find(items.begin(), items.end(), wanted->criterion);
+    if (chosen == items.end()) chosen = items.begin();
+    popUp->setCurrentIndex(popUp->findData(static_cast<int>(chosen - items.begin())));
+    chosen_.push_back(*chosen);
+    addLevel(childrenOf(**chosen));
 }
 
-void RuleEditorRow::rebuildFrom(std::size_t level) {
+void RuleEditorRow::removeLevelsFrom(std::size_t level) {
     while (levels_.size() > level) {
         delete levels_.back();
         levels_.pop_back();
     }
-    chosen_.resize(level);
-    if (level > 0) addLevel(childrenOf(*chosen_[level - 1]));
+    chosen_.resize(std::min(chosen_.size(), level));
+}
+
+void RuleEditorRow::rebuildFrom(std::size_t level) {
+    removeLevelsFrom(level);
+    addLevel(level == 0 ? criterions_ : childrenOf(*chosen_[level - 1]));
+}
+
+void RuleEditorRow::showChoices(const std::vector<CriteriaPath::Step>& steps) {
+    shown_ = steps;
+    rebuildFrom(0);
+    shown_.clear();
+}
+
+void RuleEditorRow::showNoChoice() {
+    rebuildFrom(0);
+    removeLevelsFrom(1);
+    chosen_.clear();
+    static_cast<QComboBox*>(levels_.front())->setCurrentIndex(-1);
 }
 
 bool RuleEditorRow::choose(std::size_t level, const std::string& displayValue) {

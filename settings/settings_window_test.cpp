@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "foundation/application_commands.h"
@@ -176,6 +179,24 @@ QColor commonColour(QWidget& widget) {
     return most == counts.end() ? QColor() : QColor(most->first);
 }
 
+// The colour of a text's strokes as drawn: of the widget's pixels, the one
+// that stands out most from the background.
+QColor textColour(QWidget& widget) {
+    const QColor background = commonColour(widget);
+    const QImage shot = widget.window()->grab().toImage();
+    const QRect area(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    QColor strongest = background;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel(shot.pixel(x, y));
+            if (testing::contrastRatio(pixel, background) >
+                testing::contrastRatio(strongest, background))
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+
 // Every help text of every pane reads at 4.5:1 or better against what it is
 // drawn on, in the dark theme and the light one.
 TEST_F(SettingsWindowTest, HelpTextsAreReadableInBothThemes) {
@@ -200,6 +221,45 @@ TEST_F(SettingsWindowTest, HelpTextsAreReadableInBothThemes) {
             }
         }
         EXPECT_GE(checked, 4u) << "theme " << theme;
+    }
+}
+
+// Each pane has a picture of its own in the sidebar, drawn from the
+// settings window's SVG files where the icon theme has none (the test's
+// offscreen session has no theme), and the section headers read at 4.5:1
+// or better on the sidebar, in the dark theme and the light one.
+TEST_F(SettingsWindowTest, SidebarPicturesAndHeadersReadInBothThemes) {
+    settings_->showWindow();
+    std::vector<QAbstractButton*> buttons = settings_->sidebar().rows();
+    buttons.push_back(settings_->sidebar().privacyCenterButton());
+    const auto bytes = [](const QIcon& icon) {
+        const QImage picture = icon.pixmap(32, 32).toImage();
+        return QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                          static_cast<qsizetype>(picture.sizeInBytes()));
+    };
+    const QByteArray generic =
+        bytes(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    std::set<QByteArray> pictures;
+    for (QAbstractButton* button : buttons) {
+        const QByteArray picture = bytes(button->icon());
+        EXPECT_FALSE(picture.isEmpty()) << button->text().toStdString();
+        EXPECT_NE(picture, generic) << button->text().toStdString();
+        pictures.insert(picture);
+    }
+    EXPECT_EQ(pictures.size(), buttons.size());
+
+    for (const std::int64_t theme : {0, 2}) {
+        Preference::set(platform::defaults::Value(theme), Preference::Key::themeMaterial);
+        settle();
+        const auto headers = settings_->sidebar().findChildren<QLabel*>("SidebarSectionHeader");
+        ASSERT_EQ(headers.size(), 3);
+        for (QLabel* header : headers) {
+            const QColor text = textColour(*header);
+            const QColor background = commonColour(*header);
+            EXPECT_GE(testing::contrastRatio(text, background), 4.5)
+                << "theme " << theme << ": " << text.name().toStdString() << " on "
+                << background.name().toStdString() << ": " << header->text().toStdString();
+        }
     }
 }
 
@@ -417,6 +477,95 @@ TEST_F(SettingsWindowTest, KeyBindingsRoundTrip) {
     const auto selected = keys.confTableView().selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(keys.confTableView().item(selected.first().row(), 0)->text(), "Mirl Default");
+}
+
+// What the rule editor shows, one text per level.
+std::vector<std::string> shownChoices(RuleEditorRow& row) {
+    std::vector<std::string> shown;
+    for (QWidget* level : row.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* popUp = qobject_cast<QComboBox*>(level)) {
+            shown.push_back(popUp->currentText().toStdString());
+        } else if (auto* field = qobject_cast<QLineEdit*>(level)) {
+            shown.push_back("[" + field->text().toStdString() + "]");
+        }
+    }
+    return shown;
+}
+
+// The binding editor of the open dialog (the editor declares no Qt meta
+// object, so it is told apart by its type).
+KeyRecordViewController* openEditor() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->inherits("QDialog")) continue;
+        for (QWidget* child : widget->findChildren<QWidget*>("KeyRecordViewController")) {
+            if (auto* editor = dynamic_cast<KeyRecordViewController*>(child)) return editor;
+        }
+    }
+    return nullptr;
+}
+
+// The table and the binding editor name keys the way the desktop's menus
+// do, while the file keeps its own key names; an edit opens on the command
+// the binding holds and leaves its text as it was.
+TEST_F(SettingsWindowTest, BindingsShowThePlatformsKeyNamesAndTheirCommands) {
+    auto& keys = pane<PrefKeyBindingViewController>(6);
+    settings_->showWindow();
+    keys.prompter = [](const std::string&, auto, auto done) { done("Names"); };
+    keys.model().newConfFileAction();
+    settle();
+    const auto editorPanel = keys.showKeyBindingPanel;
+    const std::vector<std::pair<std::string, std::string>> bindings = {
+        {"Ctrl+ENTER", "cycle pause"},   {"HOME", "seek -5"},  {"PGUP", "add volume -5"},
+        {"SPACE", "no-osd cycle pause"}, {"Meta+F13", "stop"}, {"A", "frame-step"}};
+    for (const auto& binding : bindings) {
+        keys.showKeyBindingPanel = [binding](const std::string&, const std::string&, auto ok) {
+            ok(binding.first, binding.second);
+        };
+        keys.addKeyMappingBtnAction();
+    }
+    settle();
+    QAbstractItemModel* table = keys.kbTableView().model();
+    std::vector<std::string> shown;
+    for (int row = 0; row < table->rowCount(); ++row)
+        shown.push_back(table->index(row, 0).data().toString().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ctrl+Return", "Home", "PgUp", "Space", "Meta+F13",
+                                               "Shift+A"}));
+    Preference::set(Preference::Value(true), Preference::Key::displayKeyBindingRawValues);
+    EXPECT_EQ(table->index(0, 0).data().toString(), "Ctrl+ENTER");
+    Preference::set(Preference::Value(false), Preference::Key::displayKeyBindingRawValues);
+
+    keys.showKeyBindingPanel = editorPanel;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> editors = {
+        {"Ctrl+Return", {"Toggle", "Pause"}},
+        {"Home", {"Seek", "backward", "[5]", "seconds"}},
+        {"PgUp", {"Change", "Volume", "down by", "[5]"}},
+        {"Space", {""}},
+    };
+    for (int row = 0; row < static_cast<int>(editors.size()); ++row) {
+        keys.kbTableView().selectRow(row);
+        keys.editRow();
+        settle();
+        KeyRecordViewController* editor = openEditor();
+        ASSERT_NE(editor, nullptr) << row;
+        const auto& [label, choices] = editors[static_cast<std::size_t>(row)];
+        EXPECT_EQ(editor->findChild<QLineEdit*>("keyLabel")->text().toStdString(), label);
+        EXPECT_EQ(shownChoices(editor->ruleEditor()), choices) << label;
+        EXPECT_EQ(editor->action(), bindings[static_cast<std::size_t>(row)].second);
+        editor->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        settle();
+    }
+    // Confirmed unchanged, every binding reads back as it was written.
+    EXPECT_EQ(readFile(*keys.model().currentConfFilePath()),
+              "# Generated by Mirl\n\nCtrl+ENTER cycle pause\nHOME seek -5\nPGUP add volume -5\n"
+              "SPACE no-osd cycle pause\nMeta+F13 stop\nA frame-step\n");
+
+    // A key pressed in the recorder shows the same way and is kept by its
+    // key string.
+    KeyRecordViewController recorder;
+    QKeyEvent ctrlReturn(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(&recorder.keyRecordView(), &ctrlReturn);
+    EXPECT_EQ(recorder.keyCode(), "Ctrl+ENTER");
+    EXPECT_EQ(recorder.findChild<QLineEdit*>("keyLabel")->text(), "Ctrl+Return");
 }
 
 TEST_F(SettingsWindowTest, InPlaceEditsTheFileCannotHoldAreRefused) {

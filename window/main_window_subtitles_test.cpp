@@ -5,14 +5,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <fstream>
 #include <string>
 
 #include "controls/quick_setting_view_controller.h"
 #include "engine/video_view.h"
 #include "platform/media/testing/test_media.h"
+#include "player/controller_playback.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_text_layer.h"
 #include "window/main_window_controller.h"
+#include "window/osd_panel.h"
 #include "window/window_test_support.h"
 
 namespace mirl::testing {
@@ -108,6 +112,48 @@ TEST_F(WindowSubtitlesTest, TheStoredTextSettingsChangeTheDrawnSubtitle) {
         10));
     EXPECT_EQ(size->currentText().toStdString(), "72");
     EXPECT_EQ(border->currentText().toStdString(), "5");
+}
+
+// The pane's Position, stored before the window opens and changed while a
+// cue shows, and the sub-pos command, move the drawn text up and down.
+TEST_F(WindowSubtitlesTest, ThePositionSettingAndTheSubPosCommandMoveTheDrawnText) {
+    Preference::set(Preference::Value(40.0f), Preference::Key::subPos);
+    auto& window = pausedInTheSecondCue();
+    const QWidget* view = window.subtitleView();
+    const auto gap = [&] {  // from the text's foot to the foot of the video area
+        return view->parentWidget()->height() - 1 - view->geometry().bottom();
+    };
+    const double height = view->parentWidget()->height();
+    const int atForty = gap();
+    EXPECT_NEAR(atForty, height * (0.4 * 0.16 + 0.04), 3);
+
+    Preference::set(Preference::Value(100.0f), Preference::Key::subPos);
+    ASSERT_TRUE(waitFor([&] { return gap() > atForty; }, 10));
+    EXPECT_NEAR(gap() - atForty, height * 0.6 * 0.16, 3);
+
+    auto& playback = static_cast<ControllerPlayback&>(window.player().playback());
+    ASSERT_EQ(playback.controller().command("set sub-pos 0", Level::debug), 0);
+    ASSERT_TRUE(waitFor([&] { return gap() < atForty; }, 10));
+    EXPECT_NEAR(gap(), height * 0.04, 3);
+    EXPECT_EQ(shownSubtitle(window), "Second cue");
+}
+
+// A subtitle file added to a playing clip is the one the message names and
+// the player counts as chosen.
+TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerName) {
+    auto& window = open(clip);
+    PlayerCore& player = window.player();
+    const auto subtitles = folder / "clip.en.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:05,000\nFrom the file\n";
+    player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
+    const auto shown = [&] { return window.osdPanel()->label()->text().toStdString(); };
+    ASSERT_TRUE(waitFor([&] { return shown().starts_with("Subtitle: "); }, 10)) << shown();
+    const auto chosen = player.info().currentTrack(PlaybackTrack::TrackType::sub);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->externalFilename(), subtitles.string());
+    EXPECT_EQ(shown(), "Subtitle: " + chosen->readableTitle());
+    EXPECT_NE(chosen->id(), 0);
+    EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "From the file"; }, 10));
 }
 
 }  // namespace

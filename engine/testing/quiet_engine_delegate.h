@@ -11,6 +11,7 @@ class QuietEngineDelegate : public AVPlayerEngineDelegate {
   public:
     void engineDidStartFile(const std::string&) override {}
     void engineDidLoadFile() override {}
+    void engineDidShowFirstPicture() override {}
     void engineReadyToPlayAfterLoad() override {}
     void engineHandoffAudioComposeFailed() override {}
     void engineDidSeek() override {}

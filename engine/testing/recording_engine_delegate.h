@@ -29,6 +29,7 @@ class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
         events.push_back("loaded");
         if (onLoaded) onLoaded();
     }
+    void engineDidShowFirstPicture() override { ++firstPictures; }
     void engineReadyToPlayAfterLoad() override { transport("ready-again"); }
     void engineHandoffAudioComposeFailed() override { transport("compose-failed"); }
     void engineDidSeek() override { transport("seek"); }
@@ -43,6 +44,8 @@ class RecordingEngineDelegate final : public AVPlayerEngineDelegate {
     std::vector<std::string> events;
     // Called at "loaded", for a test that looks at the engine at that moment.
     std::function<void()> onLoaded;
+    // Counted apart from the events, which read the same with or without it.
+    int firstPictures = 0;
 
   private:
     void transport(const char* event) {

@@ -4,18 +4,12 @@
 
 namespace mirl {
 
-namespace {
-
-// Three quarters of the way from the window's colour to its text's: the
-// placeholder colour (half way) reads at about 3:1 only.
-QColor towards(const QColor& from, const QColor& to, double share) {
-    const auto mix = [share](double a, double b) { return a + (b - a) * share; };
-    return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF())),
-                            static_cast<float>(mix(from.greenF(), to.greenF())),
-                            static_cast<float>(mix(from.blueF(), to.blueF())));
+QColor secondaryTextColour(const QColor& background, const QColor& text) {
+    const auto mix = [](double from, double to) { return from + (to - from) * 0.75; };
+    return QColor::fromRgbF(static_cast<float>(mix(background.redF(), text.redF())),
+                            static_cast<float>(mix(background.greenF(), text.greenF())),
+                            static_cast<float>(mix(background.blueF(), text.blueF())));
 }
-
-}  // namespace
 
 HelpTextLabel::HelpTextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setObjectName("HelpText");
@@ -34,7 +28,7 @@ void HelpTextLabel::changeEvent(QEvent* event) {
 void HelpTextLabel::applyColour() {
     QPalette colours = palette();
     const QColor wanted =
-        towards(colours.color(QPalette::Window), colours.color(QPalette::Text), 0.75);
+        secondaryTextColour(colours.color(QPalette::Window), colours.color(QPalette::Text));
     if (colours.color(QPalette::WindowText) == wanted) return;
     colours.setColor(QPalette::WindowText, wanted);
     setPalette(colours);

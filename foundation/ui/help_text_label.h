@@ -21,4 +21,9 @@ class HelpTextLabel final : public QLabel {
     void applyColour();
 };
 
+// The colour of secondary text on `background`: three quarters of the way
+// from it to the primary `text` colour, which keeps 4.5:1 in the light and
+// the dark theme where the half-way placeholder colour reads at about 3:1.
+QColor secondaryTextColour(const QColor& background, const QColor& text);
+
 }  // namespace mirl

@@ -18,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mirl::KeyMapping mapping("a", "ignore", false, std::nullopt);
     mapping.setKeyForDisplay(key);
     mapping.setActionForDisplay(action);
-    mapping.keyForDisplay();
+    mapping.keyForDisplay([](const std::string& normalized) {
+        const auto equivalent = mirl::KeyCodeHelper::macOSKeyEquivalent(normalized, true);
+        return equivalent
+                   ? mirl::KeyCodeHelper::readableString(equivalent->key, equivalent->modifiers)
+                   : normalized;
+    });
     mapping.actionForDisplay();
     mapping.prettyCommand();
     mapping.readableAction();

@@ -16,6 +16,9 @@ struct HttpResponse {
     // The body as raw bytes (std::string only as the byte container).
     std::string body;
     std::string effectiveURL;
+    // Whether the last response came over a connection kept open from an
+    // earlier exchange, rather than one opened for it.
+    bool reusedConnection = false;
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(std::string_view name) const;

@@ -172,6 +172,9 @@ std::optional<std::string> perform(const std::string& url, const std::string& or
     const CURLcode code = curl_easy_perform(easy);
     if (code != CURLE_OK) throw errorFor(exchange, code);
     if (exchange.cancel.isCancelled()) throw HttpError(Kind::cancelled);
+    long opened = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &opened);
+    exchange.head.reusedConnection = opened == 0;
     // A response with no body still has its head delivered once.
     if (!exchange.redirecting && !deliverHead(exchange)) throw HttpError(Kind::cancelled);
     if (!exchange.redirecting) return std::nullopt;

@@ -45,6 +45,9 @@ constexpr double kLikelyToKeepUpSeconds = 1.0;
 constexpr size_t kMaxDecodedFrames = 4;
 constexpr std::chrono::seconds kBehindFor{1};
 constexpr double kEpsilon = 0.0005;
+// Streams often stop a little before the duration their container gives;
+// only an end further from it than this is taken for missing data.
+constexpr double kEarlyEndMargin = 1.0;
 constexpr int kOutputChannels = 2;
 
 double seconds(int64_t ts, AVRational tb) {
@@ -310,7 +313,63 @@ class PlaybackPipeline::Impl {
             return false;
         }
         describeItem();
+        noteDataEndFromIndex();
         return true;
+    }
+
+    // A file cut short (a download or a copy that stopped) keeps an index
+    // that points past its data: what lies before the first sample not wholly
+    // on disk is all that can be played or sought to.
+    void noteDataEndFromIndex() {
+        double end = INFINITY;
+        for (auto& input : inputs_) {
+            AVFormatContext* fmt = input.source->context();
+            const int64_t size = fmt->pb ? avio_size(fmt->pb) : -1;
+            if (size <= 0) continue;
+            const int index = static_cast<int>(&input - inputs_.data());
+            for (const int stream : {index == videoInput_ ? videoStream_ : -1,
+                                     index == audioInput_ ? audioStream_.load() : -1}) {
+                if (stream < 0) continue;
+                AVStream* s = fmt->streams[stream];
+                const int entries = avformat_index_get_entries_count(s);
+                for (int i = 0; i < entries; ++i) {
+                    const AVIndexEntry* entry = avformat_index_get_entry(s, i);
+                    if (entry->pos + entry->size <= size) continue;
+                    const double t = seconds(entry->timestamp, s->time_base) - input.startOffset;
+                    if (std::isfinite(t)) end = std::min(end, std::max(0.0, t));
+                    break;
+                }
+            }
+        }
+        if (std::isfinite(end) && end < durationSeconds_) noteDataEnd(end);
+    }
+
+    void noteDataEnd(double end) {
+        if (end >= dataEnd_.load()) return;
+        dataEnd_ = end;
+        logMedia(MediaLogLevel::warning,
+                 "the file is cut short: its data ends at " + std::to_string(end) + " s of " +
+                     std::to_string(durationSeconds_) + " s url=" + itemURL());
+        std::lock_guard lock(item_->mutex);
+        item_->playableEnd = end;
+    }
+
+    // The end of what a demuxer read came before the duration its header
+    // gives: the rest of the file is missing.
+    bool endedEarly(const Input& input) const {
+        if (std::isfinite(dataEnd_.load())) return true;
+        if (item_->composition) return false;
+        const AVFormatContext* fmt = input.source->context();
+        // Only a duration the header states; one estimated from the bit rate
+        // or the timestamps says nothing about missing data.
+        return fmt->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
+               std::isfinite(input.lastTime) && input.lastTime + kEarlyEndMargin < durationSeconds_;
+    }
+
+    void failAtTheEnd(int serial, const MediaError& error) {
+        std::lock_guard lock(mutex_);
+        failedSerial_ = serial;
+        pendingFailure_ = error;
     }
 
     void chooseVideo(Input& input) {
@@ -619,23 +678,36 @@ class PlaybackPipeline::Impl {
             if (rc == AVERROR(EAGAIN)) continue;
             if (rc < 0) {
                 if (stopping() || rc == AVERROR_EXIT) break;
-                if (rc != AVERROR_EOF && !reportedFailure && !input->source->isInterrupted()) {
-                    reportedFailure = true;
-                    failedSerial_ = demuxSerial;
-                    const MediaError error = input->source->errorFor(rc, "reading");
-                    if (!error.isCancellation()) {
-                        logMedia(MediaLogLevel::warning,
-                                 "playback cannot reach the end: " + error.description() +
-                                     " url=" + itemURL());
-                        item_->failedHandlers.call(error);
-                    }
-                }
+                if (!reportedFailure && !input->source->isInterrupted())
+                    reportedFailure = noteReadEnd(*input, rc, demuxSerial);
                 endInput(*input, demuxSerial);
                 continue;
             }
             route(*input, packet, demuxSerial);
         }
         av_packet_free(&packet);
+    }
+
+    // A read error, or the end of the data before the duration, ends
+    // playback as a failure once what was read has been shown. True when it
+    // was such a failure.
+    bool noteReadEnd(Input& input, int rc, int serial) {
+        if (rc == AVERROR_EOF && !endedEarly(input)) return false;
+        if (rc == AVERROR_EOF || std::isfinite(dataEnd_.load())) {
+            if (std::isfinite(input.lastTime)) noteDataEnd(input.lastTime);
+            const MediaError error(MediaError::Kind::unrecognizedFormat,
+                                   "The data ends before the duration the file gives.");
+            logMedia(MediaLogLevel::warning,
+                     "playback cannot reach the end: " + error.description() + " url=" + itemURL());
+            failAtTheEnd(serial, error);
+            return true;
+        }
+        const MediaError error = input.source->errorFor(rc, "reading");
+        if (error.isCancellation()) return false;
+        logMedia(MediaLogLevel::warning,
+                 "playback cannot reach the end: " + error.description() + " url=" + itemURL());
+        failAtTheEnd(serial, error);
+        return true;
     }
 
     Input* nextInput() {
@@ -1224,6 +1296,9 @@ class PlaybackPipeline::Impl {
         }
         if (videoStream_ >= 0) presentDue(landed, request.serial, true);
         player_->tick(landed, landed, false);
+        // The start's own landing is the first; later ones change nothing.
+        item_->update(&PlayerItem::State::readyForDisplay, true,
+                      PlayerItemProperty::readyForDisplay);
         if (completion) completion(true);
     }
 
@@ -1399,9 +1474,16 @@ class PlaybackPipeline::Impl {
         }
         player_->setTimeControl(TimeControlStatus::paused);
         player_->tick(clock_.time(), clock_.time(), false);
-        // After a failure to read on, the end was not reached: that was
-        // reported as such already.
-        if (failedSerial_.load() != serial) item_->endHandlers.call();
+        // After a failure to read on, the end was not reached.
+        std::optional<MediaError> failure;
+        {
+            std::lock_guard lock(mutex_);
+            if (failedSerial_ == serial) failure = pendingFailure_;
+        }
+        if (failure)
+            item_->failedHandlers.call(*failure);
+        else
+            item_->endHandlers.call();
     }
 
     std::shared_ptr<PlayerItem::State> item_;
@@ -1428,7 +1510,11 @@ class PlaybackPipeline::Impl {
     double loadedStart_ = 0;
     std::atomic<double> loadedEnd_{0};
     std::atomic<bool> cuesDirty_{false};
-    std::atomic<int> failedSerial_{0};
+    // The seek serial whose reading failed, and how (under mutex_).
+    int failedSerial_ = 0;
+    std::optional<MediaError> pendingFailure_;
+    // Where the data of a file cut short ends (seconds); infinity otherwise.
+    std::atomic<double> dataEnd_{INFINITY};
     int stalls_ = 0;
     bool lastStalled_ = false;
 

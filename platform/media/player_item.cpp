@@ -61,6 +61,9 @@ std::vector<MediaTimeRange> PlayerItem::loadedTimeRanges() const {
 std::vector<MediaTimeRange> PlayerItem::seekableTimeRanges() const {
     std::lock_guard lock(state_->mutex);
     if (!state_->seekable || !state_->duration.isNumeric()) return {};
+    // A file cut short can be sought only within its data.
+    if (state_->playableEnd < state_->duration.seconds())
+        return {{MediaTime::zero(), MediaTime::fromSeconds(state_->playableEnd, 1000)}};
     return {{MediaTime::zero(), state_->duration}};
 }
 
@@ -77,6 +80,11 @@ bool PlayerItem::isPlaybackLikelyToKeepUp() const {
 bool PlayerItem::isPlaybackBufferFull() const {
     std::lock_guard lock(state_->mutex);
     return state_->bufferFull;
+}
+
+bool PlayerItem::isReadyForDisplay() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->readyForDisplay;
 }
 
 AccessLogEvent PlayerItem::accessLog() const {

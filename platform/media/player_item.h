@@ -29,6 +29,7 @@ enum class PlayerItemProperty {
     playbackBufferEmpty,
     playbackLikelyToKeepUp,
     playbackBufferFull,
+    readyForDisplay,
 };
 
 struct AccessLogEvent {
@@ -57,10 +58,15 @@ class PlayerItem {
     // The picture size after aspect ratio and rotation; zero without video.
     Size presentationSize() const;
     std::vector<MediaTimeRange> loadedTimeRanges() const;
+    // For a file cut short, up to where its data ends.
     std::vector<MediaTimeRange> seekableTimeRanges() const;
     bool isPlaybackBufferEmpty() const;
     bool isPlaybackLikelyToKeepUp() const;
     bool isPlaybackBufferFull() const;
+    // The item's first picture went to the sinks (for media without video,
+    // its first sound is ready); stays true for the item's life, through
+    // seeks.
+    bool isReadyForDisplay() const;
     AccessLogEvent accessLog() const;
 
     // Selects an option of the asset's audible or legible group; none turns

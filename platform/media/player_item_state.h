@@ -3,6 +3,7 @@
 // threads and read by the item's accessors.
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -22,10 +23,13 @@ struct PlayerItem::State {
     Size presentationSize;
     double loadedStart = 0;
     double loadedEnd = 0;
+    // Where the data of a file cut short ends (seconds); infinity otherwise.
+    double playableEnd = INFINITY;
     bool seekable = false;
     bool bufferEmpty = true;
     bool likelyToKeepUp = false;
     bool bufferFull = false;
+    bool readyForDisplay = false;
     AccessLogEvent log;
     std::optional<MediaSelectionOption> audible;
     std::optional<MediaSelectionOption> legible;
@@ -50,7 +54,7 @@ struct PlayerItem::State {
     // Set by the pipeline while the item plays; called on a selection change.
     std::function<void(MediaCharacteristic)> selectionChanged;
 
-    std::array<HandlerRegistry<>, 7> propertyHandlers;
+    std::array<HandlerRegistry<>, 8> propertyHandlers;
     HandlerRegistry<> endHandlers;
     HandlerRegistry<const MediaError&> failedHandlers;
     HandlerRegistry<const std::vector<SubtitleCue>&> cueHandlers;

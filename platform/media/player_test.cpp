@@ -119,6 +119,38 @@ TEST(PlayerTest, BecomesReadyAndPlaysToTheEndOnce) {
     EXPECT_GT(p.item->accessLog().numberOfBytesTransferred, 0);
 }
 
+// Says once, per item, that its start is up: for video when the first
+// picture reached the sinks, for sound alone when the first sound is ready.
+// Seeks and a paused start change nothing about it.
+TEST(PlayerTest, AnItemIsReadyForDisplayOnceItsStartIsUp) {
+    for (const char* clip : {"basic.mp4", "audio.m4a"}) {
+        const bool video = std::string(clip) != "audio.m4a";
+        Playback p(clip);
+        std::atomic<int> notices{0};
+        std::atomic<int> picturesAtNotice{-1};
+        auto token = p.item->observe(PlayerItemProperty::readyForDisplay, [&] {
+            picturesAtNotice = p.sink->count();
+            ++notices;
+        });
+        ASSERT_TRUE(p.ready()) << clip;
+        ASSERT_TRUE(waitUntil([&] { return p.item->isReadyForDisplay(); })) << clip;
+        ASSERT_TRUE(p.seek(2.0, 0)) << clip;
+        p.player.play();
+        ASSERT_TRUE(waitUntil([&] { return p.player.currentTime().seconds() > 2.3; })) << clip;
+        EXPECT_EQ(notices.load(), 1) << clip;
+        if (video) {
+            EXPECT_GE(picturesAtNotice.load(), 1) << clip;
+        }
+        EXPECT_TRUE(p.item->isReadyForDisplay()) << clip;
+
+        // The same media as a new item starts over.
+        auto again = PlayerItem::make(Asset::make(testMediaPath(clip)));
+        EXPECT_FALSE(again->isReadyForDisplay());
+        p.player.replaceCurrentItem(again);
+        ASSERT_TRUE(waitUntil([&] { return again->isReadyForDisplay(); })) << clip;
+    }
+}
+
 TEST(PlayerTest, ExactSeekShowsTheFrameFFmpegShows) {
     Playback p("long.mp4");
     ASSERT_TRUE(p.ready());

@@ -115,6 +115,10 @@ class FakePlaybackPlayerCore : public PlaybackPlayerCore {
         calls.push_back("fileStarted(" + path + ")");
     }
     void fileLoaded() override { calls.push_back("fileLoaded"); }
+    // Counted apart from the calls, so that transcripts of a real engine's
+    // loads read the same with or without it.
+    void firstPictureShown() override { ++firstPictures; }
+    int firstPictures = 0;
     void fileEnded(bool dueToStop) override {
         calls.push_back(std::string("fileEnded(") + (dueToStop ? "true" : "false") + ")");
     }

@@ -10,6 +10,9 @@ fresh_scratch() {
   rm -rf "$test_scratch"
   mkdir -p "$test_scratch"
   export MIRL_TEST_SCRATCH=$test_scratch
+  # glibc's malloc fills each block it frees: a read of freed memory fails
+  # on every run, not only once a busy machine has reused the block.
+  export MALLOC_PERTURB_=${MALLOC_PERTURB_:-165}
   trap end_test EXIT
 }
 

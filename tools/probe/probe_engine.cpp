@@ -130,6 +130,10 @@ class PrintingDelegate final : public mirl::AVPlayerEngineDelegate {
         emitLine("delegate", "engineDidLoadFile");
         controller_->engineDidLoadFile();
     }
+    void engineDidShowFirstPicture() override {
+        emitLine("delegate", "engineDidShowFirstPicture");
+        controller_->engineDidShowFirstPicture();
+    }
     void engineReadyToPlayAfterLoad() override {
         emitLine("delegate", "engineReadyToPlayAfterLoad");
         controller_->engineReadyToPlayAfterLoad();
