@@ -148,6 +148,11 @@ TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerN
     player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
     const auto shown = [&] { return window.osdPanel()->label()->text().toStdString(); };
     ASSERT_TRUE(waitFor([&] { return shown().starts_with("Subtitle: "); }, 10)) << shown();
+    // The player's copy of the track list follows the engine's announcement
+    // on a later turn of the main queue.
+    ASSERT_TRUE(waitFor(
+        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); },
+        10));
     const auto chosen = player.info().currentTrack(PlaybackTrack::TrackType::sub);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->externalFilename(), subtitles.string());
