@@ -367,7 +367,9 @@ TEST_F(MediaSaveTaskTest, SavesAProgressiveStreamPlainAndEncrypted) {
 TEST_F(MediaSaveTaskTest, ACancelLeavesNoFileUnlessTheSaveHadEndedAndSaysWhich) {
     const std::string bytes =
         readFile(root / "fmp4" / "init.mp4") + readFile(root / "fmp4" / "seg000.m4s");
-    std::ofstream(root / "clip.mp4", std::ios::binary) << bytes;
+    // A name of its own in the site the tests share: another test writes
+    // "clip.mp4" there, maybe at the same time.
+    std::ofstream(root / "cancelled-clip.mp4", std::ios::binary) << bytes;
     const std::string password = "twelve bytes or more";
     for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(atOnce);
@@ -375,7 +377,7 @@ TEST_F(MediaSaveTaskTest, ACancelLeavesNoFileUnlessTheSaveHadEndedAndSaysWhich) 
         std::optional<MediaSaveTask::Result> result;
         task.onProgress = [&](std::optional<double>) { task.cancel(); };
         task.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
-        task.start(site.url("/clip.mp4"), output / "e.mp4.mirl", pageHeaders, password);
+        task.start(site.url("/cancelled-clip.mp4"), output / "e.mp4.mirl", pageHeaders, password);
         if (atOnce) task.cancel();
         ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(2)));
         if (atOnce || !std::holds_alternative<fs::path>(*result)) {
