@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "app/debug_listing.h"
+#include "foundation/media_url.h"
 #include "foundation/url_user_info.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -20,8 +20,8 @@
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/url_character_set.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

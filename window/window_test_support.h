@@ -15,11 +15,11 @@
 #include <string>
 
 #include "engine/av_player_engine.h"
+#include "foundation/media_url.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
-#include "welcome-privacy-history/media_url.h"
 #include "window/main_window_controller.h"
 
 namespace mirl::testing {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "foundation/media_url.h"
 #include "platform/text/unicode_text.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

@@ -1,4 +1,4 @@
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 
 #include "foundation/url.h"
 #include "foundation/url_user_info.h"

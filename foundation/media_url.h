@@ -1,8 +1,9 @@
 #pragma once
 
-// The few URL questions the history asks of a media URL given as text:
-// its path (the identity of its record) and its last path component (the
-// record's default name). A bare absolute path stands for a file URL.
+// The questions the player, its engine and the history ask of a media URL
+// given as text: its path (the identity of a history record), its last path
+// component and the names it is shown by. A bare absolute path stands for
+// a file URL.
 
 #include <string>
 #include <string_view>
