@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QThreadPool>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/launch/application_launcher.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
@@ -323,13 +325,25 @@ int main(int argc, char* argv[]) {
     // statics after it.
     mirl::PlayerCore::destroyPlayers();
     constexpr std::chrono::seconds backgroundWorkLimit{10};
-    const std::size_t abandoned =
+    const auto backgroundWorkDeadline = std::chrono::steady_clock::now() + backgroundWorkLimit;
+    std::size_t abandoned =
         mirl::platform::dispatch::BackgroundTasks::shutdown(backgroundWorkLimit);
     if (abandoned > 0) {
         mirl::Logger::log(std::to_string(abandoned) + " background tasks had not ended " +
                               std::to_string(backgroundWorkLimit.count()) +
                               " s into the quit; MirlPlay quits without them",
                           mirl::Logger::Level::warning);
+    }
+    // Workers whose owner went on them, or that a keychain call gave up on;
+    // within the same limit.
+    const auto reapLimit = std::max(std::chrono::steady_clock::duration::zero(),
+                                    backgroundWorkDeadline - std::chrono::steady_clock::now());
+    if (const std::size_t reaped = mirl::platform::dispatch::ThreadReaper::joinAll(
+            std::chrono::duration_cast<std::chrono::milliseconds>(reapLimit))) {
+        mirl::Logger::log(std::to_string(reaped) +
+                              " workers had not ended at the quit; MirlPlay quits without them",
+                          mirl::Logger::Level::warning);
+        abandoned += reaped;
     }
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();

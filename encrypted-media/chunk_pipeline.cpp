@@ -125,7 +125,11 @@ unsigned ChunkPipeline::defaultWorkerCount() {
     unsigned cores = std::thread::hardware_concurrency();
     if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
         cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-    return std::clamp(cores, 1u, 8u);
+    // The chunks' writes take turns (the kernel writes one file a piece at a
+    // time anyway), and two or three workers seal as fast as one writes:
+    // beyond four, workers only wait for their turn, and their wake-ups and
+    // the caches they share cost more processor time than they save.
+    return std::clamp(cores, 1u, 4u);
 }
 
 void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.store(workers); }
@@ -133,7 +137,12 @@ void ChunkPipeline::setDefaultWorkerCount(unsigned workers) { workerOverride.sto
 void ChunkTurns::inTurn(std::uint64_t index, const std::function<void()>& step) {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return firstFailed_ < index || next_ == index; });
+        if (!mayGo(index)) {
+            Waiter waiter{index, {}};
+            waiting_.push_back(&waiter);
+            waiter.turn.wait(lock, [&] { return mayGo(index); });
+            std::erase(waiting_, &waiter);
+        }
         if (firstFailed_ < index) throw std::runtime_error("an earlier chunk failed");
     }
     try {
@@ -142,19 +151,17 @@ void ChunkTurns::inTurn(std::uint64_t index, const std::function<void()>& step) 
         fail(index);
         throw;
     }
-    {
-        std::lock_guard lock(mutex_);
-        ++next_;
+    std::lock_guard lock(mutex_);
+    ++next_;
+    for (Waiter* waiter : waiting_) {
+        if (waiter->index == next_) waiter->turn.notify_one();
     }
-    changed_.notify_all();
 }
 
 void ChunkTurns::fail(std::uint64_t index) {
-    {
-        std::lock_guard lock(mutex_);
-        firstFailed_ = std::min(firstFailed_, index);
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    firstFailed_ = std::min(firstFailed_, index);
+    for (Waiter* waiter : waiting_) waiter->turn.notify_one();
 }
 
 }  // namespace mirl

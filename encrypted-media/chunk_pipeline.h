@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace mirl {
 
@@ -32,7 +33,7 @@ class ChunkPipeline {
     static unsigned window(unsigned workers) { return workers <= 1 ? 1 : 2 * workers; }
 
     // The number of workers whole-file operations use: the cores this process
-    // may run on, at most 8, unless overridden (benchmarks and tests compare counts).
+    // may run on, at most 4, unless overridden (benchmarks and tests compare counts).
     static unsigned defaultWorkerCount();
     static void setDefaultWorkerCount(unsigned workers);
 };
@@ -52,8 +53,17 @@ class ChunkTurns {
     void fail(std::uint64_t index);
 
   private:
+    // A worker asleep until its chunk's turn, woken alone when the turn
+    // comes: waking every waiter at each step made all but one of them
+    // go back to sleep, a wasted switch of threads per chunk and worker.
+    struct Waiter {
+        std::uint64_t index;
+        std::condition_variable turn;
+    };
+    bool mayGo(std::uint64_t index) const { return firstFailed_ < index || next_ == index; }
+
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::vector<Waiter*> waiting_;
     std::uint64_t next_ = 0;
     std::uint64_t firstFailed_ = UINT64_MAX;
 };

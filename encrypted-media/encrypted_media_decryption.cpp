@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "encrypted-media/chunk_buffer.h"
 #include "encrypted-media/chunk_pipeline.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
@@ -24,18 +25,21 @@ void decryptBody(const EncryptedMediaReader& reader, int output, unsigned worker
     // a mapping of the output: see the encryption).
     // A buffer per worker, free again once its chunk is written: the same
     // few megabytes are used over and over, so they stay in the caches.
-    std::vector<Bytes> buffers(std::max(workers, 1u));
+    std::vector<ChunkBuffer> buffers(std::max(workers, 1u), ChunkBuffer(chunkSize));
     std::vector<platform::crypto::ChaChaPolyRandomAccess> ciphers(std::max(workers, 1u));
     ChunkTurns turns;
     const auto openOne = [&](std::uint64_t chunk, unsigned worker) {
         try {
             checkCancellation(cancellation);
             const auto index = static_cast<std::uint32_t>(chunk);
-            Bytes& buffer = buffers[worker];
+            const std::uint64_t writeTo = chunk * chunkSize;
+            const auto plaintext =
+                buffers[worker].place(std::min(total - writeTo, chunkSize),
+                                      chunkPhysicalOffset(index, reader.chunkSize()), writeTo);
             namingFile(reader.url(),
-                       [&] { reader.decryptChunkUncached(index, ciphers[worker], buffer); });
+                       [&] { reader.decryptChunkInto(index, ciphers[worker], plaintext); });
             turns.inTurn(chunk, [&] {
-                namingFile(outputName, [&] { writeAllAt(output, chunk * chunkSize, buffer); });
+                namingFile(outputName, [&] { writeAllAt(output, writeTo, plaintext); });
             });
         } catch (...) {
             turns.fail(chunk);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "encrypted-media/chunk_buffer.h"
 #include "encrypted-media/chunk_pipeline.h"
 #include "encrypted-media/encrypted_media_error.h"
 #include "encrypted-media/encrypted_media_format.h"
@@ -74,7 +75,8 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     // more processor time than they saved.
     // A buffer per worker, free again once its chunk is written: the same
     // few megabytes are used over and over, so they stay in the caches.
-    std::vector<Bytes> buffers(std::max(workers, 1u));
+    std::vector<ChunkBuffer> buffers(std::max(workers, 1u),
+                                     ChunkBuffer(std::size_t{chunkSize} + 16));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
     ChunkTurns turns;
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
@@ -86,19 +88,18 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
             // container never holds plaintext, not even for a moment, since
             // its pages may be written out (to a removable disk, say) at any
             // time.
-            Bytes& buffer = buffers[worker];
-            buffer.resize(std::size_t{plaintextLength} + 16);
-            const auto plaintext = std::span(buffer).first(plaintextLength);
+            const std::uint64_t readFrom = std::uint64_t{index} * chunkSize;
+            const std::uint64_t writeTo = chunkPhysicalOffset(index, chunkSize);
+            const auto buffer =
+                buffers[worker].place(std::size_t{plaintextLength} + 16, readFrom, writeTo);
+            const auto plaintext = buffer.first(plaintextLength);
             // A shrunken input fails here with truncatedFile; bytes it gained
             // after its length was taken are never read.
-            namingFile(inputName,
-                       [&] { readExactlyAt(input, std::uint64_t{index} * chunkSize, plaintext); });
+            namingFile(inputName, [&] { readExactlyAt(input, readFrom, plaintext); });
             sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
                       buffer);
             turns.inTurn(chunk, [&] {
-                namingFile(outputName, [&] {
-                    writeAllAt(output, chunkPhysicalOffset(index, chunkSize), buffer);
-                });
+                namingFile(outputName, [&] { writeAllAt(output, writeTo, buffer); });
             });
         } catch (...) {
             turns.fail(chunk);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "encrypted-media/cancellation_error.h"
+#include "encrypted-media/chunk_buffer.h"
 #include "encrypted-media/chunk_pipeline.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
@@ -357,6 +358,29 @@ TEST(ChunkPipelineTest, TurnsRunInChunkOrderAndEndAtAFailure) {
         const std::uint64_t expected = std::min<std::uint64_t>(failing, 60);
         ASSERT_EQ(order.size(), expected);
         for (std::uint64_t i = 0; i < expected; ++i) EXPECT_EQ(order[i], i);
+    }
+}
+
+// Where a chunk lies in its buffer decides how fast the kernel copies it in
+// and out: never just past its place in the file it came from or goes to.
+// Every span is written whole, so one past the buffer's end shows under the
+// address sanitizer.
+TEST(ChunkBufferTest, PlacesChunksAwayFromSlowCopiesAndInsideTheBuffer) {
+    constexpr std::size_t largest = 65536 + 16;
+    ChunkBuffer buffer(largest);
+    const auto ahead = [](std::uint64_t from, std::uint64_t to) { return (to - from) % 4096; };
+    for (std::uint64_t readFrom = 0; readFrom < 4096 + 256; readFrom += 16) {
+        for (std::uint64_t writeTo = 0; writeTo < 4096; writeTo += 16) {
+            for (const std::size_t length : {largest, std::size_t{1}}) {
+                const auto span = buffer.place(length, readFrom, writeTo);
+                ASSERT_EQ(span.size(), length);
+                std::fill(span.begin(), span.end(), std::uint8_t{7});
+                const auto at = reinterpret_cast<std::uintptr_t>(span.data());
+                const std::uint64_t in = ahead(readFrom, at), out = ahead(at, writeTo);
+                EXPECT_TRUE(in == 0 || in >= 64) << readFrom << " " << writeTo;
+                EXPECT_TRUE(out == 0 || out >= 64) << readFrom << " " << writeTo;
+            }
+        }
     }
 }
 

@@ -170,20 +170,6 @@ void EncryptedMediaReader::authenticate(std::uint32_t index,
     if (!authentic) throw Error::chunkAuthenticationFailed(index);
 }
 
-void EncryptedMediaReader::decryptChunkUncached(std::uint32_t index,
-                                                platform::crypto::ChaChaPolyRandomAccess& cipher,
-                                                std::vector<std::uint8_t>& buffer) const {
-    const std::uint32_t length = format::chunkPlaintextLength(header_, index);
-    const std::uint64_t position = format::chunkPhysicalOffset(index, header_.chunkSize);
-    buffer.resize(std::size_t{length} + 16);
-    format::readExactlyAt(fileDescriptor_, position, buffer);
-    const auto ciphertext = std::span(buffer).first(length);
-    authenticate(index, cipher, ciphertext, std::span(buffer).subspan(length, 16));
-    cipher.decryptPart(chunkKey_.bytes(), format::chunkNonce(header_.noncePrefix, index), 0,
-                       ciphertext, ciphertext);
-    buffer.resize(length);
-}
-
 void EncryptedMediaReader::decryptChunkInto(std::uint32_t index,
                                             platform::crypto::ChaChaPolyRandomAccess& cipher,
                                             std::span<std::uint8_t> plaintext) const {

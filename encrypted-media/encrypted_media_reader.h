@@ -48,16 +48,12 @@ class EncryptedMediaReader {
     std::uint32_t chunkSize() const { return header_.chunkSize; }
     const std::string& originalExtension() const { return header_.originalExtension; }
 
-    // Decrypts chunk `index` in place: `buffer` receives the sealed chunk and
-    // ends up holding exactly its plaintext. Bypasses the cache and is safe
-    // from several threads at once, each with its own cipher; whole-file
-    // decryption uses it to open chunks in parallel. The tag is checked
-    // before any byte is decrypted.
-    void decryptChunkUncached(std::uint32_t index, platform::crypto::ChaChaPolyRandomAccess& cipher,
-                              std::vector<std::uint8_t>& buffer) const;
-    // The same straight into `plaintext`, which holds exactly the chunk's
-    // plaintext length: the ciphertext is read there and its tag aside. On
-    // failure `plaintext` holds ciphertext only.
+    // Decrypts chunk `index` into `plaintext`, which holds exactly the
+    // chunk's plaintext length: the ciphertext is read there and its tag
+    // aside, and the tag is checked before any byte is decrypted (on failure
+    // `plaintext` holds ciphertext only). Bypasses the cache and is safe from
+    // several threads at once, each with its own cipher; whole-file
+    // decryption uses it to open chunks in parallel.
     void decryptChunkInto(std::uint32_t index, platform::crypto::ChaChaPolyRandomAccess& cipher,
                           std::span<std::uint8_t> plaintext) const;
 

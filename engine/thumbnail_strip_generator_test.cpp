@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/media/testing/test_media.h"
 
 namespace mirl {
@@ -34,12 +35,12 @@ class FakeRequests final : public ThumbnailStripGenerator::ImageRequests {
     };
     explicit FakeRequests(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
     // Like the real generator, the last reference may go with a handler on
-    // one of the workers: that one cannot wait for itself and is let go, as
-    // it touches nothing of this object after its last answer.
+    // one of the workers: that one cannot wait for itself and goes to the
+    // reaper, as it touches nothing of this object after its last answer.
     ~FakeRequests() override {
         for (auto& worker : workers_) {
             if (worker.get_id() == std::this_thread::get_id()) {
-                worker.detach();
+                platform::dispatch::ThreadReaper::adopt(std::move(worker));
             } else {
                 worker.join();
             }

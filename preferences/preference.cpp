@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 namespace mirl {
@@ -30,161 +31,43 @@ struct Entry {
     Type type;
 };
 
+// The C++ type a default of each kind is written as, in the order of Type.
+// The list's default initialises it with braces, so a default of another
+// kind (a double for an integer, a text for a Boolean, a number for an
+// array) fails to compile.
+using WrittenTypes =
+    std::tuple<bool, std::int64_t, float, std::string_view, std::vector<std::int64_t>,
+               std::vector<std::string>, std::vector<std::vector<std::string>>, Value::Array>;
+static_assert(std::tuple_size_v<WrittenTypes> == static_cast<std::size_t>(Type::anyArray) + 1);
+
+template <Type kind>
+struct Default {
+    std::tuple_element_t<static_cast<std::size_t>(kind), WrittenTypes> value;
+};
+
+template <Type kind>
+Value registeredValue(const Default<kind>& written) {
+    if constexpr (kind == Type::integerArray) {
+        return Value::integerArray(written.value);
+    } else if constexpr (kind == Type::stringArray) {
+        return Value::stringArray(written.value);
+    } else if constexpr (kind == Type::stringArrayArray) {
+        Value::Array arrays;
+        for (const auto& strings : written.value) arrays.push_back(Value::stringArray(strings));
+        return Value(std::move(arrays));
+    } else {
+        return Value(written.value);
+    }
+}
+
 const std::vector<Entry>& table() {
     static const std::vector<Entry> entries = {
-        {Key::actionAfterLaunch, std::int64_t{0}, Type::integer},
-        {Key::alwaysOpenInNewWindow, true, Type::boolean},
-        {Key::allowDuplicatePlayers, false, Type::boolean},
-        {Key::enableCmdN, false, Type::boolean},
-        {Key::recordPlaybackHistory, true, Type::boolean},
-        {Key::recordRecentFiles, true, Type::boolean},
-        {Key::trackAllFilesInRecentOpenMenu, true, Type::boolean},
-        {Key::incognitoMode, true, Type::boolean},
-        {Key::networkStreamMaxHeight, std::int64_t{0}, Type::integer},
-        {Key::interfaceLanguage, "", Type::string},
-        {Key::controlBarPositionHorizontal, 0.5f, Type::float32},
-        {Key::controlBarPositionVertical, 0.1f, Type::float32},
-        {Key::controlBarStickToCenter, true, Type::boolean},
-        {Key::controlBarAutoHideTimeout, 2.5f, Type::float32},
-        {Key::enableControlBarAutoHide, true, Type::boolean},
-        {Key::controlBarToolbarButtons, Value::integerArray({0}), Type::integerArray},
-        {Key::oscPosition, std::int64_t{0}, Type::integer},
-        {Key::disablePlaySliderScrolling, false, Type::boolean},
-        {Key::disableVolumeSliderScrolling, false, Type::boolean},
-        {Key::themeMaterial, std::int64_t{0}, Type::integer},
-        {Key::enableOSD, true, Type::boolean},
-        {Key::disableOSDFileStartMsg, false, Type::boolean},
-        {Key::disableOSDPauseResumeMsgs, false, Type::boolean},
-        {Key::disableOSDSeekMsg, false, Type::boolean},
-        {Key::disableOSDSpeedMsg, false, Type::boolean},
-        {Key::osdAutoHideTimeout, 1.0f, Type::float32},
-        {Key::osdTextSize, 20.0f, Type::float32},
-        {Key::softVolume, std::int64_t{100}, Type::integer},
-        {Key::arrowBtnAction, std::int64_t{0}, Type::integer},
-        {Key::pauseWhenOpen, false, Type::boolean},
-        {Key::fullScreenWhenOpen, false, Type::boolean},
-        {Key::useLegacyFullScreen, false, Type::boolean},
-        {Key::resumeLastPosition, true, Type::boolean},
-        {Key::preventScreenSaver, true, Type::boolean},
-        {Key::allowScreenSaverForAudio, false, Type::boolean},
-        {Key::useMediaKeys, true, Type::boolean},
-        {Key::useAppleRemote, false, Type::boolean},
-        {Key::alwaysFloatOnTop, false, Type::boolean},
-        {Key::alwaysShowOnTopIcon, false, Type::boolean},
-        {Key::blackOutMonitor, false, Type::boolean},
-        {Key::pauseWhenMinimized, false, Type::boolean},
-        {Key::pauseWhenInactive, false, Type::boolean},
-        {Key::pauseWhenLeavingFullScreen, false, Type::boolean},
-        {Key::pauseWhenGoesToSleep, true, Type::boolean},
-        {Key::playWhenEnteringFullScreen, false, Type::boolean},
-        {Key::autoRepeat, false, Type::boolean},
-        {Key::usePhysicalResolution, true, Type::boolean},
-        {Key::initialWindowSizePosition, "", Type::string},
-        {Key::resizeWindowTiming, std::int64_t{1}, Type::integer},
-        {Key::resizeWindowOption, std::int64_t{2}, Type::integer},
-        {Key::showRemainingTime, false, Type::boolean},
-        {Key::scaleRemainingTime, false, Type::boolean},
-        {Key::timeDisplayPrecision, std::int64_t{0}, Type::integer},
-        {Key::enableThumbnailPreview, true, Type::boolean},
-        {Key::maxThumbnailPreviewCacheSize, std::int64_t{500}, Type::integer},
-        {Key::enableThumbnailForRemoteFiles, false, Type::boolean},
-        {Key::thumbnailWidth, std::int64_t{120}, Type::integer},
-        {Key::displayTimeAndBatteryInFullScreen, false, Type::boolean},
-        {Key::disableAnimations, false, Type::boolean},
-        {Key::videoThreads, std::int64_t{0}, Type::integer},
-        {Key::hardwareDecoder, std::int64_t{1}, Type::integer},
-        {Key::forceDedicatedGPU, false, Type::boolean},
-        {Key::loadIccProfile, true, Type::boolean},
-        {Key::enableHdrSupport, true, Type::boolean},
-        {Key::enableToneMapping, false, Type::boolean},
-        {Key::toneMappingTargetPeak, std::int64_t{0}, Type::integer},
-        {Key::toneMappingAlgorithm, std::int64_t{0}, Type::integer},
-        {Key::audioDriverEnableAVFoundation, false, Type::boolean},
-        {Key::audioThreads, std::int64_t{0}, Type::integer},
-        {Key::audioLanguage, "", Type::string},
-        {Key::maxVolume, std::int64_t{100}, Type::integer},
-        {Key::spdifAC3, false, Type::boolean},
-        {Key::spdifDTS, false, Type::boolean},
-        {Key::spdifDTSHD, false, Type::boolean},
-        {Key::audioDevice, "auto", Type::string},
-        {Key::audioDeviceDesc, "Autoselect device", Type::string},
-        {Key::enableInitialVolume, false, Type::boolean},
-        {Key::initialVolume, std::int64_t{100}, Type::integer},
-        {Key::replayGain, std::int64_t{0}, Type::integer},
-        {Key::replayGainPreamp, std::int64_t{0}, Type::integer},
-        {Key::replayGainClip, false, Type::boolean},
-        {Key::replayGainFallback, std::int64_t{0}, Type::integer},
-        {Key::gaplessAudio, std::int64_t{1}, Type::integer},
-        {Key::subAutoLoadMirl, std::int64_t{2}, Type::integer},
-        {Key::subAutoLoadPriorityString, "", Type::string},
-        {Key::subAutoLoadSearchPath, "./*", Type::string},
-        {Key::ignoreAssStyles, false, Type::boolean},
-        {Key::subOverrideLevel, std::int64_t{3}, Type::integer},
-        {Key::secondarySubOverrideLevel, std::int64_t{3}, Type::integer},
-        {Key::subTextFont, "sans-serif", Type::string},
-        {Key::subTextSize, 55.0f, Type::float32},
-        {Key::subTextColorString, "1.0/1.0/1.0/1.0", Type::string},
-        {Key::subBgColorString, "0.0/0.0/0.0/0.0", Type::string},
-        {Key::subBold, false, Type::boolean},
-        {Key::subItalic, false, Type::boolean},
-        {Key::subBlur, 0.0f, Type::float32},
-        {Key::subSpacing, 0.0f, Type::float32},
-        {Key::subBorderSize, 3.0f, Type::float32},
-        {Key::subBorderColorString, "0.0/0.0/0.0/1.0", Type::string},
-        {Key::subShadowSize, 0.0f, Type::float32},
-        {Key::subShadowColorString, "0.0/0.0/0.0/0.0", Type::string},
-        {Key::subAlignX, std::int64_t{1}, Type::integer},
-        {Key::subAlignY, std::int64_t{2}, Type::integer},
-        {Key::subMarginX, 25.0f, Type::float32},
-        {Key::subMarginY, 22.0f, Type::float32},
-        {Key::subPos, 100.0f, Type::float32},
-        {Key::subLang, "", Type::string},
-        {Key::liveCaptionsEnabled, false, Type::boolean},
-        {Key::liveCaptionTargetLanguage, "off", Type::string},
-        {Key::liveCaptionServiceBaseURL, "", Type::string},
-        {Key::liveCaptionTranscriptionModel, "whisper-1", Type::string},
-        {Key::liveCaptionSourceLanguage, "", Type::string},
-        {Key::liveCaptionTranslationServiceBaseURL, "", Type::string},
-        {Key::liveCaptionTranslationModel, "", Type::string},
-        {Key::displayInLetterBox, true, Type::boolean},
-        {Key::subScaleWithWindow, true, Type::boolean},
-        {Key::defaultEncoding, "auto", Type::string},
-        {Key::showBufferingThrobber, true, Type::boolean},
-        {Key::showSeekingThrobber, true, Type::boolean},
-        {Key::userAgent, "", Type::string},
-        {Key::httpProxy, "", Type::string},
-        {Key::currentInputConfigName, "Mirl Default", Type::string},
-        {Key::enableAdvancedSettings, false, Type::boolean},
-        {Key::usePlaybackOsd, false, Type::boolean},
-        {Key::enableLogging, false, Type::boolean},
-        {Key::logLevel, std::int64_t{1}, Type::integer},
-        {Key::displayKeyBindingRawValues, false, Type::boolean},
-        {Key::userOptions, Value(Value::Array{}), Type::stringArrayArray},
-        {Key::useUserDefinedConfDir, false, Type::boolean},
-        {Key::userDefinedConfDir, "~/.config/mirlplay/", Type::string},
-        {Key::keepOpenOnFileEnd, true, Type::boolean},
-        {Key::quitWhenNoOpenedWindow, false, Type::boolean},
-        {Key::useExactSeek, std::int64_t{0}, Type::integer},
-        {Key::followGlobalSeekTypeWhenAdjustSlider, false, Type::boolean},
-        {Key::relativeSeekAmount, std::int64_t{3}, Type::integer},
-        {Key::volumeScrollAmount, std::int64_t{3}, Type::integer},
-        {Key::playbackSpeedScrollAmount, std::int64_t{3}, Type::integer},
-        {Key::verticalScrollAction, std::int64_t{0}, Type::integer},
-        {Key::horizontalScrollAction, std::int64_t{1}, Type::integer},
-        {Key::videoViewAcceptsFirstMouse, false, Type::boolean},
-        {Key::singleClickAction, std::int64_t{3}, Type::integer},
-        {Key::doubleClickAction, std::int64_t{1}, Type::integer},
-        {Key::rightClickAction, std::int64_t{2}, Type::integer},
-        {Key::middleClickAction, std::int64_t{0}, Type::integer},
-        {Key::pinchAction, std::int64_t{0}, Type::integer},
-        {Key::forceTouchAction, std::int64_t{0}, Type::integer},
-        {Key::watchProperties, Value(Value::Array{}), Type::stringArray},
-        {Key::enableRecentDocumentsWorkaround, false, Type::boolean},
-        {Key::recentDocuments, Value(Value::Array{}), Type::anyArray},
-        {Key::enableHdrWorkaround, false, Type::boolean},
-        {Key::enableNowPlayingArtwork, true, Type::boolean},
-        {Key::enableDisplayIdle, true, Type::boolean},
-        {Key::enableWrongScreenWorkaround, true, Type::boolean},
+#define MIRL_PREFERENCE(name, kind, ...) \
+    {Key::name, registeredValue(Default<Type::kind>{__VA_ARGS__}), Type::kind},
+#define MIRL_PREFERENCE_WITHOUT_DEFAULT(name)
+#include "preferences/preference_keys.inc"
+#undef MIRL_PREFERENCE
+#undef MIRL_PREFERENCE_WITHOUT_DEFAULT
     };
     return entries;
 }
@@ -202,6 +85,15 @@ bool isClickActionKey(const Key& key) {
 }
 
 }  // namespace
+
+// Built before every other static of the program, whatever the link order, so
+// a table of keys at namespace scope in any other file copies built keys.
+#define MIRL_PREFERENCE(name, ...) \
+    [[gnu::init_priority(101)]] const Key Preference::Key::name{#name};
+#define MIRL_PREFERENCE_WITHOUT_DEFAULT(name) MIRL_PREFERENCE(name)
+#include "preferences/preference_keys.inc"
+#undef MIRL_PREFERENCE
+#undef MIRL_PREFERENCE_WITHOUT_DEFAULT
 
 std::string Preference::Key::structureDescription() const {
     return "Key(rawValue: \"" + rawValue + "\")";

@@ -207,6 +207,23 @@ TEST_F(PreferencesTest, KeysCompareByRawStringAndPrintInStructureForm) {
     EXPECT_EQ(Key::logLevel.structureDescription(), "Key(rawValue: \"logLevel\")");
 }
 
+// Copied while the program's statics are built, before main: the linker puts
+// this file's statics ahead of the preference library's.
+const Key keyCopiedBeforeMain = Key::alwaysOpenInNewWindow;
+const std::vector<Key> keysCopiedBeforeMain = {Key::logLevel, Key::mirlLastPlayedFilePosition};
+
+TEST(PreferenceKeysTest, KeysAreBuiltBeforeTheStaticsOfOtherFiles) {
+    EXPECT_EQ(keyCopiedBeforeMain.rawValue, "alwaysOpenInNewWindow");
+    ASSERT_EQ(keysCopiedBeforeMain.size(), 2u);
+    EXPECT_EQ(keysCopiedBeforeMain[0].rawValue, "logLevel");
+    EXPECT_EQ(keysCopiedBeforeMain[1].rawValue, "mirlLastPlayedFilePosition");
+}
+
+TEST(PreferenceKeysTest, KeysWithoutDefaultKeepTheRawStringsTheyAreStoredUnder) {
+    EXPECT_EQ(Key::mirlLastPlayedFilePath.rawValue, "mirlLastPlayedFilePath");
+    EXPECT_EQ(Key::mirlLastPlayedFilePosition.rawValue, "mirlLastPlayedFilePosition");
+}
+
 TEST_F(PreferencesTest, AccessorsReadDefaultsAndFallBackOnAbsentOrMistypedValues) {
     EXPECT_EQ(Preference::floatValue(Key::controlBarPositionVertical), 0.1f);
     EXPECT_EQ(Preference::array(Key::controlBarToolbarButtons),

@@ -2,10 +2,10 @@
 
 #include "foundation/application_commands.h"
 #include "foundation/localization.h"
-#include "key-bindings/ui/pref_key_binding_view_controller.h"
 #include "settings/pref_codec_view_controller.h"
 #include "settings/pref_control_view_controller.h"
 #include "settings/pref_general_view_controller.h"
+#include "settings/pref_key_binding_view_controller.h"
 #include "settings/pref_network_view_controller.h"
 #include "settings/pref_sub_view_controller.h"
 #include "settings/pref_ui_view_controller.h"

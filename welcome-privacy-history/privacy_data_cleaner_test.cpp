@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "foundation/notification_names.h"
 
@@ -33,11 +34,26 @@ class PrivacyDataCleanerTest : public ::testing::Test {
     PrivacyDataCleaner::ClearOperation operation(const std::string& name) {
         return [this, name](std::function<void()> done) {
             if (held_.valid() && name == "history") held_.wait();
-            std::thread([this, name, done = std::move(done)] {
+            std::thread worker([this, name, done = std::move(done)] {
                 record(name);
                 done();
-            }).detach();
+            });
+            std::lock_guard guard(mutex_);
+            workers_.push_back(std::move(worker));
         };
+    }
+
+    // A worker's answer may start the next erase, and with it a worker.
+    void TearDown() override {
+        while (true) {
+            std::vector<std::thread> workers;
+            {
+                std::lock_guard guard(mutex_);
+                workers.swap(workers_);
+            }
+            if (workers.empty()) return;
+            for (auto& worker : workers) worker.join();
+        }
     }
 
     void record(const std::string& event) {
@@ -56,6 +72,7 @@ class PrivacyDataCleanerTest : public ::testing::Test {
     std::unique_ptr<PrivacyDataCleaner> cleaner_;
     std::mutex mutex_;
     std::vector<std::string> events_;
+    std::vector<std::thread> workers_;
 };
 
 TEST_F(PrivacyDataCleanerTest, EmptyRequestCompletesAtOnce) {

@@ -224,6 +224,10 @@ class MainWindowController final : public PlayerWindow,
         saveStreamPanel = SaveStreamPanel::request;
 
   private:
+    // The window's frame as it last closed, which picks the screen of the
+    // next window.
+    static const Preference::Key lastPositionKey;
+
     // MainWindow::Delegate
     bool keyDown(QKeyEvent& event) override;
     void mouseDown(QMouseEvent& event) override;

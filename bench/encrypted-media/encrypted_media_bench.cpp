@@ -8,14 +8,16 @@
 // key file, so it derives no key; mirl-cli derives one from the password
 // (600,000 PBKDF2 rounds), whose CPU time is printed beside it.
 //
-// Usage: mirl_bench_encrypted_media [folder] [MiB]
+// Usage: mirl_bench_encrypted_media [folder] [MiB] [processes]
 //   folder defaults to /dev/shm (a folder on a disk measures the disk too);
 //   MiB (default 1024) is the whole-file size, and the random reads use a
-//   container of twice that. The age rows need the age tool (Debian package
-//   age, listed in bench/encrypted-media/packages.txt) and are skipped
-//   without it.
+//   container of twice that; "processes" runs the rows against age alone.
+//   The rows against age hold three files of MiB at once, the others four.
+//   The age rows need the age tool (Debian package age, listed in
+//   bench/encrypted-media/packages.txt) and are skipped without it.
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,7 +37,6 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_reader.h"
-#include "platform/crypto/chacha_poly.h"
 
 namespace fs = std::filesystem;
 namespace format = mirl::EncryptedMediaFormat;
@@ -81,6 +82,41 @@ void writeSource(const fs::path& path, std::uint64_t bytes) {
     }
     ::close(fd);
 }
+
+// OpenSSL's ChaCha20-Poly1305, as `openssl speed` measures it: the reference
+// beside the reader's misses, which authenticate and decrypt with OpenSSL's
+// ChaCha20 and Poly1305, whatever library the container's sealing uses.
+class OpenSSLChaChaPoly {
+  public:
+    OpenSSLChaChaPoly() : context_(EVP_CIPHER_CTX_new()) {}
+    ~OpenSSLChaChaPoly() { EVP_CIPHER_CTX_free(context_); }
+    OpenSSLChaChaPoly(const OpenSSLChaChaPoly&) = delete;
+    OpenSSLChaChaPoly& operator=(const OpenSSLChaChaPoly&) = delete;
+
+    void seal(const std::vector<std::uint8_t>& key, const std::vector<std::uint8_t>& nonce,
+              const std::vector<std::uint8_t>& plaintext, std::vector<std::uint8_t>& ciphertext,
+              std::vector<std::uint8_t>& tag) {
+        int written = 0;
+        EVP_EncryptInit_ex2(context_, EVP_chacha20_poly1305(), key.data(), nonce.data(), nullptr);
+        EVP_EncryptUpdate(context_, ciphertext.data(), &written, plaintext.data(),
+                          static_cast<int>(plaintext.size()));
+        EVP_EncryptFinal_ex(context_, nullptr, &written);
+        EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_AEAD_GET_TAG, 16, tag.data());
+    }
+    bool open(const std::vector<std::uint8_t>& key, const std::vector<std::uint8_t>& nonce,
+              const std::vector<std::uint8_t>& ciphertext, std::vector<std::uint8_t>& tag,
+              std::vector<std::uint8_t>& plaintext) {
+        int written = 0;
+        EVP_DecryptInit_ex2(context_, EVP_chacha20_poly1305(), key.data(), nonce.data(), nullptr);
+        EVP_DecryptUpdate(context_, plaintext.data(), &written, ciphertext.data(),
+                          static_cast<int>(ciphertext.size()));
+        EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_AEAD_SET_TAG, 16, tag.data());
+        return EVP_DecryptFinal_ex(context_, nullptr, &written) == 1;
+    }
+
+  private:
+    EVP_CIPHER_CTX* context_;
+};
 
 // Wall-clock time of one run and the processor time it took (all threads),
 // which shows where the time went when the machine is busy with other work.
@@ -330,11 +366,11 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
     const std::uint32_t chunkSize = reader->chunkSize();
     // Whole chunks only: the last one may be short.
     const std::uint64_t chunks = std::max<std::uint64_t>(2, bytes / chunkSize);
-    mirl::platform::crypto::ChaChaPoly aead;
+    OpenSSLChaChaPoly aead;
     const std::vector<std::uint8_t> aeadKey(32, 7), aeadNonce(12, 1);
     std::vector<std::uint8_t> chunkRead(std::size_t{chunkSize} + 16),
         aeadPlain(std::size_t{1} << 20), aeadSealed(aeadPlain.size()), aeadTag(16);
-    aead.seal(aeadKey, aeadNonce, {}, aeadPlain, aeadSealed, aeadTag);
+    aead.seal(aeadKey, aeadNonce, aeadPlain, aeadSealed, aeadTag);
     std::vector<double> plainChunks, coldChunkReads;
     constexpr std::int64_t piece = 64 * 1024;
     std::mt19937_64 generator(3);
@@ -369,7 +405,7 @@ void benchRandomReads(const fs::path& folder, std::uint64_t bytes) {
             format::chunkPhysicalOffset(
                 static_cast<std::uint32_t>(offset / chunkSize % (chunks - 1)), chunkSize),
             chunkRead);
-        if (!aead.open(aeadKey, aeadNonce, {}, aeadSealed, aeadTag, aeadPlain)) break;
+        if (!aead.open(aeadKey, aeadNonce, aeadSealed, aeadTag, aeadPlain)) break;
         plainChunks.push_back(secondsSince(start));
         // A chunk far from the ones just read: its bytes come from memory,
         // not from the processor's caches, as a miss's do.
@@ -463,6 +499,9 @@ void benchKeyDerivation() {
 }  // namespace
 
 // mirl-cli and age on the same file, each as a whole process, in turn.
+// Each output is removed after its run, untimed (freeing the previous
+// result is not part of the work), and the plain file once both are
+// encrypted: at most three files of the size are on the file system at once.
 void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
     if (!mirl::bench::runProcess({"age", "--version"}).succeeded) {
         std::printf("whole processes against age: skipped (no age tool)\n");
@@ -473,53 +512,67 @@ void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
     const fs::path plain = folder / "plain.bin", key = folder / "age-key.txt";
     const fs::path passwordFile = folder / "password.txt";
     writeSource(plain, bytes);
+    const std::string plainDigest = commandOutput("sha256sum < '" + plain.string() + "'");
     std::ofstream(passwordFile) << password << "\n";
     mirl::bench::runProcess({"age-keygen", "-o", key.string()});
     std::string recipient = commandOutput("age-keygen -y '" + key.string() + "'");
     recipient.erase(recipient.find_last_not_of(" \n") + 1);
-    const std::string quotedCli = "'" + cli + "'";
-    const std::string pw = " --password-stdin < '" + passwordFile.string() + "'";
-    const auto path = [&](const char* name) { return "'" + (folder / name).string() + "'"; };
+    const auto path = [&](const char* name) { return (folder / name).string(); };
     struct Pair {
         const char* what;
-        std::string ours, age;
+        std::vector<std::string> ours, age;
+        fs::path oursOutput, ageOutput;
     };
     const Pair pairs[] = {
         {"encrypt",
-         "rm -f " + path("m.mirl") + "; exec " + quotedCli + " encrypt -o " + path("m.mirl") + pw +
-             " " + path("plain.bin"),
-         "rm -f " + path("a.age") + "; exec age -r " + recipient + " -o " + path("a.age") + " " +
-             path("plain.bin")},
+         {cli, "encrypt", "-o", path("m.mirl"), "--password-stdin", path("plain.bin")},
+         {"age", "-r", recipient, "-o", path("a.age"), path("plain.bin")},
+         path("m.mirl"),
+         path("a.age")},
         {"decrypt",
-         "rm -f " + path("m.out") + "; exec " + quotedCli + " decrypt -o " + path("m.out") + pw +
-             " " + path("m.mirl"),
-         "rm -f " + path("a.out") + "; exec age -d -i '" + key.string() + "' -o " + path("a.out") +
-             " " + path("a.age")},
+         {cli, "decrypt", "-o", path("m.out"), "--password-stdin", path("m.mirl")},
+         {"age", "-d", "-i", key.string(), "-o", path("a.out"), path("a.age")},
+         path("m.out"),
+         path("a.out")},
     };
     // What mirl-cli spends on the key alone: an empty file.
     const fs::path empty = folder / "empty.bin";
     std::ofstream(empty).flush();
-    const std::string emptyCommand = "rm -f " + path("e.mirl") + "; exec " + quotedCli +
-                                     " encrypt -o " + path("e.mirl") + pw + " " + path("empty.bin");
     std::vector<double> keyCPU;
-    for (int i = 0; i < 3; ++i)
-        keyCPU.push_back(mirl::bench::runProcess({"sh", "-c", emptyCommand}).cpu());
+    for (int i = 0; i < 3; ++i) {
+        keyCPU.push_back(mirl::bench::runProcess({cli, "encrypt", "-o", path("e.mirl"),
+                                                  "--password-stdin", empty.string()},
+                                                 "/dev/null", passwordFile.string())
+                             .cpu());
+        fs::remove(folder / "e.mirl");
+    }
     constexpr int runs = 5;
     std::printf("whole processes against age, %.2f GiB, medians of %d in turn (load %s):\n",
                 static_cast<double>(bytes) / (1 << 30), runs, loadAverage().c_str());
+    bool same = false;
     for (const Pair& pair : pairs) {
         std::vector<double> wall[2], user[2], system[2], cpu[2];
         for (int i = 0; i < runs + 1; ++i) {
             for (int side = 0; side < 2; ++side) {
-                const auto run =
-                    mirl::bench::runProcess({"sh", "-c", side == 0 ? pair.ours : pair.age});
+                const fs::path& output = side == 0 ? pair.oursOutput : pair.ageOutput;
+                const auto run = mirl::bench::runProcess(side == 0 ? pair.ours : pair.age,
+                                                         "/dev/null", passwordFile.string());
                 if (!run.succeeded) std::printf("  (%s failed)\n", side == 0 ? "mirl-cli" : "age");
+                // The last encryption of each stays for the decryptions.
+                if (i < runs) fs::remove(output);
                 if (i == 0) continue;  // the first of each warms the page cache
                 wall[side].push_back(run.wall);
                 user[side].push_back(run.user);
                 system[side].push_back(run.system);
                 cpu[side].push_back(run.cpu());
             }
+        }
+        if (pair.oursOutput == path("m.out")) {
+            same = commandOutput("sha256sum < '" + pair.oursOutput.string() + "'") == plainDigest;
+            fs::remove(pair.oursOutput);
+            fs::remove(pair.ageOutput);
+        } else {
+            fs::remove(plain);
         }
         using mirl::bench::median;
         const double cpuRatio = median(cpu[0]) / median(cpu[1]);
@@ -535,27 +588,26 @@ void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
             (median(cpu[0]) - median(keyCPU)) / median(cpu[1]), median(keyCPU));
         std::fflush(stdout);
     }
-    const bool same =
-        commandOutput("cmp " + path("m.out") + " " + path("plain.bin") + " && echo same")
-            .starts_with("same");
     std::printf("  mirl-cli's round trip gives back the same bytes: %s\n", same ? "yes" : "NO");
-    for (const char* name : {"plain.bin", "m.mirl", "m.out", "a.age", "a.out", "e.mirl",
-                             "empty.bin", "password.txt", "age-key.txt"})
+    for (const char* name : {"m.mirl", "a.age", "empty.bin", "password.txt", "age-key.txt"})
         fs::remove(folder / name);
 }
 
 int main(int argc, char* argv[]) {
     const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path("/dev/shm");
     const std::uint64_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
+    const bool processesOnly = argc > 3 && std::string(argv[3]) == "processes";
     const fs::path folder = base / ("mirl-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::printf("load average before: %s (%u cores usable)\n", loadAverage().c_str(),
                 std::thread::hardware_concurrency());
     const std::uint64_t bytes = mib << 20;
     benchAgainstAge(folder, bytes);
-    benchWholeFile(folder, bytes, opensslChaChaSpeed());
-    benchRandomReads(folder, 2 * bytes);
-    benchKeyDerivation();
+    if (!processesOnly) {
+        benchWholeFile(folder, bytes, opensslChaChaSpeed());
+        benchRandomReads(folder, 2 * bytes);
+        benchKeyDerivation();
+    }
     std::printf("load average after: %s\n", loadAverage().c_str());
     fs::remove_all(folder);
     return 0;

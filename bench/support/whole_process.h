@@ -26,9 +26,11 @@ struct ProcessRun {
 };
 
 // Runs `command` (no shell) with its output thrown away, or written to
-// `output` when one is named.
+// `output` when one is named, and its input read from `input` when one is
+// named.
 inline ProcessRun runProcess(const std::vector<std::string>& command,
-                             const std::string& output = "/dev/null") {
+                             const std::string& output = "/dev/null",
+                             const std::string& input = {}) {
     std::vector<char*> argv;
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -37,6 +39,7 @@ inline ProcessRun runProcess(const std::vector<std::string>& command,
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     ProcessRun run;
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();

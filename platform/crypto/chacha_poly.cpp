@@ -1,14 +1,11 @@
 #include "platform/crypto/chacha_poly.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+#include <gcrypt.h>
 
-#include <algorithm>
-#include <climits>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
-
-#include "platform/crypto/openssl_algorithms.h"
 
 namespace mirl::platform::crypto {
 
@@ -38,107 +35,100 @@ bool partiallyOverlaps(ByteView input, MutableByteView output) {
     return input.data() < outputEnd && output.data() < inputEnd;
 }
 
-}  // namespace
-
-ChaChaPoly::ChaChaPoly() : context_(EVP_CIPHER_CTX_new()) {
-    if (context_ == nullptr) {
-        CryptoError::throwBackendFailure("cipher context");
-    }
-    // Binding the algorithm once lets every later call re-key the same
-    // provider context instead of building a new one.
-    if (EVP_CipherInit_ex2(context_, algorithms::chacha20Poly1305(), nullptr, nullptr, 1,
-                           nullptr) != 1) {
-        EVP_CIPHER_CTX_free(context_);
-        context_ = nullptr;
-        CryptoError::throwBackendFailure("ChaCha20-Poly1305 init");
-    }
+[[noreturn]] void throwFailure(const char* operation, gcry_error_t error) {
+    throw CryptoError(CryptoError::Code::backendFailed,
+                      std::string(operation) + ": " + gcry_strerror(error));
 }
 
-ChaChaPoly::~ChaChaPoly() { EVP_CIPHER_CTX_free(context_); }
+void check(const char* operation, gcry_error_t error) {
+    if (error != 0) throwFailure(operation, error);
+}
+
+// The library wants its version checked once before any other call; what
+// else it is told at start (secure memory) is the application's to decide,
+// and this layer keeps no key in it.
+void initializeLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
+            throw CryptoError(CryptoError::Code::backendFailed,
+                              "libgcrypt older than " GCRYPT_VERSION);
+        }
+    });
+}
+
+}  // namespace
+
+ChaChaPoly::ChaChaPoly() {
+    initializeLibrary();
+    check("ChaCha20-Poly1305 init",
+          gcry_cipher_open(&handle_, GCRY_CIPHER_CHACHA20, GCRY_CIPHER_MODE_POLY1305, 0));
+}
+
+ChaChaPoly::~ChaChaPoly() { gcry_cipher_close(handle_); }
 
 ChaChaPoly::ChaChaPoly(ChaChaPoly&& other) noexcept
-    : context_(std::exchange(other.context_, nullptr)) {}
+    : handle_(std::exchange(other.handle_, nullptr)) {}
 
 ChaChaPoly& ChaChaPoly::operator=(ChaChaPoly&& other) noexcept {
     if (this != &other) {
-        EVP_CIPHER_CTX_free(context_);
-        context_ = std::exchange(other.context_, nullptr);
+        gcry_cipher_close(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
     }
     return *this;
 }
 
-void ChaChaPoly::begin(ByteView key, ByteView nonce, ByteView aad, bool encrypt) {
-    if (context_ == nullptr) {
+void ChaChaPoly::begin(ByteView key, ByteView nonce, ByteView aad) {
+    if (handle_ == nullptr) {
         throw CryptoError(CryptoError::Code::backendFailed, "moved-from cipher context");
     }
     checkSize(key, keySize, CryptoError::Code::invalidKeySize);
     checkSize(nonce, nonceSize, CryptoError::Code::invalidNonceSize);
-    if (EVP_CipherInit_ex2(context_, nullptr, key.data(), nonce.data(), encrypt ? 1 : 0, nullptr) !=
-        1) {
-        CryptoError::throwBackendFailure("ChaCha20-Poly1305 key");
-    }
-    std::size_t done = 0;
-    while (done < aad.size()) {
-        int piece = static_cast<int>(std::min<std::size_t>(aad.size() - done, INT_MAX / 2));
-        int written = 0;
-        if (EVP_CipherUpdate(context_, nullptr, &written, aad.data() + done, piece) != 1) {
-            CryptoError::throwBackendFailure("ChaCha20-Poly1305 aad");
-        }
-        done += static_cast<std::size_t>(piece);
+    // Setting the key also forgets whatever the last message left.
+    check("ChaCha20-Poly1305 key", gcry_cipher_setkey(handle_, key.data(), key.size()));
+    check("ChaCha20-Poly1305 nonce", gcry_cipher_setiv(handle_, nonce.data(), nonce.size()));
+    if (!aad.empty()) {
+        check("ChaCha20-Poly1305 aad", gcry_cipher_authenticate(handle_, aad.data(), aad.size()));
     }
 }
 
-void ChaChaPoly::process(ByteView input, MutableByteView output) {
+void ChaChaPoly::checkBuffers(ByteView input, MutableByteView output) {
     checkSameLength(input.size(), output.size());
     if (partiallyOverlaps(input, output)) {
         throw CryptoError(CryptoError::Code::invalidLength, "buffers overlap");
-    }
-    std::size_t done = 0;
-    while (done < input.size()) {
-        int piece = static_cast<int>(std::min<std::size_t>(input.size() - done, INT_MAX / 2));
-        int written = 0;
-        if (EVP_CipherUpdate(context_, output.data() + done, &written, input.data() + done,
-                             piece) != 1 ||
-            written != piece) {
-            CryptoError::throwBackendFailure("ChaCha20-Poly1305");
-        }
-        done += static_cast<std::size_t>(piece);
     }
 }
 
 void ChaChaPoly::seal(ByteView key, ByteView nonce, ByteView aad, ByteView plaintext,
                       MutableByteView ciphertext, MutableByteView tag) {
     checkSize(tag, tagSize, CryptoError::Code::invalidTagSize);
-    checkSameLength(plaintext.size(), ciphertext.size());
-    begin(key, nonce, aad, true);
-    process(plaintext, ciphertext);
-    int written = 0;
-    if (EVP_CipherFinal_ex(context_, nullptr, &written) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize),
-                            tag.data()) != 1) {
-        CryptoError::throwBackendFailure("ChaCha20-Poly1305 tag");
-    }
+    checkBuffers(plaintext, ciphertext);
+    begin(key, nonce, aad);
+    // In place, the library wants no input buffer named.
+    const bool inPlace = plaintext.data() == ciphertext.data();
+    check("ChaCha20-Poly1305", gcry_cipher_encrypt(handle_, ciphertext.data(), ciphertext.size(),
+                                                   inPlace ? nullptr : plaintext.data(),
+                                                   inPlace ? 0 : plaintext.size()));
+    check("ChaCha20-Poly1305 tag", gcry_cipher_gettag(handle_, tag.data(), tag.size()));
 }
 
 bool ChaChaPoly::open(ByteView key, ByteView nonce, ByteView aad, ByteView ciphertext, ByteView tag,
                       MutableByteView plaintext) {
     checkSize(tag, tagSize, CryptoError::Code::invalidTagSize);
-    checkSameLength(ciphertext.size(), plaintext.size());
-    begin(key, nonce, aad, false);
-    process(ciphertext, plaintext);
-    // OpenSSL only reads the expected tag; the cast satisfies its signature.
-    if (EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagSize),
-                            const_cast<std::uint8_t*>(tag.data())) != 1) {
-        CryptoError::throwBackendFailure("ChaCha20-Poly1305 tag");
-    }
-    int written = 0;
-    if (EVP_CipherFinal_ex(context_, nullptr, &written) != 1) {
-        ERR_clear_error();
+    checkBuffers(ciphertext, plaintext);
+    begin(key, nonce, aad);
+    const bool inPlace = ciphertext.data() == plaintext.data();
+    check("ChaCha20-Poly1305", gcry_cipher_decrypt(handle_, plaintext.data(), plaintext.size(),
+                                                   inPlace ? nullptr : ciphertext.data(),
+                                                   inPlace ? 0 : ciphertext.size()));
+    const gcry_error_t verdict = gcry_cipher_checktag(handle_, tag.data(), tag.size());
+    if (gcry_err_code(verdict) == GPG_ERR_CHECKSUM) {
         if (!plaintext.empty()) {
             std::memset(plaintext.data(), 0, plaintext.size());
         }
         return false;
     }
+    check("ChaCha20-Poly1305 tag", verdict);
     return true;
 }
 

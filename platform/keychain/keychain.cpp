@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/thread_reaper.h"
+
 namespace mirl::platform::keychain {
 
 namespace {
@@ -178,8 +180,9 @@ ValuePointer textValue(const std::string& password) {
 }
 
 // Runs the body on a worker thread and waits at most `timeout` for it. On
-// timeout the body's calls are cancelled and the worker finishes on its
-// own; the caller gets timedOut at once and never waits for a hung bus.
+// timeout the body's calls are cancelled and the worker goes to the reaper,
+// which joins it once it has wound down; the caller gets timedOut at once
+// and never waits for a hung bus.
 template <class Result>
 Result runBounded(std::chrono::milliseconds timeout, std::function<Result(GCancellable*)> body) {
     struct State {
@@ -192,7 +195,7 @@ Result runBounded(std::chrono::milliseconds timeout, std::function<Result(GCance
         ~State() { g_object_unref(cancellable); }
     };
     auto state = std::make_shared<State>();
-    std::thread([state, body = std::move(body)] {
+    std::thread worker([state, body = std::move(body)] {
         std::optional<Result> result;
         std::exception_ptr error;
         try {
@@ -205,13 +208,17 @@ Result runBounded(std::chrono::milliseconds timeout, std::function<Result(GCance
         state->error = error;
         state->done = true;
         state->finished.notify_all();
-    }).detach();
+    });
 
     std::unique_lock lock(state->mutex);
     if (!state->finished.wait_for(lock, timeout, [&] { return state->done; })) {
+        lock.unlock();
         g_cancellable_cancel(state->cancellable);
+        dispatch::ThreadReaper::adopt(std::move(worker));
         throw KeychainError(KeychainError::Code::timedOut);
     }
+    lock.unlock();
+    worker.join();
     if (state->error) {
         std::rethrow_exception(state->error);
     }

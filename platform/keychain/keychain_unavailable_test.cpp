@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/keychain/keychain.h"
 
 namespace mirl::platform::keychain {
@@ -47,7 +48,11 @@ TEST(KeychainUnavailableTest, ABusThatNeverAnswersTimesOut) {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
 
     EXPECT_EQ(failureOf(Keychain(std::chrono::milliseconds(300))), KeychainError::Code::timedOut);
+    // The call that gave up is not left behind: it is joined once the
+    // bus goes.
+    EXPECT_EQ(dispatch::ThreadReaper::pending(), 1u);
     close(listener);
+    EXPECT_EQ(dispatch::ThreadReaper::joinAll(), 0u);
     std::filesystem::remove_all(folder);
 }
 

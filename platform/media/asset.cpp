@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/language_names.h"
 
@@ -221,7 +222,7 @@ Asset::~Asset() {
         // A handler may hold the last reference and drop it on its own
         // thread, which then touches nothing of the asset any more.
         if (worker.get_id() == std::this_thread::get_id())
-            worker.detach();
+            platform::dispatch::ThreadReaper::adopt(std::move(worker));
         else
             worker.join();
     }

@@ -6,7 +6,8 @@
 //
 // The asset owns the threads its loads run on: destroying it cancels a load
 // in progress (its handlers get the cancellation error) and waits for them,
-// so none outlives it. Keep the asset alive while its answer is wanted.
+// so none outlives it; destroyed by a handler on one of them, it hands that
+// one to the ThreadReaper. Keep the asset alive while its answer is wanted.
 #include <atomic>
 #include <functional>
 #include <map>

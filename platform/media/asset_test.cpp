@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <latch>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include "platform/dispatch/testing/running_threads.h"
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/testing/file_resource_loader.h"
 #include "platform/media/testing/test_media.h"
@@ -17,6 +20,8 @@
 namespace mirl::platform::media {
 namespace {
 
+using dispatch::ThreadReaper;
+using dispatch::testing::runningThreads;
 using testing::FileResourceLoader;
 using testing::testMediaPath;
 
@@ -132,6 +137,36 @@ TEST(AssetTest, AsyncLoadsDeliverOnce) {
                       });
     EXPECT_NEAR(duration.get_future().get(), 4.0, 0.1);
     EXPECT_EQ(tracks.get_future().get(), 1u);
+}
+
+// A handler that drops the last reference destroys the asset on the load's
+// own thread, which cannot join itself; that thread is still joined once it
+// ends, whether it probed or only answered a load already done.
+TEST(AssetTest, AThreadThatDestroysItsAssetIsJoinedOnceItEnds) {
+    // The settings store's writer starts with the first load and stays.
+    loadOrFail(Asset::make(testMediaPath("basic.mp4")));
+    for (const bool probed : {false, true}) {
+        ASSERT_EQ(ThreadReaper::joinAll(), 0u);
+        const std::size_t before = runningThreads();
+        auto asset = Asset::make(testMediaPath("basic.mp4"));
+        if (probed) loadOrFail(asset);
+        std::latch asked(1), dropped(1), release(1);
+        std::optional<MediaError> answer;
+        asset->loadInfo([&](const AssetInfo&, const std::optional<MediaError>& error) {
+            asked.wait();
+            answer = error;
+            asset.reset();
+            dropped.count_down();
+            release.wait();
+        });
+        asked.count_down();
+        dropped.wait();
+        EXPECT_FALSE(answer) << "probed " << probed;
+        EXPECT_EQ(ThreadReaper::pending(), 1u) << "probed " << probed;
+        release.count_down();
+        EXPECT_EQ(ThreadReaper::joinAll(), 0u) << "probed " << probed;
+        EXPECT_EQ(runningThreads(), before) << "probed " << probed;
+    }
 }
 
 struct BadInput {

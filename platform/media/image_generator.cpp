@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/playback_activity.h"
 
@@ -548,9 +549,10 @@ ImageGenerator::~ImageGenerator() {
     }
     for (auto& worker : workers) {
         // A handler may drop the last reference to its generator on a
-        // worker, which cannot wait for itself; it has no request left.
+        // worker, which cannot wait for itself; it has no request left and
+        // ends once the handler returns.
         if (worker.get_id() == std::this_thread::get_id())
-            worker.detach();
+            platform::dispatch::ThreadReaper::adopt(std::move(worker));
         else
             worker.join();
     }

@@ -21,7 +21,8 @@ namespace mirl::platform::media {
 // a request with any tolerance gets the last keyframe at or before the end
 // of its window, even where that lies earlier than the tolerance allows.
 // Exact requests (no tolerance) and copyImage decode to the exact frame. The generator owns its
-// workers: destroying it cancels what is pending and joins them.
+// workers: destroying it cancels what is pending and joins them; destroyed
+// by a handler on one of them, it hands that one to the ThreadReaper.
 class ImageGenerator {
   public:
     enum class Result { succeeded, failed, cancelled };

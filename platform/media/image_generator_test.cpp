@@ -12,11 +12,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 #include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "platform/dispatch/testing/running_threads.h"
+#include "platform/dispatch/thread_reaper.h"
 #include "platform/media/testing/test_media.h"
 
 namespace mirl::platform::media {
@@ -249,6 +252,38 @@ TEST(ImageGeneratorTest, WorksInTheBackgroundAndEndsWithItsGenerator) {
     EXPECT_EQ(reports.items.size(), times.size());
     EXPECT_LE(reports.threads.size(), 2u);
     EXPECT_EQ(atOtherPriority.load(), 0);
+}
+
+// A handler that drops the last reference destroys the generator on its
+// worker, which cannot join itself: every time is still answered, and that
+// worker is joined once the handler returns, so none outlives the test.
+TEST(ImageGeneratorTest, AWorkerThatDestroysItsGeneratorIsJoinedOnceItEnds) {
+    using dispatch::ThreadReaper;
+    // The settings store's writer starts with the first load and stays.
+    ASSERT_FALSE(clip("long.mp4")->loadInfoSynchronously().second);
+    ASSERT_EQ(ThreadReaper::joinAll(), 0u);
+    const std::size_t before = dispatch::testing::runningThreads();
+    auto generator = std::make_unique<ImageGenerator>(clip("long.mp4"));
+    std::vector<MediaTime> times;
+    for (int i = 0; i < 20; ++i) times.push_back(MediaTime(i * 29, 600));  // exact, mid-GOP
+    Reports reports;
+    std::latch asked(1), dropped(1), release(1);
+    std::atomic<bool> first{true};
+    generator->generateImagesAsynchronously(times, [&](const ImageGenerator::Generated& generated) {
+        reports.handler()(generated);
+        if (!first.exchange(false)) return;
+        asked.wait();
+        generator.reset();
+        dropped.count_down();
+        release.wait();
+    });
+    asked.count_down();
+    dropped.wait();
+    EXPECT_EQ(reports.items.size(), times.size());
+    EXPECT_EQ(ThreadReaper::pending(), 1u);
+    release.count_down();
+    EXPECT_EQ(ThreadReaper::joinAll(), 0u);
+    EXPECT_EQ(dispatch::testing::runningThreads(), before);
 }
 
 // Tolerant asynchronous requests decode keyframes only (long.mp4 has one

@@ -1,4 +1,4 @@
-#include "key-bindings/ui/rule_editor_row.h"
+#include "settings/rule_editor_row.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "key-bindings/ui/key_mapping_table_model.h"
+#include "settings/key_mapping_table_model.h"
 
 #include "foundation/localization.h"
 #include "preferences/preference.h"

@@ -1,4 +1,4 @@
-#include "key-bindings/ui/pref_key_binding_view_controller.h"
+#include "settings/pref_key_binding_view_controller.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -24,11 +24,11 @@
 #include "foundation/ui/utility_alerts.h"
 #include "foundation/ui/web_page_opener.h"
 #include "key-bindings/key_code_helper.h"
-#include "key-bindings/ui/key_mapping_table_model.h"
-#include "key-bindings/ui/key_record_view.h"
-#include "key-bindings/ui/key_record_view_controller.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
+#include "settings/key_mapping_table_model.h"
+#include "settings/key_record_view.h"
+#include "settings/key_record_view_controller.h"
 #include "settings/preference_controls.h"
 
 namespace mirl {

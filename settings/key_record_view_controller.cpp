@@ -1,4 +1,4 @@
-#include "key-bindings/ui/key_record_view_controller.h"
+#include "settings/key_record_view_controller.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -15,9 +15,9 @@
 #include "key-bindings/key_binding_translator.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
-#include "key-bindings/ui/key_record_view.h"
-#include "key-bindings/ui/rule_editor_row.h"
 #include "platform/dispatch/main_queue.h"
+#include "settings/key_record_view.h"
+#include "settings/rule_editor_row.h"
 
 namespace mirl {
 
@@ -53,10 +53,9 @@ KeyRecordViewController::KeyRecordViewController(QWidget* parent) : QWidget(pare
     auto* mediaRow = new QHBoxLayout(media);
     mediaRow->setContentsMargins(0, 0, 0, 0);
     mediaKeys_ = new QButtonGroup(this);
-    const std::pair<QString, int> mediaButtons[] = {
-        {text("keymapping.media_play", "Play"), 0},
-        {text("keymapping.media_prev", "Previous"), 1},
-        {text("keymapping.media_next", "Next"), 2}};
+    const std::pair<QString, int> mediaButtons[] = {{text("keymapping.media_play", "Play"), 0},
+                                                    {text("keymapping.media_prev", "Previous"), 1},
+                                                    {text("keymapping.media_next", "Next"), 2}};
     for (const auto& [title, tag] : mediaButtons) {
         auto* button = new QPushButton(title);
         mediaKeys_->addButton(button, tag);

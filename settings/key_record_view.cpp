@@ -1,4 +1,4 @@
-#include "key-bindings/ui/key_record_view.h"
+#include "settings/key_record_view.h"
 
 #include <QKeyEvent>
 
