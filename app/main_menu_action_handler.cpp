@@ -87,20 +87,21 @@ void MainMenuActionHandler::menuStep(const MenuOperand& sender) {
         return;
     }
     const double magnitude = std::fabs(numberOf(sender.represented).value_or(5));
-    if (sender.tag == 0) {
+    if (sender.is(menu_tag::Step::forward)) {
         player_.seekRelative(magnitude, Preference::SeekOption::relative);
-    } else if (sender.tag == 1) {
+    } else if (sender.is(menu_tag::Step::backward)) {
         player_.seekRelative(-magnitude, Preference::SeekOption::relative);
     }
 }
 
 void MainMenuActionHandler::menuStepFrame(const MenuOperand& sender) {
     if (player_.info().state() == PlayerState::playing) player_.pause();
-    if (sender.tag == 0 || sender.tag == 1) player_.frameStep(sender.tag == 1);
+    if (sender.is(menu_tag::Step::forward) || sender.is(menu_tag::Step::backward))
+        player_.frameStep(sender.is(menu_tag::Step::backward));
 }
 
 void MainMenuActionHandler::menuChangeSpeed(const MenuOperand& sender) {
-    if (sender.tag == 5) {
+    if (sender.is(menu_tag::Speed::reset)) {
         player_.setSpeed(1.0);
     } else if (const auto factor = numberOf(sender.represented)) {
         player_.setSpeed(*factor * player_.info().playSpeed);
@@ -194,18 +195,19 @@ void MainMenuActionHandler::menuChangeSubDelay(const MenuOperand& sender) {
     player_.setSubDelay(player_.info().subDelay + *step, true);
 }
 
-double MainMenuActionHandler::steppedSubScale(double current, int tag) {
-    const double step = tag >= 1 ? 0.1 : -0.1;
+double MainMenuActionHandler::steppedSubScale(double current, menu_tag::TextSize direction) {
+    const double step = direction == menu_tag::TextSize::bigger ? 0.1 : -0.1;
     const double percent = current == 0 || std::isnan(current) ? 100 : std::fabs(current) * 100;
     return std::clamp(step + std::round(percent) / 100, 0.1, 10.0);
 }
 
 void MainMenuActionHandler::menuChangeSubScale(const MenuOperand& sender) {
-    if (sender.tag == 0) {
+    if (sender.is(menu_tag::TextSize::reset)) {
         player_.setSubScale(1.0);
         return;
     }
-    player_.setSubScale(steppedSubScale(player_.playback().getDouble("sub-scale"), sender.tag));
+    player_.setSubScale(steppedSubScale(player_.playback().getDouble("sub-scale"),
+                                        static_cast<menu_tag::TextSize>(sender.tag)));
 }
 
 void MainMenuActionHandler::menuResetSubDelay() { player_.setSubDelay(0, true); }
@@ -220,8 +222,9 @@ void MainMenuActionHandler::menuSubFont() { player_.chooseSubFont(); }
 void MainMenuActionHandler::menuToggleLiveCaptions() { player_.toggleLiveCaptions(); }
 
 void MainMenuActionHandler::menuCycleTrack(const MenuOperand& sender) {
-    if (sender.tag != 0 && sender.tag != 1) return;
-    player_.playback().command(PlaybackCommand("cycle"), {sender.tag == 0 ? "audio" : "sub"}, true,
+    const bool audio = sender.is(menu_tag::CycleTrack::audio);
+    if (!audio && !sender.is(menu_tag::CycleTrack::subtitles)) return;
+    player_.playback().command(PlaybackCommand("cycle"), {audio ? "audio" : "sub"}, true,
                                Level::debug);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/menu_tag.h"
 #include "player/playback_track.h"
 #include "preferences/preference.h"
 
@@ -17,6 +18,12 @@ class PlayerCore;
 struct MenuOperand {
     int tag = 0;
     std::any represented;
+
+    // Whether the item is the one of its group that `value` names.
+    template <typename Tag>
+    bool is(Tag value) const {
+        return tag == menu_tag::value(value);
+    }
 };
 
 // A seek amount with its option, as a key binding's amount gives it.
@@ -99,7 +106,7 @@ class MainMenuActionHandler {
     void menuCycleTrack(const MenuOperand& sender);
 
     // One step of the subtitle scale from `current`, up or down.
-    static double steppedSubScale(double current, int tag);
+    static double steppedSubScale(double current, menu_tag::TextSize direction);
 
   private:
     std::optional<std::string> chooseFile(const std::string& title,

@@ -195,6 +195,7 @@ void MenuController::bind(QMenu* menu, const std::vector<std::string>& titles,
 }
 
 void MenuController::bindMenuItems() {
+    using namespace menu_tag;
     // The application menu.
     QMenu* appMenu = addMenu("applicationMenu", "MirlPlay");
     addItem(appMenu, "about", "About MirlPlay");
@@ -208,10 +209,11 @@ void MenuController::bindMenuItems() {
     addItem(appMenu, "quit", "Quit MirlPlay", 0, "Ctrl+Q");
 
     QMenu* file = addMenu("fileMenu", "File");
-    addItem(file, "open", "Open…", 0, "Ctrl+O");
-    addItem(file, "openAlternative", "Open in New Window…", 1, "Ctrl+Alt+O");
-    addItem(file, "openURL", "Open URL…", 0, "Ctrl+Shift+O");
-    addItem(file, "openURLAlternative", "Open URL in New Window…", 1, "Ctrl+Alt+Shift+O");
+    addItem(file, "open", "Open…", Open::thisWindow, "Ctrl+O");
+    addItem(file, "openAlternative", "Open in New Window…", Open::newWindow, "Ctrl+Alt+O");
+    addItem(file, "openURL", "Open URL…", Open::thisWindow, "Ctrl+Shift+O");
+    addItem(file, "openURLAlternative", "Open URL in New Window…", Open::newWindow,
+            "Ctrl+Alt+Shift+O");
     addMenu("recentMenu", "Open Recent", file);
     menus_["newWindowSeparator"] = nullptr;
     file->addSeparator();
@@ -228,19 +230,19 @@ void MenuController::bindMenuItems() {
     addItem(playback, "pause", localized("menu.pause", "Pause"));
     addItem(playback, "stop", "Stop");
     playback->addSeparator();
-    addItem(playback, "forward", "Step Forward 5s", 0);
-    addItem(playback, "backward", "Step Backward 5s", 1);
-    addItem(playback, "nextFrame", "Next Frame", 0);
-    addItem(playback, "previousFrame", "Previous Frame", 1);
+    addItem(playback, "forward", "Step Forward 5s", Step::forward);
+    addItem(playback, "backward", "Step Backward 5s", Step::backward);
+    addItem(playback, "nextFrame", "Next Frame", Step::forward);
+    addItem(playback, "previousFrame", "Previous Frame", Step::backward);
     addItem(playback, "jumpToBegin", "Jump to Beginning");
     addItem(playback, "jumpTo", "Jump to…");
     playback->addSeparator();
     addItem(playback, "speedIndicator", "Speed: 1")->setEnabled(false);
-    addItem(playback, "speedUp", "Speed Up", 0);
-    addItem(playback, "speedUpSlightly", "Speed Up Slightly", 0);
-    addItem(playback, "speedDown", "Speed Down", 0);
-    addItem(playback, "speedDownSlightly", "Speed Down Slightly", 0);
-    addItem(playback, "speedReset", "Normal Speed", 5);
+    addItem(playback, "speedUp", "Speed Up", Speed::change);
+    addItem(playback, "speedUpSlightly", "Speed Up Slightly", Speed::change);
+    addItem(playback, "speedDown", "Speed Down", Speed::change);
+    addItem(playback, "speedDownSlightly", "Speed Down Slightly", Speed::change);
+    addItem(playback, "speedReset", "Normal Speed", Speed::reset);
     playback->addSeparator();
     addItem(playback, "abLoop", "A-B Loop")->setCheckable(true);
     addItem(playback, "fileLoop", "Loop File")->setCheckable(true);
@@ -250,13 +252,13 @@ void MenuController::bindMenuItems() {
     QMenu* video = addMenu("videoMenu", "Video");
     addItem(video, "quickSettingsVideo", localized("menu.video", "Show Video Panel"));
     video->addSeparator();
-    addItem(video, "halfSize", "Half Size", 0);
-    addItem(video, "normalSize", "Normal Size", 1);
-    addItem(video, "normalSizeRetina", "Normal Size (Pixels)", -1);
-    addItem(video, "doubleSize", "Double Size", 2);
-    addItem(video, "biggerSize", "Bigger", 11);
-    addItem(video, "smallerSize", "Smaller", 10);
-    addItem(video, "fitToScreen", "Fit to Screen", 3);
+    addItem(video, "halfSize", "Half Size", WindowSize::half);
+    addItem(video, "normalSize", "Normal Size", WindowSize::normal);
+    addItem(video, "normalSizeRetina", "Normal Size (Pixels)", WindowSize::normalInPixels);
+    addItem(video, "doubleSize", "Double Size", WindowSize::doubleSize);
+    addItem(video, "biggerSize", "Bigger", WindowSize::bigger);
+    addItem(video, "smallerSize", "Smaller", WindowSize::smaller);
+    addItem(video, "fitToScreen", "Fit to Screen", WindowSize::fitToScreen);
     video->addSeparator();
     addItem(video, "fullScreen", localized("menu.fullscreen", "Fullscreen"));
     addItem(video, "alwaysOnTop", "Always on Top")->setCheckable(true);
@@ -264,7 +266,7 @@ void MenuController::bindMenuItems() {
 
     QMenu* audio = addMenu("audioMenu", "Audio");
     addItem(audio, "quickSettingsAudio", localized("menu.audio", "Show Audio Panel"));
-    addItem(audio, "cycleAudioTracks", "Next Audio Track", 0);
+    addItem(audio, "cycleAudioTracks", "Next Audio Track", CycleTrack::audio);
     addMenu("audioTrackMenu", "Audio Track", audio);
     addItem(audio, "loadExternalAudio", "Load External Audio File…");
     audio->addSeparator();
@@ -288,15 +290,15 @@ void MenuController::bindMenuItems() {
     addItem(sub, "quickSettingsSub", localized("menu.subtitles", "Show Subtitles Panel"));
     addItem(sub, "hideSubtitles", localized("menu.sub_hide", "Hide Subtitles"));
     addItem(sub, "hideSecondSubtitles", localized("menu.sub_second_hide", "Hide Second Subtitles"));
-    addItem(sub, "cycleSubtitles", "Next Subtitle Track", 1);
+    addItem(sub, "cycleSubtitles", "Next Subtitle Track", CycleTrack::subtitles);
     addMenu("subTrackMenu", "Subtitle Track", sub);
     addMenu("secondSubTrackMenu", "Second Subtitle Track", sub);
     addItem(sub, "loadExternalSub", "Load External Subtitle…");
     addItem(sub, "toggleLiveCaptionsMenuItem", "Live Captions");
     sub->addSeparator();
-    addItem(sub, "increaseTextSize", "Bigger Text", 1);
-    addItem(sub, "decreaseTextSize", "Smaller Text", -1);
-    addItem(sub, "resetTextSize", "Reset Text Size", 0);
+    addItem(sub, "increaseTextSize", "Bigger Text", TextSize::bigger);
+    addItem(sub, "decreaseTextSize", "Smaller Text", TextSize::smaller);
+    addItem(sub, "resetTextSize", "Reset Text Size", TextSize::reset);
     sub->addSeparator();
     addItem(sub, "subDelayIndicator", "Subtitle Delay:")->setEnabled(false);
     addItem(sub, "increaseSubDelay", "Subtitle Delay +0.5s");
@@ -412,7 +414,7 @@ void MenuController::bindMenuItems() {
     for (const char* outlet : {"halfSize", "normalSize", "normalSizeRetina", "doubleSize",
                                "fitToScreen", "biggerSize", "smallerSize"})
         setWindowAction(outlet, [](W& window, const MenuOperand& operand) {
-            window.menuChangeWindowSize(operand.tag);
+            window.menuChangeWindowSize(static_cast<menu_tag::WindowSize>(operand.tag));
         });
     setWindowAction("protectCurrentMedia", [](W& window, const MenuOperand&) {
         window.mediaProtection().startCurrentMediaProtection();

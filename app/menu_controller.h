@@ -9,10 +9,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/main_menu_action_handler.h"
 #include "app/menu_key_equivalents.h"
+#include "foundation/menu_tag.h"
 #include "key-bindings/key_mapping.h"
 
 class QAction;
@@ -96,6 +98,13 @@ class MenuController final : public QObject {
     QMenu* addMenu(const std::string& outlet, const std::string& title, QMenu* parent = nullptr);
     QAction* addItem(QMenu* menu, const std::string& outlet, const std::string& title, int tag = 0,
                      const std::string& shortcut = "");
+    // An item of a group that shares one action, which its tag tells apart.
+    template <typename Tag>
+    requires std::is_enum_v<Tag> QAction* addItem(QMenu* menu, const std::string& outlet,
+                                                  const std::string& title, Tag tag,
+                                                  const std::string& shortcut = "") {
+        return addItem(menu, outlet, title, menu_tag::value(tag), shortcut);
+    }
     void onTrigger(QAction* action, std::function<void(const MenuOperand&)> run);
     void setPlayerAction(const std::string& outlet, Handler handler);
     void setWindowAction(const std::string& outlet, WindowHandler handler);

@@ -46,7 +46,7 @@ MprisService::MprisService(Actions actions) : actions_(std::move(actions)) {
 
 MprisService::~MprisService() {
     NowPlayingCenter::defaultCenter().onChange = nullptr;
-    if (watchedEvents_) {
+    if (watchedEvents_ && !watchedLifetime_.expired()) {
         watchedEvents_->removeListener(EventController::Name::propertyChanged("volume"),
                                        volumeListener);
     }
@@ -145,10 +145,12 @@ void MprisService::setVolume(double volume) {
 
 void MprisService::watchVolume() {
     EventController* events = actions_.playerEvents ? actions_.playerEvents() : nullptr;
+    if (watchedLifetime_.expired()) watchedEvents_ = nullptr;
     if (events == watchedEvents_) return;
     const auto volumeChanged = EventController::Name::propertyChanged("volume");
     if (watchedEvents_) watchedEvents_->removeListener(volumeChanged, volumeListener);
     watchedEvents_ = events;
+    watchedLifetime_ = events ? events->lifetime() : std::weak_ptr<const void>{};
     if (events) {
         events->addListener(volumeChanged, volumeListener,
                             std::make_shared<RefreshListener>([this] { refreshLater(); }));

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/mpris_artwork_file.h"
@@ -64,6 +65,8 @@ class MprisService final : public QObject {
     bool refreshPending_ = false;
     bool takesCommands_ = false;
     EventController* watchedEvents_ = nullptr;
+    // The watched player's bus goes with its player, which can close first.
+    std::weak_ptr<const void> watchedLifetime_;
     double announcedVolume_ = 1.0;
 };
 

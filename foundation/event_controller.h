@@ -72,7 +72,22 @@ class EventController {
     void removeListener(const Name& name, const std::string& listenerId);
     bool hasListener(const Name& name, const std::string& listenerId) const;
 
+    // Expires when this bus goes. A holder that may outlive the player owning
+    // the bus checks it before using its pointer: a later bus can be made at
+    // the same address.
+    std::weak_ptr<const void> lifetime() const { return alive_.token; }
+
     std::unordered_map<Name, ListenerMap, NameHash> listeners;
+
+  private:
+    // A copy of a bus is another bus, with a lifetime of its own.
+    struct Alive {
+        std::shared_ptr<const int> token = std::make_shared<const int>(0);
+        Alive() = default;
+        Alive(const Alive&) : Alive() {}
+        Alive& operator=(const Alive&) { return *this; }
+    };
+    Alive alive_;
 };
 
 }  // namespace mirl

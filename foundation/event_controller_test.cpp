@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace mirl {
 namespace {
 
@@ -49,6 +51,18 @@ TEST(EventControllerTest, FixedNamesHaveTheirTexts) {
               "mirl.window-main.changed");
     EXPECT_EQ(EventController::Name::thumbnailsReady().rawValue, "mirl.thumbnails-ready");
     EXPECT_EQ(&EventController::Name::windowLoaded(), &EventController::Name::windowLoaded());
+}
+
+// A holder of a bus's address learns when the bus is gone; a copy is a bus
+// of its own, which outlives the original.
+TEST(EventControllerTest, ALifetimeEndsWithItsBusAndNotWithACopy) {
+    std::optional<EventController> original;
+    original.emplace();
+    const std::weak_ptr<const void> originalLifetime = original->lifetime();
+    const EventController copy = *original;
+    original.reset();
+    EXPECT_TRUE(originalLifetime.expired());
+    EXPECT_FALSE(copy.lifetime().expired());
 }
 
 }  // namespace

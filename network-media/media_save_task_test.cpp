@@ -489,6 +489,9 @@ class HeldSite {
 TEST(MediaSaveTaskPasswordTest, NoCopyOfThePasswordOutlivesTheKeys) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";
+#elif defined(MIRL_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer's shadow is terabytes of readable mappings, and its "
+                    "quarantine keeps freed blocks as they were";
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
     GTEST_SKIP() << "ThreadSanitizer's shadow memory is terabytes of readable mappings";

@@ -19,6 +19,7 @@
 #include "controls/quick_setting_view_controller.h"
 #include "foundation/cg_rect.h"
 #include "foundation/geometry_def.h"
+#include "foundation/menu_tag.h"
 #include "foundation/notification_center.h"
 #include "key-bindings/key_mapping.h"
 #include "network-media/hls_plan.h"
@@ -158,9 +159,8 @@ class MainWindowController final : public PlayerWindow,
     QScreen* determineScreenToUse();
     void updateWindowParametersForPlayback(std::optional<CGRect> frame);
     void setWindowScale(double scale);
-    // The window-size menu items by tag: 0, 1, 2 half, normal and double
-    // size; 3 fit to screen; 10 smaller; 11 bigger.
-    void menuChangeWindowSize(int tag);
+    // What the window-size menu items do, each by its tag.
+    void menuChangeWindowSize(menu_tag::WindowSize size);
 
     // Full screen. The window system's steps are public so that its
     // reports (including failures) reach the same state machine.

@@ -97,13 +97,13 @@ bool MainWindowController::handleMirlCommand(MirlCommand command) {
             ApplicationCommands::openURL(false);
             return true;
         case MirlCommand::biggerWindow:
-            menuChangeWindowSize(11);
+            menuChangeWindowSize(menu_tag::WindowSize::bigger);
             return true;
         case MirlCommand::smallerWindow:
-            menuChangeWindowSize(10);
+            menuChangeWindowSize(menu_tag::WindowSize::smaller);
             return true;
         case MirlCommand::fitToScreen:
-            menuChangeWindowSize(3);
+            menuChangeWindowSize(menu_tag::WindowSize::fitToScreen);
             return true;
         case MirlCommand::showCurrentFileInFinder:
             return showInFileManager();

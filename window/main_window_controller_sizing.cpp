@@ -193,33 +193,35 @@ void MainWindowController::setWindowScale(double scale) {
     log("Window scale changed to " + sizeText(frame.size), Level::debug);
 }
 
-void MainWindowController::menuChangeWindowSize(int tag) {
+void MainWindowController::menuChangeWindowSize(menu_tag::WindowSize size) {
     if (!window_ || fsState_.isFullscreen()) return;
     QScreen* screen = ScreenGeometry::defaultScreen(*window_);
     if (!screen) return;
     const CGRect visible = ScreenGeometry::visibleFrame(*screen, *window_);
     const CGRect frame = ScreenGeometry::windowFrame(*window_);
-    switch (tag) {
-        case 0:
+    using Size = menu_tag::WindowSize;
+    switch (size) {
+        case Size::half:
             return setWindowScale(0.5);
-        case 1:
+        case Size::normal:
             return setWindowScale(1);
-        case 2:
+        case Size::doubleSize:
             return setWindowScale(2);
-        case 3: {
+        case Size::fitToScreen: {
             const CGSize size = visible.size.shrink(frame.size);
             const CGRect centred(visible.origin.x + (visible.size.width - frame.size.width) / 2,
                                  visible.origin.y + (visible.size.height - frame.size.height) / 2,
                                  frame.size.width, frame.size.height);
             return setWindowFrame(centred.centeredResize(size));
         }
-        case 10:
-        case 11: {
-            const double width = frame.size.width + (tag == 11 ? 25 : -25);
+        case Size::smaller:
+        case Size::bigger: {
+            const double width = frame.size.width + (size == Size::bigger ? 25 : -25);
             const CGSize size =
                 minSize.satisfyMinSizeWithSameAspectRatio({width, width / frame.size.aspect()});
             return setWindowFrame(frame.centeredResize(size));
         }
+        case Size::normalInPixels:
         default:
             return;
     }

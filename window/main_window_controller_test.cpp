@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +14,6 @@
 #include <QPointingDevice>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
 #include <QWindow>
 #include <chrono>
 #include <cstdlib>
@@ -40,11 +38,10 @@
 #include "key-bindings/ui/qt_key_event.h"
 #include "platform/media/playback_activity.h"
 #include "platform/qt/qt_main_queue_driver.h"
-#include "player/controller_playback.h"
-#include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/screen_geometry.h"
 #include "window/seek_preview_overlay.h"
+#include "window/testing/window_test_shell.h"
 #include "window/window_sizing.h"
 
 namespace mirl::testing {
@@ -87,29 +84,6 @@ std::string makeClip(const std::string& name, const std::string& size) {
     return clip.string();
 }
 
-// Real players whose windows are the real window.
-class WindowShell final : public EnginePlayerShell {
-  public:
-    WindowShell() : EnginePlayerShell(platform::media::PlayerAudio::null) {}
-    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
-        auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        engines[player.playerNumber()] = engine;
-        return std::make_unique<ControllerPlayback>(player, engine);
-    }
-    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
-        auto& playback = static_cast<ControllerPlayback&>(player.playback());
-        auto window = std::make_unique<MainWindowController>(
-            player, engines.at(player.playerNumber()), playback.controller(), false);
-        mainWindows[player.playerNumber()] = window.get();
-        if (menuBarFactory) window->setMenuBarFactory(menuBarFactory);
-        return window;
-    }
-    // The application's menu bar for each window made; none without.
-    std::function<QMenuBar*(QWidget&)> menuBarFactory;
-    std::map<int, std::shared_ptr<AVPlayerEngine>> engines;
-    std::map<int, MainWindowController*> mainWindows;
-};
-
 class MainWindowControllerTest : public PlayerCoreTest {
   protected:
     static void SetUpTestSuite() {
@@ -124,29 +98,18 @@ class MainWindowControllerTest : public PlayerCoreTest {
         PlayerCoreTest::SetUp();
         MainQueue::setClock(nullptr);
         driver = std::make_unique<platform::qt::QtMainQueueDriver>();
-        shell = std::make_shared<WindowShell>();
+        shell = std::make_shared<WindowTestShell>();
         PlayerCore::setShell(shell);
     }
 
     void TearDown() override {
-        for (auto& [number, window] : shell->mainWindows) {
-            window->player().playback().engine().stop();
-        }
-        waitFor([] { return false; }, 0.2);
-        for (auto& [number, window] : shell->mainWindows) window->releaseWidgets();
+        shell->releaseWindows();
         PlayerCoreTest::TearDown();
         driver.reset();
     }
 
     static bool waitFor(const std::function<bool()>& done, double seconds = 30) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+        return WindowTestShell::processEventsUntil(done, seconds);
     }
 
     // The first window once it shows the clip's video and, with `bars`, its
@@ -176,7 +139,7 @@ class MainWindowControllerTest : public PlayerCoreTest {
 
     static QApplication* application;
     std::unique_ptr<platform::qt::QtMainQueueDriver> driver;
-    std::shared_ptr<WindowShell> shell;
+    std::shared_ptr<WindowTestShell> shell;
 };
 
 QApplication* MainWindowControllerTest::application = nullptr;
@@ -261,12 +224,15 @@ TEST_F(MainWindowControllerTest, TheMenuBarStandsAboveTheVideoAndLeavesFullScree
     EXPECT_EQ(window.widget()->height(), 360 + barHeight);
     EXPECT_EQ(ScreenGeometry::windowFrame(*window.widget()).size, (CGSize{640, 360}));
 
-    for (const auto& [tag, size] : std::vector<std::pair<int, QSize>>{
-             {2, QSize(1280, 720)}, {0, QSize(320, 180)}, {1, QSize(640, 360)}}) {
+    using Size = menu_tag::WindowSize;
+    for (const auto& [tag, size] :
+         std::vector<std::pair<Size, QSize>>{{Size::doubleSize, QSize(1280, 720)},
+                                             {Size::half, QSize(320, 180)},
+                                             {Size::normal, QSize(640, 360)}}) {
         window.menuChangeWindowSize(tag);
         const QSize expected = size;
         EXPECT_TRUE(waitFor([&] { return videoSize() == expected; }, 5))
-            << tag << ": " << videoSize().width() << "x" << videoSize().height();
+            << menu_tag::value(tag) << ": " << videoSize().width() << "x" << videoSize().height();
     }
     const CGRect windowed = ScreenGeometry::windowFrame(*window.widget());
 
@@ -306,9 +272,10 @@ TEST_F(MainWindowControllerTest, AVideoAsLargeAsTheScreenKeepsTheWholeFrameOnIt)
     };
     EXPECT_TRUE(onScreen()) << frameText();
     EXPECT_EQ(widget.screen(), screen("left"));
-    for (const int tag : {2, 3, 1}) {
+    using Size = menu_tag::WindowSize;
+    for (const Size tag : {Size::doubleSize, Size::fitToScreen, Size::normal}) {
         window.menuChangeWindowSize(tag);
-        EXPECT_TRUE(onScreen()) << tag << ": " << frameText();
+        EXPECT_TRUE(onScreen()) << menu_tag::value(tag) << ": " << frameText();
     }
 }
 

@@ -5,47 +5,25 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <filesystem>
 
 #include "controls/player_controls_model.h"
-#include "engine/av_player_engine.h"
 #include "network-media/testing/handoff_test_site.h"
 #include "network-media/testing/handoff_test_streams.h"
 #include "platform/media/testing/test_media.h"
 #include "platform/qt/qt_main_queue_driver.h"
-#include "player/controller_playback.h"
-#include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/main_window_controller.h"
+#include "window/testing/window_test_shell.h"
 
 namespace mirl::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::dispatch::MainQueue;
-
-class WindowShell final : public EnginePlayerShell {
-  public:
-    WindowShell() : EnginePlayerShell(platform::media::PlayerAudio::null) {}
-    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
-        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        return std::make_unique<ControllerPlayback>(player, engine);
-    }
-    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
-        auto& playback = static_cast<ControllerPlayback&>(player.playback());
-        auto made =
-            std::make_unique<MainWindowController>(player, engine, playback.controller(), false);
-        window = made.get();
-        return made;
-    }
-    std::shared_ptr<AVPlayerEngine> engine;
-    MainWindowController* window = nullptr;
-};
 
 struct PanelRequest {
     std::string suggestedName;
@@ -66,7 +44,7 @@ class StreamSaveTest : public PlayerCoreTest {
         PlayerCoreTest::SetUp();
         MainQueue::setClock(nullptr);
         driver = std::make_unique<platform::qt::QtMainQueueDriver>();
-        shell = std::make_shared<WindowShell>();
+        shell = std::make_shared<WindowTestShell>();
         PlayerCore::setShell(shell);
         scratch =
             fs::path(MIRL_BINARY_DIR) / "window-stream-save-test" / std::to_string(::getpid());
@@ -75,11 +53,7 @@ class StreamSaveTest : public PlayerCoreTest {
     }
 
     void TearDown() override {
-        if (shell->window) {
-            shell->window->player().playback().engine().stop();
-            waitFor([] { return false; }, 0.2);
-            shell->window->releaseWidgets();
-        }
+        shell->releaseWindows();
         PlayerCoreTest::TearDown();
         driver.reset();
         // Saved copies of the clips: on a disk that parallel suites share.
@@ -88,23 +62,17 @@ class StreamSaveTest : public PlayerCoreTest {
     }
 
     static bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+        return WindowTestShell::processEventsUntil(done, seconds);
     }
 
     MainWindowController& open(const std::string& url) {
         PlayerCore::openURLs({MediaURL{url}});
         EXPECT_TRUE(waitFor([&] {
-            return shell->window && shell->window->isVisible() && shell->window->controlBar() &&
+            return shell->latestWindow() && shell->latestWindow()->isVisible() &&
+                   shell->latestWindow()->controlBar() &&
                    model().saveState() == StreamSaveState::ready();
         })) << url;
-        MainWindowController& window = *shell->window;
+        MainWindowController& window = *shell->latestWindow();
         // The test answers the panel: into the scratch folder, plain.
         window.saveStreamPanel = [this](const std::string& name, bool allowEncryption, QWidget*,
                                         SaveStreamPanel::Completion done) {
@@ -118,15 +86,16 @@ class StreamSaveTest : public PlayerCoreTest {
         return window;
     }
 
-    PlayerControlsModel& model() { return shell->window->controlBar()->model(); }
+    PlayerControlsModel& model() { return shell->latestWindow()->controlBar()->model(); }
 
     bool showsMessage(const std::string& text) {
-        return waitFor(
-            [&] { return shell->window->osdPanel()->label()->text().toStdString() == text; });
+        return waitFor([&] {
+            return shell->latestWindow()->osdPanel()->label()->text().toStdString() == text;
+        });
     }
 
     std::unique_ptr<platform::qt::QtMainQueueDriver> driver;
-    std::shared_ptr<WindowShell> shell;
+    std::shared_ptr<WindowTestShell> shell;
     fs::path scratch;
     std::vector<PanelRequest> requests;
     std::optional<SaveStreamDestination> answer;
@@ -140,8 +109,8 @@ class ProgressiveSaveTest : public StreamSaveTest {
 
 TEST_F(ProgressiveSaveTest, SavesThePlayingStreamWithThePlayersHeadersAndSaysWhere) {
     MainWindowController& window = open(site.url("/long.mp4"));
-    shell->engine->setReferrer("https://page.example/watch");
-    shell->engine->setUserAgent("TestAgent/1.0");
+    shell->latestEngine()->setReferrer("https://page.example/watch");
+    shell->latestEngine()->setUserAgent("TestAgent/1.0");
     EXPECT_EQ(window.playbackRequestHeaders().at("Referer"), "https://page.example/watch");
     site.requireHeaders({"Referer", "User-Agent"});
 
@@ -205,7 +174,7 @@ TEST_F(ProgressiveSaveTest, AStreamBehindALoginIsSavedWithThatLogin) {
             EXPECT_TRUE(login.starts_with(basic ? "Basic " : "Digest ")) << login;
         }
         EXPECT_GE(withLogin, 2u);  // the length probe and the download
-        shell->window->player().playback().engine().stop();
+        shell->latestWindow()->player().playback().engine().stop();
         requests.clear();
     }
 }

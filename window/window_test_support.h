@@ -5,46 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "engine/av_player_engine.h"
 #include "foundation/media_url.h"
 #include "platform/qt/qt_main_queue_driver.h"
-#include "player/controller_playback.h"
-#include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/main_window_controller.h"
+#include "window/testing/window_test_shell.h"
 
 namespace mirl::testing {
-
-class WindowTestShell : public EnginePlayerShell {
-  public:
-    WindowTestShell() : EnginePlayerShell(platform::media::PlayerAudio::null) {}
-    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
-        auto engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        engines[player.playerNumber()] = engine;
-        return std::make_unique<ControllerPlayback>(player, engine);
-    }
-    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
-        auto& playback = static_cast<ControllerPlayback&>(player.playback());
-        auto window = std::make_unique<MainWindowController>(
-            player, engines.at(player.playerNumber()), playback.controller(), false);
-        mainWindows[player.playerNumber()] = window.get();
-        if (menuBarFactory) window->setMenuBarFactory(menuBarFactory);
-        return window;
-    }
-    // The application's menu bar for each window made; none without.
-    std::function<QMenuBar*(QWidget&)> menuBarFactory;
-    std::map<int, std::shared_ptr<AVPlayerEngine>> engines;
-    std::map<int, MainWindowController*> mainWindows;
-};
 
 // Each case gets a folder of its own with a generated clip.mp4 in it.
 class PlayerWindowTest : public PlayerCoreTest {
@@ -77,25 +50,14 @@ class PlayerWindowTest : public PlayerCoreTest {
     }
 
     void TearDown() override {
-        for (auto& [number, window] : windows->mainWindows) {
-            window->player().playback().engine().stop();
-        }
-        waitFor([] { return false; }, 0.2);
-        for (auto& [number, window] : windows->mainWindows) window->releaseWidgets();
+        windows->releaseWindows();
         PlayerCoreTest::TearDown();
         driver.reset();
         std::filesystem::remove_all(folder);
     }
 
     static bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+        return WindowTestShell::processEventsUntil(done, seconds);
     }
 
     // The first window, once it shows the file's video and its bars.

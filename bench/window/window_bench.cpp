@@ -11,22 +11,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "controls/thumbnail_peek_view.h"
-#include "engine/av_player_engine.h"
 #include "foundation/sleep_preventer.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/qt/qt_main_queue_driver.h"
-#include "player/controller_playback.h"
-#include "player/testing/recording_player_shell.h"
 #include "preferences/preference.h"
 #include "window/main_window_controller.h"
+#include "window/testing/window_test_shell.h"
 
 namespace {
 
@@ -38,34 +34,10 @@ struct QuietSleep final : SleepPreventer::Backend {
     void release() override {}
 };
 
-class WindowShell final : public testing::RecordingPlayerShell {
-  public:
-    std::unique_ptr<PlayerPlayback> makePlayback(PlayerCore& player) override {
-        engine = AVPlayerEngine::create(platform::media::PlayerAudio::null);
-        return std::make_unique<ControllerPlayback>(player, engine);
-    }
-    std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
-        auto& playback = static_cast<ControllerPlayback&>(player.playback());
-        auto made =
-            std::make_unique<MainWindowController>(player, engine, playback.controller(), false);
-        window = made.get();
-        return made;
-    }
-    std::shared_ptr<AVPlayerEngine> engine;
-    MainWindowController* window = nullptr;
-};
-
-std::shared_ptr<WindowShell> shell;
+std::shared_ptr<testing::WindowTestShell> shell;
 
 bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > seconds * 1000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return testing::WindowTestShell::processEventsUntil(done, seconds);
 }
 
 std::string makeClip() {
@@ -82,13 +54,13 @@ std::string makeClip() {
 }
 
 void BM_UITick(benchmark::State& state) {
-    MainWindowController& window = *shell->window;
+    MainWindowController& window = *shell->latestWindow();
     for (auto _ : state) window.updatePlayTime(true, true);
 }
 BENCHMARK(BM_UITick)->Unit(benchmark::kMicrosecond);
 
 void BM_SeekPreviewMove(benchmark::State& state) {
-    MainWindowController& window = *shell->window;
+    MainWindowController& window = *shell->latestWindow();
     QWidget* bar = window.seekBar();
     const QPoint start = bar->mapTo(window.widget(), QPoint(0, bar->height() / 2));
     int step = 0;
@@ -113,7 +85,7 @@ int main(int argc, char** argv) {
     // The message must stay up for the whole run.
     Preference::set(platform::defaults::Value(600.0f), Preference::Key::osdAutoHideTimeout);
     SleepPreventer::setBackendForTesting(std::make_unique<QuietSleep>());
-    shell = std::make_shared<WindowShell>();
+    shell = std::make_shared<testing::WindowTestShell>();
     PlayerCore::setShell(shell);
 
     const std::string clip = makeClip();
@@ -122,11 +94,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     PlayerCore::openURLs({MediaURL{"file://" + clip}});
-    if (!waitFor([] { return shell->window && shell->window->isVideoLoaded(); }, 60)) {
+    if (!waitFor([] { return shell->latestWindow() && shell->latestWindow()->isVideoLoaded(); },
+                 60)) {
         std::fprintf(stderr, "the clip did not open\n");
         return 1;
     }
-    PlayerCore& player = shell->window->player();
+    PlayerCore& player = shell->latestWindow()->player();
     player.pause();
     waitFor([&] { return player.info().state() == PlayerState::paused; }, 10);
     // The strip a 20-second clip gets: a 120-point picture per second.
@@ -147,14 +120,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the thumbnails did not arrive\n");
         return 1;
     }
-    shell->window->widget()->resize(1920, 1080);
-    shell->window->displayOSD(OSDMessage::plain(OSDMessage::Kind::pause), true, std::nullopt, {},
-                              {});
+    shell->latestWindow()->widget()->resize(1920, 1080);
+    shell->latestWindow()->displayOSD(OSDMessage::plain(OSDMessage::Kind::pause), true,
+                                      std::nullopt, {}, {});
     // The bars stay up for the whole run.
     Preference::set(platform::defaults::Value(false), Preference::Key::enableControlBarAutoHide);
-    shell->window->showUI();
-    waitFor([] { return shell->window->animationState() == UIAnimationState::shown; }, 10);
-    if (!shell->window->seekBar() || !shell->window->seekBar()->isVisible()) {
+    shell->latestWindow()->showUI();
+    waitFor([] { return shell->latestWindow()->animationState() == UIAnimationState::shown; }, 10);
+    if (!shell->latestWindow()->seekBar() || !shell->latestWindow()->seekBar()->isVisible()) {
         std::fprintf(stderr, "the seek bar is not shown\n");
         return 1;
     }
@@ -175,6 +148,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     player.playback().engine().stop();
     waitFor([] { return false; }, 1);
-    shell->window->releaseWidgets();
+    shell->latestWindow()->releaseWidgets();
     return 0;
 }
