@@ -14,6 +14,11 @@ std::string normalized(std::string_view urlOrPath) {
     return std::string(urlOrPath);
 }
 
+bool isFileURL(std::string_view urlOrPath) {
+    const auto parsed = URL::parse(normalized(urlOrPath));
+    return parsed && parsed->isFileURL();
+}
+
 std::string path(std::string_view url) {
     const auto parsed = URL::parse(normalized(url));
     return parsed ? parsed->path() : std::string();

@@ -17,6 +17,11 @@ std::string fileURL(std::string_view absolutePath);
 // other text is kept.
 std::string normalized(std::string_view urlOrPath);
 
+// Whether the text names a local file: a file URL, or a bare absolute path
+// (which `normalized` makes one). A network URL, a relative path and text
+// that is no URL name none ("file:" text that does not parse has no path).
+bool isFileURL(std::string_view urlOrPath);
+
 // The percent-decoded path: for a file URL the file-system path, for a
 // network URL the path component alone (no scheme, host, query or
 // fragment). A trailing "/" is dropped, except for the root path. Empty

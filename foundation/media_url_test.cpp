@@ -57,6 +57,30 @@ TEST(MediaUrlTest, ShownNamesAndURLsKeepNoQueryFragmentOrLogin) {
     }
 }
 
+TEST(MediaUrlTest, FileURLsAreFileURLsAndAbsolutePaths) {
+    struct Case {
+        const char* location;
+        bool isFile;
+    } cases[] = {
+        {"/videos/a.mp4", true},
+        {"/videos/a b?.mp4", true},
+        {"file:///videos/a.mp4", true},
+        {"FILE:///videos/a.mp4", true},
+        {"file://localhost/videos/a.mp4", true},
+        {"https://example.com/videos/a.mp4", false},
+        {"stdin:-", false},
+        {"videos/a.mp4", false},
+        {"", false},
+        // Not a URL: no path could be read from it.
+        {"file:///videos/a b.mp4", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(media_url::isFileURL(c.location), c.isFile) << c.location;
+        // A file it names has a path to open.
+        if (c.isFile) EXPECT_NE(media_url::path(c.location), "") << c.location;
+    }
+}
+
 TEST(MediaUrlTest, FileURLsRoundTrip) {
     EXPECT_EQ(media_url::fileURL("/a b/c#d?e%f.mkv"), "file:///a%20b/c%23d%3Fe%25f.mkv");
     EXPECT_EQ(media_url::fileURL("/caf\u00E9"), "file:///caf%C3%A9");

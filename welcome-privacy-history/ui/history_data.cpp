@@ -22,8 +22,6 @@ QDateTime localTime(const PlaybackHistory& record) {
     return QDateTime::fromMSecsSinceEpoch(milliseconds(record));
 }
 
-bool isFileURL(const std::string& url) { return url.starts_with("file:") || url.starts_with("/"); }
-
 }  // namespace
 
 HistoryData::Snapshot HistoryData::Snapshot::of(std::vector<PlaybackHistory> records) {
@@ -44,7 +42,7 @@ void HistoryData::setSnapshot(Snapshot snapshot) {
 }
 
 std::optional<std::string> HistoryData::filePath(const PlaybackHistory& record) {
-    if (!isFileURL(record.url())) return std::nullopt;
+    if (!media_url::isFileURL(record.url())) return std::nullopt;
     return media_url::path(record.url());
 }
 
