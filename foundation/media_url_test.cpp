@@ -77,7 +77,9 @@ TEST(MediaUrlTest, FileURLsAreFileURLsAndAbsolutePaths) {
     for (const Case& c : cases) {
         EXPECT_EQ(media_url::isFileURL(c.location), c.isFile) << c.location;
         // A file it names has a path to open.
-        if (c.isFile) EXPECT_NE(media_url::path(c.location), "") << c.location;
+        if (c.isFile) {
+            EXPECT_NE(media_url::path(c.location), "") << c.location;
+        }
     }
 }
 
