@@ -70,7 +70,11 @@ MainWindowController::MainWindowController(PlayerCore& player,
           })),
       mediaProtection_(std::make_unique<MediaProtectionController>(
           player, std::make_shared<QtMediaProtectionPanels>(),
-          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
+          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {
+    addKeyBindingCommands();
+    addSideBarCommands();
+    addSizingCommands();
+}
 
 MainWindowController::~MainWindowController() {
     // Without the application the widgets cannot be deleted safely; the
