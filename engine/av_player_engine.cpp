@@ -12,10 +12,10 @@
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/video_time.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/media/audio_output.h"
+#include "platform/media/address_space.h"
 #include "platform/media/decoder_threads.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/frame_converter.h"
@@ -90,7 +91,12 @@ double framesPerSecondOf(const AVStream* stream) {
     return 0;
 }
 
-AVCodecContext* openDecoder(const AVStream* stream, bool threaded) {
+// The pictures a playing video holds beside those of its decoder's threads:
+// the references, the queue to the screen, the converted copy.
+constexpr int kPicturesBesideDecoderThreads = 16;
+
+// Threads 0: the decoder's own choice (no frame threads).
+AVCodecContext* openDecoder(const AVStream* stream, int threads = 0) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
@@ -100,9 +106,8 @@ AVCodecContext* openDecoder(const AVStream* stream, bool threaded) {
         return nullptr;
     }
     ctx->pkt_timebase = stream->time_base;
-    if (threaded) {
-        ctx->thread_count = decoderThreadsFor(stream->codecpar->width, stream->codecpar->height,
-                                              framesPerSecondOf(stream), av_cpu_count());
+    if (threads > 0) {
+        ctx->thread_count = threads;
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
@@ -299,13 +304,18 @@ class PlaybackPipeline::Impl {
             if (!error.isCancellation()) fail(error);
             return false;
         }
-        for (auto& input : inputs_) {
-            AVFormatContext* fmt = input.source->context();
-            input.startOffset =
-                fmt->start_time != AV_NOPTS_VALUE ? seconds(fmt->start_time, AV_TIME_BASE_Q) : 0;
-            if (input.useVideo) chooseVideo(input);
-            if (input.useAudio) chooseAudio(input, std::nullopt);
-            if (input.useVideo) chooseText(input);
+        try {
+            for (auto& input : inputs_) {
+                AVFormatContext* fmt = input.source->context();
+                input.startOffset =
+                    fmt->start_time != AV_NOPTS_VALUE ? seconds(fmt->start_time, AV_TIME_BASE_Q) : 0;
+                if (input.useVideo) chooseVideo(input);
+                if (input.useAudio) chooseAudio(input, std::nullopt);
+                if (input.useVideo) chooseText(input);
+            }
+        } catch (const MediaError& error) {
+            fail(error);
+            return false;
         }
         if (videoStream_ < 0 && audioStream_ < 0) {
             fail(MediaError(MediaError::Kind::noPlayableStreams,
@@ -385,7 +395,17 @@ class PlaybackPipeline::Impl {
             }
         }
         if (best < 0) return;
-        videoDecoder_ = openDecoder(fmt->streams[best], true);
+        const AVStream* stream = fmt->streams[best];
+        const AVCodecParameters* par = stream->codecpar;
+        const int threads = decoderThreadsWithin(
+            decoderThreadsFor(par->width, par->height, framesPerSecondOf(stream), av_cpu_count()),
+            decodedPictureBytes(par->width, par->height, par->format),
+            kPicturesBesideDecoderThreads, addressSpaceLeft());
+        if (threads == 0) {
+            const auto kind = MediaError::Kind::outOfResources;
+            throw MediaError(kind, MediaError::reason(kind));
+        }
+        videoDecoder_ = openDecoder(stream, threads);
         if (!videoDecoder_) return;
         videoInput_ = static_cast<int>(&input - inputs_.data());
         videoStream_ = best;
@@ -427,7 +447,7 @@ class PlaybackPipeline::Impl {
             if (index < 0) index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         }
         if (index < 0) return false;
-        AVCodecContext* decoder = openDecoder(fmt->streams[index], false);
+        AVCodecContext* decoder = openDecoder(fmt->streams[index]);
         if (!decoder) return false;
         std::lock_guard lock(audioDecoderMutex_);
         // The audio thread may still be inside the old decoder; it is freed
@@ -445,7 +465,7 @@ class PlaybackPipeline::Impl {
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
             const AVStream* s = fmt->streams[i];
             if (s->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
-            if (AVCodecContext* ctx = openDecoder(s, false))
+            if (AVCodecContext* ctx = openDecoder(s))
                 textDecoders_[static_cast<int>(i)] = ctx;
         }
     }
