@@ -18,13 +18,13 @@
 #include "foundation/double_extensions.h"
 #include "foundation/event_controller.h"
 #include "foundation/localization.h"
+#include "foundation/media_url.h"
 #include "foundation/utility_resume_positions.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/subtitle_style_options.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_support.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

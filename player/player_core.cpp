@@ -12,6 +12,7 @@
 #include "foundation/double_extensions.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
@@ -23,7 +24,6 @@
 #include "platform/text/unicode_properties.h"
 #include "player/media_url_credentials.h"
 #include "preferences/preference.h"
-#include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
 
 namespace mirl {
