@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # MirlPlay under an address-space limit (prlimit --as, as ulimit -v sets it)
 # on a 1080p and a 4K clip: each run plays or reports an error, never
-# aborts or crashes, and SIGTERM ends it with 0. A thread or an allocation
+# aborts or crashes, and SIGTERM ends it with 0 (a run that could not open
+# its file ends by itself with 1, as without memory limit). A thread or an allocation
 # that cannot be had fails the one operation that wanted it.
 #   app_under_an_address_space_limit_test.sh MIRLPLAY SCRATCH
 set -euo pipefail
@@ -42,6 +43,8 @@ for clip in clip-1080p.mp4 clip-4k.mp4; do
       sleep 0.05
     done
     sleep 1
+    ended_by_itself=no
+    gone "$pid" && ended_by_itself=yes
     kill -TERM "$pid" 2>/dev/null || true
     if ! wait_for 60 gone "$pid"; then
       kill -KILL "$pid"
@@ -49,7 +52,13 @@ for clip in clip-1080p.mp4 clip-4k.mp4; do
     fi
     status=0
     wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "$clip under $limit_mib MiB ended with $status"
+    # A file that cannot be opened, with no window to say so in, ends the
+    # program with 1 once it has said why.
+    if [ "$ended_by_itself" = yes ] && [ "$status" -eq 1 ] && grep -q "not enough memory" "$out"; then
+      :
+    else
+      [ "$status" -eq 0 ] || fail "$clip under $limit_mib MiB ended with $status"
+    fi
     grep -qE "State changed from loaded to playing|item failed|not enough memory" "$out" ||
       fail "$clip under $limit_mib MiB neither played nor said why"
     echo "$clip under $limit_mib MiB: $(grep -oE "State changed from loaded to playing|item failed.*" "$out" | head -n 1 | cut -c1-120)"

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <iterator>
+
+#include "key-bindings/window_commands.h"
 
 namespace mirl {
 
@@ -36,9 +39,6 @@ std::vector<std::string> splitAtPlus(const std::string& text) {
 }  // namespace
 
 const std::vector<MenuKeyEquivalents::Row>& MenuKeyEquivalents::table() {
-    const auto command = [](std::string item, std::string word) {
-        return Row{std::move(item), true, {std::move(word)}, false, std::nullopt, std::nullopt};
-    };
     const auto plain = [](std::string item, std::vector<std::string> words) {
         return Row{std::move(item), false, std::move(words), false, std::nullopt, std::nullopt};
     };
@@ -46,66 +46,74 @@ const std::vector<MenuKeyEquivalents::Row>& MenuKeyEquivalents::table() {
                            std::optional<Range> range, std::optional<std::string> suffix) {
         return Row{std::move(item), false, std::move(words), true, range, std::move(suffix)};
     };
-    static const std::vector<Row> rows = {
-        command("showCurrentFileInFinder", "show-current-file-in-finder"),
-        command("deleteCurrentFile", "delete-current-file"),
-        command("quickSettingsVideo", "video-panel"),
-        command("quickSettingsAudio", "audio-panel"),
-        command("quickSettingsSub", "sub-panel"),
-        // The key-binding subsystem marks this word as an application
-        // command, like the other rows of its kind.
-        command("toggleLiveCaptionsMenuItem", "toggle-live-captions"),
-        command("biggerSize", "bigger-window"),
-        command("smallerSize", "smaller-window"),
-        command("fitToScreen", "fit-to-screen"),
-        plain("cycleAudioTracks", {"cycle", "audio"}),
-        plain("cycleSubtitles", {"cycle", "sub"}),
-        plain("pause", {"cycle", "pause"}),
-        plain("stop", {"stop"}),
-        amount("forward", {"seek", "5"}, Range{5, 60}, "seek_forward"),
-        amount("backward", {"seek", "-5"}, Range{-60, -5}, "seek_backward"),
-        plain("nextFrame", {"frame-step"}),
-        plain("previousFrame", {"frame-back-step"}),
-        amount("speedUp", {"multiply", "speed", "2.0"}, Range{1.5, 3.0}, "speed_up"),
-        amount("speedUpSlightly", {"multiply", "speed", "1.1"}, Range{1.01, 1.49}, "speed_up"),
-        amount("speedDown", {"multiply", "speed", "0.5"}, Range{0.0, 0.7}, "speed_down"),
-        amount("speedDownSlightly", {"multiply", "speed", "0.9"}, Range{0.71, 0.99}, "speed_down"),
-        amount("speedReset", {"set", "speed", "1.0"}, std::nullopt, std::nullopt),
-        plain("abLoop", {"ab-loop"}),
-        plain("fileLoop", {"cycle-values", "loop", "\"inf\"", "\"no\""}),
-        amount("halfSize", {"set", "window-scale", "0.5"}, std::nullopt, std::nullopt),
-        amount("normalSize", {"set", "window-scale", "1"}, std::nullopt, std::nullopt),
-        amount("doubleSize", {"set", "window-scale", "2"}, std::nullopt, std::nullopt),
-        plain("fullScreen", {"cycle", "fullscreen"}),
-        plain("alwaysOnTop", {"cycle", "ontop"}),
-        plain("mute", {"cycle", "mute"}),
-        amount("increaseVolume", {"add", "volume", "5"}, Range{5, 10}, "volume_up"),
-        amount("decreaseVolume", {"add", "volume", "-5"}, Range{-10, -5}, "volume_down"),
-        amount("increaseVolumeSlightly", {"add", "volume", "1"}, Range{1, 2}, "volume_up"),
-        amount("decreaseVolumeSlightly", {"add", "volume", "-1"}, Range{-2, -1}, "volume_down"),
-        amount("decreaseAudioDelay", {"add", "audio-delay", "-0.5"}, std::nullopt,
-               "audio_delay_down"),
-        amount("decreaseAudioDelaySlightly", {"add", "audio-delay", "-0.1"}, std::nullopt,
-               "audio_delay_down"),
-        amount("increaseAudioDelay", {"add", "audio-delay", "0.5"}, std::nullopt, "audio_delay_up"),
-        amount("increaseAudioDelaySlightly", {"add", "audio-delay", "0.1"}, std::nullopt,
-               "audio_delay_up"),
-        amount("resetAudioDelay", {"set", "audio-delay", "0"}, std::nullopt, std::nullopt),
-        plain("hideSubtitles", {"cycle", "sub-visibility"}),
-        plain("hideSecondSubtitles", {"cycle", "secondary-sub-visibility"}),
-        amount("decreaseSubDelay", {"add", "sub-delay", "-0.5"}, std::nullopt, "sub_delay_down"),
-        amount("decreaseSubDelaySlightly", {"add", "sub-delay", "-0.1"}, std::nullopt,
-               "sub_delay_down"),
-        amount("increaseSubDelay", {"add", "sub-delay", "0.5"}, std::nullopt, "sub_delay_up"),
-        amount("increaseSubDelaySlightly", {"add", "sub-delay", "0.1"}, std::nullopt,
-               "sub_delay_up"),
-        amount("resetSubDelay", {"set", "sub-delay", "0"}, std::nullopt, std::nullopt),
-        amount("increaseTextSize", {"multiply", "sub-scale", "1.1"}, Range{1.01, 1.49},
-               std::nullopt),
-        amount("decreaseTextSize", {"multiply", "sub-scale", "0.9"}, Range{0.71, 0.99},
-               std::nullopt),
-        amount("resetTextSize", {"set", "sub-scale", "1"}, std::nullopt, std::nullopt),
-    };
+    // The window commands' rows first: their table names the item of each.
+    static const std::vector<Row> rows = [&] {
+        std::vector<Row> all;
+        for (const WindowCommand& command : windowCommands()) {
+            if (command.menuItem.empty()) continue;
+            all.push_back(Row{std::string(command.menuItem),
+                              true,
+                              {std::string(command.word)},
+                              false,
+                              std::nullopt,
+                              std::nullopt});
+        }
+        std::vector<Row> playback = {
+            plain("cycleAudioTracks", {"cycle", "audio"}),
+            plain("cycleSubtitles", {"cycle", "sub"}),
+            plain("pause", {"cycle", "pause"}),
+            plain("stop", {"stop"}),
+            amount("forward", {"seek", "5"}, Range{5, 60}, "seek_forward"),
+            amount("backward", {"seek", "-5"}, Range{-60, -5}, "seek_backward"),
+            plain("nextFrame", {"frame-step"}),
+            plain("previousFrame", {"frame-back-step"}),
+            amount("speedUp", {"multiply", "speed", "2.0"}, Range{1.5, 3.0}, "speed_up"),
+            amount("speedUpSlightly", {"multiply", "speed", "1.1"}, Range{1.01, 1.49}, "speed_up"),
+            amount("speedDown", {"multiply", "speed", "0.5"}, Range{0.0, 0.7}, "speed_down"),
+            amount("speedDownSlightly", {"multiply", "speed", "0.9"}, Range{0.71, 0.99},
+                   "speed_down"),
+            amount("speedReset", {"set", "speed", "1.0"}, std::nullopt, std::nullopt),
+            plain("abLoop", {"ab-loop"}),
+            plain("fileLoop", {"cycle-values", "loop", "\"inf\"", "\"no\""}),
+            amount("halfSize", {"set", "window-scale", "0.5"}, std::nullopt, std::nullopt),
+            amount("normalSize", {"set", "window-scale", "1"}, std::nullopt, std::nullopt),
+            amount("doubleSize", {"set", "window-scale", "2"}, std::nullopt, std::nullopt),
+            plain("fullScreen", {"cycle", "fullscreen"}),
+            plain("alwaysOnTop", {"cycle", "ontop"}),
+            plain("mute", {"cycle", "mute"}),
+            amount("increaseVolume", {"add", "volume", "5"}, Range{5, 10}, "volume_up"),
+            amount("decreaseVolume", {"add", "volume", "-5"}, Range{-10, -5}, "volume_down"),
+            amount("increaseVolumeSlightly", {"add", "volume", "1"}, Range{1, 2}, "volume_up"),
+            amount("decreaseVolumeSlightly", {"add", "volume", "-1"}, Range{-2, -1}, "volume_down"),
+            amount("decreaseAudioDelay", {"add", "audio-delay", "-0.5"}, std::nullopt,
+                   "audio_delay_down"),
+            amount("decreaseAudioDelaySlightly", {"add", "audio-delay", "-0.1"}, std::nullopt,
+                   "audio_delay_down"),
+            amount("increaseAudioDelay", {"add", "audio-delay", "0.5"}, std::nullopt,
+                   "audio_delay_up"),
+            amount("increaseAudioDelaySlightly", {"add", "audio-delay", "0.1"}, std::nullopt,
+                   "audio_delay_up"),
+            amount("resetAudioDelay", {"set", "audio-delay", "0"}, std::nullopt, std::nullopt),
+            plain("hideSubtitles", {"cycle", "sub-visibility"}),
+            plain("hideSecondSubtitles", {"cycle", "secondary-sub-visibility"}),
+            amount("decreaseSubDelay", {"add", "sub-delay", "-0.5"}, std::nullopt,
+                   "sub_delay_down"),
+            amount("decreaseSubDelaySlightly", {"add", "sub-delay", "-0.1"}, std::nullopt,
+                   "sub_delay_down"),
+            amount("increaseSubDelay", {"add", "sub-delay", "0.5"}, std::nullopt, "sub_delay_up"),
+            amount("increaseSubDelaySlightly", {"add", "sub-delay", "0.1"}, std::nullopt,
+                   "sub_delay_up"),
+            amount("resetSubDelay", {"set", "sub-delay", "0"}, std::nullopt, std::nullopt),
+            amount("increaseTextSize", {"multiply", "sub-scale", "1.1"}, Range{1.01, 1.49},
+                   std::nullopt),
+            amount("decreaseTextSize", {"multiply", "sub-scale", "0.9"}, Range{0.71, 0.99},
+                   std::nullopt),
+            amount("resetTextSize", {"set", "sub-scale", "1"}, std::nullopt, std::nullopt),
+        };
+        all.insert(all.end(), std::make_move_iterator(playback.begin()),
+                   std::make_move_iterator(playback.end()));
+        return all;
+    }();
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "key-bindings/key_binding_data_loader.h"
+#include "key-bindings/key_binding_resources.h"
 #include "key-bindings/key_binding_translator.h"
 #include "key-bindings/key_mapping.h"
 
@@ -57,8 +58,9 @@ TEST(CriteriaPathTest, ActionsReadBackAsTheChoicesThatComposeThem) {
 // reads back as choices that compose it again.
 TEST(CriteriaPathTest, TheDefaultBindingsRoundTrip) {
     const auto tree = KeyBindingDataLoader::load(StringTable{});
-    const auto bindings = KeyMapping::parseInputConf(
-        MIRL_SOURCE_DIR "/key-bindings/resources/config/mirl-default-input.conf");
+    const std::string file = ::testing::TempDir() + "criteria-path-default.conf";
+    std::ofstream(file, std::ios::binary) << key_binding_resources::defaultInputConf();
+    const auto bindings = KeyMapping::parseInputConf(file);
     ASSERT_TRUE(bindings);
     std::size_t found = 0;
     for (const KeyMapping& binding : *bindings) {

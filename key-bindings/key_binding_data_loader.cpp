@@ -2,6 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "key-bindings/window_commands.h"
 
 namespace mirl {
 namespace {
@@ -76,8 +80,22 @@ Children seekChildren() {
     return children;
 }
 
+// The window commands the editor offers, a block of the built-in
+// configuration each.
+std::vector<Children> windowCommandBlocks() {
+    std::vector<Children> blocks;
+    std::string_view block;
+    for (const WindowCommand& command : windowCommands()) {
+        if (!command.offeredInEditor) continue;
+        if (blocks.empty() || command.defaultBlock != block) blocks.emplace_back();
+        block = command.defaultBlock;
+        blocks.back().push_back(node(std::string(command.word), ItemType::mirlCmd));
+    }
+    return blocks;
+}
+
 Children makeTopLevel() {
-    return {
+    Children items = {
         node("ignore"),
         Item::separator(),
         node("seek", ItemType::label, seekChildren()),
@@ -90,21 +108,16 @@ Children makeTopLevel() {
         node("cycle-values", ItemType::label, KeyBindingDataLoader::propertiesForCycleValues()),
         node("add", ItemType::label, KeyBindingDataLoader::propertiesForAdd()),
         node("multiply", ItemType::label, KeyBindingDataLoader::propertiesForMultiply()),
-        Item::separator(),
-        node("video-panel", ItemType::mirlCmd),
-        node("audio-panel", ItemType::mirlCmd),
-        node("sub-panel", ItemType::mirlCmd),
-        Item::separator(),
-        node("open-file", ItemType::mirlCmd),
-        node("open-url", ItemType::mirlCmd),
-        node("show-current-file-in-finder", ItemType::mirlCmd),
-        node("delete-current-file", ItemType::mirlCmd),
-        node("delete-current-file-hard", ItemType::mirlCmd),
-        Item::separator(),
-        node("write-watch-later-config"),
-        node("stop"),
-        node("quit"),
     };
+    for (Children& block : windowCommandBlocks()) {
+        items.push_back(Item::separator());
+        items.insert(items.end(), block.begin(), block.end());
+    }
+    items.push_back(Item::separator());
+    for (const char* command : {"write-watch-later-config", "stop", "quit"}) {
+        items.push_back(node(command));
+    }
+    return items;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "foundation/notification_names.h"
 #include "foundation/testing/log_capture.h"
 #include "key-bindings/key_binding_resources.h"
-#include "key-bindings/mirl_command.h"
+#include "key-bindings/window_commands.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
 #include "preferences/preference.h"
@@ -168,7 +168,7 @@ TEST_F(KeyBindingPaneModelTest, BuiltInDefaultConfigurationIsSound) {
         EXPECT_TRUE(keys.insert(binding.normalizedPlaybackKey()).second) << binding.rawKey();
         EXPECT_EQ(binding.confFileProblem(), std::nullopt) << binding.rawKey();
         if (binding.isMirlCommand()) {
-            EXPECT_TRUE(mirlCommandFromRawValue(binding.rawAction())) << binding.rawAction();
+            EXPECT_TRUE(findWindowCommand(binding.rawAction())) << binding.rawAction();
             commandsUsed.insert(binding.rawAction());
         } else {
             EXPECT_TRUE(playbackCommands.count(binding.action().front())) << binding.rawAction();

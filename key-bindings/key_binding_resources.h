@@ -2,7 +2,7 @@
 
 // The resources of the key-binding model, built into the program: the
 // "KeyBinding" and "CommandFormat" string tables and the built-in default
-// input configuration.
+// input configuration (with the window commands' bindings from their table).
 
 #include <string_view>
 

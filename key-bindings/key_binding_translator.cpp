@@ -9,6 +9,7 @@
 #include "foundation/strings_table.h"
 #include "key-bindings/key_binding_resources.h"
 #include "key-bindings/key_text.h"
+#include "key-bindings/window_commands.h"
 #include "platform/mustache/mustache_template.h"
 
 namespace mirl {
@@ -127,10 +128,19 @@ StringTable parsedTable(std::string_view text) {
     return StringsTable::parse(text).value_or(StringTable{});
 }
 
+// The window commands' labels live in their table, beside their words.
+StringTable withWindowCommandLabels(StringTable table) {
+    for (const WindowCommand& command : windowCommands()) {
+        table.insert_or_assign("mirl." + std::string(command.word), std::string(command.label));
+    }
+    return table;
+}
+
 }  // namespace
 
 const StringTable& KeyBindingTranslator::l10nDic() {
-    static const StringTable table = parsedTable(key_binding_resources::keyBindingStrings());
+    static const StringTable table =
+        withWindowCommandLabels(parsedTable(key_binding_resources::keyBindingStrings()));
     return table;
 }
 

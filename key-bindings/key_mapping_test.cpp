@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/testing/log_capture.h"
-#include "key-bindings/mirl_command.h"
+#include "key-bindings/key_binding_resources.h"
+#include "key-bindings/window_commands.h"
 #include "platform/defaults/user_defaults.h"
 #include "preferences/preference.h"
 
@@ -339,17 +341,61 @@ TEST_F(KeyMappingDisplayTest, EditsInPlaceAnnounceTheChange) {
     EXPECT_EQ(changes, 3);
 }
 
-TEST(MirlCommandTest, RawValues) {
-    EXPECT_EQ(mirlCommandFromRawValue("open-file"), MirlCommand::openFile);
-    EXPECT_EQ(mirlCommandFromRawValue("toggle-live-captions"), MirlCommand::toggleLiveCaptions);
-    EXPECT_EQ(mirlCommandFromRawValue("Open-File"), std::nullopt);
-    EXPECT_EQ(mirlCommandFromRawValue("open-file "), std::nullopt);
-    EXPECT_EQ(mirlCommandFromRawValue(""), std::nullopt);
-    for (int i = 0; i < kMirlCommandCount; ++i) {
-        auto command = static_cast<MirlCommand>(i);
-        EXPECT_EQ(mirlCommandFromRawValue(rawValue(command)), command);
+TEST(WindowCommandsTest, WordsAreFoundExactly) {
+    ASSERT_NE(findWindowCommand("open-file"), nullptr);
+    EXPECT_EQ(findWindowCommand("open-file")->word, "open-file");
+    EXPECT_EQ(findWindowCommand("toggle-live-captions")->word, "toggle-live-captions");
+    EXPECT_EQ(findWindowCommand("Open-File"), nullptr);
+    EXPECT_EQ(findWindowCommand("open-file "), nullptr);
+    EXPECT_EQ(findWindowCommand(""), nullptr);
+    EXPECT_EQ(windowCommands().size(), 12u);
+    std::set<std::string_view> words, items;
+    for (const WindowCommand& command : windowCommands()) {
+        EXPECT_EQ(findWindowCommand(command.word), &command);
+        EXPECT_TRUE(words.insert(command.word).second) << command.word;
+        EXPECT_FALSE(command.label.empty()) << command.word;
+        EXPECT_EQ(command.defaultKey.empty(), command.defaultBlock.empty()) << command.word;
+        if (!command.menuItem.empty()) {
+            EXPECT_TRUE(items.insert(command.menuItem).second) << command.menuItem;
+        }
     }
-    EXPECT_EQ(rawValue(MirlCommand::showCurrentFileInFinder), "show-current-file-in-finder");
+    EXPECT_TRUE(words.count("show-current-file-in-finder"));
+}
+
+// Each default binding is listed once, inside the block its row names.
+TEST(WindowCommandsTest, TheBuiltInConfigurationListsEachDefaultInItsBlock) {
+    const std::string conf(key_binding_resources::defaultInputConf());
+    for (const WindowCommand& command : windowCommands()) {
+        if (command.defaultKey.empty()) continue;
+        const std::string line =
+            "\n#@mirl " + std::string(command.defaultKey) + " " + std::string(command.word) + "\n";
+        const std::size_t at = conf.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(conf.find(line, at + 1), std::string::npos) << line;
+        const std::size_t heading = conf.rfind("\n# " + std::string(command.defaultBlock) + "\n", at);
+        ASSERT_NE(heading, std::string::npos) << line;
+        EXPECT_EQ(conf.find("\n\n", heading), conf.find("\n\n", at)) << line;
+    }
+}
+
+TEST(WindowCommandsTest, BindingsCloseTheirBlockWhereverItEnds) {
+    struct Case {
+        std::string conf;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // The last block, without a final line break.
+        {"# Files\nCtrl+q quit",
+         "# Files\nCtrl+q quit\n#@mirl Ctrl+o open-file\n#@mirl Ctrl+Shift+o open-url\n"
+         "#@mirl Ctrl+r show-current-file-in-finder\n#@mirl Ctrl+DEL delete-current-file\n"
+         "#@mirl Ctrl+Shift+DEL delete-current-file-hard\n"},
+        // A block closed by a blank line, and one no row names.
+        {"# Subtitles\nAlt+s cycle sub-visibility\n\n# Other\nx stop\n",
+         "# Subtitles\nAlt+s cycle sub-visibility\n#@mirl Ctrl+Alt+c toggle-live-captions\n\n"
+         "# Other\nx stop\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(withWindowCommandBindings(c.conf), c.expected) << c.conf;
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ bool KeyBindingDispatch::handleMirlBinding(const std::string& rawAction) {
             return false;
         }
     }
-    if (auto command = mirlCommandFromRawValue(rawAction)) {
-        return window_.handleMirlCommand(*command);
+    if (const WindowCommand* command = findWindowCommand(rawAction)) {
+        return window_.runWindowCommand(*command);
     }
     window_.log("Unknown mirl command " + rawAction, Logger::Level::error);
     return false;

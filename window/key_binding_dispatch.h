@@ -10,7 +10,7 @@
 
 #include "foundation/logger.h"
 #include "key-bindings/key_mapping.h"
-#include "key-bindings/mirl_command.h"
+#include "key-bindings/window_commands.h"
 
 namespace mirl {
 
@@ -20,8 +20,9 @@ class KeyBindingDispatch {
     class Window {
       public:
         virtual ~Window() = default;
-        // False when the window cannot perform the command now (logged).
-        virtual bool handleMirlCommand(MirlCommand command) = 0;
+        // A row of the window commands' table. False when the window
+        // cannot perform the command now (logged).
+        virtual bool runWindowCommand(const WindowCommand& command) = 0;
         virtual void abLoop() = 0;
         // Asks the application to quit on a later main-queue turn.
         virtual void quitLater() = 0;

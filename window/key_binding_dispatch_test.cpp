@@ -9,8 +9,8 @@ namespace {
 
 class RecordingWindow final : public KeyBindingDispatch::Window {
   public:
-    bool handleMirlCommand(MirlCommand command) override {
-        commands.push_back(command);
+    bool runWindowCommand(const WindowCommand& command) override {
+        commands.emplace_back(command.word);
         return commandSucceeds;
     }
     void abLoop() override { ++abLoops; }
@@ -23,7 +23,7 @@ class RecordingWindow final : public KeyBindingDispatch::Window {
         logs.emplace_back(level, message);
     }
 
-    std::vector<MirlCommand> commands;
+    std::vector<std::string> commands;
     bool commandSucceeds = true;
     int abLoops = 0;
     int quits = 0;
@@ -39,7 +39,7 @@ TEST(KeyBindingDispatchTest, ApplicationCommandsRunInTheWindow) {
     RecordingWindow window;
     KeyBindingDispatch dispatch(window);
     EXPECT_TRUE(dispatch.handleKeyBinding(mirlBinding("open-url")));
-    EXPECT_EQ(window.commands, std::vector<MirlCommand>{MirlCommand::openURL});
+    EXPECT_EQ(window.commands, std::vector<std::string>{"open-url"});
     // A command the window cannot perform now answers false.
     window.commandSucceeds = false;
     EXPECT_FALSE(dispatch.handleKeyBinding(mirlBinding("audio-panel")));

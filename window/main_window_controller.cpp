@@ -18,12 +18,12 @@
 #include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
 #include "foundation/event_controller.h"
+#include "foundation/media_url.h"
 #include "foundation/notification_names.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/playback_controller.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 #include "window/media_protection_controller.h"
 #include "window/player_drop_handler.h"
 #include "window/player_drop_target.h"
@@ -70,7 +70,11 @@ MainWindowController::MainWindowController(PlayerCore& player,
           })),
       mediaProtection_(std::make_unique<MediaProtectionController>(
           player, std::make_shared<QtMediaProtectionPanels>(),
-          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {}
+          [this]() -> QWidget* { return window_; }, [this] { updateLiquidControlsState(); })) {
+    addKeyBindingCommands();
+    addSideBarCommands();
+    addSizingCommands();
+}
 
 MainWindowController::~MainWindowController() {
     // Without the application the widgets cannot be deleted safely; the

@@ -40,6 +40,7 @@
 #include "window/side_bar_view.h"
 #include "window/status_panel_text.h"
 #include "window/ui_animation_state.h"
+#include "window/window_command_handlers.h"
 #include "window/window_input_preferences.h"
 #include "window/x11_desktop_watcher.h"
 
@@ -246,7 +247,7 @@ class MainWindowController final : public PlayerWindow,
     void windowWillClose() override;
 
     // KeyBindingDispatch::Window
-    bool handleMirlCommand(MirlCommand command) override;
+    bool runWindowCommand(const WindowCommand& command) override;
     void quitLater() override;
     std::optional<std::int32_t> runPlaybackCommand(const std::string& rawAction) override;
     void log(const std::string& message, Logger::Level level) override;
@@ -285,6 +286,10 @@ class MainWindowController final : public PlayerWindow,
     void setOSDViews(const OSDMessage& message);
     void layOutOverlays();
     bool showInFileManager();
+    // The window commands each section performs.
+    void addKeyBindingCommands();
+    void addSideBarCommands();
+    void addSizingCommands();
     void setupLiquidControls();
     // The bars, and the message that waited for the first picture.
     void showFirstPictureOverlays();
@@ -330,6 +335,7 @@ class MainWindowController final : public PlayerWindow,
     PlaybackController& controller_;
     const bool printMessages_;
     KeyBindingDispatch dispatch_;
+    WindowCommandHandlers commandHandlers_;
     Logger::Subsystem subsystem_;
 
     QPointer<MainWindow> window_;

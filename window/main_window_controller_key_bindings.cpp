@@ -80,51 +80,44 @@ std::optional<std::int32_t> MainWindowController::runPlaybackCommand(const std::
     return controller_.command(rawAction, Level::debug);
 }
 
-bool MainWindowController::handleMirlCommand(MirlCommand command) {
-    auto run = [this, command](const std::function<void()>& action) {
-        if (action) {
-            action();
-            return true;
-        }
-        log("The command " + std::string(rawValue(command)) + " is not available", Level::warning);
-        return false;
-    };
-    switch (command) {
-        case MirlCommand::openFile:
-            ApplicationCommands::openFile();
-            return true;
-        case MirlCommand::openURL:
-            ApplicationCommands::openURL(false);
-            return true;
-        case MirlCommand::biggerWindow:
-            menuChangeWindowSize(menu_tag::WindowSize::bigger);
-            return true;
-        case MirlCommand::smallerWindow:
-            menuChangeWindowSize(menu_tag::WindowSize::smaller);
-            return true;
-        case MirlCommand::fitToScreen:
-            menuChangeWindowSize(menu_tag::WindowSize::fitToScreen);
-            return true;
-        case MirlCommand::showCurrentFileInFinder:
-            return showInFileManager();
-        case MirlCommand::audioPanel:
-            showSettingsSidebar(TabViewType::audio);
-            return true;
-        case MirlCommand::videoPanel:
-            showSettingsSidebar(TabViewType::video);
-            return true;
-        case MirlCommand::subPanel:
-            showSettingsSidebar(TabViewType::sub);
-            return true;
-        case MirlCommand::deleteCurrentFile:
-        case MirlCommand::deleteCurrentFileHard:
-            if (!onDeleteCurrentFile) return run({});
-            onDeleteCurrentFile(command == MirlCommand::deleteCurrentFileHard);
-            return true;
-        case MirlCommand::toggleLiveCaptions:
-            return run(onToggleLiveCaptions);
+bool MainWindowController::runWindowCommand(const WindowCommand& command) {
+    if (const WindowCommandHandlers::Handler* handler = commandHandlers_.find(command.word)) {
+        return (*handler)();
     }
+    log("The window has no handler for the command " + std::string(command.word), Level::error);
     return false;
+}
+
+void MainWindowController::addKeyBindingCommands() {
+    // The application gives the window these actions; a window without one
+    // says so instead of doing nothing.
+    const auto given = [this](std::string_view word, const std::function<bool()>& isGiven,
+                              std::function<void()> action) {
+        commandHandlers_.add(word, [this, word, isGiven, action = std::move(action)] {
+            if (isGiven()) {
+                action();
+                return true;
+            }
+            log("The command " + std::string(word) + " is not available", Level::warning);
+            return false;
+        });
+    };
+    commandHandlers_.add("open-file", [] {
+        ApplicationCommands::openFile();
+        return true;
+    });
+    commandHandlers_.add("open-url", [] {
+        ApplicationCommands::openURL(false);
+        return true;
+    });
+    commandHandlers_.add("show-current-file-in-finder", [this] { return showInFileManager(); });
+    for (const bool hard : {false, true}) {
+        given(hard ? "delete-current-file-hard" : "delete-current-file",
+              [this] { return bool(onDeleteCurrentFile); },
+              [this, hard] { onDeleteCurrentFile(hard); });
+    }
+    given("toggle-live-captions", [this] { return bool(onToggleLiveCaptions); },
+          [this] { onToggleLiveCaptions(); });
 }
 
 bool MainWindowController::showInFileManager() {

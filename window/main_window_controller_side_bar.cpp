@@ -2,6 +2,7 @@
 
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 
 #include "controls/player_title_bar_view.h"
 #include "foundation/notification_names.h"
@@ -9,6 +10,17 @@
 #include "window/main_window_controller.h"
 
 namespace mirl {
+
+void MainWindowController::addSideBarCommands() {
+    for (const auto& [word, tab] : {std::pair{"video-panel", TabViewType::video},
+                                    std::pair{"audio-panel", TabViewType::audio},
+                                    std::pair{"sub-panel", TabViewType::sub}}) {
+        commandHandlers_.add(word, [this, tab = tab] {
+            showSettingsSidebar(tab);
+            return true;
+        });
+    }
+}
 
 QuickSettingViewController* MainWindowController::quickSettingView() {
     if (!quickSettings_ && videoArea_) {

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 #include "engine/player_render_surface.h"
 #include "engine/video_view.h"
@@ -191,6 +192,18 @@ void MainWindowController::setWindowScale(double scale) {
                                     ScreenGeometry::visibleFrame(*screen, *window_));
     setWindowFrame(frame);
     log("Window scale changed to " + sizeText(frame.size), Level::debug);
+}
+
+void MainWindowController::addSizingCommands() {
+    using Size = menu_tag::WindowSize;
+    for (const auto& [word, size] : {std::pair{"bigger-window", Size::bigger},
+                                     std::pair{"smaller-window", Size::smaller},
+                                     std::pair{"fit-to-screen", Size::fitToScreen}}) {
+        commandHandlers_.add(word, [this, size = size] {
+            menuChangeWindowSize(size);
+            return true;
+        });
+    }
 }
 
 void MainWindowController::menuChangeWindowSize(menu_tag::WindowSize size) {

@@ -35,6 +35,7 @@
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
+#include "key-bindings/window_commands.h"
 #include "key-bindings/ui/qt_key_event.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/testing/player_core_test_support.h"
@@ -338,6 +339,83 @@ TEST_F(MainWindowControllerTest, KeyBindingsNamingRemovedOrUnknownCommandsAreRef
     const double width = window.widget()->width();
     EXPECT_TRUE(window.handleKeyBinding(KeyMapping("a", "bigger-window", true, {})));
     EXPECT_EQ(window.widget()->width(), width + 25);
+}
+
+// Every row of the window commands' table reaches the window's handler of
+// it through the binding, and the handler does what the word names: the
+// cases are the whole table, not a choice of it.
+TEST_F(MainWindowControllerTest, EveryWindowCommandReachesItsHandler) {
+    using Tab = QuickSettingViewController::TabViewType;
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    int openedFiles = 0, openedURLs = 0, captionToggles = 0;
+    std::vector<bool> deletes;
+    ApplicationCommands::Commands commands;
+    commands.openFile = [&] { ++openedFiles; };
+    commands.openURL = [&](bool) { ++openedURLs; };
+    ApplicationCommands::install(std::move(commands));
+    window.onDeleteCurrentFile = [&](bool hard) { deletes.push_back(hard); };
+    window.onToggleLiveCaptions = [&] { ++captionToggles; };
+    const auto settled = [&] {
+        return waitFor(
+            [&] { return window.sidebarAnimationState() == UIAnimationState::shown; }, 10);
+    };
+    const auto showsTab = [&](Tab tab) {
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(window.sideBarStatus(), MainWindowController::SideBarViewType::settings);
+        EXPECT_EQ(window.quickSettingView()->currentTab(), tab);
+    };
+    int width = window.widget()->width();
+    const auto widthChanged = [&](int by) {
+        if (by) {
+            EXPECT_EQ(window.widget()->width(), width + by);
+        } else {
+            EXPECT_GT(window.widget()->width(), width);
+        }
+        width = window.widget()->width();
+    };
+    struct Case {
+        // Whether the handler answers true; none: either (the file manager
+        // needs a session bus the test may lack).
+        std::optional<bool> performed;
+        std::function<void()> check;
+    };
+    const std::map<std::string, Case, std::less<>> cases = {
+        {"open-file", {true, [&] { EXPECT_EQ(openedFiles, 1); }}},
+        {"open-url", {true, [&] { EXPECT_EQ(openedURLs, 1); }}},
+        {"video-panel", {true, [&] { showsTab(Tab::video); }}},
+        {"audio-panel", {true, [&] { showsTab(Tab::audio); }}},
+        {"sub-panel", {true, [&] { showsTab(Tab::sub); }}},
+        {"bigger-window", {true, [&] { widthChanged(25); }}},
+        {"smaller-window", {true, [&] { widthChanged(-25); }}},
+        {"fit-to-screen", {true, [&] { widthChanged(0); }}},
+        {"show-current-file-in-finder",
+         {std::nullopt,
+          [&] { EXPECT_FALSE(windowLogged("No local file to show in the file manager")); }}},
+        {"delete-current-file", {true, [&] { EXPECT_EQ(deletes, std::vector<bool>{false}); }}},
+        {"delete-current-file-hard",
+         {true, [&] { EXPECT_EQ(deletes, (std::vector<bool>{false, true})); }}},
+        {"toggle-live-captions", {true, [&] { EXPECT_EQ(captionToggles, 1); }}},
+    };
+    ASSERT_EQ(cases.size(), windowCommands().size());
+    for (const WindowCommand& command : windowCommands()) {
+        SCOPED_TRACE(std::string(command.word));
+        const auto found = cases.find(command.word);
+        ASSERT_NE(found, cases.end());
+        const bool performed =
+            window.handleKeyBinding(KeyMapping("a", std::string(command.word), true, {}));
+        if (found->second.performed) {
+            EXPECT_EQ(performed, *found->second.performed);
+        }
+        found->second.check();
+    }
+    EXPECT_FALSE(windowLogged("has no handler"));
+    EXPECT_FALSE(windowLogged("is not available"));
+    ApplicationCommands::uninstall();
+
+    // A window the application gives no action says so.
+    window.onToggleLiveCaptions = nullptr;
+    EXPECT_FALSE(window.handleKeyBinding(KeyMapping("a", "toggle-live-captions", true, {})));
+    EXPECT_TRUE(windowLogged("[w] The command toggle-live-captions is not available"));
 }
 
 // The title bar's chip and the more-controls menu's item open the
@@ -967,6 +1045,11 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
                             row.key.modifiers);
         }
         row.after();
+    }
+    // Each line was read by a row of the player's command table: none came
+    // to the engine as a command the player does not know.
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Unsupported legacy command"), std::string::npos) << line;
     }
 }
 

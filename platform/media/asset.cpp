@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <condition_variable>
+#include <new>
 #include <thread>
 
 #include "platform/dispatch/thread_reaper.h"
@@ -247,6 +248,9 @@ void Asset::runProbe() {
                                "The media has no audio or video stream.");
     } catch (const MediaError& e) {
         error = e;
+    } catch (const std::bad_alloc&) {
+        error = MediaError(MediaError::Kind::outOfResources,
+                           MediaError::reason(MediaError::Kind::outOfResources));
     }
     std::vector<InfoHandler> waiting;
     {

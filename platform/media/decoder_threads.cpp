@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 namespace mirl::platform::media {
 namespace {
 
@@ -13,6 +17,9 @@ constexpr double kUnknownRate = 60;
 constexpr double kHighestRate = 120;
 constexpr int kFewestThreads = 2;
 constexpr int kMostThreads = 16;
+constexpr int kPicturesPerThread = 2;
+// What the window, the other threads and the libraries may still need.
+constexpr std::uint64_t kReservedBytes = std::uint64_t{32} << 20;
 
 }  // namespace
 
@@ -28,6 +35,27 @@ int decoderThreadsFor(int width, int height, double framesPerSecond, int process
         std::ceil(kThreadsPerFullHD60 * pixelsPerSecond / kFullHD60PixelsPerSecond - 1e-6);
     return static_cast<int>(
         std::clamp(wanted, static_cast<double>(kFewestThreads), static_cast<double>(most)));
+}
+
+int decoderThreadsWithin(int wanted, std::uint64_t frameBytes, int framesBeside,
+                         std::optional<std::uint64_t> left) {
+    if (!left) return wanted;
+    if (*left <= kReservedBytes) return 0;
+    const std::uint64_t room = *left - kReservedBytes;
+    const std::uint64_t beside = frameBytes * static_cast<std::uint64_t>(std::max(framesBeside, 0));
+    if (room < beside) return 0;
+    const std::uint64_t perThread = std::max<std::uint64_t>(frameBytes * kPicturesPerThread, 1);
+    const std::uint64_t fitting = (room - beside) / perThread;
+    return static_cast<int>(std::min<std::uint64_t>(fitting, static_cast<std::uint64_t>(wanted)));
+}
+
+std::uint64_t decodedPictureBytes(int width, int height, int pixelFormat) {
+    if (width <= 0 || height <= 0) return 0;
+    const int bytes =
+        av_image_get_buffer_size(static_cast<AVPixelFormat>(pixelFormat), width, height, 1);
+    if (bytes > 0) return static_cast<std::uint64_t>(bytes);
+    // 4:2:0 at eight bits, the common case.
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3 / 2;
 }
 
 }  // namespace mirl::platform::media

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "platform/dispatch/thread_reaper.h"
+#include "platform/media/address_space.h"
+#include "platform/media/decoder_threads.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/playback_activity.h"
 
@@ -27,6 +29,10 @@ extern "C" {
 
 namespace mirl::platform::media {
 namespace {
+
+// The pictures a preview's decoder holds beside its own: references, the
+// previous frame kept for the nearest match, the scaled copy.
+constexpr int kPicturesBesidePreviewDecoder = 4;
 
 double secondsOf(const MediaTime& time) { return time.isNumeric() ? time.seconds() : 0.0; }
 
@@ -150,6 +156,16 @@ class FrameGrabber {
             previewTurned_ = previews->appliesTransform;
             codec_->lowres = reducedResolutionFor(
                 decoder, stream_, previews->appliesTransform ? quarterTurns_ : 0, *previews);
+        }
+        // Previews are the first work to give way when memory is short.
+        const AVCodecParameters* par = stream_->codecpar;
+        const std::uint64_t pictureBytes = decodedPictureBytes(
+            par->width >> codec_->lowres, par->height >> codec_->lowres, par->format);
+        if (decoderThreadsWithin(1, pictureBytes, kPicturesBesidePreviewDecoder,
+                                 addressSpaceLeft()) == 0) {
+            avcodec_free_context(&codec_);
+            const auto kind = MediaError::Kind::outOfResources;
+            throw MediaError(kind, MediaError::reason(kind));
         }
         if (const int rc = avcodec_open2(codec_, decoder, nullptr); rc < 0) {
             avcodec_free_context(&codec_);
@@ -501,6 +517,9 @@ struct ImageGenerator::Shared {
                                                                  &batch.settings);
                 } catch (const MediaError& error) {
                     openError = error;
+                } catch (const std::bad_alloc&) {
+                    openError = MediaError(MediaError::Kind::outOfResources,
+                                           MediaError::reason(MediaError::Kind::outOfResources));
                 }
                 if (openError) {
                     generated.error = openError;

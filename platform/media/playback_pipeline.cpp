@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/media/audio_output.h"
+#include "platform/media/address_space.h"
 #include "platform/media/decoder_threads.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/frame_converter.h"
@@ -90,7 +91,12 @@ double framesPerSecondOf(const AVStream* stream) {
     return 0;
 }
 
-AVCodecContext* openDecoder(const AVStream* stream, bool threaded) {
+// The pictures a playing video holds beside those of its decoder's threads:
+// the references, the queue to the screen, the converted copy.
+constexpr int kPicturesBesideDecoderThreads = 16;
+
+// Threads 0: the decoder's own choice (no frame threads).
+AVCodecContext* openDecoder(const AVStream* stream, int threads = 0) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
@@ -100,9 +106,8 @@ AVCodecContext* openDecoder(const AVStream* stream, bool threaded) {
         return nullptr;
     }
     ctx->pkt_timebase = stream->time_base;
-    if (threaded) {
-        ctx->thread_count = decoderThreadsFor(stream->codecpar->width, stream->codecpar->height,
-                                              framesPerSecondOf(stream), av_cpu_count());
+    if (threads > 0) {
+        ctx->thread_count = threads;
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
@@ -299,13 +304,18 @@ class PlaybackPipeline::Impl {
             if (!error.isCancellation()) fail(error);
             return false;
         }
-        for (auto& input : inputs_) {
-            AVFormatContext* fmt = input.source->context();
-            input.startOffset =
-                fmt->start_time != AV_NOPTS_VALUE ? seconds(fmt->start_time, AV_TIME_BASE_Q) : 0;
-            if (input.useVideo) chooseVideo(input);
-            if (input.useAudio) chooseAudio(input, std::nullopt);
-            if (input.useVideo) chooseText(input);
+        try {
+            for (auto& input : inputs_) {
+                AVFormatContext* fmt = input.source->context();
+                input.startOffset =
+                    fmt->start_time != AV_NOPTS_VALUE ? seconds(fmt->start_time, AV_TIME_BASE_Q) : 0;
+                if (input.useVideo) chooseVideo(input);
+                if (input.useAudio) chooseAudio(input, std::nullopt);
+                if (input.useVideo) chooseText(input);
+            }
+        } catch (const MediaError& error) {
+            fail(error);
+            return false;
         }
         if (videoStream_ < 0 && audioStream_ < 0) {
             fail(MediaError(MediaError::Kind::noPlayableStreams,
@@ -385,7 +395,17 @@ class PlaybackPipeline::Impl {
             }
         }
         if (best < 0) return;
-        videoDecoder_ = openDecoder(fmt->streams[best], true);
+        const AVStream* stream = fmt->streams[best];
+        const AVCodecParameters* par = stream->codecpar;
+        const int threads = decoderThreadsWithin(
+            decoderThreadsFor(par->width, par->height, framesPerSecondOf(stream), av_cpu_count()),
+            decodedPictureBytes(par->width, par->height, par->format),
+            kPicturesBesideDecoderThreads, addressSpaceLeft());
+        if (threads == 0) {
+            const auto kind = MediaError::Kind::outOfResources;
+            throw MediaError(kind, MediaError::reason(kind));
+        }
+        videoDecoder_ = openDecoder(stream, threads);
         if (!videoDecoder_) return;
         videoInput_ = static_cast<int>(&input - inputs_.data());
         videoStream_ = best;
@@ -427,7 +447,7 @@ class PlaybackPipeline::Impl {
             if (index < 0) index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         }
         if (index < 0) return false;
-        AVCodecContext* decoder = openDecoder(fmt->streams[index], false);
+        AVCodecContext* decoder = openDecoder(fmt->streams[index]);
         if (!decoder) return false;
         std::lock_guard lock(audioDecoderMutex_);
         // The audio thread may still be inside the old decoder; it is freed
@@ -445,7 +465,7 @@ class PlaybackPipeline::Impl {
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
             const AVStream* s = fmt->streams[i];
             if (s->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
-            if (AVCodecContext* ctx = openDecoder(s, false))
+            if (AVCodecContext* ctx = openDecoder(s))
                 textDecoders_[static_cast<int>(i)] = ctx;
         }
     }
@@ -1340,14 +1360,17 @@ class PlaybackPipeline::Impl {
     void updateCues(double t) {
         std::vector<SubtitleCue> current;
         bool changed = false;
+        // The cues go out on the delayed clock, so whoever shows them looks
+        // them up at the playback time, as it does a subtitle file's.
+        const double delay = player_->subtitleDelay.load();
         {
             std::lock_guard lock(item_->mutex);
             if (item_->legible) {
                 auto it = item_->cues.find(item_->legible->trackId);
                 if (it != item_->cues.end())
                     for (const auto& cue : it->second)
-                        if (cue.start.seconds() <= t && t < cue.end.seconds())
-                            current.push_back(cue);
+                        if (cue.start.seconds() + delay <= t && t < cue.end.seconds() + delay)
+                            current.push_back(delayed(cue, delay));
             }
             if (current != item_->currentCues || cuesDirty_.exchange(false)) {
                 changed = current != item_->currentCues;
@@ -1355,6 +1378,12 @@ class PlaybackPipeline::Impl {
             }
         }
         if (changed) item_->cueHandlers.call(current);
+    }
+
+    static SubtitleCue delayed(const SubtitleCue& cue, double delay) {
+        if (delay == 0) return cue;
+        return {MediaTime::fromSeconds(cue.start.seconds() + delay, 1000),
+                MediaTime::fromSeconds(cue.end.seconds() + delay, 1000), cue.text};
     }
 
     bool reachedEnd(int serial) {
