@@ -17,6 +17,7 @@
 #include "foundation/application_commands.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
@@ -28,7 +29,6 @@
 #include "preferences/first_run_manager.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/history_controller.h"
-#include "welcome-privacy-history/media_url.h"
 #include "window/main_window_controller.h"
 
 namespace mirl {

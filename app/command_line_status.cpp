@@ -6,10 +6,10 @@
 #include "app/open_url_window_controller.h"
 #include "app/playback_option_argument.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/url.h"
 #include "foundation/url_character_set.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

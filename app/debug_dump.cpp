@@ -13,9 +13,10 @@
 #include <cstring>
 
 #include "app/debug_listing.h"
+#include "foundation/media_url.h"
+#include "foundation/string_extensions.h"
 #include "foundation/url_user_info.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 
@@ -26,12 +27,6 @@ using TrackType = PlaybackTrack::TrackType;
 constexpr const char* redacted = "<redacted>";
 // 2001-01-01 00:00:00 UTC in seconds of the Unix epoch.
 constexpr double referenceDateOffset = 978307200;
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool namesCredential(const std::string& itemName) {
     static const char* const words[] = {"token", "key", "secret",  "pass",       "pwd",

@@ -9,9 +9,9 @@
 #include "encrypted-media/encrypted_media_error.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "foundation/localization.h"
+#include "foundation/media_url.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/main_queue.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

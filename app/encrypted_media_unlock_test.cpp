@@ -19,9 +19,9 @@
 #include "app/qt_encrypted_media_unlock_prompts.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_test_support.h"
+#include "foundation/media_url.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/qt/qt_main_queue_driver.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/url.h"
 #include "foundation/utility_file_types.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 
 namespace mirl {
 namespace {

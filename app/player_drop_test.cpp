@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/playable_file_listing.h"
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 #include "window/main_window_controller.h"
 #include "window/player_drop_handler.h"
 #include "window/player_drop_target.h"

@@ -4,16 +4,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "foundation/string_extensions.h"
+
 namespace mirl {
 
 namespace {
 
 constexpr std::array<std::string_view, 2> shortLinkDomains = {"b23.tv", "bili2233.cn"};
-
-std::string asciiLowercased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool isAlphanumeric(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
@@ -64,7 +61,7 @@ bool BilibiliResolver::isShortLink(const URL& url) {
 
 bool BilibiliResolver::isWithinDomains(const std::string& host,
                                        std::span<const std::string_view> domains) {
-    const std::string lower = asciiLowercased(host);
+    const std::string lower = lowercased(host);
     for (std::string_view domain : domains) {
         if (lower == domain) return true;
         if (lower.size() > domain.size() && lower.ends_with(domain) &&

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/platform_files.h"
+#include "foundation/string_extensions.h"
 
 namespace mirl {
 
@@ -22,11 +23,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> mediaExt
     {"mkv", "MKV"},
     {"ogg", "OGG"},
 }};
-
-std::string lowercased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 

@@ -13,17 +13,13 @@
 #include "cli/progress_printer.h"
 #include "encrypted-media/cancellation_error.h"
 #include "encrypted-media/encrypted_media_format.h"
+#include "foundation/string_extensions.h"
 
 namespace mirl::cli {
 
 namespace {
 
 namespace format = EncryptedMediaFormat;
-
-std::string lowercased(std::string text) {
-    for (auto& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
 
 std::filesystem::path existingInput(const CryptoOptions& options) {
     if (!options.inputPath) throw CLIError(CLIError::Case::missingInput);

@@ -10,6 +10,7 @@
 #include "cli/cli_error.h"
 #include "cli/crypto_commands.h"
 #include "cli/open_command.h"
+#include "foundation/string_extensions.h"
 
 namespace mirl::cli {
 
@@ -41,13 +42,6 @@ constexpr std::string_view help =
     "Default output names:\n"
     "  movie.mp4       -> movie.mp4.mirl\n"
     "  movie.mp4.mirl  -> movie.mp4";
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
 
 std::string expandingTilde(std::string_view path) {
     if (path.empty() || path.front() != '~') return std::string(path);

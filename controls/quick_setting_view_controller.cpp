@@ -26,12 +26,12 @@
 #include "foundation/double_extensions.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/ui/color_extensions.h"
 #include "player/player_core.h"
 #include "subtitles/finder_name_order.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "encrypted-media/encrypted_media_error.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
+#include "foundation/string_extensions.h"
 #include "platform/crypto/chacha_poly.h"
 #include "platform/crypto/crypto.h"
 #include "platform/crypto/crypto_error.h"
@@ -366,10 +367,7 @@ void writeAll(int fileDescriptor, std::span<const std::uint8_t> bytes) {
 }
 
 std::string sanitizedExtension(std::string_view extension) {
-    std::string lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    const std::string lower = lowercased(extension);
     if (lower.empty() || lower.size() > 15) return {};
     const bool allowed = std::all_of(lower.begin(), lower.end(), [](char c) {
         return isAllowedExtensionByte(static_cast<std::uint8_t>(c));
@@ -383,13 +381,6 @@ std::string pathExtension(const std::filesystem::path& url) {
 }
 
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
 
 std::filesystem::path withoutExtension(const std::filesystem::path& url) {
     std::filesystem::path copy = url;

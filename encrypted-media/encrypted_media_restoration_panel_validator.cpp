@@ -7,18 +7,13 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_restoration_error.h"
 #include "encrypted-media/encrypted_media_same_file.h"
+#include "foundation/string_extensions.h"
 
 namespace mirl {
 
 namespace {
 
 using Error = EncryptedMediaRestorationError;
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 }  // namespace
 

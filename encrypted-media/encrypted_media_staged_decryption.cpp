@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "encrypted-media/encrypted_media_error.h"
+#include "foundation/string_extensions.h"
 #include "platform/files/pending_file.h"
 #include "platform/files/random_uuid.h"
 
@@ -19,13 +20,6 @@ using Error = EncryptedMediaError;
 using Case = EncryptedMediaError::Case;
 namespace format = EncryptedMediaFormat;
 using StableFileIdentity = EncryptedMediaStagedDecryption::StableFileIdentity;
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
 
 format::FileIdentity identityOf(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};

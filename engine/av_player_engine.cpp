@@ -12,10 +12,10 @@
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/video_time.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 
@@ -856,6 +856,8 @@ void AVPlayerEngine::setSubVisibility(bool visible) {
 
 void AVPlayerEngine::setSubDelay(double seconds, bool forPrimary) {
     (forPrimary ? subDelay_ : secondarySubDelay_) = seconds;
+    // The media's own text track is timed by the player, a file's cues here.
+    if (forPrimary) avPlayer_->setSubtitleDelay(seconds);
     subtitleCuesCache_.clear();
     // The one overlay takes whichever delay was set last.
     externalSubtitleOverlay_->delay = seconds;

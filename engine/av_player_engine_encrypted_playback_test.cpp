@@ -17,11 +17,11 @@
 #include "engine/av_player_engine.h"
 #include "engine/testing/recording_engine_delegate.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
 #include "platform/media/testing/test_media.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

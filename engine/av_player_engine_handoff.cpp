@@ -6,6 +6,7 @@
 
 #include "engine/av_player_engine.h"
 #include "engine/av_player_engine_support.h"
+#include "foundation/string_extensions.h"
 #include "foundation/url.h"
 #include "platform/dispatch/main_queue.h"
 
@@ -17,12 +18,6 @@ using engine_support::pathOf;
 using platform::dispatch::MainQueue;
 
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // scheme + "://" + host of a URL text that has both; none otherwise.
 std::optional<std::string> originOf(const std::string& url) {

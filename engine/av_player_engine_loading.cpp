@@ -20,8 +20,9 @@
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
+#include "foundation/string_extensions.h"
 #include "foundation/url_character_set.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 
@@ -36,12 +37,6 @@ constexpr std::uint8_t kSyncByte = 0x47;
 constexpr std::size_t kSniffLength = kPacketSize * 6;
 constexpr std::size_t kMinimumSniffLength = kPacketSize * 3;
 constexpr int kSyncRunNeeded = 3;
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // What a URL fragment may hold, plus "#" and "%" so that fragment markers
 // and escapes already in the text survive.

@@ -17,11 +17,11 @@
 #include "engine/testing/engine_test_fixtures.h"
 #include "engine/testing/quiet_engine_delegate.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
 #include "platform/media/playback_activity.h"
 #include "platform/media/testing/test_media.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

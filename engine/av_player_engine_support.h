@@ -5,7 +5,7 @@
 
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 
 namespace mirl::engine_support {
 

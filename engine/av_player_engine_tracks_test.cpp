@@ -9,9 +9,9 @@
 
 #include "engine/av_player_engine.h"
 #include "engine/testing/engine_test_fixtures.h"
+#include "foundation/media_url.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "engine/playback_engine.h"
+#include "foundation/media_url.h"
 #include "foundation/url.h"
 
 namespace mirl {
 
-inline bool isFileURL(const MediaURL& url) {
-    const auto parsed = URL::parse(url.absoluteString);
-    return parsed && parsed->isFileURL();
-}
+inline bool isFileURL(const MediaURL& url) { return media_url::isFileURL(url.absoluteString); }
 
 // The text as a URL when it parses as one; none otherwise (no scheme, a
 // blank, a quote, a control character, a malformed escape).

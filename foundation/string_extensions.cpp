@@ -71,17 +71,21 @@ bool isExistingDirectory(const std::filesystem::path& path) {
     return isDirectoryAsPath(path.string());
 }
 
+std::string lowercased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
 std::string lowercasedPathExtension(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return "";
-    std::string extension(name.substr(dot + 1));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
+    return lowercased(name.substr(dot + 1));
 }
 
 void deleteLast(std::string& text, size_t count) {

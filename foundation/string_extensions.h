@@ -16,6 +16,12 @@ bool isValidUTF8(std::string_view text);
 // The Unicode scalars of UTF-8 text; an ill-formed byte gives U+FFFD.
 std::u32string unicodeScalars(std::string_view text);
 
+// The text with A to Z as a to z and every other byte as it is: the same
+// answer in every locale, and UTF-8 text stays well-formed. For the names
+// the program compares (schemes, hosts, extensions, header names, keywords),
+// not for text a person reads.
+std::string lowercased(std::string_view text);
+
 // The text with one double quotation mark at each end.
 std::string quoted(std::string_view text);
 

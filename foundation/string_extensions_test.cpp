@@ -25,6 +25,19 @@ TEST(StringExtensionsTest, CountsNonOverlappingOccurrences) {
     EXPECT_EQ(countOccurrences("abcabc", "abc", std::pair<size_t, size_t>{1, 5}), 1u);
 }
 
+// Only A to Z change: a byte of a multi-byte UTF-8 character never does,
+// whatever locale the program runs in.
+TEST(StringExtensionsTest, LowercasingTouchesOnlyASCIILetters) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const char expected = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        EXPECT_EQ(lowercased(std::string(1, c)), std::string(1, expected)) << "byte " << byte;
+    }
+    EXPECT_EQ(lowercased("HTTPS://Example.ORG/\u00C4\u00D6.MP4"),
+              "https://example.org/\u00C4\u00D6.mp4");
+    EXPECT_EQ(lowercased(""), "");
+}
+
 TEST(StringExtensionsTest, SmallTextHelpers) {
     EXPECT_EQ(quoted("a b"), "\"a b\"");
     EXPECT_TRUE(equalsIgnoreCase("Movie.MKV", "movie.mkv"));

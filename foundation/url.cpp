@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "foundation/string_extensions.h"
 #include "foundation/url_character_set.h"
 
 namespace mirl {
@@ -55,7 +56,6 @@ bool isScheme(std::string_view text) {
     return !text.empty() && std::isalpha(static_cast<unsigned char>(text.front())) &&
            std::all_of(text.begin(), text.end(), isSchemeCharacter);
 }
-
 
 // libcurl refuses a file URL whose path begins with a drive letter ("/e:/x",
 // "/e:"), which Linux paths may well do: that colon is written escaped.
@@ -106,12 +106,6 @@ std::size_t schemeColon(std::string_view text) {
 // it for an absolute URL, so it is resolved as "./" followed by it.
 std::string asRelativeReference(std::string_view reference) {
     return (schemeColon(reference) != std::string_view::npos ? "./" : "") + std::string(reference);
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/string_extensions.h"
+
 namespace mirl::Utility {
 
 const std::map<TrackType, std::vector<std::string>>& fileExtensionsByType() {
@@ -37,9 +39,7 @@ const std::vector<std::string>& externalSubtitlePanelExtensions() {
 std::string lowerCasedExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    return lowercased(extension);
 }
 
 bool isPlayableFileExtension(const std::string& extension) {

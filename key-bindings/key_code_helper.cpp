@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/logger.h"
+#include "foundation/string_extensions.h"
 #include "key-bindings/key_text.h"
 #include "platform/text/unicode_case.h"
 #include "platform/text/unicode_properties.h"
@@ -243,7 +244,7 @@ std::string KeyCodeHelper::normalizeSinglePlaybackKeystroke(const std::string& k
 
     std::set<std::string> collected;
     for (const std::string& word : pieces) {
-        std::string lower = key_text::asciiLowercased(word);
+        std::string lower = lowercased(word);
         if (lower == "shift") {
             auto shifted = lowerToUpperKeyMap().find(key);
             if (shifted != lowerToUpperKeyMap().end()) {

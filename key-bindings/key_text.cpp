@@ -1,5 +1,7 @@
 #include "key-bindings/key_text.h"
 
+#include "foundation/string_extensions.h"
+
 namespace mirl::key_text {
 
 namespace {
@@ -77,14 +79,6 @@ bool containsWhitespaceOrLineBreak(std::string_view s) {
         if (whitespaceLengthAt(s, i)) return true;
     }
     return false;
-}
-
-std::string asciiLowercased(std::string_view s) {
-    std::string result(s);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
 }
 
 }  // namespace mirl::key_text

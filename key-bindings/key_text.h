@@ -25,7 +25,4 @@ bool endsWith(std::string_view s, std::string_view suffix);
 // True when `s` holds a white-space character or a line break.
 bool containsWhitespaceOrLineBreak(std::string_view s);
 
-// ASCII-only lower case, for comparing modifier words.
-std::string asciiLowercased(std::string_view s);
-
 }  // namespace mirl::key_text

@@ -1,13 +1,12 @@
 #include "live-captions/live_caption_endpoint_policy.h"
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_service_error.h"
 #include "live-captions/live_caption_text.h"
 
 namespace mirl {
 
 namespace {
-
-using live_caption_text::lowercased;
 
 std::vector<std::string> split(std::string_view text, char separator, bool keepEmpty) {
     std::vector<std::string> pieces;

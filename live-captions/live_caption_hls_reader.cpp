@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "foundation/logger.h"
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_debug.h"
 #include "live-captions/live_caption_speech_pipeline.h"
 #include "live-captions/live_caption_temporary_files.h"
@@ -82,7 +83,7 @@ std::optional<LiveCaptionHLSReader::ByteRange> byteRange(const std::string& valu
 }  // namespace
 
 bool LiveCaptionHLSReader::isHLSURL(const std::string& url) {
-    const auto lowered = live_caption_text::lowercased(url);
+    const auto lowered = lowercased(url);
     return lowered.find(".m3u8") != std::string::npos ||
            lowered.find("application/vnd.apple.mpegurl") != std::string::npos;
 }
@@ -266,8 +267,7 @@ bool LiveCaptionHLSReader::isSameOrigin(const std::string& a, const std::string&
         return url.port().value_or(url.scheme() == "https" ? 443 : 80);
     };
     return first->scheme() == second->scheme() &&
-           live_caption_text::lowercased(*first->host()) ==
-               live_caption_text::lowercased(*second->host()) &&
+           lowercased(*first->host()) == lowercased(*second->host()) &&
            port(*first) == port(*second);
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_text.h"
 
 namespace mirl {
@@ -56,7 +57,7 @@ std::string LiveCaptionLanguageDetector::normalizedLanguageCode(const std::strin
     for (auto& c : text) {
         if (c == '_') c = '-';
     }
-    text = live_caption_text::lowercased(text);
+    text = lowercased(text);
     if (text == "zh") return "zh";
     if (text.starts_with("zh-hans") || text == "zh-cn" || text == "zh-sg") return "zh-Hans";
     if (text.starts_with("zh-hant") || text == "zh-tw" || text == "zh-hk" || text == "zh-mo") {

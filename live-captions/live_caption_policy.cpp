@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_text.h"
 
 namespace mirl {
@@ -36,7 +37,7 @@ bool LiveCaptionPolicy::validateAssetForLiveCaptionExtraction(const platform::me
 }
 
 bool LiveCaptionPolicy::networkPolicyAllowsSubtitleHosts(const std::string& urlText) {
-    const auto lowered = live_caption_text::lowercased(urlText);
+    const auto lowered = lowercased(urlText);
     for (const auto& pattern : forbiddenNetworkHostPatterns()) {
         if (lowered.find(pattern) != std::string::npos) return false;
     }

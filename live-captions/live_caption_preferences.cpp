@@ -1,5 +1,6 @@
 #include "live-captions/live_caption_preferences.h"
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_debug.h"
 #include "live-captions/live_caption_text.h"
 #include "preferences/preference.h"
@@ -8,7 +9,6 @@ namespace mirl {
 
 namespace {
 
-using live_caption_text::lowercased;
 using live_caption_text::trimmed;
 using Key = Preference::Key;
 

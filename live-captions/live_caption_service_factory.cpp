@@ -1,5 +1,6 @@
 #include "live-captions/live_caption_service_factory.h"
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_preferences.h"
 #include "live-captions/live_caption_service_error.h"
 #include "live-captions/live_caption_text.h"
@@ -14,8 +15,7 @@ std::shared_ptr<LiveCaptionTranscribing> LiveCaptionServiceFactory::makeDefaultT
 
 std::shared_ptr<LiveCaptionTranslating> LiveCaptionServiceFactory::makeDefaultTranslator(
     const std::string& targetLanguageCode) {
-    const auto target =
-        live_caption_text::lowercased(live_caption_text::trimmed(targetLanguageCode));
+    const auto target = lowercased(live_caption_text::trimmed(targetLanguageCode));
     if (target == "off" || target == "none") return nullptr;
     if (LiveCaptionPreferences::translationServiceBaseURLString().empty()) return nullptr;
     if (LiveCaptionPreferences::translationModel().empty()) return nullptr;

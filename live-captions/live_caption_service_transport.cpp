@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_service_error.h"
 #include "live-captions/live_caption_text.h"
 #include "platform/dispatch/cancellation_error.h"
@@ -12,7 +13,6 @@ namespace mirl {
 
 namespace {
 
-using live_caption_text::lowercased;
 using live_caption_text::trimmed;
 using platform::http::HttpError;
 

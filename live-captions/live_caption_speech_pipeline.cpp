@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/url.h"
 #include "live-captions/live_caption_debug.h"
 #include "live-captions/live_caption_handoff.h"
@@ -25,11 +26,6 @@ void log(const std::string& message, Logger::Level level) { LiveCaptionDebug::lo
 
 void putLE(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-bool isFileURL(const std::string& text) {
-    const auto url = URL::parse(text);
-    return !url || url->isFileURL();
 }
 
 // How long a network read of a window may stall.
@@ -136,7 +132,7 @@ LiveCaptionSpeechPipeline::File LiveCaptionSpeechPipeline::extractFromAsset(
     log("audio extract: readable asset=" + Logger::privacySafeURL(url) + " start=" + fixed(start) +
             " duration=" + fixed(duration),
         Logger::Level::verbose);
-    if (!isFileURL(url) && LiveCaptionHLSReader::isHLSURL(url)) {
+    if (!media_url::isFileURL(url) && LiveCaptionHLSReader::isHLSURL(url)) {
         auto headers = readable->options().httpHeaders;
         if (const auto& agent = readable->options().userAgent) headers["User-Agent"] = *agent;
         if (auto file =

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_text.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/random_uuid.h"
@@ -46,7 +47,7 @@ int LiveCaptionTemporaryFiles::removeOwnedFiles(const fs::path& folder) {
     for (const auto& entry : entries) {
         const auto name = entry.path().filename().string();
         if (name.starts_with(".") || !name.starts_with(prefix)) continue;
-        const auto extension = live_caption_text::lowercased(entry.path().extension().string());
+        const auto extension = lowercased(entry.path().extension().string());
         if (extension != ".wav" && extension != ".ts") continue;
         std::error_code kindError;
         if (!entry.is_regular_file(kindError) || kindError || entry.is_symlink(kindError)) continue;

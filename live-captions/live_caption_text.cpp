@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "foundation/string_extensions.h"
+
 namespace mirl::live_caption_text {
 
 namespace {
@@ -50,11 +52,6 @@ std::string trimmed(std::string_view text) {
         end = start;
     }
     return std::string(text.substr(first, end - first));
-}
-
-std::string lowercased(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string uppercased(std::string text) {

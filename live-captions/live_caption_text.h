@@ -11,7 +11,6 @@ namespace mirl::live_caption_text {
 // Without white space and line breaks (ASCII and the Unicode spaces) at
 // either end.
 std::string trimmed(std::string_view text);
-std::string lowercased(std::string text);
 std::string uppercased(std::string text);
 // Unicode scalars of UTF-8 text.
 std::size_t characterCount(std::string_view text);

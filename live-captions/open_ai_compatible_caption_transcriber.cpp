@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_async.h"
 #include "live-captions/live_caption_endpoint_policy.h"
 #include "live-captions/live_caption_service_error.h"
@@ -170,8 +171,7 @@ LiveCaptionHTTPRequest OpenAICompatibleCaptionTranscriber::makeTranscriptionRequ
     const std::string boundary = "MirlCaptionBoundary-" + platform::files::randomUuidText(true);
     appendField(http.body, "model", configuration.model, boundary);
     appendField(http.body, "response_format", "verbose_json", boundary);
-    if (request.sourceLanguageCode &&
-        live_caption_text::lowercased(*request.sourceLanguageCode) != "auto") {
+    if (request.sourceLanguageCode && lowercased(*request.sourceLanguageCode) != "auto") {
         appendField(http.body, "language", *request.sourceLanguageCode, boundary);
     }
     appendFile(http.body, "file", uploadFileName(request.format), uploadContentType(request.format),

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/localization.h"
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_cue_builder.h"
 #include "live-captions/live_caption_debug.h"
 #include "live-captions/live_caption_policy.h"
@@ -187,7 +188,7 @@ struct ServiceLiveCaptionEngine::Core : std::enable_shared_from_this<Core> {
     }
 
     static bool translationIsEnabled(const std::string& code) {
-        const auto text = live_caption_text::lowercased(live_caption_text::trimmed(code));
+        const auto text = lowercased(live_caption_text::trimmed(code));
         return !text.empty() && text != "off" && text != "none";
     }
     static std::string normalizedLanguageCode(const std::string& code) {
@@ -195,7 +196,7 @@ struct ServiceLiveCaptionEngine::Core : std::enable_shared_from_this<Core> {
         for (auto& c : text) {
             if (c == '_') c = '-';
         }
-        return live_caption_text::lowercased(text);
+        return lowercased(text);
     }
     static bool supportsTranslationTarget(const std::string& target,
                                           const LiveCaptionTranslationCapabilities& capabilities) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include "foundation/string_extensions.h"
 #include "live-captions/live_caption_preferences.h"
 #include "live-captions/live_caption_service_error.h"
 #include "live-captions/live_caption_text.h"
@@ -112,7 +113,7 @@ TEST_F(CaptionEngineTest, AWindowBecomesACueThroughTheService) {
     EXPECT_EQ(request.mediaStartMilliseconds, 0);
     EXPECT_EQ(request.audioData.size(), 128044u);
     EXPECT_EQ(request.sessionID.size(), 36u);
-    EXPECT_EQ(request.sessionID, live_caption_text::lowercased(request.sessionID));
+    EXPECT_EQ(request.sessionID, lowercased(request.sessionID));
     reply(FakeTranscriber::text("  hello there "));
     EXPECT_THAT(eventsSince(5), ElementsAre("cues 1", "status none"));
     EXPECT_EQ(delegate->lastCues[0].text, "hello there");

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/string_extensions.h"
+
 namespace mirl {
 
 namespace {
 
 using Kind = HandoffPlaylistRewriter::Kind;
-
-std::string lowercased(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // The kind of what a tag's URI attribute names; none for a tag without one.
 std::optional<Kind> attributeKind(std::string_view tag) {

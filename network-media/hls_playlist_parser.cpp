@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/string_extensions.h"
 #include "network-media/hls_error.h"
 
 namespace mirl {
@@ -56,12 +57,6 @@ platform::http::ByteRange parseByteRange(const std::string& text, std::uint64_t&
     const std::uint64_t offset = at == std::string::npos ? next : std::stoull(text.substr(at + 1));
     next = offset + length;
     return {offset, offset + length - 1};
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 }  // namespace

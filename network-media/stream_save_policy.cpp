@@ -5,18 +5,14 @@
 #include <cctype>
 #include <string_view>
 
+#include "foundation/string_extensions.h"
+
 namespace mirl {
 
 namespace {
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool isDASHManifest(const std::string& url) {
-    const auto text = lowered(url);
+    const auto text = lowercased(url);
     return text.find(".mpd") != std::string::npos ||
            text.find("application/dash+xml") != std::string::npos;
 }
@@ -27,7 +23,7 @@ bool isGeneric(const std::string& stem) {
     static constexpr std::array<std::string_view, 14> names = {
         "index",     "playlist",   "master", "manifest", "media", "video", "stream",
         "chunklist", "prog_index", "main",   "download", "file",  "play",  "mono"};
-    const auto name = lowered(stem);
+    const auto name = lowercased(stem);
     return name.empty() || std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -58,7 +54,7 @@ std::string baseName(const URL& url) {
 }
 
 bool isPlaylistExtension(const std::string& extension) {
-    const auto ext = lowered(extension);
+    const auto ext = lowercased(extension);
     return ext == "m3u8" || ext == "m3u" || ext == "mpd";
 }
 

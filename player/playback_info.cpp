@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/media_url.h"
 #include "foundation/sleep_preventer.h"
 #include "foundation/utility_resume_positions.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -13,13 +13,13 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_test_support.h"
+#include "foundation/media_url.h"
 #include "foundation/utility_directories.h"
 #include "foundation/video_time.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "player/testing/forty_five_second_clip.h"
 #include "player/testing/real_engine_controller_test.h"
 #include "subtitles/subtitle_support.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "foundation/media_url.h"
 #include "foundation/runtime_utils.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/dispatch/cancellation_error.h"
@@ -13,7 +14,6 @@
 #include "player/player_core.h"
 #include "subtitles/auto_file_matcher.h"
 #include "subtitles/player_subtitle_auto_load_client.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -5,11 +5,11 @@
 
 #include "engine/media_url_text.h"
 #include "foundation/localization.h"
+#include "foundation/media_url.h"
 #include "foundation/regex.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
 #include "subtitles/directory_listing.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -9,10 +9,10 @@
 
 #include "encrypted-media/encrypted_media_format.h"
 #include "engine/media_url_text.h"
+#include "foundation/media_url.h"
 #include "foundation/notification_names.h"
 #include "foundation/utility_resume_positions.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

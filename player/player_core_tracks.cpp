@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "foundation/media_url.h"
 #include "foundation/notification_center.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

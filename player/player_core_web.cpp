@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "engine/media_url_text.h"
+#include "foundation/media_url.h"
 #include "foundation/platform_files.h"
 #include "player/encrypted_media_playback_coordinator.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -41,13 +41,6 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string lowerCased(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 std::vector<std::string> splitDroppingEmpty(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     std::size_t begin = 0;
@@ -339,7 +332,7 @@ std::vector<FileInfoPtr> AutoFileMatcher::getAllPossibleSubs() {
         if (!entries) continue;
         for (const DirectoryListing::Entry& entry : *entries) {
             auto info = std::make_shared<FileInfo>(entry.path);
-            const std::string extension = lowerCased(info->ext);
+            const std::string extension = lowercased(info->ext);
             if (std::find(subExtensions.begin(), subExtensions.end(), extension) !=
                 subExtensions.end()) {
                 result.push_back(std::move(info));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/string_extensions.h"
 #include "foundation/url.h"
 #include "subtitles/subtitle_text_scan.h"
 
@@ -49,13 +50,7 @@ std::string extensionOf(std::string_view path) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
-std::string lowerCasedExtension(std::string_view path) {
-    std::string extension = extensionOf(path);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
+std::string lowerCasedExtension(std::string_view path) { return lowercased(extensionOf(path)); }
 
 // Gathers the text lines of one SubRip cue from `index` on and returns the
 // index where gathering stopped.

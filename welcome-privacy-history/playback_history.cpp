@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/media_url.h"
 #include "foundation/utility_resume_positions.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

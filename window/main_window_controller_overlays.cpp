@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "controls/player_title_bar_view.h"
+#include "foundation/media_url.h"
 #include "foundation/power_source.h"
 #include "foundation/video_time.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 #include "window/main_window_controller.h"
 #include "window/osd_message_text.h"
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -79,6 +80,32 @@ TEST_F(WindowSubtitlesTest, TheMatroskaSubRipTrackChosenShowsItsCueAtTwoSeconds)
     player.setTrack(0, PlaybackTrack::TrackType::sub);
     waitFor([] { return false; }, 0.6);
     EXPECT_EQ(shownSubtitle(window), "");
+}
+
+// The subtitle delay the menus, keys and quick settings set moves the
+// media's own text track as it moves a file's: at 2.25 s, paused, the cue
+// shown is the one whose shifted times hold it (cues at 0.5-1.5 s and
+// 2-3 s). Each row differs from the one before, so waiting for it proves
+// the change arrived.
+TEST_F(WindowSubtitlesTest, TheSubtitleDelayShiftsTheEmbeddedTrackShown) {
+    auto& window = pausedInTheSecondCue();
+    PlayerCore& player = window.player();
+    auto& engine = player.playback().engine();
+    engine.seek(2.25, true, nullptr);
+    ASSERT_TRUE(waitFor([&] { return std::abs(engine.currentTime() - 2.25) < 0.05; }, 10));
+    struct Row {
+        double delay;
+        std::string shown;
+    };
+    for (const Row& row : {Row{1.0, "First cue"}, Row{0.5, ""}, Row{-0.5, "Second cue"},
+                           Row{-1.0, ""}, Row{0.0, "Second cue"}}) {
+        SCOPED_TRACE(row.delay);
+        player.setSubDelay(row.delay, true);
+        EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == row.shown; }, 10))
+            << shownSubtitle(window);
+        // The player's copy follows the engine's announcement a turn later.
+        EXPECT_TRUE(waitFor([&] { return player.info().subDelay == row.delay; }, 10));
+    }
 }
 
 // The Subtitles pane's text settings, one stored before the window opens

@@ -7,9 +7,9 @@
 #include "encrypted-media/encrypted_media_restoration_error.h"
 #include "encrypted-media/encrypted_media_restoration_job.h"
 #include "foundation/localization.h"
+#include "foundation/media_url.h"
 #include "player/osd_message.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -8,11 +8,11 @@
 
 #include "engine/playback_engine.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/utility_file_types.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
 #include "player/player_shell.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/media_url.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/testing/player_core_test_support.h"
-#include "welcome-privacy-history/media_url.h"
 #include "window/main_window_controller.h"
 #include "window/testing/window_test_shell.h"
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/media_url.h"
 #include "platform/dispatch/main_queue.h"
-#include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/ui/history_outline_model.h"
 #include "welcome-privacy-history/ui/history_window_controller.h"
 

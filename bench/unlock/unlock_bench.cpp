@@ -18,9 +18,9 @@
 #include "app/encrypted_media_unlock.h"
 #include "app/encrypted_media_unlock_prompts.h"
 #include "encrypted-media/encrypted_media_format.h"
+#include "foundation/media_url.h"
 #include "platform/dispatch/background_tasks.h"
 #include "platform/qt/qt_main_queue_driver.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace {
 

@@ -10,14 +10,11 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "foundation/string_extensions.h"
+
 namespace mirl::testing {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
@@ -56,7 +53,7 @@ const char* reason(int status) {
 
 std::optional<std::string> LoopbackCaptionService::Request::header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
-        if (lower(key) == lower(name)) return value;
+        if (lowercased(key) == lowercased(name)) return value;
     }
     return std::nullopt;
 }

@@ -13,7 +13,7 @@
 
 #include "engine/playback_engine.h"
 #include "foundation/double_extensions.h"
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 
 namespace mirl::testing {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/sleep_preventer.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/clock.h"
@@ -21,7 +22,6 @@
 #include "player/testing/log_line_collector.h"
 #include "player/testing/recording_player_shell.h"
 #include "preferences/preference.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl::testing {
 

@@ -28,6 +28,7 @@
 #include "engine/av_player_engine.h"
 #include "foundation/event_controller.h"
 #include "foundation/logger.h"
+#include "foundation/media_url.h"
 #include "foundation/url.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/main_queue.h"
@@ -38,7 +39,6 @@
 #include "preferences/preference.h"
 #include "tools/probe/probe_command.h"
 #include "tools/probe/probe_json.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace {
 

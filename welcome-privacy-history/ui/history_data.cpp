@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "foundation/media_url.h"
 #include "platform/text/unicode_text.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {
@@ -21,8 +21,6 @@ qint64 milliseconds(const PlaybackHistory& record) {
 QDateTime localTime(const PlaybackHistory& record) {
     return QDateTime::fromMSecsSinceEpoch(milliseconds(record));
 }
-
-bool isFileURL(const std::string& url) { return url.starts_with("file:") || url.starts_with("/"); }
 
 }  // namespace
 
@@ -44,7 +42,7 @@ void HistoryData::setSnapshot(Snapshot snapshot) {
 }
 
 std::optional<std::string> HistoryData::filePath(const PlaybackHistory& record) {
-    if (!isFileURL(record.url())) return std::nullopt;
+    if (!media_url::isFileURL(record.url())) return std::nullopt;
     return media_url::path(record.url());
 }
 

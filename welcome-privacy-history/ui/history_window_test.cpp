@@ -14,9 +14,9 @@
 #include <fstream>
 #include <thread>
 
+#include "foundation/media_url.h"
 #include "foundation/notification_names.h"
 #include "platform/dispatch/main_queue.h"
-#include "welcome-privacy-history/media_url.h"
 #include "welcome-privacy-history/ui/history_outline_model.h"
 #include "welcome-privacy-history/ui/history_window_controller.h"
 #include "welcome-privacy-history/ui/welcome_test_support.h"

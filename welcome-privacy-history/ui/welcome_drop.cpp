@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/media_url.h"
 #include "foundation/utility_file_types.h"
 #include "player/player_core.h"
-#include "welcome-privacy-history/media_url.h"
 
 namespace mirl {
 namespace {

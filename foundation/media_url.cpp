@@ -1,4 +1,4 @@
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 
 #include "foundation/url.h"
 #include "foundation/url_user_info.h"
@@ -12,6 +12,11 @@ std::string fileURL(std::string_view absolutePath) {
 std::string normalized(std::string_view urlOrPath) {
     if (!urlOrPath.empty() && urlOrPath.front() == '/') return fileURL(urlOrPath);
     return std::string(urlOrPath);
+}
+
+bool isFileURL(std::string_view urlOrPath) {
+    const auto parsed = URL::parse(normalized(urlOrPath));
+    return parsed && parsed->isFileURL();
 }
 
 std::string path(std::string_view url) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The few URL questions the history asks of a media URL given as text:
-// its path (the identity of its record) and its last path component (the
-// record's default name). A bare absolute path stands for a file URL.
+// The questions the player, its engine and the history ask of a media URL
+// given as text: its path (the identity of a history record), its last path
+// component and the names it is shown by. A bare absolute path stands for
+// a file URL.
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ std::string fileURL(std::string_view absolutePath);
 // The URL text for `urlOrPath`: an absolute path becomes a file URL, any
 // other text is kept.
 std::string normalized(std::string_view urlOrPath);
+
+// Whether the text names a local file: a file URL, or a bare absolute path
+// (which `normalized` makes one). A network URL, a relative path and text
+// that is no URL name none ("file:" text that does not parse has no path).
+bool isFileURL(std::string_view urlOrPath);
 
 // The percent-decoded path: for a file URL the file-system path, for a
 // network URL the path component alone (no scheme, host, query or

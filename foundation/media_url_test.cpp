@@ -1,4 +1,4 @@
-#include "welcome-privacy-history/media_url.h"
+#include "foundation/media_url.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,32 @@ TEST(MediaUrlTest, ShownNamesAndURLsKeepNoQueryFragmentOrLogin) {
         EXPECT_EQ(media_url::shownName(c.location), c.name) << c.location;
         if (c.location[0] != '/') {
             EXPECT_EQ(media_url::shownURL(c.location), c.url) << c.location;
+        }
+    }
+}
+
+TEST(MediaUrlTest, FileURLsAreFileURLsAndAbsolutePaths) {
+    struct Case {
+        const char* location;
+        bool isFile;
+    } cases[] = {
+        {"/videos/a.mp4", true},
+        {"/videos/a b?.mp4", true},
+        {"file:///videos/a.mp4", true},
+        {"FILE:///videos/a.mp4", true},
+        {"file://localhost/videos/a.mp4", true},
+        {"https://example.com/videos/a.mp4", false},
+        {"stdin:-", false},
+        {"videos/a.mp4", false},
+        {"", false},
+        // Not a URL: no path could be read from it.
+        {"file:///videos/a b.mp4", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(media_url::isFileURL(c.location), c.isFile) << c.location;
+        // A file it names has a path to open.
+        if (c.isFile) {
+            EXPECT_NE(media_url::path(c.location), "") << c.location;
         }
     }
 }
