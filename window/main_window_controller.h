@@ -284,6 +284,8 @@ class MainWindowController final : public PlayerWindow,
     void updateTimer();
     void setOSDViews(const OSDMessage& message);
     void layOutOverlays();
+    // Keeps the subtitles' default place above the control bar while shown.
+    void updateSubtitleBottomInset();
     bool showInFileManager();
     void setupLiquidControls();
     // The bars, and the message that waited for the first picture.
