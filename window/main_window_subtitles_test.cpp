@@ -16,6 +16,7 @@
 #include "player/controller_playback.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_text_layer.h"
+#include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
 #include "window/osd_panel.h"
 #include "window/window_test_support.h"
@@ -163,6 +164,38 @@ TEST_F(WindowSubtitlesTest, ThePositionSettingAndTheSubPosCommandMoveTheDrawnTex
     ASSERT_TRUE(waitFor([&] { return gap() < atForty; }, 10));
     EXPECT_NEAR(gap(), height * 0.04, 3);
     EXPECT_EQ(shownSubtitle(window), "Second cue");
+}
+
+// While the control bar shows across the foot of the video, the subtitle
+// at its lowest place sits above the bar, not under or over it; once the
+// bar fades out the text returns to its place.
+TEST_F(WindowSubtitlesTest, TheShownControlBarKeepsTheSubtitleAboveIt) {
+    Preference::set(Preference::Value(0.0f), Preference::Key::subPos);
+    auto& window = pausedInTheSecondCue();
+    ASSERT_TRUE(window.controlBar());
+    const QWidget* bar = window.controlBar()->controlsView();
+    const QWidget* view = window.subtitleView();
+    ASSERT_TRUE(bar && view);
+    ASSERT_EQ(bar->parentWidget(), view->parentWidget());
+    const double height = view->parentWidget()->height();
+    const auto gap = [&] { return view->parentWidget()->height() - 1 - view->geometry().bottom(); };
+
+    window.hideUI(true);
+    ASSERT_TRUE(waitFor([&] { return bar->isHidden() && std::abs(gap() - height * 0.04) < 3; }, 10))
+        << gap();
+
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return !bar->isHidden(); }, 10));
+    EXPECT_TRUE(waitFor([&] { return !view->geometry().intersects(bar->geometry()); }, 10))
+        << "subtitle " << view->geometry().y() << "+" << view->geometry().height() << ", bar top "
+        << bar->geometry().top();
+    EXPECT_GT(bar->height(), height * 0.04);
+    EXPECT_EQ(view->geometry().bottom() + 1, bar->geometry().top());
+    EXPECT_EQ(shownSubtitle(window), "Second cue");
+
+    window.hideUI(true);
+    EXPECT_TRUE(waitFor([&] { return bar->isHidden() && std::abs(gap() - height * 0.04) < 3; }, 10))
+        << gap();
 }
 
 // A subtitle file added to a playing clip is the one the message names and
