@@ -33,7 +33,8 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         const auto* text = view->findChild<SubtitleTextLayer*>();
         return text && !text->isHidden() ? text->text().toStdString() : std::string();
     }
-    // Opens the clip, chooses its text track and pauses in its second cue.
+    // Opens the clip, chooses its text track and pauses in its second cue,
+    // the controls faded out as while watching (shown, they lift the text).
     MainWindowController& pausedInTheSecondCue() {
         auto& window = open(platform::media::testing::testMediaPath("multi.mkv"));
         PlayerCore& player = window.player();
@@ -41,6 +42,10 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         player.setTrack(embeddedSubtitleId(player), PlaybackTrack::TrackType::sub);
         EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "Second cue"; }, 30));
         player.playback().engine().setPaused(true);
+        window.hideUI(true);
+        EXPECT_TRUE(waitFor(
+            [&] { return window.controlBar() && window.controlBar()->controlsView()->isHidden(); },
+            10));
         return window;
     }
     // The pixels of the subtitle layer in this colour, give or take.
@@ -180,9 +185,7 @@ TEST_F(WindowSubtitlesTest, TheShownControlBarKeepsTheSubtitleAboveIt) {
     const double height = view->parentWidget()->height();
     const auto gap = [&] { return view->parentWidget()->height() - 1 - view->geometry().bottom(); };
 
-    window.hideUI(true);
-    ASSERT_TRUE(waitFor([&] { return bar->isHidden() && std::abs(gap() - height * 0.04) < 3; }, 10))
-        << gap();
+    ASSERT_TRUE(waitFor([&] { return std::abs(gap() - height * 0.04) < 3; }, 10)) << gap();
 
     window.showUI();
     ASSERT_TRUE(waitFor([&] { return !bar->isHidden(); }, 10));
@@ -211,8 +214,7 @@ TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerN
     // The player's copy of the track list follows the engine's announcement
     // on a later turn of the main queue.
     ASSERT_TRUE(waitFor(
-        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); },
-        10));
+        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); }, 10));
     const auto chosen = player.info().currentTrack(PlaybackTrack::TrackType::sub);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->externalFilename(), subtitles.string());
