@@ -16,6 +16,7 @@
 #include "player/controller_playback.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_text_layer.h"
+#include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
 #include "window/osd_panel.h"
 #include "window/window_test_support.h"
@@ -32,7 +33,8 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         const auto* text = view->findChild<SubtitleTextLayer*>();
         return text && !text->isHidden() ? text->text().toStdString() : std::string();
     }
-    // Opens the clip, chooses its text track and pauses in its second cue.
+    // Opens the clip, chooses its text track and pauses in its second cue,
+    // the controls faded out as while watching (shown, they lift the text).
     MainWindowController& pausedInTheSecondCue() {
         auto& window = open(platform::media::testing::testMediaPath("multi.mkv"));
         PlayerCore& player = window.player();
@@ -40,6 +42,10 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         player.setTrack(embeddedSubtitleId(player), PlaybackTrack::TrackType::sub);
         EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "Second cue"; }, 30));
         player.playback().engine().setPaused(true);
+        window.hideUI(true);
+        EXPECT_TRUE(waitFor(
+            [&] { return window.controlBar() && window.controlBar()->controlsView()->isHidden(); },
+            10));
         return window;
     }
     // The pixels of the subtitle layer in this colour, give or take.
@@ -165,6 +171,36 @@ TEST_F(WindowSubtitlesTest, ThePositionSettingAndTheSubPosCommandMoveTheDrawnTex
     EXPECT_EQ(shownSubtitle(window), "Second cue");
 }
 
+// While the control bar shows across the foot of the video, the subtitle
+// at its lowest place sits above the bar, not under or over it; once the
+// bar fades out the text returns to its place.
+TEST_F(WindowSubtitlesTest, TheShownControlBarKeepsTheSubtitleAboveIt) {
+    Preference::set(Preference::Value(0.0f), Preference::Key::subPos);
+    auto& window = pausedInTheSecondCue();
+    ASSERT_TRUE(window.controlBar());
+    const QWidget* bar = window.controlBar()->controlsView();
+    const QWidget* view = window.subtitleView();
+    ASSERT_TRUE(bar && view);
+    ASSERT_EQ(bar->parentWidget(), view->parentWidget());
+    const double height = view->parentWidget()->height();
+    const auto gap = [&] { return view->parentWidget()->height() - 1 - view->geometry().bottom(); };
+
+    ASSERT_TRUE(waitFor([&] { return std::abs(gap() - height * 0.04) < 3; }, 10)) << gap();
+
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return !bar->isHidden(); }, 10));
+    EXPECT_TRUE(waitFor([&] { return !view->geometry().intersects(bar->geometry()); }, 10))
+        << "subtitle " << view->geometry().y() << "+" << view->geometry().height() << ", bar top "
+        << bar->geometry().top();
+    EXPECT_GT(bar->height(), height * 0.04);
+    EXPECT_EQ(view->geometry().bottom() + 1, bar->geometry().top());
+    EXPECT_EQ(shownSubtitle(window), "Second cue");
+
+    window.hideUI(true);
+    EXPECT_TRUE(waitFor([&] { return bar->isHidden() && std::abs(gap() - height * 0.04) < 3; }, 10))
+        << gap();
+}
+
 // A subtitle file added to a playing clip is the one the message names and
 // the player counts as chosen.
 TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerName) {
@@ -178,8 +214,7 @@ TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerN
     // The player's copy of the track list follows the engine's announcement
     // on a later turn of the main queue.
     ASSERT_TRUE(waitFor(
-        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); },
-        10));
+        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); }, 10));
     const auto chosen = player.info().currentTrack(PlaybackTrack::TrackType::sub);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->externalFilename(), subtitles.string());
