@@ -24,6 +24,7 @@
 #include "app/app_session.h"
 #include "app/app_web_browser.h"
 #include "app/app_window_adapters.h"
+#include "app/guarded_application.h"
 #include "app/guide_window_controller.h"
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
@@ -226,7 +227,9 @@ int main(int argc, char* argv[]) {
     // No Qt::AA_ShareOpenGLContexts: Qt would make the shared GL context
     // while the application starts, loading the GL driver on every launch;
     // the web module's loader makes it when a page is first shown.
-    QApplication application(argc, argv);
+    mirl::GuardedApplication application(argc, argv, [](const std::string& failure) {
+        mirl::Logger::log(failure, mirl::Logger::Level::error);
+    });
     startLibraryThreads();
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");

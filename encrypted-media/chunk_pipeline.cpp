@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dispatch/start_threads.h"
+
 namespace mirl {
 
 namespace {
@@ -27,8 +29,10 @@ class Pipeline {
   public:
     Pipeline(std::uint64_t count, unsigned workers, const ChunkPipeline::Work& work)
         : count_(count), window_(ChunkPipeline::window(workers)), slots_(window_), work_(work) {
-        threads_.reserve(workers);
-        for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this, w] { runWorker(w); });
+        // Fewer workers than asked still do every chunk, only slower.
+        const auto failure = platform::dispatch::startThreads(
+            threads_, workers, [this](std::size_t w) { runWorker(static_cast<unsigned>(w)); });
+        if (threads_.empty() && failure) throw *failure;
     }
 
     ~Pipeline() {

@@ -12,6 +12,7 @@
 #include "network-media/spooled_encrypted_sink.h"
 #include "network-media/stream_download_error.h"
 #include "platform/crypto/aes_cbc.h"
+#include "platform/dispatch/start_threads.h"
 
 namespace mirl {
 
@@ -130,7 +131,10 @@ class OrderedFetch {
                  const platform::dispatch::CancelToken& cancel)
         : segments_(segments), headers_(headers), cancel_(cancel), keys_(headers, cancel) {
         const auto threads = std::min(HLSDownload::parallelFetches, segments.size());
-        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        // Fewer fetches at once than asked still fetch every segment.
+        const auto failure =
+            platform::dispatch::startThreads(workers_, threads, [this](std::size_t) { work(); });
+        if (workers_.empty() && failure) throw *failure;
     }
 
     ~OrderedFetch() {

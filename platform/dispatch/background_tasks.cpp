@@ -9,22 +9,32 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/start_threads.h"
+
 namespace mirl::platform::dispatch {
 namespace {
 
 class WorkerPool {
   public:
+    // Short of threads (under an address-space limit, say), the pool works
+    // with those it could start.
     explicit WorkerPool(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+        startThreads(workers_, count, [this](std::size_t) { work(); });
     }
 
     void submit(BackgroundTasks::Task task) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
-            tasks_.push_back(std::move(task));
+            if (!workers_.empty()) {
+                tasks_.push_back(std::move(task));
+                wakeUp_.notify_one();
+                return;
+            }
         }
-        wakeUp_.notify_one();
+        // Not one worker could be had: the caller does the work rather than
+        // lose it.
+        runGuarded(task);
     }
 
     std::size_t shutDown(std::chrono::milliseconds limit) {
@@ -64,13 +74,17 @@ class WorkerPool {
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
-            try {
-                task();
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "background task failed: %s\n", error.what());
-            } catch (...) {
-                std::fprintf(stderr, "background task failed with an unknown exception\n");
-            }
+            runGuarded(task);
+        }
+    }
+
+    static void runGuarded(const BackgroundTasks::Task& task) {
+        try {
+            task();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "background task failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "background task failed with an unknown exception\n");
         }
     }
 
