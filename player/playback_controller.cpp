@@ -409,8 +409,7 @@ void PlaybackController::performLoad(const std::string& target) {
     const auto current = player_.currentURL();
     if (current && !isFileURL(*current)) {
         url = current;
-    } else if (current && (media_url::path(current->absoluteString) == target ||
-                           current->absoluteString == target)) {
+    } else if (current && (current->path() == target || current->absoluteString() == target)) {
         url = current;
     } else if (target.find("://") != std::string::npos) {
         url = urlFromString(target);
@@ -939,8 +938,8 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
     player_.fileStarted(path);
     std::string text = "-";
     if (const auto url = player_.currentURL()) {
-        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString)
-                                           : media_url::lastPathComponent(url->absoluteString);
+        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString())
+                                           : url->lastPathComponent();
     }
     player_.sendOSD({PlaybackOSDMessage::Kind::fileStart, text});
 }
