@@ -336,6 +336,19 @@ TEST_F(EncryptedMediaFileFormatTest, TwoContainersOfOneFileShareNothing) {
     EXPECT_TRUE(differs(128 + 65552, one.size()));  // chunk 1
 }
 
+// Sealed by an earlier build at the default rounds: what a user stored must
+// keep opening, whatever the key derivation runs on underneath.
+TEST_F(EncryptedMediaFileFormatTest, ContainerWrittenEarlierStillOpens) {
+    const fs::path sealed = MIRL_TEST_DATA_DIR "/clip-600000-rounds.mp4.mirl";
+    const std::string text =
+        "A clip sealed with the default 600,000 rounds, kept to show that it still opens.\n";
+    EXPECT_EQ(format::inspect(sealed).pbkdfRounds, format::defaultPBKDFRounds);
+    format::decrypt(sealed, path("clip.mp4"), password);
+    const auto plain = testing::readFile(path("clip.mp4"));
+    EXPECT_EQ(std::string(plain.begin(), plain.end()), text);
+    EXPECT_MEDIA_ERROR(format::open(sealed, password + " "), wrongPasswordOrCorruptHeader);
+}
+
 TEST_F(EncryptedMediaFileFormatTest, DecomposedPasswordOpensPrecomposedContainer) {
     testing::writeFile(path("a.mp4"), testing::patternBytes(1000));
     format::encrypt(path("a.mp4"), path("a.mirl"), "r\u00E9sum\u00E9 secret", false, 65536,

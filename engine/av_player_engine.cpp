@@ -855,6 +855,8 @@ void AVPlayerEngine::setSubVisibility(bool visible) {
 
 void AVPlayerEngine::setSubDelay(double seconds, bool forPrimary) {
     (forPrimary ? subDelay_ : secondarySubDelay_) = seconds;
+    // The media's own text track is timed by the player, a file's cues here.
+    if (forPrimary) avPlayer_->setSubtitleDelay(seconds);
     subtitleCuesCache_.clear();
     // The one overlay takes whichever delay was set last.
     externalSubtitleOverlay_->delay = seconds;

@@ -372,7 +372,8 @@ TEST(WindowCommandsTest, TheBuiltInConfigurationListsEachDefaultInItsBlock) {
         const std::size_t at = conf.find(line);
         ASSERT_NE(at, std::string::npos) << line;
         EXPECT_EQ(conf.find(line, at + 1), std::string::npos) << line;
-        const std::size_t heading = conf.rfind("\n# " + std::string(command.defaultBlock) + "\n", at);
+        const std::size_t heading =
+            conf.rfind("\n# " + std::string(command.defaultBlock) + "\n", at);
         ASSERT_NE(heading, std::string::npos) << line;
         EXPECT_EQ(conf.find("\n\n", heading), conf.find("\n\n", at)) << line;
     }

@@ -30,6 +30,9 @@ class ControllerPlayback final : public PlayerPlayback {
                          const std::function<void(std::int32_t)>& returnValueCallback) override {
         return controller_->command(command, args, checkError, level, returnValueCallback);
     }
+    std::int32_t loadFile(const MediaURL& url, Level level) override {
+        return controller_->loadFile(url, level);
+    }
     void setFlag(const std::string& name, bool value, Level level) override {
         controller_->setFlag(name, value, level);
     }

@@ -41,10 +41,6 @@ std::optional<double> parseDouble(const std::string& text) {
     return PlaybackPropertyTable::parseNumber(text);
 }
 
-std::optional<std::int64_t> parseInteger(const std::string& text) {
-    return PlaybackPropertyTable::parseInteger(text);
-}
-
 // ---- URLs
 
 std::string expandingTildeInPath(const std::string& path) {
@@ -58,33 +54,6 @@ MediaURL fileURL(const std::string& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     return MediaURL{media_url::fileURL(error ? path : absolute.string())};
-}
-
-// ---- privacy in log lines
-
-bool carriesPrivateValue(const std::string& property) {
-    return property == "referrer" || property == "user-agent" || property == "http-header-fields";
-}
-
-bool takesLocationArgument(const std::string& command) {
-    return command == "loadfile" || command == "sub-add" || command == "audio-add";
-}
-
-// The arguments as a log line may show them: locations and request details
-// in their privacy-safe form.
-std::vector<std::string> loggable(const std::string& command, std::vector<std::string> args) {
-    if (!args.empty() && takesLocationArgument(command)) {
-        // A plain path is no URL: read as one it would log as "none".
-        args[0] = args[0].starts_with('/') ? Logger::privacySafeURL(std::filesystem::path(args[0]))
-                                           : Logger::privacySafeURL(args[0]);
-    }
-    if (args.size() >= 2 && (command == "set" || command == "add") &&
-        carriesPrivateValue(args[0])) {
-        // A raw line splits a header value at its blanks: every piece after
-        // the name is part of the value.
-        for (std::size_t i = 1; i < args.size(); ++i) args[i] = Logger::privacySafeURL(args[i]);
-    }
-    return args;
 }
 
 std::string joined(const std::vector<std::string>& pieces) {
@@ -189,21 +158,53 @@ void PlaybackController::playbackQuit() {
 
 // ---- commands
 
+const std::vector<PlaybackController::CommandRow>& PlaybackController::commandRows() {
+    using K = Call::Kind;
+    using C = PlaybackController;
+    static const std::vector<CommandRow> rows = {
+        {"loadfile", {K::location}, &C::handleLoadfile},
+        {"stop", {}, &C::handleStop},
+        {"quit", {}, &C::handleQuit},
+        {"seek", {K::number, K::word}, &C::handleSeek},
+        {"frame-step", {}, &C::handleFrameStep},
+        {"frame-back-step", {}, &C::handleFrameStep},
+        {"ab-loop", {}, &C::handleABLoop},
+        {"set", {K::property, K::word}, &C::handleSet},
+        {"add", {K::property, K::number}, &C::handleAdjust},
+        {"multiply", {K::property, K::number}, &C::handleAdjust},
+        {"cycle", {K::property, K::word}, &C::handleCycle},
+        {"cycle-values", {K::property}, &C::handleCycleValues},
+        {"sub-add", {K::location}, &C::handleSubAdd},
+        {"sub-reload", {K::integer}, &C::handleTrackIdCommand},
+        {"sub-remove", {K::integer}, &C::handleTrackIdCommand},
+        {"sub-step", {K::integer}, &C::handleSubStep},
+        {"sub-seek", {K::integer}, &C::handleSubSeek},
+        {"video-add", {K::location}, &C::refuseVideoAdd},
+        {"audio-add", {K::location}, &C::handleAudioAdd},
+        {"vf", {}, &C::refuseFilter},
+        {"af", {}, &C::refuseFilter},
+        {"write-watch-later-config", {}, &C::handleWriteWatchLaterConfig},
+        {"delete-watch-later-config", {K::word}, &C::deleteWatchLaterConfig},
+    };
+    return rows;
+}
+
+const PlaybackController::CommandRow* PlaybackController::findCommand(std::string_view name) {
+    const auto& rows = commandRows();
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const CommandRow& row) { return row.name == name; });
+    return found == rows.end() ? nullptr : &*found;
+}
+
 std::int32_t PlaybackController::command(
     const PlaybackCommand& command, const std::vector<std::optional<std::string>>& args,
     bool checkError, Level level, const std::function<void(std::int32_t)>& returnValueCallback) {
     if (isShutdown_) return -1;
-    Logger::log(
-        [&] {
-            std::vector<std::string> present;
-            for (const auto& arg : args) {
-                if (arg) present.push_back(*arg);
-            }
-            return "Run command: " + command.rawValue + " " +
-                   joined(loggable(command.rawValue, std::move(present)));
-        },
-        level, subsystem_);
-    const std::int32_t result = executeCommand(command, args);
+    std::vector<std::string> words;
+    for (const auto& arg : args) {
+        if (arg) words.push_back(*arg);
+    }
+    const std::int32_t result = run(command.rawValue, std::move(words), level);
     if (returnValueCallback) {
         returnValueCallback(result);
     } else if (checkError && result < 0) {
@@ -213,90 +214,108 @@ std::int32_t PlaybackController::command(
 }
 
 std::int32_t PlaybackController::command(const std::string& rawString, Level level) {
-    const auto pieces = splitOnBlanks(rawString);
-    Logger::log(
-        [&] {
-            if (pieces.empty()) return std::string("Run command: ") + rawString;
-            std::vector<std::string> args(pieces.begin() + 1, pieces.end());
-            return "Run command: " + pieces[0] + " " + joined(loggable(pieces[0], std::move(args)));
-        },
-        level, subsystem_);
-    if (pieces.empty()) return -1;
-    std::vector<std::optional<std::string>> args(pieces.begin() + 1, pieces.end());
-    return executeCommand(PlaybackCommand(pieces[0]), args);
+    auto pieces = splitOnBlanks(rawString);
+    if (pieces.empty()) {
+        log("Run command: " + rawString, level);
+        return -1;
+    }
+    std::string name = std::move(pieces.front());
+    pieces.erase(pieces.begin());
+    return run(std::move(name), std::move(pieces), level);
 }
 
-std::int32_t PlaybackController::executeCommand(
-    const PlaybackCommand& command, const std::vector<std::optional<std::string>>& rawArgs) {
-    Args args;
-    for (const auto& arg : rawArgs) {
-        if (arg) args.push_back(*arg);
+std::int32_t PlaybackController::run(std::string name, std::vector<std::string> words,
+                                     Level level) {
+    const CommandRow* row = findCommand(name);
+    const Call call(std::move(name), std::move(words),
+                    row ? std::span<const Call::Kind>(row->kinds) : std::span<const Call::Kind>());
+    Logger::log([&] { return "Run command: " + call.name() + " " + joined(call.loggableTexts()); },
+                level, subsystem_);
+    if (!row) {
+        log("Unsupported legacy command: " + call.name(), Level::warning);
+        return -1;
     }
-    const std::string& name = command.rawValue;
+    return (this->*row->handler)(call);
+}
 
-    if (name == "loadfile") return handleLoadfile(args);
-    if (name == "stop") {
-        engine_->stop();
-        emitEndFile(true);
-        return 0;
-    }
-    if (name == "quit") {
-        engine_->shutdown();
-        MainQueue::post([self = shared_from_this()] { self->player_.playbackHasShutdown(); });
-        return 0;
-    }
-    if (name == "seek") return handleSeek(args);
-    if (name == "frame-step" || name == "frame-back-step") {
-        engine_->frameStep(name == "frame-back-step");
-        return 0;
-    }
-    if (name == "ab-loop") {
-        engine_->toggleABLoop();
-        return 0;
-    }
-    if (name == "set") return handleSet(args);
-    if (name == "add" || name == "multiply") return handleAdjust(name, args);
-    if (name == "cycle") return handleCycle(args);
-    if (name == "cycle-values") return handleCycleValues(args);
-    if (name == "sub-add") {
-        if (args.empty()) return -1;
-        return engine_->addExternalSubtitle(args[0]);
-    }
-    if (name == "sub-reload" || name == "sub-remove") return handleTrackIdCommand(name, args);
-    if (name == "sub-step") {
-        const auto steps = args.empty() ? std::nullopt : parseInteger(args[0]);
-        if (!steps) return -1;
-        return engine_->stepSubtitle(*steps) ? 0 : -1;
-    }
-    if (name == "sub-seek") {
-        const auto steps = args.empty() ? std::nullopt : parseInteger(args[0]);
-        const bool moved = steps ? engine_->stepSubtitle(*steps) : engine_->seekToCurrentSubtitle();
-        return moved ? 0 : -1;
-    }
-    if (name == "video-add") {
-        log("video-add not supported with AVPlayer", Level::warning);
-        return -1;
-    }
-    if (name == "audio-add") {
-        if (args.empty()) return -1;
-        engine_->attachExternalAudio(args[0]);
-        return 0;
-    }
-    if (name == "vf" || name == "af") {
-        log(name + " filter commands not supported with AVPlayer", Level::warning);
-        return -1;
-    }
-    if (name == "write-watch-later-config") return writeWatchLaterConfig();
-    if (name == "delete-watch-later-config") return deleteWatchLaterConfig(args);
-    log("Unsupported legacy command: " + name, Level::warning);
+std::int32_t PlaybackController::loadFile(const MediaURL& url, Level level) {
+    if (isShutdown_) return -1;
+    Logger::log(
+        [&] { return "Run command: loadfile " + Logger::privacySafeURL(url.absoluteString()); },
+        level, subsystem_);
+    load(url);
+    return 0;
+}
+
+std::int32_t PlaybackController::handleStop(const Call&) {
+    engine_->stop();
+    emitEndFile(true);
+    return 0;
+}
+
+std::int32_t PlaybackController::handleQuit(const Call&) {
+    engine_->shutdown();
+    MainQueue::post([self = shared_from_this()] { self->player_.playbackHasShutdown(); });
+    return 0;
+}
+
+std::int32_t PlaybackController::handleFrameStep(const Call& call) {
+    engine_->frameStep(call.name() == "frame-back-step");
+    return 0;
+}
+
+std::int32_t PlaybackController::handleABLoop(const Call&) {
+    engine_->toggleABLoop();
+    return 0;
+}
+
+std::int32_t PlaybackController::handleSubAdd(const Call& call) {
+    const auto* file = call.at(0);
+    if (!file) return -1;
+    return engine_->addExternalSubtitle(file->text);
+}
+
+std::int32_t PlaybackController::handleSubStep(const Call& call) {
+    const auto* steps = call.at(0);
+    if (!steps || !steps->integer) return -1;
+    return engine_->stepSubtitle(*steps->integer) ? 0 : -1;
+}
+
+std::int32_t PlaybackController::handleSubSeek(const Call& call) {
+    const auto* steps = call.at(0);
+    const bool moved = steps && steps->integer ? engine_->stepSubtitle(*steps->integer)
+                                               : engine_->seekToCurrentSubtitle();
+    return moved ? 0 : -1;
+}
+
+std::int32_t PlaybackController::refuseVideoAdd(const Call&) {
+    log("video-add not supported with AVPlayer", Level::warning);
     return -1;
 }
 
-std::int32_t PlaybackController::handleSet(const Args& args) {
-    if (args.size() < 2) return 0;
-    const Row* row = PlaybackPropertyTable::find(args[0]);
-    if (!row) return refuseCommand("set", args[0], "the player has no such property");
-    return setFromCommand("set", args[0], *row, args[1]);
+std::int32_t PlaybackController::handleAudioAdd(const Call& call) {
+    const auto* audio = call.at(0);
+    if (!audio) return -1;
+    engine_->attachExternalAudio(audio->text);
+    return 0;
+}
+
+std::int32_t PlaybackController::refuseFilter(const Call& call) {
+    log(call.name() + " filter commands not supported with AVPlayer", Level::warning);
+    return -1;
+}
+
+std::int32_t PlaybackController::handleWriteWatchLaterConfig(const Call&) {
+    return writeWatchLaterConfig();
+}
+
+std::int32_t PlaybackController::handleSet(const Call& call) {
+    if (call.size() < 2) return 0;
+    const auto& property = *call.at(0);
+    if (!property.property) {
+        return refuseCommand("set", property.text, "the player has no such property");
+    }
+    return setFromCommand("set", property.text, *property.property, call.at(1)->text);
 }
 
 std::int32_t PlaybackController::setFromCommand(const std::string& command,
@@ -313,21 +332,23 @@ std::int32_t PlaybackController::setFromCommand(const std::string& command,
     return -1;
 }
 
-std::int32_t PlaybackController::handleAdjust(const std::string& command, const Args& args) {
-    if (args.size() < 2) return 0;
-    const Row* row = PlaybackPropertyTable::find(args[0]);
-    if (!row) return refuseCommand(command, args[0], "the player has no such property");
-    const auto amount = parseDouble(args[1]);
+std::int32_t PlaybackController::handleAdjust(const Call& call) {
+    if (call.size() < 2) return 0;
+    const std::string& command = call.name();
+    const std::string& name = call.at(0)->text;
+    const Row* row = call.at(0)->property;
+    if (!row) return refuseCommand(command, name, "the player has no such property");
+    const auto amount = call.at(1)->number;
     if (!amount || !std::isfinite(*amount)) {
-        return refuseCommand(command, args[0], "\"" + args[1] + "\" is not a number");
+        return refuseCommand(command, name, "\"" + call.at(1)->text + "\" is not a number");
     }
     const bool add = command == "add";
     if (row->kind == Kind::trackId && add) {
         if (*amount == 0) return 0;
-        return stepTrack(command, args[0], *row, *amount > 0 ? 1 : -1);
+        return stepTrack(command, name, *row, *amount > 0 ? 1 : -1);
     }
     if (row->kind != Kind::number) {
-        return refuseCommand(command, args[0], "it is not a number");
+        return refuseCommand(command, name, "it is not a number");
     }
     const double current = currentNumber(*row);
     return setNumber(*row, add ? current + *amount : current * *amount);
@@ -363,10 +384,10 @@ std::int32_t PlaybackController::refuseCommand(const std::string& command,
     return -1;
 }
 
-std::int32_t PlaybackController::handleTrackIdCommand(const std::string& name, const Args& args) {
-    const bool reload = name == "sub-reload";
+std::int32_t PlaybackController::handleTrackIdCommand(const Call& call) {
+    const bool reload = call.name() == "sub-reload";
     const int notFound = reload ? 0 : -1;
-    const auto id = args.empty() ? std::nullopt : parseInteger(args[0]);
+    const auto id = call.at(0) ? call.at(0)->integer : std::nullopt;
     if (!id) return notFound;
     std::optional<std::string> fileName;
     for (const auto& entry : engine_->trackList()) {
@@ -384,16 +405,28 @@ std::int32_t PlaybackController::handleTrackIdCommand(const std::string& name, c
     return 0;
 }
 
-std::int32_t PlaybackController::handleLoadfile(const Args& args) {
-    if (args.empty()) return -1;
-    runHooks(whileAlive(weak_from_this(), [target = args[0]](PlaybackController& self) {
-        MainQueue::assertMainThread("PlaybackController load");
-        self.performLoad(target);
-    }));
+std::int32_t PlaybackController::handleLoadfile(const Call& call) {
+    const auto* target = call.at(0);
+    if (!target) return -1;
+    const std::string& text = target->text;
+    if (text.find("://") == std::string::npos) {
+        load(fileURL(expandingTildeInPath(text)));
+    } else if (auto url = urlFromString(text)) {
+        load(std::move(*url));
+    } else {
+        load(text);
+    }
     return 0;
 }
 
-void PlaybackController::performLoad(const std::string& target) {
+void PlaybackController::load(LoadTarget target) {
+    runHooks(whileAlive(weak_from_this(), [target = std::move(target)](PlaybackController& self) {
+        MainQueue::assertMainThread("PlaybackController load");
+        self.performLoad(target);
+    }));
+}
+
+void PlaybackController::performLoad(const LoadTarget& target) {
     bool autoPlay = true;
     bool wantsPlayback = true;
     const bool handoff = player_.hasPendingBrowserHandoff() ||
@@ -404,23 +437,10 @@ void PlaybackController::performLoad(const std::string& target) {
         wantsPlayback = !Preference::boolValue(Preference::Key::pauseWhenOpen);
     }
     const auto handoffAudio = player_.pendingHandoffAudioURL();
-
-    std::optional<MediaURL> url;
-    const auto current = player_.currentURL();
-    if (current && !isFileURL(*current)) {
-        url = current;
-    } else if (current && (current->path() == target || current->absoluteString() == target)) {
-        url = current;
-    } else if (target.find("://") != std::string::npos) {
-        url = urlFromString(target);
-    } else {
-        url = fileURL(expandingTildeInPath(target));
-    }
-
-    if (url) {
+    if (const auto* url = std::get_if<MediaURL>(&target)) {
         engine_->load(*url, autoPlay, wantsPlayback, handoffAudio);
     } else {
-        engine_->load(target, autoPlay, wantsPlayback, handoffAudio);
+        engine_->load(std::get<std::string>(target), autoPlay, wantsPlayback, handoffAudio);
     }
 }
 
@@ -439,10 +459,10 @@ std::uint64_t PlaybackController::addHook(PlaybackHookValue hook) {
     return key;
 }
 
-std::int32_t PlaybackController::handleSeek(const Args& args) {
-    if (args.empty()) return -1;
-    const std::string mode = args.size() >= 2 ? args[1] : "relative";
-    const auto value = parseDouble(args[0]);
+std::int32_t PlaybackController::handleSeek(const Call& call) {
+    if (call.size() == 0) return -1;
+    const std::string mode = call.at(1) ? call.at(1)->text : "relative";
+    const auto value = call.at(0)->number;
     if (!value) return 0;
     if (mode.find('%') != std::string::npos) {
         engine_->seek(*value, mode);
@@ -454,16 +474,16 @@ std::int32_t PlaybackController::handleSeek(const Args& args) {
     return 0;
 }
 
-std::int32_t PlaybackController::handleCycle(const Args& args) {
-    if (args.empty()) return -1;
-    const int direction = args.size() >= 2 && args[1] == "down" ? -1 : 1;
-    const std::string& name = args[0];
+std::int32_t PlaybackController::handleCycle(const Call& call) {
+    if (call.size() == 0) return -1;
+    const int direction = call.at(1) && call.at(1)->text == "down" ? -1 : 1;
+    const std::string& name = call.at(0)->text;
     // Full screen is the window's own state, whatever was last set.
     if (name == "fullscreen") {
         setFlag("fullscreen", !player_.isWindowFullScreen(), Level::debug);
         return 0;
     }
-    const Row* row = PlaybackPropertyTable::find(name);
+    const Row* row = call.at(0)->property;
     if (!row) {
         log("cycle " + name + " not supported with AVPlayer", Level::warning);
         showCommandFailure(name);
@@ -538,14 +558,13 @@ std::int32_t PlaybackController::stepTrack(const std::string& command, const std
     return 0;
 }
 
-std::int32_t PlaybackController::handleCycleValues(const Args& args) {
-    if (args.size() < 2) return -1;
-    const Row* row = PlaybackPropertyTable::find(args[0]);
-    if (!row) return refuseCommand("cycle-values", args[0], "the player has no such property");
+std::int32_t PlaybackController::handleCycleValues(const Call& call) {
+    if (call.size() < 2) return -1;
+    const std::string& name = call.at(0)->text;
+    const Row* row = call.at(0)->property;
+    if (!row) return refuseCommand("cycle-values", name, "the player has no such property");
     std::vector<std::string> values;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        values.push_back(PlaybackPropertyTable::unquoted(args[i]));
-    }
+    for (const auto& text : call.texts(1)) values.push_back(PlaybackPropertyTable::unquoted(text));
     if (values.front() == "!reverse") {
         values.erase(values.begin());
         std::reverse(values.begin(), values.end());
@@ -556,7 +575,7 @@ std::int32_t PlaybackController::handleCycleValues(const Args& args) {
                                  [&](const std::string& value) { return holds(*row, value); });
     const auto next =
         at == values.end() || std::next(at) == values.end() ? values.begin() : std::next(at);
-    return setFromCommand("cycle-values", args[0], *row, *next);
+    return setFromCommand("cycle-values", name, *row, *next);
 }
 
 bool PlaybackController::holds(const Row& row, const std::string& text) const {
@@ -655,8 +674,9 @@ void PlaybackController::storeAndApply(const std::string& name, T value, const s
                                        Level level) {
     Logger::log(
         [&] {
-            const std::string shown =
-                carriesPrivateValue(name) ? Logger::privacySafeURL(text) : text;
+            const std::string shown = PlaybackPropertyTable::carriesPrivateValue(name)
+                                          ? Logger::privacySafeURL(text)
+                                          : text;
             return "Set property: " + name + "=" + shown;
         },
         level, subsystem_);
@@ -1131,18 +1151,18 @@ std::int32_t PlaybackController::writeWatchLaterConfig() {
     }
 }
 
-std::int32_t PlaybackController::deleteWatchLaterConfig(const Args& args) {
+std::int32_t PlaybackController::deleteWatchLaterConfig(const Call& call) {
     std::string name;
-    if (!args.empty()) {
+    if (const auto* given = call.at(0)) {
         // Only a resume file's own name is accepted, so the command can never
         // reach a file outside the resume folder.
-        if (!isResumeFileName(args[0])) {
+        if (!isResumeFileName(given->text)) {
             log("Refused to delete resume config: not a resume file name (" +
-                    std::to_string(args[0].size()) + " characters)",
+                    std::to_string(given->text.size()) + " characters)",
                 Level::warning);
             return -1;
         }
-        name = args[0];
+        name = given->text;
     } else {
         const auto path = engine_->currentPath();
         if (!path) return -1;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/av_player_engine_delegate.h"
@@ -17,6 +19,7 @@
 #include "foundation/logger.h"
 #include "platform/dispatch/clock.h"
 #include "player/playback_command.h"
+#include "player/playback_command_call.h"
 #include "player/playback_player_core.h"
 #include "player/playback_property_table.h"
 #include "player/subtitle_style_options.h"
@@ -34,10 +37,12 @@ struct PlaybackHookValue {
     }
 };
 
-// The player's string command and typed property language over its engine,
-// and the engine's delegate. One per player; lives on the main thread, in a
-// shared_ptr so queued work can hold it weakly. Commands and setters answer 0
-// for success and -1 for failure or refusal; nothing here throws.
+// The player's command and typed property language over its engine, and
+// the engine's delegate. A command is read once, by its row of the command
+// table, into a PlaybackCommandCall its handler carries out. One per
+// player; lives on the main thread, in a shared_ptr so queued work can hold
+// it weakly. Commands and setters answer 0 for success and -1 for failure
+// or refusal; nothing here throws.
 class PlaybackController final : public AVPlayerEngineDelegate,
                                  public std::enable_shared_from_this<PlaybackController> {
   public:
@@ -63,12 +68,15 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void playbackUninitRendering();
     void playbackQuit();
 
-    // Commands. The typed entry refuses everything after
-    // playbackUninitRendering(); the raw entry splits on blanks only.
+    // Commands. The typed entries refuse everything after
+    // playbackUninitRendering(); the raw entry (a key binding's line) splits
+    // on blanks only.
     std::int32_t command(const PlaybackCommand& command,
                          const std::vector<std::optional<std::string>>& args, bool checkError,
                          Level level, const std::function<void(std::int32_t)>& returnValueCallback);
     std::int32_t command(const std::string& rawString, Level level);
+    // Loads the URL as it stands, after the hooks.
+    std::int32_t loadFile(const MediaURL& url, Level level);
 
     // Properties: the stored value wins; otherwise the engine answers.
     void setFlag(const std::string& name, bool value, Level level);
@@ -111,24 +119,49 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void enginePropertyChanged(const std::string& name) override;
 
   private:
-    using Args = std::vector<std::string>;
+    using Call = PlaybackCommandCall;
+    using Handler = std::int32_t (PlaybackController::*)(const Call&);
+    // What a load opens: a URL, or a path that makes no URL.
+    using LoadTarget = std::variant<MediaURL, std::string>;
+
+    // One command the controller knows: its name, the kinds its arguments
+    // are read in, and the handler that carries it out.
+    struct CommandRow {
+        std::string_view name;
+        std::vector<Call::Kind> kinds;
+        Handler handler;
+    };
+    static const std::vector<CommandRow>& commandRows();
+    static const CommandRow* findCommand(std::string_view name);
 
     PlaybackController(PlaybackPlayerCore& player, std::shared_ptr<PlaybackEngine> engine);
 
-    std::int32_t executeCommand(const PlaybackCommand& command,
-                                const std::vector<std::optional<std::string>>& args);
-    std::int32_t handleLoadfile(const Args& args);
-    std::int32_t handleSeek(const Args& args);
-    std::int32_t handleCycle(const Args& args);
-    std::int32_t handleSet(const Args& args);
+    // Reads the words by the command's row, logs the command and runs it;
+    // an unknown command is logged and refused.
+    std::int32_t run(std::string name, std::vector<std::string> words, Level level);
+    std::int32_t handleLoadfile(const Call& call);
+    std::int32_t handleStop(const Call& call);
+    std::int32_t handleQuit(const Call& call);
+    std::int32_t handleSeek(const Call& call);
+    std::int32_t handleFrameStep(const Call& call);
+    std::int32_t handleABLoop(const Call& call);
+    std::int32_t handleSet(const Call& call);
+    std::int32_t handleCycle(const Call& call);
+    std::int32_t handleSubAdd(const Call& call);
+    std::int32_t handleSubStep(const Call& call);
+    std::int32_t handleSubSeek(const Call& call);
+    std::int32_t refuseVideoAdd(const Call& call);
+    std::int32_t handleAudioAdd(const Call& call);
+    std::int32_t refuseFilter(const Call& call);
+    std::int32_t handleWriteWatchLaterConfig(const Call& call);
 
     // The property commands ("set", "add", "multiply", "cycle",
     // "cycle-values"), by the kinds of PlaybackPropertyTable. A command the
     // player cannot carry out is logged and shown as failed.
     using Row = PlaybackPropertyTable::Row;
     using Kind = PlaybackPropertyTable::Kind;
-    std::int32_t handleAdjust(const std::string& command, const Args& args);
-    std::int32_t handleCycleValues(const Args& args);
+    std::int32_t handleAdjust(const Call& call);
+    std::int32_t handleCycleValues(const Call& call);
     std::int32_t setFromCommand(const std::string& command, const std::string& property,
                                 const Row& row, const std::string& text);
     std::int32_t stepTrack(const std::string& command, const std::string& property, const Row& row,
@@ -142,9 +175,10 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     std::int32_t refuseCommand(const std::string& command, const std::string& property,
                                const std::string& reason);
     void showCommandFailure(const std::string& property);
-    std::int32_t handleTrackIdCommand(const std::string& name, const Args& args);
+    std::int32_t handleTrackIdCommand(const Call& call);
     void runHooks(std::function<void()> continuation);
-    void performLoad(const std::string& target);
+    void load(LoadTarget target);
+    void performLoad(const LoadTarget& target);
 
     // Properties.
     void seedDefaultProperties();
@@ -169,7 +203,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
 
     // Resume positions.
     std::int32_t writeWatchLaterConfig();
-    std::int32_t deleteWatchLaterConfig(const Args& args);
+    std::int32_t deleteWatchLaterConfig(const Call& call);
     // True when a resume seek was started (its completion restarts playback).
     bool applyResumePlaybackIfNeeded();
 

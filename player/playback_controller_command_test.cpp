@@ -281,16 +281,28 @@ TEST_F(PlaybackControllerTest, LoadfileResolvesItsTarget) {
     EXPECT_EQ(engine->currentPath(), "/media/clip.mkv");
 }
 
-TEST_F(PlaybackControllerTest, LoadfileKeepsTheNetworkURLThePlayerOpened) {
+TEST_F(PlaybackControllerTest, AFileThePlayerOpensLoadsByItsURLAsItStands) {
+    EXPECT_EQ(
+        controller->loadFile(MediaURL{"https://media.example/live.m3u8?token=abc"}, Level::debug),
+        0);
+    EXPECT_EQ(controller->loadFile(MediaURL{"file:///media/My%20Clip.mp4"}, Level::debug), 0);
+    // A loadfile line names its own target, whatever the player has open.
     player.url = MediaURL{"https://media.example/live.m3u8?token=abc"};
     run("loadfile", {"/something/else.mp4"});
-    player.url = MediaURL{"file:///media/My%20Clip.mp4"};
-    run("loadfile", {"/media/My Clip.mp4"});
     EXPECT_THAT(engine->calls,
                 ElementsAre("load(url=https://media.example/live.m3u8?token=abc,autoPlay=true,"
                             "wantsPlayback=true,handoffAudio=none)",
                             "load(url=file:///media/My%20Clip.mp4,autoPlay=true,wantsPlayback=true,"
+                            "handoffAudio=none)",
+                            "load(url=file:///something/else.mp4,autoPlay=true,wantsPlayback=true,"
                             "handoffAudio=none)"));
+    EXPECT_TRUE(logged("[d] Run command: loadfile https://media.example/<m3u8>"));
+    EXPECT_FALSE(logged("token"));
+
+    controller->playbackUninitRendering();
+    engine->calls.clear();
+    EXPECT_EQ(controller->loadFile(MediaURL{"file:///media/a.mp4"}, Level::debug), -1);
+    EXPECT_THAT(engine->calls, IsEmpty());
 }
 
 TEST_F(PlaybackControllerTest, LoadfileFlagsFollowPauseAndHandoff) {
@@ -326,6 +338,7 @@ TEST_F(PlaybackControllerTest, LoadfileWaitsForItsHook) {
 TEST_F(PlaybackControllerTest, LogLinesShowLocationsOnlyInTheirSafeForm) {
     run("loadfile", {"/home/tester/private/holiday.mp4"});
     run("audio-add", {"https://cdn.example/secret/audio.m4a?sig=xyz"});
+    run("video-add", {"/home/tester/private/holiday.mkv"});
     run("set", {"referrer", "https://site.example/page?id=42"});
     controller->command("sub-add /home/tester/private/holiday.srt", Level::debug);
     controller->command("set http-header-fields Origin: https://site.example/secret", Level::debug);

@@ -143,6 +143,10 @@ std::optional<std::int64_t> PlaybackPropertyTable::parseTrackId(const std::strin
     return id;
 }
 
+bool PlaybackPropertyTable::carriesPrivateValue(std::string_view name) {
+    return name == "referrer" || name == "user-agent" || name == "http-header-fields";
+}
+
 std::string PlaybackPropertyTable::unquoted(const std::string& word) {
     if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
         return word.substr(1, word.size() - 2);

@@ -56,6 +56,9 @@ class PlaybackPropertyTable {
     static std::optional<std::int64_t> parseInteger(const std::string& text);
     // A track id: an integer, or "no" for none.
     static std::optional<std::int64_t> parseTrackId(const std::string& text);
+    // Whether the property holds request details, which log lines show
+    // only in their privacy-safe form.
+    static bool carriesPrivateValue(std::string_view name);
     // The words a value was written with in a command, without the double
     // quotes around it ("\"inf\"" is inf).
     static std::string unquoted(const std::string& word);

@@ -1129,10 +1129,10 @@ void PlayerCore::open(const std::optional<MediaURL>& url, bool shouldAutoLoad) {
     log("Open URL: " + safe, Level::debug);
     if (shouldAutoLoad) info_.shouldAutoLoadFiles = true;
     info_.hdrEnabled = Preference::boolValue(Preference::Key::enableHdrSupport);
-    openMainWindow(isFile ? url->path() : url->absoluteString(), *url, isNetwork);
+    openMainWindow(*url, isNetwork);
 }
 
-void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork) {
+void PlayerCore::openMainWindow(const MediaURL& url, bool isNetwork) {
     log("Opening " + Logger::privacySafeURL(url.absoluteString()) + " in main window",
         Level::debug);
     info_.setCurrentURL(url);
@@ -1170,8 +1170,8 @@ void PlayerCore::openMainWindow(const std::string& path, const MediaURL& url, bo
     info_.setState(PlayerState::loading);
 
     // After the state and window are ready, on the next main-queue turn.
-    postToSelf([path](PlayerCore& player) {
-        player.playback_->command(PlaybackCommand::loadfile(), {path}, true, Level::debug);
+    postToSelf([url](PlayerCore& player) {
+        player.playback_->loadFile(url, Level::debug);
         if (Preference::boolValue(Preference::Key::autoRepeat)) player.setLoopMode(LoopMode::file);
     });
 }
@@ -1220,7 +1220,7 @@ void PlayerCore::openURLString(const std::string& text) {
     if (withoutUnplayableSchemes({*parsed}).empty()) return;
     if (deferredForPrivacy({*parsed})) return;
     if (parsed->absoluteString().starts_with("stdin:")) {
-        openMainWindow("-", *parsed, false);
+        openMainWindow(*parsed, false);
         return;
     }
     openURL(*parsed, true);
@@ -1269,7 +1269,7 @@ void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std
             pendingAutoLoad = false;
             return;
         case PlayerState::idle:
-            openMainWindow(video.absoluteString(), video, true);
+            openMainWindow(video, true);
             return;
         default:
             log("Web handoff: stopping before opening " + safe, Level::debug);

@@ -398,7 +398,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // refused with one alert that names it.
     static std::vector<MediaURL> withoutUnplayableSchemes(const std::vector<MediaURL>& urls);
     void open(const std::optional<MediaURL>& url, bool shouldAutoLoad);
-    void openMainWindow(const std::string& path, const MediaURL& url, bool isNetwork);
+    void openMainWindow(const MediaURL& url, bool isNetwork);
     void applyHandoffContext(bool isNetwork);
     void finishBackgroundFileStart(const std::string& path, std::int64_t ticket);
     void resumePlaybackAfterLoadIfNeeded();

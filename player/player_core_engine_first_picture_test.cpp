@@ -9,16 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/av_player_engine.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
-#include "player/testing/engine_player_shell.h"
-#include "player/testing/player_core_test_support.h"
+#include "player/testing/real_engine_player_test.h"
 
 namespace mirl::testing {
 namespace {
 
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 
@@ -32,14 +29,10 @@ class StartListener final : public EventCallable {
     std::function<void()> block_;
 };
 
-class EngineFirstPictureTest : public PlayerCoreTest {
+class EngineFirstPictureTest : public RealEnginePlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        MainQueue::setClock(nullptr);
-        engineShell = std::make_shared<EnginePlayerShell>(platform::media::PlayerAudio::null);
-        PlayerCore::setShell(engineShell);
-        player = &PlayerCore::firstPlayer();
+        RealEnginePlayerTest::SetUp();
         // At each start, work is handed over that waits for the picture: it
         // notes whether the picture was up when it ran.
         player->events().addListener(
@@ -53,12 +46,6 @@ class EngineFirstPictureTest : public PlayerCoreTest {
                 ranAtStart = ranWithPictureUp.size();
             }));
     }
-    void TearDown() override {
-        engine().stop();
-        RunLoop::runUntilIdle();
-        PlayerCoreTest::TearDown();
-    }
-    AVPlayerEngine& engine() { return static_cast<AVPlayerEngine&>(player->playback().engine()); }
     void open(const std::string& path) {
         player->info().setState(PlayerState::loading);
         ASSERT_EQ(
@@ -74,8 +61,6 @@ class EngineFirstPictureTest : public PlayerCoreTest {
         }));
     }
 
-    std::shared_ptr<EnginePlayerShell> engineShell;
-    PlayerCore* player = nullptr;
     int starts = 0;
     std::size_t ranAtStart = 0;
     std::vector<bool> ranWithPictureUp;

@@ -9,29 +9,15 @@
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "platform/media/testing/test_media.h"
-#include "player/testing/engine_player_shell.h"
-#include "player/testing/player_core_test_support.h"
+#include "player/testing/real_engine_player_test.h"
 
 namespace mirl::testing {
 namespace {
 
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 
-class EngineOpenFailureTest : public PlayerCoreTest {
+class EngineOpenFailureTest : public RealEnginePlayerTest {
   protected:
-    void SetUp() override {
-        PlayerCoreTest::SetUp();
-        MainQueue::setClock(nullptr);
-        engineShell = std::make_shared<EnginePlayerShell>(platform::media::PlayerAudio::null);
-        PlayerCore::setShell(engineShell);
-        player = &PlayerCore::firstPlayer();
-    }
-    void TearDown() override {
-        player->playback().engine().stop();
-        RunLoop::runUntilIdle();
-        PlayerCoreTest::TearDown();
-    }
     // The server counts on its own threads, which wake no main queue:
     // look again every few milliseconds.
     static bool turnUntil(const std::function<bool()>& done, int turns = 2000) {
@@ -46,9 +32,6 @@ class EngineOpenFailureTest : public PlayerCoreTest {
         return static_cast<std::size_t>(
             std::count(lines.begin(), lines.end(), "shell: alert error_open"));
     }
-
-    std::shared_ptr<EnginePlayerShell> engineShell;
-    PlayerCore* player = nullptr;
 };
 
 // An MP4 with its index at the end, from a server that sends only the whole

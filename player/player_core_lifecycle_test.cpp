@@ -215,7 +215,7 @@ TEST_F(OpenedFileTest, APendingOpenFollowsTheIdleReport) {
     EXPECT_TRUE(logged("[d] Processing pending open"));
     EXPECT_EQ(player->info().state(), PlayerState::loading);
     nextTurn();
-    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile https://host/live.m3u8");
+    EXPECT_EQ(shell->linesOf(0).back(), "loadFile https://host/live.m3u8");
 }
 
 TEST_F(OpenedFileTest, TheWindowClosesAtTheEndOnlyWhenAskedTo) {

@@ -10,7 +10,7 @@ using OpenRequestsTest = PlayerCoreTest;
 Lines loadfileLines(const Lines& lines) {
     Lines found;
     for (const auto& line : lines) {
-        if (line.starts_with("command loadfile")) found.push_back(line);
+        if (line.starts_with("loadFile")) found.push_back(line);
     }
     return found;
 }
@@ -87,11 +87,11 @@ TEST_F(OpenRequestsTest, AFolderOfFiveReusesIdlePlayersForTheRest) {
         if (!sent.empty()) loaded[player->playerNumber()] = sent[0];
     }
     EXPECT_EQ(loaded,
-              (std::map<int, std::string>{{asked.playerNumber(), "command loadfile /show/1.mkv"},
-                                          {reusable.playerNumber(), "command loadfile /show/2.mkv"},
-                                          {3, "command loadfile /show/3.mkv"},
-                                          {4, "command loadfile /show/4.mkv"},
-                                          {5, "command loadfile /show/5.mkv"}}));
+              (std::map<int, std::string>{{asked.playerNumber(), "loadFile /show/1.mkv"},
+                                          {reusable.playerNumber(), "loadFile /show/2.mkv"},
+                                          {3, "loadFile /show/3.mkv"},
+                                          {4, "loadFile /show/4.mkv"},
+                                          {5, "loadFile /show/5.mkv"}}));
     EXPECT_EQ(stillMatching.info().state(), PlayerState::idle);
     // Each file keeps the request's wish for related files.
     for (const auto* player : PlayerCore::playerCores()) {
@@ -126,7 +126,7 @@ TEST_F(OpenRequestsTest, ThePrivacyGateHoldsEveryRequestInOrder) {
     }
     for (const auto& line : shell->transcript) {
         EXPECT_EQ(line.find("window load"), std::string::npos) << line;
-        EXPECT_EQ(line.find("loadfile"), std::string::npos) << line;
+        EXPECT_EQ(line.find("loadFile"), std::string::npos) << line;
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(OpenRequestsTest, WhichURLsCountAsNetworkMedia) {
         if (c.network) {
             EXPECT_EQ(busy.info().state(), PlayerState::stopping);
             EXPECT_EQ(busy.pendingUrl, MediaURL{c.url});
-            EXPECT_EQ(sent, (Lines{"command loadfile /v/a.mp4"}));
+            EXPECT_EQ(sent, (Lines{"loadFile /v/a.mp4"}));
         } else {
             EXPECT_EQ(busy.info().state(), PlayerState::loading);
             EXPECT_FALSE(busy.pendingUrl.has_value());
@@ -204,7 +204,7 @@ TEST_F(OpenRequestsTest, LoadfileWaitsForTheNextTurnAndLoopingFollowsIt) {
     nextTurn();
     const auto sent = shell->linesOf(0);
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(sent[sent.size() - 2], "command loadfile /v/a.mp4");
+    EXPECT_EQ(sent[sent.size() - 2], "loadFile /v/a.mp4");
     EXPECT_EQ(sent.back(), "setString loop-file \"inf\"");
     nextTurn();
     EXPECT_EQ(loadfileLines(shell->linesOf(0)).size(), 1u);
@@ -212,10 +212,10 @@ TEST_F(OpenRequestsTest, LoadfileWaitsForTheNextTurnAndLoopingFollowsIt) {
 
 TEST_F(OpenRequestsTest, TypedPathsReachTheEngineWithTheirInnerSpaces) {
     const std::pair<std::string, std::string> cases[] = {
-        {" \t/Movies/My  Film (2001).mkv\r\n", "command loadfile /Movies/My  Film (2001).mkv"},
-        {"\u200B/Movies/Two Words.mp4\u200B", "command loadfile /Movies/Two Words.mp4"},
-        {"  https://host/a b.mp4  ", "command loadfile https://host/a%20b.mp4"},
-        {"file:///Movies/My Film.mkv\n", "command loadfile /Movies/My Film.mkv"},
+        {" \t/Movies/My  Film (2001).mkv\r\n", "loadFile /Movies/My  Film (2001).mkv"},
+        {"\u200B/Movies/Two Words.mp4\u200B", "loadFile /Movies/Two Words.mp4"},
+        {"  https://host/a b.mp4  ", "loadFile https://host/a%20b.mp4"},
+        {"file:///Movies/My Film.mkv\n", "loadFile /Movies/My Film.mkv"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

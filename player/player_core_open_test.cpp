@@ -35,7 +35,7 @@ TEST_F(OpenTest, ALocalFileIsPreparedThenLoadedOnTheNextTurn) {
               (Lines{"clearPreparedEncryptedMediaReaders", "clearWebHandoffContext"}));
 
     nextTurn();
-    expected.push_back("command loadfile /videos/a.mp4");
+    expected.push_back("loadFile /videos/a.mp4");
     EXPECT_EQ(shell->linesOf(0), expected);
 }
 
@@ -129,7 +129,7 @@ TEST_F(OpenTest, AFolderOfFiveOpensOnePlayerAndQueuesFour) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const auto lines = shell->linesOf(i);
-        EXPECT_EQ(lines.back(), "command loadfile /show/" + std::to_string(i + 1) + ".mkv");
+        EXPECT_EQ(lines.back(), "loadFile /show/" + std::to_string(i + 1) + ".mkv");
         EXPECT_EQ(PlayerCore::playerCores()[i]->info().state(), PlayerState::loading);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(OpenTest, LowerCaseM3UStopsFirstWhileUpperCaseReplacesAtOnce) {
     shell->transcript.clear();
     player.openURLs({file("/v/LIST.M3U")}, true);
     nextTurn();
-    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile /v/LIST.M3U");
+    EXPECT_EQ(shell->linesOf(0).back(), "loadFile /v/LIST.M3U");
     EXPECT_FALSE(player.info().isNetworkResource);
 }
 
@@ -195,7 +195,7 @@ TEST_F(OpenTest, ANetworkURLInAnIdlePlayerClearsTheHeadersAndShowsTheLoadingScre
                "player 0: setString referrer \"\"", "player 0: setString http-header-fields \"\"",
                "player 0: setString force-media-title \"\"", "player 0: setFlag pause true",
                "player 0: setFlag icc-profile-auto false", "shell: loading screen for player 0",
-               "player 0: command loadfile https://host/live.m3u8"}));
+               "player 0: loadFile https://host/live.m3u8"}));
 }
 
 TEST_F(OpenTest, AWebHandoffSetsRefererOriginAgentAndTitle) {
@@ -212,7 +212,7 @@ TEST_F(OpenTest, AWebHandoffSetsRefererOriginAgentAndTitle) {
                      "setString http-header-fields \"Origin: https://www.example.org\"",
                      "setString user-agent \"Agent/1\"", "setString force-media-title \"A title\"",
                      "setFlag pause false", "setFlag icc-profile-auto false",
-                     "command loadfile https://cdn.example/v.mp4"}));
+                     "loadFile https://cdn.example/v.mp4"}));
     EXPECT_FALSE(player.pendingHandoffAudioURL().has_value());  // empty texts are not kept
     EXPECT_FALSE(player.pendingHandoffReferer.has_value());
     EXPECT_FALSE(player.pendingHandoffTitle.has_value());
@@ -260,7 +260,7 @@ TEST_F(OpenTest, OpenStringHandlesStandardInputAndParseErrors) {
     EXPECT_TRUE(logged("[e] Cannot parse URL input characters=6"));
     player.openURLString("-");
     nextTurn();
-    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile -");
+    EXPECT_EQ(shell->linesOf(0).back(), "loadFile stdin:-");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(StateGuardTest, TheIdleReportOfAShutdownLeavesTheStateAlone) {
         for (const auto& line : lines) EXPECT_FALSE(line.starts_with("[e]")) << line;
         EXPECT_EQ(stopped, 0);
         for (const auto& line : shell->transcript) {
-            EXPECT_EQ(line.find("loadfile"), std::string::npos) << line;
+            EXPECT_EQ(line.find("loadFile"), std::string::npos) << line;
         }
     }
 }

@@ -140,7 +140,7 @@ TEST_F(WebRoutingTest, ASingleSourcePlaysAsAWebHandoffWithThePageAsReferer) {
     EXPECT_TRUE(contains(sent, "setString http-header-fields \"Origin: https://video.site\""));
     EXPECT_TRUE(contains(sent, "setString force-media-title \"Main MP4\""));
     nextTurn();
-    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile https://cdn.site/v.mp4");
+    EXPECT_EQ(shell->linesOf(0).back(), "loadFile https://cdn.site/v.mp4");
 }
 
 TEST_F(WebRoutingTest, ASourceKeepsItsOwnRefererAndSeparateAudio) {
@@ -309,7 +309,7 @@ TEST_F(EncryptedOpenTest, AnEncryptedFileOpensOnlyOnceItsPasswordWasGiven) {
         EXPECT_EQ(player->info().state(), PlayerState::loading);
         EXPECT_TRUE(player->info().shouldAutoLoadFiles);
         nextTurn();
-        EXPECT_EQ(shell->linesOf(0).back(), "command loadfile " + path);
+        EXPECT_EQ(shell->linesOf(0).back(), "loadFile " + path);
         EXPECT_EQ(coordinator->requests.size(), 1u) << "no second prompt";
     }
 }
@@ -345,7 +345,7 @@ TEST_F(EncryptedOpenTest, ANewerOpenRequestMakesAWaitingPromptGiveUp) {
     nextTurn();
     EXPECT_TRUE(engine->calls.empty());
     EXPECT_EQ(player->info().currentURL(), file("/v/plain.mp4"));
-    EXPECT_EQ(shell->linesOf(0).back(), "command loadfile /v/plain.mp4");
+    EXPECT_EQ(shell->linesOf(0).back(), "loadFile /v/plain.mp4");
 }
 
 TEST_F(EncryptedOpenTest, ARequestSupersededBeforeThePromptAppearsNeverShowsIt) {

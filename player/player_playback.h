@@ -40,6 +40,10 @@ class PlayerPlayback {
                                  Level level,
                                  const std::function<void(std::int32_t)>& returnValueCallback) = 0;
 
+    // Opens the URL as the player resolved it (after the load hooks);
+    // negative once playback has been torn down.
+    virtual std::int32_t loadFile(const MediaURL& url, Level level) = 0;
+
     virtual void setFlag(const std::string& name, bool value, Level level) = 0;
     virtual void setInt(const std::string& name, std::int64_t value, Level level) = 0;
     virtual void setDouble(const std::string& name, double value, Level level) = 0;

@@ -299,7 +299,8 @@ QPointF ExternalSubtitleOverlay::defaultFrameOrigin(const QRectF& bounds, double
                                                     double) const {
     const double fraction =
         verticalPosition >= 0 ? std::min(verticalPosition, 100.0) / 100.0 * 0.16 + 0.04 : 0.04;
-    return {(bounds.width() - layerWidth) * 0.5, bounds.height() * fraction};
+    return {(bounds.width() - layerWidth) * 0.5,
+            std::max(bounds.height() * fraction, std::max(bottomInset, 0.0))};
 }
 
 QPointF ExternalSubtitleOverlay::clampedOrigin(const QPointF& origin, double layerWidth,

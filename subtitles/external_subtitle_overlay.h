@@ -69,6 +69,10 @@ class ExternalSubtitleOverlay {
     double verticalPosition = 100;
     double scale = 1.0;
     bool liveCaptionMode = false;
+    // Height at the container's foot that the window's controls cover while
+    // shown; the default place keeps the text's foot above it. The window
+    // sets it, not the engine.
+    double bottomInset = 0;
     // Font, size, colours and border; applied at the next update.
     SubtitleStyle style;
     // Runs on the main thread when a file's cues have arrived.

@@ -104,6 +104,11 @@ void ControlBarHost::setBarsVisible(bool visible) {
     if (titleBar_) titleBar_->setVisible(visible);
 }
 
+int ControlBarHost::bottomCover() const {
+    if (!area_ || !controls_ || controls_->isHidden()) return 0;
+    return std::max(0, area_->height() - controls_->geometry().top());
+}
+
 bool ControlBarHost::hasAudioTrack() const {
     // An unknown track counts as audio.
     const auto audio = player_.info().aid.get();

@@ -57,6 +57,9 @@ class ControlBarHost {
     void layOut(int rightInset = 0);
     void setBarsOpacity(double opacity);
     void setBarsVisible(bool visible);
+    // How far up from the area's foot the control bar reaches while it is
+    // shown (during its fades too); 0 while hidden.
+    int bottomCover() const;
 
     // Whether media is loaded and playable, audio, limits, pause, on-top
     // flags, title, speed, protect and save controls.

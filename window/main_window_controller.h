@@ -285,6 +285,8 @@ class MainWindowController final : public PlayerWindow,
     void updateTimer();
     void setOSDViews(const OSDMessage& message);
     void layOutOverlays();
+    // Keeps the subtitles' default place above the control bar while shown.
+    void updateSubtitleBottomInset();
     bool showInFileManager();
     // The window commands each section performs.
     void addKeyBindingCommands();

@@ -164,6 +164,7 @@ void MainWindowController::setFadedOpacity(double opacity) {
 
 void MainWindowController::setFadedVisible(bool visible) {
     if (controlBar_) controlBar_->setBarsVisible(visible);
+    updateSubtitleBottomInset();
     if (!additionalInfo_ || !additionalInfoFades_) return;
     additionalInfo_->setVisible(visible && displayTimeAndBatteryInFullScreen());
     if (additionalInfo_->isVisible()) layOutOverlays();

@@ -91,16 +91,9 @@ bool MainWindowController::runWindowCommand(const WindowCommand& command) {
 void MainWindowController::addKeyBindingCommands() {
     // The application gives the window these actions; a window without one
     // says so instead of doing nothing.
-    const auto given = [this](std::string_view word, const std::function<bool()>& isGiven,
-                              std::function<void()> action) {
-        commandHandlers_.add(word, [this, word, isGiven, action = std::move(action)] {
-            if (isGiven()) {
-                action();
-                return true;
-            }
-            log("The command " + std::string(word) + " is not available", Level::warning);
-            return false;
-        });
+    const auto notAvailable = [this](std::string_view word) {
+        log("The command " + std::string(word) + " is not available", Level::warning);
+        return false;
     };
     commandHandlers_.add("open-file", [] {
         ApplicationCommands::openFile();
@@ -112,12 +105,18 @@ void MainWindowController::addKeyBindingCommands() {
     });
     commandHandlers_.add("show-current-file-in-finder", [this] { return showInFileManager(); });
     for (const bool hard : {false, true}) {
-        given(hard ? "delete-current-file-hard" : "delete-current-file",
-              [this] { return bool(onDeleteCurrentFile); },
-              [this, hard] { onDeleteCurrentFile(hard); });
+        const std::string_view word = hard ? "delete-current-file-hard" : "delete-current-file";
+        commandHandlers_.add(word, [this, notAvailable, word, hard] {
+            if (!onDeleteCurrentFile) return notAvailable(word);
+            onDeleteCurrentFile(hard);
+            return true;
+        });
     }
-    given("toggle-live-captions", [this] { return bool(onToggleLiveCaptions); },
-          [this] { onToggleLiveCaptions(); });
+    commandHandlers_.add("toggle-live-captions", [this, notAvailable] {
+        if (!onToggleLiveCaptions) return notAvailable("toggle-live-captions");
+        onToggleLiveCaptions();
+        return true;
+    });
 }
 
 bool MainWindowController::showInFileManager() {

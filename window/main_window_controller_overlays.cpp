@@ -10,6 +10,8 @@
 #include <cstdio>
 
 #include "controls/player_title_bar_view.h"
+#include "engine/av_player_engine.h"
+#include "engine/qt_subtitle_overlay.h"
 #include "foundation/media_url.h"
 #include "foundation/power_source.h"
 #include "foundation/video_time.h"
@@ -191,6 +193,7 @@ void MainWindowController::layOutOverlays() {
     // Above the side bar: the title bar lies across its empty top, and the
     // control bar ends where it begins.
     if (controlBar_) controlBar_->layOut(sideBarCover);
+    updateSubtitleBottomInset();
     if (!osd_ || !videoArea_) return;
     const int titleBar = controlBar_ ? PlayerTitleBarView::preferredHeight : 0;
     if (bufferIndicator_ && bufferIndicator_->isVisible()) {
@@ -207,6 +210,16 @@ void MainWindowController::layOutOverlays() {
     const int top = controlBar_ ? PlayerTitleBarView::preferredHeight + 8 : 16;
     osd_->move(16, top);
     osd_->raise();
+}
+
+void MainWindowController::updateSubtitleBottomInset() {
+    if (!subtitleOverlay_) return;
+    const double inset = controlBar_ ? controlBar_->bottomCover() : 0;
+    double& current = subtitleOverlay_->overlay().bottomInset;
+    if (inset == current) return;
+    current = inset;
+    // Paused, no tick would move the text shown.
+    if (engine_) engine_->refreshExternalSubtitleOverlay(std::nullopt);
 }
 
 }  // namespace mirl

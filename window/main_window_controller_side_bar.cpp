@@ -12,9 +12,9 @@
 namespace mirl {
 
 void MainWindowController::addSideBarCommands() {
-    for (const auto& [word, tab] : {std::pair{"video-panel", TabViewType::video},
-                                    std::pair{"audio-panel", TabViewType::audio},
-                                    std::pair{"sub-panel", TabViewType::sub}}) {
+    for (const auto& [word, tab] :
+         {std::pair{"video-panel", TabViewType::video},
+          std::pair{"audio-panel", TabViewType::audio}, std::pair{"sub-panel", TabViewType::sub}}) {
         commandHandlers_.add(word, [this, tab = tab] {
             showSettingsSidebar(tab);
             return true;

@@ -196,9 +196,9 @@ void MainWindowController::setWindowScale(double scale) {
 
 void MainWindowController::addSizingCommands() {
     using Size = menu_tag::WindowSize;
-    for (const auto& [word, size] : {std::pair{"bigger-window", Size::bigger},
-                                     std::pair{"smaller-window", Size::smaller},
-                                     std::pair{"fit-to-screen", Size::fitToScreen}}) {
+    for (const auto& [word, size] :
+         {std::pair{"bigger-window", Size::bigger}, std::pair{"smaller-window", Size::smaller},
+          std::pair{"fit-to-screen", Size::fitToScreen}}) {
         commandHandlers_.add(word, [this, size = size] {
             menuChangeWindowSize(size);
             return true;

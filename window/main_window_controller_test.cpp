@@ -1046,6 +1046,11 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
         }
         row.after();
     }
+    // Each line was read by a row of the player's command table: none came
+    // to the engine as a command the player does not know.
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Unsupported legacy command"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

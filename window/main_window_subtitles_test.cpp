@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "player/controller_playback.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_text_layer.h"
+#include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
 #include "window/osd_panel.h"
 #include "window/window_test_support.h"
@@ -31,7 +33,8 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         const auto* text = view->findChild<SubtitleTextLayer*>();
         return text && !text->isHidden() ? text->text().toStdString() : std::string();
     }
-    // Opens the clip, chooses its text track and pauses in its second cue.
+    // Opens the clip, chooses its text track and pauses in its second cue,
+    // the controls faded out as while watching (shown, they lift the text).
     MainWindowController& pausedInTheSecondCue() {
         auto& window = open(platform::media::testing::testMediaPath("multi.mkv"));
         PlayerCore& player = window.player();
@@ -39,6 +42,10 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         player.setTrack(embeddedSubtitleId(player), PlaybackTrack::TrackType::sub);
         EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "Second cue"; }, 30));
         player.playback().engine().setPaused(true);
+        window.hideUI(true);
+        EXPECT_TRUE(waitFor(
+            [&] { return window.controlBar() && window.controlBar()->controlsView()->isHidden(); },
+            10));
         return window;
     }
     // The pixels of the subtitle layer in this colour, give or take.
@@ -79,6 +86,32 @@ TEST_F(WindowSubtitlesTest, TheMatroskaSubRipTrackChosenShowsItsCueAtTwoSeconds)
     player.setTrack(0, PlaybackTrack::TrackType::sub);
     waitFor([] { return false; }, 0.6);
     EXPECT_EQ(shownSubtitle(window), "");
+}
+
+// The subtitle delay the menus, keys and quick settings set moves the
+// media's own text track as it moves a file's: at 2.25 s, paused, the cue
+// shown is the one whose shifted times hold it (cues at 0.5-1.5 s and
+// 2-3 s). Each row differs from the one before, so waiting for it proves
+// the change arrived.
+TEST_F(WindowSubtitlesTest, TheSubtitleDelayShiftsTheEmbeddedTrackShown) {
+    auto& window = pausedInTheSecondCue();
+    PlayerCore& player = window.player();
+    auto& engine = player.playback().engine();
+    engine.seek(2.25, true, nullptr);
+    ASSERT_TRUE(waitFor([&] { return std::abs(engine.currentTime() - 2.25) < 0.05; }, 10));
+    struct Row {
+        double delay;
+        std::string shown;
+    };
+    for (const Row& row : {Row{1.0, "First cue"}, Row{0.5, ""}, Row{-0.5, "Second cue"},
+                           Row{-1.0, ""}, Row{0.0, "Second cue"}}) {
+        SCOPED_TRACE(row.delay);
+        player.setSubDelay(row.delay, true);
+        EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == row.shown; }, 10))
+            << shownSubtitle(window);
+        // The player's copy follows the engine's announcement a turn later.
+        EXPECT_TRUE(waitFor([&] { return player.info().subDelay == row.delay; }, 10));
+    }
 }
 
 // The Subtitles pane's text settings, one stored before the window opens
@@ -138,6 +171,36 @@ TEST_F(WindowSubtitlesTest, ThePositionSettingAndTheSubPosCommandMoveTheDrawnTex
     EXPECT_EQ(shownSubtitle(window), "Second cue");
 }
 
+// While the control bar shows across the foot of the video, the subtitle
+// at its lowest place sits above the bar, not under or over it; once the
+// bar fades out the text returns to its place.
+TEST_F(WindowSubtitlesTest, TheShownControlBarKeepsTheSubtitleAboveIt) {
+    Preference::set(Preference::Value(0.0f), Preference::Key::subPos);
+    auto& window = pausedInTheSecondCue();
+    ASSERT_TRUE(window.controlBar());
+    const QWidget* bar = window.controlBar()->controlsView();
+    const QWidget* view = window.subtitleView();
+    ASSERT_TRUE(bar && view);
+    ASSERT_EQ(bar->parentWidget(), view->parentWidget());
+    const double height = view->parentWidget()->height();
+    const auto gap = [&] { return view->parentWidget()->height() - 1 - view->geometry().bottom(); };
+
+    ASSERT_TRUE(waitFor([&] { return std::abs(gap() - height * 0.04) < 3; }, 10)) << gap();
+
+    window.showUI();
+    ASSERT_TRUE(waitFor([&] { return !bar->isHidden(); }, 10));
+    EXPECT_TRUE(waitFor([&] { return !view->geometry().intersects(bar->geometry()); }, 10))
+        << "subtitle " << view->geometry().y() << "+" << view->geometry().height() << ", bar top "
+        << bar->geometry().top();
+    EXPECT_GT(bar->height(), height * 0.04);
+    EXPECT_EQ(view->geometry().bottom() + 1, bar->geometry().top());
+    EXPECT_EQ(shownSubtitle(window), "Second cue");
+
+    window.hideUI(true);
+    EXPECT_TRUE(waitFor([&] { return bar->isHidden() && std::abs(gap() - height * 0.04) < 3; }, 10))
+        << gap();
+}
+
 // A subtitle file added to a playing clip is the one the message names and
 // the player counts as chosen.
 TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerName) {
@@ -151,8 +214,7 @@ TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerN
     // The player's copy of the track list follows the engine's announcement
     // on a later turn of the main queue.
     ASSERT_TRUE(waitFor(
-        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); },
-        10));
+        [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub).has_value(); }, 10));
     const auto chosen = player.info().currentTrack(PlaybackTrack::TrackType::sub);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->externalFilename(), subtitles.string());

@@ -58,6 +58,48 @@ TEST(CryptoKdfTest, Pbkdf2HmacSha256Rfc7914) {
     }
 }
 
+// The widely published PBKDF2-HMAC-SHA256 vectors in the style of RFC 6070:
+// keys shorter and longer than one 32-byte block, and bytes of zero inside
+// the password and the salt.
+TEST(CryptoKdfTest, Pbkdf2HmacSha256PublishedVectors) {
+    struct Case {
+        std::string_view password, salt;
+        std::uint32_t rounds;
+        const char* expected;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096,
+         "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+        {"pass\0word"sv, "sa\0lt"sv, 4096, "89b69d0516f829893c696226650a8687"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t keyLength = std::string_view(c.expected).size() / 2;
+        EXPECT_EQ(
+            toHex(pbkdf2HmacSha256(asBytes(c.password), asBytes(c.salt), c.rounds, keyLength)),
+            c.expected)
+            << c.password.size() << "-byte password, " << c.rounds << " rounds";
+    }
+}
+
+// The rounds and key a container uses, against OpenSSL's own PBKDF2: a
+// stored container opens only with exactly this key.
+TEST(CryptoKdfTest, Pbkdf2AtTheContainersRoundsMatchesOpenSsl) {
+    const std::string_view password = "correct horse battery staple";
+    const Bytes salt = fromHex("8b1f0e5a3c7d92e4f60a1b2c3d4e5f60");
+    constexpr std::uint32_t rounds = 600000;
+    Bytes expected(32);
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                                static_cast<int>(salt.size()), rounds, EVP_sha256(),
+                                static_cast<int>(expected.size()), expected.data()),
+              1);
+    EXPECT_EQ(pbkdf2HmacSha256(asBytes(password), salt, rounds, 32), expected);
+}
+
 TEST(CryptoKdfTest, Pbkdf2EdgeCases) {
     // An empty password is a valid password and differs from a one-byte one.
     Bytes empty = pbkdf2HmacSha256({}, asBytes("salt"), 2, 32);

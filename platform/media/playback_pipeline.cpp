@@ -1360,14 +1360,17 @@ class PlaybackPipeline::Impl {
     void updateCues(double t) {
         std::vector<SubtitleCue> current;
         bool changed = false;
+        // The cues go out on the delayed clock, so whoever shows them looks
+        // them up at the playback time, as it does a subtitle file's.
+        const double delay = player_->subtitleDelay.load();
         {
             std::lock_guard lock(item_->mutex);
             if (item_->legible) {
                 auto it = item_->cues.find(item_->legible->trackId);
                 if (it != item_->cues.end())
                     for (const auto& cue : it->second)
-                        if (cue.start.seconds() <= t && t < cue.end.seconds())
-                            current.push_back(cue);
+                        if (cue.start.seconds() + delay <= t && t < cue.end.seconds() + delay)
+                            current.push_back(delayed(cue, delay));
             }
             if (current != item_->currentCues || cuesDirty_.exchange(false)) {
                 changed = current != item_->currentCues;
@@ -1375,6 +1378,12 @@ class PlaybackPipeline::Impl {
             }
         }
         if (changed) item_->cueHandlers.call(current);
+    }
+
+    static SubtitleCue delayed(const SubtitleCue& cue, double delay) {
+        if (delay == 0) return cue;
+        return {MediaTime::fromSeconds(cue.start.seconds() + delay, 1000),
+                MediaTime::fromSeconds(cue.end.seconds() + delay, 1000), cue.text};
     }
 
     bool reachedEnd(int serial) {

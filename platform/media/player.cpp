@@ -134,6 +134,12 @@ void Player::setAudioDelay(double seconds) {
     context_->audioDelay = std::isfinite(seconds) ? seconds : 0;
 }
 
+double Player::subtitleDelay() const { return context_->subtitleDelay.load(); }
+
+void Player::setSubtitleDelay(double seconds) {
+    context_->subtitleDelay = std::isfinite(seconds) ? seconds : 0;
+}
+
 bool Player::automaticallyWaitsToMinimizeStalling() const {
     std::lock_guard lock(context_->mutex);
     return context_->waitsToMinimizeStalling;

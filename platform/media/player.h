@@ -57,6 +57,10 @@ class Player {
     // the pictures are shown that far ahead of the sound, or behind it.
     virtual double audioDelay() const;
     virtual void setAudioDelay(double seconds);
+    // Seconds the media's own text cues show after their times (negative:
+    // before them); the cues an item hands out carry the shifted times.
+    virtual double subtitleDelay() const;
+    virtual void setSubtitleDelay(double seconds);
     // The sound server's device the audio plays on (a name from
     // audioOutputDevices()), switched at once; empty for the server's
     // default. The null output ignores it.

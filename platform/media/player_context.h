@@ -28,6 +28,8 @@ struct Player::Context {
     std::atomic<bool> muted{false};
     // Seconds the sound is heard after the picture it belongs to.
     std::atomic<double> audioDelay{0};
+    // Seconds the media's text cues show after their own times.
+    std::atomic<double> subtitleDelay{0};
 
     std::mutex sinksMutex;
     std::vector<std::shared_ptr<VideoSink>> sinks;

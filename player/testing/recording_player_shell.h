@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/media_url_text.h"
 #include "foundation/double_extensions.h"
 #include "player/encrypted_media_playback_coordinator.h"
 #include "player/player_core.h"
@@ -54,6 +55,11 @@ class RecordingPlayback : public PlayerPlayback {
         const std::int32_t result = this->command(command, args, checkError, level);
         if (returnValueCallback) returnValueCallback(result);
         return result;
+    }
+    // A file by its path, anything else by its URL.
+    std::int32_t loadFile(const MediaURL& url, Level) override {
+        record("loadFile " + (isFileURL(url) ? url.path() : url.absoluteString()));
+        return 0;
     }
     void setInt(const std::string& name, std::int64_t value, Level) override {
         ints[name] = value;
