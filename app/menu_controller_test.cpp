@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "key-bindings/window_commands.h"
 #include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
 
@@ -275,6 +276,31 @@ TEST_F(MenuControllerTest, KeyBindingsGiveShortcutsTitlesAndAmounts) {
     EXPECT_TRUE(item("forward")->shortcut().isEmpty());
     EXPECT_EQ(item("forward")->text(), "Step Forward 5s");
     EXPECT_TRUE(menus->otherKeyBindingItems().empty());
+}
+
+// Each window command's row names an item of the menu, and a binding of the
+// command gives that item the binding's key.
+TEST_F(MenuControllerTest, WindowCommandBindingsGiveTheirItemsTheKey) {
+    std::vector<KeyMapping> bindings;
+    std::vector<std::pair<std::string, QKeySequence>> expected;
+    for (const WindowCommand& command : windowCommands()) {
+        if (command.menuItem.empty()) continue;
+        const int index = static_cast<int>(expected.size());
+        bindings.emplace_back("Ctrl+" + std::string(1, static_cast<char>('a' + index)),
+                              std::string(command.word), true, std::nullopt);
+        expected.emplace_back(std::string(command.menuItem),
+                              QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + index)));
+    }
+    ASSERT_EQ(expected.size(), 9u);
+    menus->updateKeyEquivalentsFrom(bindings);
+    for (const auto& [outlet, key] : expected) {
+        QAction* action = item(outlet);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), key) << outlet;
+    }
+    // A playback binding of the same word is not the window's command.
+    menus->updateKeyEquivalentsFrom({KeyMapping("Ctrl+a", "bigger-window", false, std::nullopt)});
+    EXPECT_TRUE(item("biggerSize")->shortcut().isEmpty());
 }
 
 TEST_F(MenuControllerTest, AmountsThatAreNotWholeActWithTheirValue) {

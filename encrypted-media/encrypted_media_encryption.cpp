@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "encrypted-media/chunk_buffer.h"
@@ -40,6 +41,14 @@ class InputFile {
 };
 
 }  // namespace
+
+// Two workers seal a file as fast as four: the kernel's copies into and out
+// of the page cache are most of the work, and the writes take turns anyway.
+// More workers only spread the same work over more cores, whose caches and
+// wake-ups cost processor time: a twentieth more with four, on tmpfs and on
+// a disk alike, for the same wall time. Decryption keeps its four, which
+// finish sooner on a disk.
+constexpr unsigned kSealingWorkers = 2;
 
 void checkChunkSize(std::uint32_t chunkSize) {
     if (chunkSize < minimumChunkSize || chunkSize > maximumChunkSize)
@@ -144,7 +153,8 @@ void encrypt(const std::filesystem::path& inputURL, const std::filesystem::path&
                    sanitizedExtension(pathExtension(inputURL)), keys.header);
     writeAtomically(outputURL, overwrite, cancellation, [&](int output) {
         try {
-            encryptBody(input.fd(), output, header, keys.chunk, ChunkPipeline::defaultWorkerCount(),
+            encryptBody(input.fd(), output, header, keys.chunk,
+                        std::min(ChunkPipeline::defaultWorkerCount(), kSealingWorkers),
                         cancellation, progress);
         } catch (const std::system_error& error) {
             // Name the file the user gave; the temporary one is gone by then.
