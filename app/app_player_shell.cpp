@@ -172,7 +172,7 @@ void AppPlayerShell::closeOpenURLWindow() {
 
 void AppPlayerShell::addPlaybackHistory(const MediaURL& url, double duration) {
     usedHistory_ = true;
-    HistoryController::shared().add(url.absoluteString, duration);
+    HistoryController::shared().add(url.absoluteString(), duration);
 }
 
 bool AppPlayerShell::liveCaptionsEnabled() const {
@@ -219,7 +219,7 @@ void AppPlayerShell::quickFontPickerWindow(
 void AppPlayerShell::replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
                                             double duration) {
     usedHistory_ = true;
-    HistoryController::shared().replace(oldURL.absoluteString, newURL.absoluteString, duration);
+    HistoryController::shared().replace(oldURL.absoluteString(), newURL.absoluteString(), duration);
 }
 
 void AppPlayerShell::updateKeyEquivalentsFrom(const std::vector<KeyMapping>& bindings) {

@@ -78,7 +78,7 @@ std::string schemeOf(const std::string& text) {
 std::string pathsOf(const std::vector<MediaURL>& urls) {
     std::string paths;
     for (const MediaURL& url : urls) {
-        paths += (paths.empty() ? "" : "\n") + media_url::path(url.absoluteString);
+        paths += (paths.empty() ? "" : "\n") + url.path();
     }
     return paths;
 }
@@ -133,7 +133,7 @@ void AppSession::start() {
         windowClosedByUser(window);
     };
     shell_->onRecentDocument = [this](const MediaURL& url) {
-        recents_.noteNewRecentDocumentURL(url.absoluteString);
+        recents_.noteNewRecentDocumentURL(url.absoluteString());
     };
     PlayerCore::setShell(shell_);
     fileLoadedObserver_ = NotificationObserverToken::observe(
@@ -427,7 +427,7 @@ void AppSession::handleOpenFile() {
     if (media.empty()) return;
     if (gate_.shouldDeferMediaOpen()) {
         std::vector<std::string> texts;
-        for (const auto& url : media) texts.push_back(url.absoluteString);
+        for (const auto& url : media) texts.push_back(url.absoluteString());
         gate_.enqueue(texts);
         showWelcomeWindow(false);
         return;

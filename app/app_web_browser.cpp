@@ -9,12 +9,11 @@ namespace mirl {
 
 void AppWebBrowser::resolve(const MediaURL& pageURL, const std::string& userAgent,
                             std::function<void(Sources)> completion) {
-    WebHandoffSiteResolver::resolve(URL::parse(pageURL.absoluteString), userAgent,
-                                    std::move(completion));
+    WebHandoffSiteResolver::resolve(pageURL.url(), userAgent, std::move(completion));
 }
 
 bool AppWebBrowser::isLikelyDirectMedia(const MediaURL& url) const {
-    const auto parsed = URL::parse(url.absoluteString);
+    const auto& parsed = url.url();
     // What does not parse is no page the browser could show either.
     return !parsed || OpenURLWindowController::isLikelyDirectMedia(*parsed);
 }

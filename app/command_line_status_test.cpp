@@ -79,8 +79,8 @@ TEST(CommandLineStatusTest, TurnsInputsIntoWebPagesAndMedia) {
     std::vector<std::string> dropped;
     const auto opens = status.opens([&](const std::string& input) { dropped.push_back(input); });
     std::vector<std::string> web, media;
-    for (const auto& url : opens.webPages) web.push_back(url.absoluteString);
-    for (const auto& url : opens.media) media.push_back(url.absoluteString);
+    for (const auto& url : opens.webPages) web.push_back(url.absoluteString());
+    for (const auto& url : opens.media) media.push_back(url.absoluteString());
     EXPECT_EQ(web, (std::vector<std::string>{"https://example.com/watch?v=1",
                                              "http://example.com/film.mkv"}));
     EXPECT_EQ(media,

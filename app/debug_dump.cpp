@@ -239,8 +239,8 @@ std::string DebugDump::listing(PlayerCore& player) {
     listing.field("state", std::string(name(info.state())));
     listing.field("networkResource", info.isNetworkResource);
     if (const auto& url = info.currentURL()) {
-        listing.field("url", redactedURL(url->absoluteString));
-        listing.field("fileName", media_url::lastPathComponent(url->absoluteString));
+        listing.field("url", redactedURL(url->absoluteString()));
+        listing.field("fileName", url->lastPathComponent());
     } else {
         listing.field("url", "none");
     }

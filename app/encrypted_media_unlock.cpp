@@ -53,7 +53,7 @@ void EncryptedMediaUnlock::ask(std::shared_ptr<Attempt> attempt) {
     // What the header shows without a password (a file cut short, one that
     // is no container, one that is gone) is said before a password is asked
     // for that could not help.
-    const std::string path = media_url::path(attempt->url.absoluteString);
+    const std::string path = attempt->url.path();
     BackgroundTasks::run([path] { return EncryptedMediaFormat::inspect(path); },
                          [weak = std::weak_ptr(self_),
                           attempt](platform::dispatch::Outcome<EncryptedMediaHeader> header) {
@@ -69,7 +69,7 @@ void EncryptedMediaUnlock::ask(std::shared_ptr<Attempt> attempt) {
 
 void EncryptedMediaUnlock::askForPassword(std::shared_ptr<Attempt> attempt) {
     prompts_.requestPassword(
-        media_url::lastPathComponent(attempt->url.absoluteString), attempt->sheetWindow,
+        attempt->url.lastPathComponent(), attempt->sheetWindow,
         [weak = std::weak_ptr(self_), attempt](std::optional<std::string> password) mutable {
             auto self = weak.lock();
             if (!self) {
@@ -85,7 +85,7 @@ void EncryptedMediaUnlock::askForPassword(std::shared_ptr<Attempt> attempt) {
 }
 
 void EncryptedMediaUnlock::open(std::shared_ptr<Attempt> attempt, std::string password) {
-    const std::string path = media_url::path(attempt->url.absoluteString);
+    const std::string path = attempt->url.path();
     BackgroundTasks::run(
         [path, password = std::move(password)]() mutable {
             struct WipeOnExit {

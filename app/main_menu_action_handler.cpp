@@ -23,7 +23,7 @@ std::optional<double> numberOf(const std::any& value) {
 
 std::string folderOf(const std::optional<MediaURL>& url) {
     if (!url) return "";
-    const auto parsed = URL::parse(url->absoluteString);
+    const auto& parsed = url->url();
     if (!parsed || !parsed->isFileURL()) return "";
     return parsed->deletingLastPathComponent().path();
 }
@@ -33,7 +33,7 @@ std::string folderOf(const std::optional<MediaURL>& url) {
 std::optional<std::string> MainMenuActionHandler::currentLocalFile() const {
     const auto& url = player_.info().currentURL();
     if (!url || player_.info().isNetworkResource) return std::nullopt;
-    const auto parsed = URL::parse(url->absoluteString);
+    const auto& parsed = url->url();
     if (!parsed || !parsed->isFileURL()) return std::nullopt;
     return parsed->path();
 }

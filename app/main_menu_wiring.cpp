@@ -93,7 +93,7 @@ void openChosenFiles(AppSession& session, bool alternative) {
         urls.push_back(
             MediaURL{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString()});
         if (Preference::boolValue(Preference::Key::recordRecentFiles))
-            session.recentDocuments().noteNewRecentDocumentURL(urls.back().absoluteString);
+            session.recentDocuments().noteNewRecentDocumentURL(urls.back().absoluteString());
     }
     const auto opened = alternative
                             ? PlayerCore::activeOrNewForMenuAction(true).openURLs(urls, true)

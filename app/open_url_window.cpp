@@ -225,7 +225,7 @@ void OpenURLWindow::showLoadingScreen(PlayerCore& player) {
     showOverlay(true);
     playerCore_ = &player;
     const std::optional<MediaURL> current = player.currentURL();
-    loadingURL_ = current ? std::optional(current->absoluteString) : std::nullopt;
+    loadingURL_ = current ? std::optional(current->absoluteString()) : std::nullopt;
     show();
     raise();
     activateWindow();

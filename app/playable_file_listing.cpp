@@ -52,9 +52,9 @@ std::optional<std::vector<MediaURL>> folderMedia(const fs::path& folder) {
     return found;
 }
 
-std::string parentOf(const std::string& text) {
-    const auto url = URL::parse(text);
-    return url ? url->deletingLastPathComponent().absoluteString() : text;
+std::string parentOf(const MediaURL& file) {
+    const auto& url = file.url();
+    return url ? url->deletingLastPathComponent().absoluteString() : file.absoluteString();
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::vector<MediaURL> PlayableFileListing::getPlayableFiles(const std::vector<Me
             files.push_back(url);
             continue;
         }
-        const fs::path path = media_url::path(url.absoluteString);
+        const fs::path path = url.path();
         if (isBDFolder(url)) {
             files.push_back(url);
             continue;
@@ -123,21 +123,20 @@ std::vector<MediaURL> PlayableFileListing::getPlayableFiles(const std::vector<Me
     std::set<std::string> seen;
     std::vector<MediaURL> unique;
     for (auto& file : files) {
-        if (seen.insert(file.absoluteString).second) unique.push_back(std::move(file));
+        if (seen.insert(file.absoluteString()).second) unique.push_back(std::move(file));
     }
     std::sort(unique.begin(), unique.end(), [](const MediaURL& a, const MediaURL& b) {
-        const std::string pa = parentOf(a.absoluteString), pb = parentOf(b.absoluteString);
+        const std::string pa = parentOf(a), pb = parentOf(b);
         if (pa != pb) return pa < pb;
         // Decoded names, so they sort as they read rather than by their escapes.
-        return namesInOrder(media_url::lastPathComponent(a.absoluteString),
-                            media_url::lastPathComponent(b.absoluteString));
+        return namesInOrder(a.lastPathComponent(), b.lastPathComponent());
     });
     return unique;
 }
 
 bool PlayableFileListing::isBDFolder(const MediaURL& url) {
     if (!isFileURL(url)) return false;
-    const fs::path path = media_url::path(url.absoluteString);
+    const fs::path path = url.path();
     if (!isDirectory(path)) return false;
     return holdsBDFiles(path) || holdsBDFiles(path / "BDMV");
 }

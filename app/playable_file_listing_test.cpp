@@ -37,7 +37,7 @@ class PlayableFileListingTest : public ::testing::Test {
         std::vector<std::string> result;
         const std::string prefix = media_url::fileURL(root_.string()) + "/";
         for (const auto& found : urls) {
-            const auto& text = found.absoluteString;
+            const auto& text = found.absoluteString();
             result.push_back(text.starts_with(prefix) ? text.substr(prefix.size()) : text);
         }
         return result;

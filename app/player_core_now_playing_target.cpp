@@ -29,7 +29,7 @@ NowPlayingTarget::Snapshot PlayerCoreNowPlayingTarget::snapshot() {
     const PlaybackInfo& info = core.info();
     Snapshot snapshot;
     snapshot.state = info.state();
-    if (info.currentURL()) snapshot.currentURL = info.currentURL()->absoluteString;
+    if (info.currentURL()) snapshot.currentURL = info.currentURL()->absoluteString();
     snapshot.isNetworkResource = info.isNetworkResource;
     if (info.videoPosition) snapshot.position = info.videoPosition->second;
     if (info.videoDuration) snapshot.duration = info.videoDuration->second;

@@ -64,7 +64,7 @@ TEST_F(PlayerDropTest, ADroppedFolderOpensItsEpisodesInNumberOrderAndSkipsHidden
     std::vector<std::string> opened;
     for (PlayerCore* player : players) {
         if (const auto url = player->info().currentURL())
-            opened.push_back(media_url::lastPathComponent(url->absoluteString));
+            opened.push_back(media_url::lastPathComponent(url->absoluteString()));
     }
     EXPECT_EQ(opened,
               (std::vector<std::string>{"Episode 1.mp4", "Episode 2.mp4", "Episode 10.mp4"}));
@@ -166,7 +166,7 @@ TEST(PlayableFileListingDrop, AFolderThatCannotBeReadCostsOnlyItsOwnFiles) {
     fs::permissions(root / "locked", fs::perms::owner_all);
     fs::remove_all(root);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(media_url::lastPathComponent(files.front().absoluteString), "a.mp4");
+    EXPECT_EQ(media_url::lastPathComponent(files.front().absoluteString()), "a.mp4");
 }
 
 }  // namespace

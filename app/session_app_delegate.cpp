@@ -19,7 +19,7 @@ void SessionAppDelegate::openURL(bool alternative) { ApplicationCommands::openUR
 
 void SessionAppDelegate::openWebBrowser(const std::string& url, PlayerCore& player) {
     if (PlayerWebBrowser* browser = PlayerCore::shell().webBrowser()) {
-        browser->openBrowserWindow({url}, player);
+        browser->openBrowserWindow(MediaURL{url}, player);
         return;
     }
     Logger::log("The built-in browser is not available", Logger::Level::warning);

@@ -43,7 +43,7 @@ WebBrowserWindowController::WebBrowserWindowController(const MediaURL& url, Play
 
 WebBrowserWindowController::WebBrowserWindowController(const MediaURL& url, PlayerCore& player,
                                                        WebModule* module)
-    : startURL_(url.absoluteString),
+    : startURL_(url.absoluteString()),
       playerNumber_(player.playerNumber()),
       self_(std::make_shared<WebBrowserWindowController*>(this)) {
     if (!module) {
@@ -235,7 +235,7 @@ void WebBrowserWindowController::handOff(const WebHandoffProbeSource& source) {
                     " media=" + Logger::privacySafeURL(source.url),
                 Level::debug);
     pending = this;
-    target->openNetworkMedia({source.url}, source.audioURL, referer, view_->userAgent(),
+    target->openNetworkMedia(MediaURL{source.url}, source.audioURL, referer, view_->userAgent(),
                              std::nullopt, source.label);
 }
 

@@ -682,9 +682,7 @@ void QuickSettingViewController::customSubDelayEditFinished() {
 std::string QuickSettingViewController::startFolder() const {
     const auto& url = player_.info().currentURL();
     if (!url) return {};
-    return QFileInfo(QString::fromStdString(media_url::path(url->absoluteString)))
-        .absolutePath()
-        .toStdString();
+    return QFileInfo(QString::fromStdString(url->path())).absolutePath().toStdString();
 }
 
 void QuickSettingViewController::loadExternalAudio() {
@@ -765,9 +763,11 @@ QMenu* QuickSettingViewController::buildSubChooseMenu(bool showLoadedSubs) {
             ->setEnabled(false);
     } else {
         const auto& current = info.currentURL();
-        const auto video = std::find_if(
-            info.currentVideosInfo.begin(), info.currentVideosInfo.end(),
-            [&](const MatchedFileInfo& v) { return current && v.url == current->absoluteString; });
+        const auto video =
+            std::find_if(info.currentVideosInfo.begin(), info.currentVideosInfo.end(),
+                         [&](const MatchedFileInfo& v) {
+                             return current && v.url == current->absoluteString();
+                         });
         if (video != info.currentVideosInfo.end() && !video->relatedSubs.empty()) {
             for (const auto& sub : video->relatedSubs) addFile(sub);
             menu->addSeparator();

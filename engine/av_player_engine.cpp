@@ -13,6 +13,7 @@
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
 #include "foundation/media_url.h"
+#include "foundation/string_extensions.h"
 #include "foundation/video_time.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
@@ -29,9 +30,7 @@ using engine_support::pathOf;
 namespace {
 
 bool isHLSURL(const MediaURL& url) {
-    std::string text = url.absoluteString;
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string text = lowercased(url.absoluteString());
     return text.find(".m3u8") != std::string::npos ||
            text.find("application/vnd.apple.mpegurl") != std::string::npos;
 }
@@ -174,7 +173,7 @@ void AVPlayerEngine::finishLoad(const MediaURL& url, bool autoPlay, bool wantsPl
     }
     if (attachedAudioURL_) {
         engineLog(
-            "skipping separate audio merge for HLS " + Logger::privacySafeURL(url.absoluteString),
+            "skipping separate audio merge for HLS " + Logger::privacySafeURL(url.absoluteString()),
             Logger::Level::warning);
         attachedAudioURL_.reset();
         if (auto d = delegate()) d->engineHandoffAudioComposeFailed();
@@ -217,7 +216,7 @@ std::shared_ptr<media::Asset> AVPlayerEngine::makeURLAsset(const MediaURL& url, 
     if (isMislabeledLocalMPEGTS(url)) {
         if (auto asset = makeLocalMPEGTSAsset(url, options)) return asset;
     }
-    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString, options);
+    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString(), options);
 }
 
 void AVPlayerEngine::reportUnbuildableLoad(const MediaURL& url, Ticket generation) {
@@ -225,7 +224,7 @@ void AVPlayerEngine::reportUnbuildableLoad(const MediaURL& url, Ticket generatio
     // A load that ends without anything to play must not leave the player
     // waiting: it is reported like a failed item.
     starting_.set(false);
-    engineLog("no playable item for " + Logger::privacySafeURL(url.absoluteString),
+    engineLog("no playable item for " + Logger::privacySafeURL(url.absoluteString()),
               Logger::Level::error);
     if (auto d = delegate()) {
         d->engineSubtitleStatus("Playback failed: the media could not be opened.");
@@ -985,12 +984,13 @@ SubtitleMediaContext AVPlayerEngine::subtitleMediaContext() const {
     } else if (currentAssetURL_) {
         context.title = std::filesystem::path(pathOf(*currentAssetURL_)).stem().string();
     }
-    if (currentAssetURL_) context.url = currentAssetURL_->absoluteString;
+    if (currentAssetURL_) context.url = currentAssetURL_->absoluteString();
     return context;
 }
 
 void AVPlayerEngine::subtitleAutoLoadAttach(const std::string& fileURL) {
-    const std::string path = isFileURL(MediaURL{fileURL}) ? media_url::path(fileURL) : fileURL;
+    const MediaURL url{fileURL};
+    const std::string path = url.isFileURL() ? url.path() : fileURL;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         static const auto subsystem = Logger::makeSubsystem("subtitle");
@@ -1110,7 +1110,7 @@ void AVPlayerEngine::handleItemFailed(const ItemPtr& item) {
     const auto referer = webHandoffContext_ ? webHandoffContext_->referer : referrer_;
     Logger::log("AVPlayerItem failed: " + details + " url=" +
                     Logger::privacySafeURL(currentAssetURL_
-                                               ? std::optional(currentAssetURL_->absoluteString)
+                                               ? std::optional(currentAssetURL_->absoluteString())
                                                : std::nullopt) +
                     " referer=" + Logger::privacySafeURL(referer) +
                     " audio=" + Logger::privacySafeURL(attachedAudioURL_),

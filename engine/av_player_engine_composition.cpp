@@ -59,7 +59,7 @@ void AVPlayerEngine::startComposedLoad(const MediaURL& url, bool autoPlay, bool 
                                     return;
                                 }
                                 engineLog("DASH compose failed for " +
-                                              Logger::privacySafeURL(url.absoluteString) +
+                                              Logger::privacySafeURL(url.absoluteString()) +
                                               "; playing video-only",
                                           Logger::Level::warning);
                                 self.attachedAudioURL_.reset();
@@ -82,7 +82,7 @@ void AVPlayerEngine::buildReloadedItem(const MediaURL& url, Ticket generation,
                 // Audio added to a playing file that cannot be merged is
                 // reported; the file plays on as it was.
                 engineLog("separate audio could not be merged for " +
-                              Logger::privacySafeURL(url.absoluteString) +
+                              Logger::privacySafeURL(url.absoluteString()) +
                               "; keeping the current item",
                           Logger::Level::warning);
                 self->attachedAudioURL_.reset();

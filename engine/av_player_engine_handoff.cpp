@@ -98,7 +98,7 @@ void AVPlayerEngine::makeHandoffAsset(const MediaURL& url, Ticket generation,
                 done(nullptr);
                 return;
             }
-            const std::string safeURL = Logger::privacySafeURL(url.absoluteString);
+            const std::string safeURL = Logger::privacySafeURL(url.absoluteString());
             if (error) {
                 engineLog("handoff loopback start failed domain=" + error->domain() +
                               " code=" + std::to_string(error->code()),
@@ -109,7 +109,7 @@ void AVPlayerEngine::makeHandoffAsset(const MediaURL& url, Ticket generation,
             }
             const auto server = self->handoffLoopbackServer_;
             const auto proxy =
-                server ? server->proxyURL(url.absoluteString, *session) : std::nullopt;
+                server ? server->proxyURL(url.absoluteString(), *session) : std::nullopt;
             if (!proxy) {
                 // The proxy refuses only what it cannot fetch (another
                 // scheme, a session already stopped): a plain asset.
@@ -136,7 +136,7 @@ AVPlayerEngine::AssetPtr AVPlayerEngine::makeDirectHandoffAsset(const MediaURL& 
         options.userAgent = ua->second;
         options.httpHeaders.erase(ua);
     }
-    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString, options);
+    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString(), options);
 }
 
 void AVPlayerEngine::ensureHandoffLoopbackSession(std::map<std::string, std::string> headers,

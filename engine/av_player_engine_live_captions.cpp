@@ -175,7 +175,7 @@ AVPlayerEngine::AssetPtr AVPlayerEngine::liveCaptionReadableAsset() {
     if (currentAssetURL_ && !isFileURL(*currentAssetURL_) && handoff) {
         // The caption engine's own requests carry the page's headers.
         HandoffHeaderInjection::activate(handoffHeaderOwner_, handoffHTTPHeaders(),
-                                         currentAssetURL_->absoluteString);
+                                         currentAssetURL_->absoluteString());
     }
     if (currentItem_) {
         if (const auto composition = currentItem_->composition()) {
@@ -199,7 +199,7 @@ AVPlayerEngine::AssetPtr AVPlayerEngine::liveCaptionReadableAsset() {
         options.userAgent = userAgent_;
     }
     const auto& url = *currentAssetURL_;
-    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString, options);
+    return media::Asset::make(isFileURL(url) ? pathOf(url) : url.absoluteString(), options);
 }
 
 void AVPlayerEngine::reportLiveCaptionsBlockedByExternalSubtitle() {

@@ -47,13 +47,10 @@ bool isFragmentAllowedOrMarker(unsigned char c) {
 }
 
 bool isEncryptedContainer(const MediaURL& url) {
-    return isFileURL(url) &&
-           EncryptedMediaFormat::isEncryptedFileURL(media_url::path(url.absoluteString));
+    return isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(url.path());
 }
 
-AVMediaSource fileMedia(const MediaURL& url) {
-    return AVMediaSource{media_url::path(url.absoluteString), url};
-}
+AVMediaSource fileMedia(const MediaURL& url) { return AVMediaSource{url.path(), url}; }
 
 }  // namespace
 
@@ -75,7 +72,7 @@ std::optional<MediaURL> AVPlayerEngine::makeURL(const std::string& path) {
 }
 
 std::string AVPlayerEngine::localMediaKey(const MediaURL& url) {
-    if (!isFileURL(url)) return url.absoluteString;
+    if (!isFileURL(url)) return url.absoluteString();
     const std::filesystem::path path(pathOf(url));
     std::error_code error;
     const auto resolved = std::filesystem::weakly_canonical(path, error);
@@ -181,7 +178,7 @@ std::shared_ptr<media::Asset> AVPlayerEngine::makeLocalMPEGTSAsset(const MediaUR
                                                                    media::AssetOptions& options) {
     // The override also holds for the direct read should the loader fail.
     options.overrideMIMEType = "video/mp2t";
-    const std::string safeURL = Logger::privacySafeURL(url.absoluteString);
+    const std::string safeURL = Logger::privacySafeURL(url.absoluteString());
     engineLog("overriding local MPEG-TS MIME type for " + safeURL, Logger::Level::debug);
     const auto key = localMediaKey(url);
     auto& loader = localMPEGTSLoaders_[key];

@@ -506,7 +506,7 @@ TEST_F(EngineLoadingTest, MediaStringsBecomeURLs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto url = AVPlayerEngine::makeURL(c.text);
-        EXPECT_EQ(url ? std::optional(url->absoluteString) : std::nullopt, c.url);
+        EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.url);
     }
 }
 

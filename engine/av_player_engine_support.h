@@ -15,7 +15,7 @@ inline void engineLog(const std::string& message, Logger::Level level) {
 
 // The file-system path of a file URL, the URL text of any other.
 inline std::string pathOf(const MediaURL& url) {
-    return isFileURL(url) ? media_url::path(url.absoluteString) : url.absoluteString;
+    return isFileURL(url) ? url.path() : url.absoluteString();
 }
 
 }  // namespace mirl::engine_support

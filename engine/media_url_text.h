@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/playback_engine.h"
 #include "foundation/media_url.h"
@@ -10,13 +11,14 @@
 
 namespace mirl {
 
-inline bool isFileURL(const MediaURL& url) { return media_url::isFileURL(url.absoluteString); }
+inline bool isFileURL(const MediaURL& url) { return url.isFileURL(); }
 
 // The text as a URL when it parses as one; none otherwise (no scheme, a
 // blank, a quote, a control character, a malformed escape).
 inline std::optional<MediaURL> urlFromString(const std::string& text) {
-    if (!URL::parse(text)) return std::nullopt;
-    return MediaURL{text};
+    auto parsed = URL::parse(text);
+    if (!parsed) return std::nullopt;
+    return MediaURL{std::move(*parsed)};
 }
 
 }  // namespace mirl

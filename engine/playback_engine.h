@@ -11,18 +11,12 @@
 
 #include "engine/av_player_engine_delegate.h"
 #include "foundation/cg_rect.h"
+#include "foundation/media_url.h"
 #include "subtitles/subtitle_style.h"
 
 namespace mirl {
 
 class EncryptedMediaReader;
-
-// A URL given as its text ("file:///…", "https://…"). A type of its own so
-// that loading by URL and loading by path stay two distinct calls.
-struct MediaURL {
-    std::string absoluteString;
-    bool operator==(const MediaURL&) const = default;
-};
 
 // What the engine is asked to play: the file path or URL text, and the URL
 // when the media was given as one.

@@ -1,7 +1,24 @@
 #include "foundation/media_url.h"
 
+#include <utility>
+
 #include "foundation/url.h"
 #include "foundation/url_user_info.h"
+
+namespace mirl {
+
+MediaURL::MediaURL(std::string text)
+    : text_(std::move(text)), url_(URL::parse(media_url::normalized(text_))) {}
+
+MediaURL::MediaURL(URL url) : text_(url.absoluteString()), url_(std::move(url)) {}
+
+std::string MediaURL::path() const { return url_ ? url_->path() : std::string(); }
+
+std::string MediaURL::lastPathComponent() const {
+    return url_ ? url_->lastPathComponent() : std::string();
+}
+
+}  // namespace mirl
 
 namespace mirl::media_url {
 
@@ -14,19 +31,12 @@ std::string normalized(std::string_view urlOrPath) {
     return std::string(urlOrPath);
 }
 
-bool isFileURL(std::string_view urlOrPath) {
-    const auto parsed = URL::parse(normalized(urlOrPath));
-    return parsed && parsed->isFileURL();
-}
+bool isFileURL(std::string_view urlOrPath) { return MediaURL(std::string(urlOrPath)).isFileURL(); }
 
-std::string path(std::string_view url) {
-    const auto parsed = URL::parse(normalized(url));
-    return parsed ? parsed->path() : std::string();
-}
+std::string path(std::string_view url) { return MediaURL(std::string(url)).path(); }
 
 std::string lastPathComponent(std::string_view url) {
-    const auto parsed = URL::parse(normalized(url));
-    return parsed ? parsed->lastPathComponent() : std::string();
+    return MediaURL(std::string(url)).lastPathComponent();
 }
 
 namespace {

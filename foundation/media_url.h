@@ -1,12 +1,49 @@
 #pragma once
 
-// The questions the player, its engine and the history ask of a media URL
-// given as text: its path (the identity of a history record), its last path
-// component and the names it is shown by. A bare absolute path stands for
-// a file URL.
+// A media location and the questions the player, its engine and the
+// history ask of one, also of one given as text: its path (the identity of
+// a history record), its last path component and the names it is shown by.
+// A bare absolute path stands for a file URL.
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "foundation/url.h"
+
+namespace mirl {
+
+// A media location as the player was given it ("file:///…", "https://…",
+// "stdin:-", or a bare absolute path), parsed once when it is made: every
+// reader asks the parsed URL instead of parsing the text again. A type of its
+// own so that loading by URL and loading by path stay two distinct calls.
+class MediaURL {
+  public:
+    MediaURL() = default;
+    // Text that is no URL is kept as it is and has no `url()`.
+    explicit MediaURL(std::string text);
+    explicit MediaURL(URL url);
+
+    // The text as given.
+    const std::string& absoluteString() const { return text_; }
+    // The URL the text names; a bare absolute path names its file URL.
+    const std::optional<URL>& url() const { return url_; }
+
+    // A file URL, or a bare absolute path.
+    bool isFileURL() const { return url_ && url_->isFileURL(); }
+    // As `media_url::path` and `media_url::lastPathComponent` answer for
+    // the text: empty when it is no URL.
+    std::string path() const;
+    std::string lastPathComponent() const;
+
+    bool operator==(const MediaURL& other) const { return text_ == other.text_; }
+
+  private:
+    std::string text_;
+    std::optional<URL> url_;
+};
+
+}  // namespace mirl
 
 namespace mirl::media_url {
 

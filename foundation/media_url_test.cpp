@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace mirl {
 namespace {
 
@@ -26,7 +29,37 @@ TEST(MediaUrlTest, PathsAndNames) {
     for (const Case& c : cases) {
         EXPECT_EQ(media_url::path(c.url), c.path) << c.url;
         EXPECT_EQ(media_url::lastPathComponent(c.url), c.name) << c.url;
+        // Made once, the location answers as its text does, and keeps it.
+        const MediaURL made{c.url};
+        EXPECT_EQ(made.absoluteString(), c.url);
+        EXPECT_EQ(made.path(), c.path) << c.url;
+        EXPECT_EQ(made.lastPathComponent(), c.name) << c.url;
     }
+}
+
+TEST(MediaUrlTest, ALocationKeepsItsTextAndTheURLItNames) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> names;
+    } cases[] = {
+        {"/home/me/a b.mkv", "file:///home/me/a%20b.mkv"},
+        {"file:///home/me/a%20b.mkv", "file:///home/me/a%20b.mkv"},
+        {"https://example.com/v.m3u8?t=1", "https://example.com/v.m3u8?t=1"},
+        {"stdin:-", "stdin:-"},
+        {"http://h/%zz", std::nullopt},
+        {"videos/a.mp4", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const MediaURL made{c.text};
+        EXPECT_EQ(made.absoluteString(), c.text);
+        const auto named = made.url() ? std::optional(made.url()->absoluteString()) : std::nullopt;
+        EXPECT_EQ(named, c.names) << c.text;
+    }
+    // Locations are the same when their texts are: a path and its file URL
+    // are two history entries, as they were before either was parsed.
+    EXPECT_NE(MediaURL{"/a.mp4"}, MediaURL{"file:///a.mp4"});
+    EXPECT_EQ(MediaURL{*URL::parse("file:///a.mp4")}, MediaURL{"file:///a.mp4"});
 }
 
 TEST(MediaUrlTest, ShownNamesAndURLsKeepNoQueryFragmentOrLogin) {
@@ -76,6 +109,7 @@ TEST(MediaUrlTest, FileURLsAreFileURLsAndAbsolutePaths) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(media_url::isFileURL(c.location), c.isFile) << c.location;
+        EXPECT_EQ(MediaURL{c.location}.isFileURL(), c.isFile) << c.location;
         // A file it names has a path to open.
         if (c.isFile) {
             EXPECT_NE(media_url::path(c.location), "") << c.location;

@@ -9,14 +9,14 @@ namespace mirl {
 using platform::http::NetworkCredentials;
 
 MediaURL MediaURLCredentials::takenOut(const MediaURL& url) {
-    const std::optional<URL> parsed = URL::parse(url.absoluteString);
+    const std::optional<URL>& parsed = url.url();
     if (!parsed || (!parsed->user() && !parsed->password())) return url;
-    if (!NetworkCredentials::originKey(url.absoluteString)) return url;
+    if (!NetworkCredentials::originKey(url.absoluteString())) return url;
     const std::string user = parsed->user().value_or("");
     if (!user.empty()) {
-        NetworkCredentials::set(url.absoluteString, {user, parsed->password().value_or("")});
+        NetworkCredentials::set(url.absoluteString(), {user, parsed->password().value_or("")});
     }
-    return MediaURL{withoutUserInfo(url.absoluteString)};
+    return MediaURL{withoutUserInfo(url.absoluteString())};
 }
 
 std::vector<MediaURL> MediaURLCredentials::takenOut(const std::vector<MediaURL>& urls) {

@@ -241,7 +241,7 @@ std::int32_t PlaybackController::run(std::string name, std::vector<std::string> 
 std::int32_t PlaybackController::loadFile(const MediaURL& url, Level level) {
     if (isShutdown_) return -1;
     Logger::log(
-        [&] { return "Run command: loadfile " + Logger::privacySafeURL(url.absoluteString); },
+        [&] { return "Run command: loadfile " + Logger::privacySafeURL(url.absoluteString()); },
         level, subsystem_);
     load(url);
     return 0;
@@ -958,8 +958,8 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
     player_.fileStarted(path);
     std::string text = "-";
     if (const auto url = player_.currentURL()) {
-        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString)
-                                           : media_url::lastPathComponent(url->absoluteString);
+        text = player_.isNetworkResource() ? media_url::shownURL(url->absoluteString())
+                                           : url->lastPathComponent();
     }
     player_.sendOSD({PlaybackOSDMessage::Kind::fileStart, text});
 }

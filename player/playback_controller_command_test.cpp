@@ -282,9 +282,9 @@ TEST_F(PlaybackControllerTest, LoadfileResolvesItsTarget) {
 }
 
 TEST_F(PlaybackControllerTest, AFileThePlayerOpensLoadsByItsURLAsItStands) {
-    EXPECT_EQ(controller->loadFile(MediaURL{"https://media.example/live.m3u8?token=abc"},
-                                   Level::debug),
-              0);
+    EXPECT_EQ(
+        controller->loadFile(MediaURL{"https://media.example/live.m3u8?token=abc"}, Level::debug),
+        0);
     EXPECT_EQ(controller->loadFile(MediaURL{"file:///media/My%20Clip.mp4"}, Level::debug), 0);
     // A loadfile line names its own target, whatever the player has open.
     player.url = MediaURL{"https://media.example/live.m3u8?token=abc"};

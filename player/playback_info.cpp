@@ -50,7 +50,7 @@ void PlaybackInfo::setCurrentURL(std::optional<MediaURL> url) {
     currentURL_ = std::move(url);
     resumeStateMd5_.reset();
     if (currentURL_) {
-        resumeStateMd5_ = Utility::mirlResumeMd5(media_url::path(currentURL_->absoluteString));
+        resumeStateMd5_ = Utility::mirlResumeMd5(currentURL_->path());
     }
 }
 

@@ -56,8 +56,7 @@ void withPlayer(int number, const std::function<void(PlayerCore&)>& block) {
 
 // As written; empty for text that is no URL.
 std::string pathExtension(const MediaURL& url) {
-    const auto parsed = URL::parse(url.absoluteString);
-    return parsed ? parsed->pathExtension() : std::string();
+    return url.url() ? url.url()->pathExtension() : std::string();
 }
 
 // Typed or pasted text may hold blanks and non-ASCII letters, which a URL
@@ -77,7 +76,7 @@ void addCount(std::optional<int>& total, std::optional<int> count) {
 // http and https streams; "stdin" is standard input); none for one it
 // plays.
 std::optional<std::string> unplayableScheme(const MediaURL& url) {
-    const auto parsed = URL::parse(url.absoluteString);
+    const auto& parsed = url.url();
     if (!parsed) return std::nullopt;
     const std::string& scheme = parsed->scheme();
     if (scheme == "file" || scheme == "http" || scheme == "https" || scheme == "stdin") {
@@ -340,12 +339,12 @@ void PlayerCore::savePlaybackPosition() {
     }
     const auto& position = info_.videoPosition;
     if (const auto& url = info_.currentURL()) {
-        Preference::set(platform::defaults::Value(url->absoluteString),
+        Preference::set(platform::defaults::Value(url->absoluteString()),
                         Preference::Key::mirlLastPlayedFilePath);
         const auto seconds = [](const std::optional<VideoTime>& time) {
             return time ? std::optional(time->second) : std::nullopt;
         };
-        info_.setCachedVideoDurationAndProgress(media_url::path(url->absoluteString),
+        info_.setCachedVideoDurationAndProgress(url->path(),
                                                 {seconds(info_.videoDuration), seconds(position)});
     }
     if (position) {
@@ -660,7 +659,7 @@ void PlayerCore::fileStarted(const std::string& path) {
     info_.isNetworkResource = !isFileURL(url);
     // Encrypted files get no folder matching.
     if (isEncryptedFile(url)) info_.shouldAutoLoadFiles = false;
-    if (isFileURL(url)) writeLastUsedDate(media_url::path(url.absoluteString));
+    if (isFileURL(url)) writeLastUsedDate(url.path());
     shell().updateNowPlayingInfo(true);
 
     const std::int64_t ticket = backgroundFileTaskGate.advance();
@@ -686,7 +685,7 @@ void PlayerCore::fileLoaded() {
     if (pendingHandoffSubtitlePath) {
         const MediaURL subtitle{media_url::fileURL(*pendingHandoffSubtitlePath)};
         pendingHandoffSubtitlePath.reset();
-        log("Attaching handoff subtitle: " + Logger::privacySafeURL(subtitle.absoluteString),
+        log("Attaching handoff subtitle: " + Logger::privacySafeURL(subtitle.absoluteString()),
             Level::debug);
         loadExternalSubFile(subtitle, false);
     }
@@ -742,7 +741,7 @@ void PlayerCore::fileLoaded() {
     }
     NotificationCenter::defaultCenter()->post(notification_names::mirlFileLoaded());
     events_.emit(EventController::Name::fileLoaded(),
-                 {std::any(info_.currentURL() ? info_.currentURL()->absoluteString : "")});
+                 {std::any(info_.currentURL() ? info_.currentURL()->absoluteString() : "")});
     postToSelf([](PlayerCore& player) {
         player.mainWindow_->refreshLiquidControlsFromPlayback("core-file-loaded");
     });
@@ -833,8 +832,7 @@ void PlayerCore::idleActiveChanged() {
 
 std::string PlayerCore::openFailureDetail() const {
     std::string detail;
-    if (const auto& url = info_.currentURL())
-        detail = media_url::lastPathComponent(url->absoluteString);
+    if (const auto& url = info_.currentURL()) detail = url->lastPathComponent();
     if (const auto reason = playback_->engine().loadFailureReason()) {
         detail += (detail.empty() ? "" : "\n\n") + *reason;
     }
@@ -894,7 +892,7 @@ void PlayerCore::generateThumbnails() {
         log("...stopped because cannot get file path", Level::warning);
         return;
     }
-    const std::string path = media_url::path(url->absoluteString);
+    const std::string path = url->path();
     if (isEncryptedFile(*url)) {
         log("...stopped because encrypted media thumbnails are disabled", Level::verbose);
         return;
@@ -939,7 +937,7 @@ bool PlayerCore::isCurrentThumbnailRun(std::uint64_t generation,
                                        const std::string& filePath) const {
     if (thumbnailGeneration.get() != generation) return false;
     const auto& url = info_.currentURL();
-    return url && media_url::path(url->absoluteString) == filePath;
+    return url && url->path() == filePath;
 }
 
 void PlayerCore::requestNewThumbnails(const MediaURL& url, std::uint64_t generation,
@@ -950,7 +948,7 @@ void PlayerCore::requestNewThumbnails(const MediaURL& url, std::uint64_t generat
     thumbnailTask_ = task;
     const int number = playerNumber_;
     thumbnails_->generate(
-        isFileURL(url) ? filePath : url.absoluteString, width,
+        isFileURL(url) ? filePath : url.absoluteString(), width,
         [number, generation](double fraction) {
             withPlayer(number, [&](PlayerCore& player) {
                 if (player.thumbnailGeneration.get() != generation) return;
@@ -982,7 +980,7 @@ void PlayerCore::applyGeneratedThumbnails(const PlayerThumbnails::Strip& strip,
     info_.thumbnailsReady.set(true);
     info_.thumbnailsProgress.set(1);
     shell().updateNowPlayingInfo(false);
-    if (cacheName) thumbnails_->write(strip, *cacheName, media_url::path(videoURL.absoluteString));
+    if (cacheName) thumbnails_->write(strip, *cacheName, videoURL.path());
     events_.emit(EventController::Name::thumbnailsReady());
 }
 
@@ -992,7 +990,7 @@ bool PlayerCore::deferredForPrivacy(const std::vector<MediaURL>& urls) {
     auto& gate = shell().privacyGate();
     if (!gate.shouldDeferMediaOpen()) return false;
     std::vector<std::string> texts;
-    for (const auto& url : urls) texts.push_back(url.absoluteString);
+    for (const auto& url : urls) texts.push_back(url.absoluteString());
     gate.enqueue(texts);
     shell().presentWelcomeForPrivacyIfNeeded();
     return true;
@@ -1111,7 +1109,7 @@ void PlayerCore::open(const std::optional<MediaURL>& url, bool shouldAutoLoad) {
         log("empty file path or url", Level::error);
         return;
     }
-    const std::string safe = Logger::privacySafeURL(url->absoluteString);
+    const std::string safe = Logger::privacySafeURL(url->absoluteString());
     if (info_.state() == PlayerState::stopping) {
         log("Waiting for stop command to finish before opening: " + safe, Level::debug);
         pendingAutoLoad = shouldAutoLoad;
@@ -1135,7 +1133,8 @@ void PlayerCore::open(const std::optional<MediaURL>& url, bool shouldAutoLoad) {
 }
 
 void PlayerCore::openMainWindow(const MediaURL& url, bool isNetwork) {
-    log("Opening " + Logger::privacySafeURL(url.absoluteString) + " in main window", Level::debug);
+    log("Opening " + Logger::privacySafeURL(url.absoluteString()) + " in main window",
+        Level::debug);
     info_.setCurrentURL(url);
     info_.isNetworkResource = isNetwork;
     info_.audioTracks.clear();
@@ -1220,7 +1219,7 @@ void PlayerCore::openURLString(const std::string& text) {
     parsed = MediaURLCredentials::takenOut(*parsed);
     if (withoutUnplayableSchemes({*parsed}).empty()) return;
     if (deferredForPrivacy({*parsed})) return;
-    if (parsed->absoluteString.starts_with("stdin:")) {
+    if (parsed->absoluteString().starts_with("stdin:")) {
         openMainWindow(*parsed, false);
         return;
     }
@@ -1240,7 +1239,7 @@ void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std
                                   const std::optional<std::string>& subtitlePath,
                                   const std::optional<std::string>& title) {
     auto& gate = shell().privacyGate();
-    const std::string safe = Logger::privacySafeURL(video.absoluteString);
+    const std::string safe = Logger::privacySafeURL(video.absoluteString());
     log("openNetworkMedia begin video=" + safe + " audio=" + Logger::privacySafeURL(audioURL) +
             " referer=" + Logger::privacySafeURL(referer) +
             " deferPrivacy=" + (gate.shouldDeferMediaOpen() ? "true" : "false") +
@@ -1249,8 +1248,8 @@ void PlayerCore::openNetworkMedia(const MediaURL& video, const std::optional<std
     if (gate.shouldDeferMediaOpen()) {
         Logger::log("[web] openNetworkMedia deferred for privacy onboarding: " + safe,
                     Level::warning);
-        gate.enqueueNetworkHandoff(video.absoluteString, audioURL, referer, userAgent, subtitlePath,
-                                   title);
+        gate.enqueueNetworkHandoff(video.absoluteString(), audioURL, referer, userAgent,
+                                   subtitlePath, title);
         shell().presentWelcomeForPrivacyIfNeeded();
         return;
     }

@@ -187,7 +187,7 @@ TEST_F(FileTaskTest, StartingAPathWithASchemeMakesAnEncodedNetworkURL) {
     nextTurn();
     player->info().setState(PlayerState::starting);
     player->fileStarted("https://host/my clip[1].mp4");
-    EXPECT_EQ(player->info().currentURL()->absoluteString, "https://host/my%20clip[1].mp4");
+    EXPECT_EQ(player->info().currentURL()->absoluteString(), "https://host/my%20clip[1].mp4");
     EXPECT_TRUE(player->info().isNetworkResource);
 }
 

@@ -51,7 +51,7 @@ class PlayerCore::SubtitleBridge final : public SubtitlePlayerCore {
     std::optional<std::string> currentURL() const override {
         const auto& url = player_.info_.currentURL();
         if (!url) return std::nullopt;
-        return url->absoluteString;
+        return url->absoluteString();
     }
     std::optional<std::int64_t> videoTrackID() const override { return player_.info_.vid.get(); }
     std::vector<std::optional<std::string>> subtitleTrackExternalFilenames() const override {

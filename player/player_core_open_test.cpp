@@ -54,7 +54,8 @@ TEST_F(OpenTest, UserInformationLeavesEveryOpenForTheCredentialStore) {
          [](const std::string& text) {
              PlayerCore::firstPlayer().openURLs({MediaURL{text}}, true);
          }},
-        {"one", [](const std::string& text) { PlayerCore::firstPlayer().openURL({text}, true); }},
+        {"one",
+         [](const std::string& text) { PlayerCore::firstPlayer().openURL(MediaURL{text}, true); }},
         {"text", [](const std::string& text) { PlayerCore::firstPlayer().openURLString(text); }},
     };
     struct Case {
@@ -246,7 +247,7 @@ TEST_F(OpenTest, TypedTextKeepsItsInnerSpaces) {
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         const auto url = PlayerCore::url(text);
-        EXPECT_EQ(url ? std::optional(url->absoluteString) : std::nullopt, expected);
+        EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, expected);
     }
 }
 

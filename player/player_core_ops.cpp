@@ -29,11 +29,10 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 // What an external track records as its file: the path of a local file,
 // the whole text of any other URL.
 std::string externalFileName(const MediaURL& url) {
-    if (!isFileURL(url)) return url.absoluteString;
+    if (!isFileURL(url)) return url.absoluteString();
     // "file:~/x" keeps its tilde in the path; the track holds the expanded
     // one.
-    return DirectoryListing::expandTilde(media_url::path(url.absoluteString),
-                                         DirectoryListing::homeFolder());
+    return DirectoryListing::expandTilde(url.path(), DirectoryListing::homeFolder());
 }
 
 std::string decimal(std::int64_t value) { return std::to_string(value); }
@@ -59,10 +58,10 @@ void PlayerCore::setTrack(std::int64_t index, PlaybackTrack::TrackType forType) 
 }
 
 void PlayerCore::loadExternalAudioFile(const MediaURL& url) {
-    playback_->command(PlaybackCommand::audioAdd(), {media_url::path(url.absoluteString)}, false,
-                       Level::debug, [this, url](std::int32_t result) {
+    playback_->command(PlaybackCommand::audioAdd(), {url.path()}, false, Level::debug,
+                       [this, url](std::int32_t result) {
                            if (result >= 0) return;
-                           log("Unsupported audio: " + Logger::privacySafeURL(url.absoluteString),
+                           log("Unsupported audio: " + Logger::privacySafeURL(url.absoluteString()),
                                Level::error);
                            // Never from inside the command's own callback.
                            MainQueue::post([] { shell().showAlert("unsupported_audio"); });
@@ -91,7 +90,7 @@ void PlayerCore::loadExternalSubFile(const MediaURL& url, bool delay) {
     playback_->command(PlaybackCommand::subAdd(), {fileName}, false, Level::verbose,
                        [this, url, delay](std::int32_t result) {
                            if (result >= 0) return;
-                           log("Unsupported sub: " + Logger::privacySafeURL(url.absoluteString),
+                           log("Unsupported sub: " + Logger::privacySafeURL(url.absoluteString()),
                                Level::error);
                            const auto alert = [] { shell().showAlert("unsupported_sub"); };
                            if (delay) {
@@ -210,7 +209,7 @@ void PlayerCore::toggleLiveCaptions() {
                     boolText(shell().liveCaptionsEnabled()) + " state=" + std::string(name(state)) +
                     " active=" + boolText(isActive(state)) + " url=" +
                     Logger::privacySafeURL(info_.currentURL()
-                                               ? std::optional(info_.currentURL()->absoluteString)
+                                               ? std::optional(info_.currentURL()->absoluteString())
                                                : std::nullopt) +
                     " network=" + boolText(info_.isNetworkResource),
                 Level::debug, liveCaptionSubsystem());

@@ -18,13 +18,12 @@ namespace mirl {
 
 namespace {
 
-std::string filePath(const MediaURL& url) { return media_url::path(url.absoluteString); }
+std::string filePath(const MediaURL& url) { return url.path(); }
 
 }  // namespace
 
 bool PlayerCore::isEncryptedFile(const MediaURL& url) {
-    return isFileURL(url) &&
-           EncryptedMediaFormat::isEncryptedFileURL(media_url::path(url.absoluteString));
+    return isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(url.path());
 }
 
 std::string PlayerCore::localMediaKey(const MediaURL& url) {

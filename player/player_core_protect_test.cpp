@@ -42,7 +42,7 @@ class ProtectRestoreTest : public FirstPlayerTest {
     void play(const MediaURL& url, PlayerState state = PlayerState::playing) {
         player->info().setState(PlayerState::starting);
         player->info().setCurrentURL(url);
-        player->info().isNetworkResource = !url.absoluteString.starts_with("file:");
+        player->info().isNetworkResource = !url.absoluteString().starts_with("file:");
         player->info().vid.set(1);
         player->info().setState(state);
     }
@@ -120,7 +120,7 @@ TEST_F(ProtectRestoreTest, TheCurrentFileIsRecognisedThroughLinksAndDotComponent
         {MediaURL{"https://host" + pathOf("movie.mp4")}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(player->isCurrentLocalMedia(c.url), c.current) << c.url.absoluteString;
+        EXPECT_EQ(player->isCurrentLocalMedia(c.url), c.current) << c.url.absoluteString();
     }
     play(MediaURL{"https://host" + pathOf("movie.mp4")});
     EXPECT_FALSE(player->isCurrentLocalMedia(at("movie.mp4")));
@@ -167,7 +167,7 @@ TEST_F(ProtectRestoreTest, RollbackIsTheEnginesAndLeavesThePlayerAsItWas) {
         EXPECT_EQ(player->rollbackCurrentMediaRestoration(*token), answer);
     }
     EXPECT_EQ(engine->calls.back(),
-              "rollbackCurrentEncryptedMediaRestoration(" + at("movie.mp4").absoluteString + ")");
+              "rollbackCurrentEncryptedMediaRestoration(" + at("movie.mp4").absoluteString() + ")");
     EXPECT_EQ(player->info().currentURL(), at("movie.mirl"));
     EXPECT_TRUE(shell->transcript.empty());
 }
@@ -193,13 +193,13 @@ TEST_F(ProtectRestoreTest, CommittingMovesEverythingKeptByPathToTheRestoredFile)
     NotificationCenter::defaultCenter()->removeObserver(observer);
 
     EXPECT_EQ(engine->calls.back(),
-              "commitCurrentEncryptedMediaRestoration(" + at("movie.mp4").absoluteString + ")");
+              "commitCurrentEncryptedMediaRestoration(" + at("movie.mp4").absoluteString() + ")");
     EXPECT_EQ(shell->transcript,
               (Lines{"shell: now playing true",
-                     "shell: history replace " + at("movie.mirl").absoluteString + " -> " +
-                         at("movie.mp4").absoluteString + " 120.0",
+                     "shell: history replace " + at("movie.mirl").absoluteString() + " -> " +
+                         at("movie.mp4").absoluteString() + " 120.0",
                      "player 0: command write-watch-later-config",
-                     "shell: recent " + at("movie.mp4").absoluteString,
+                     "shell: recent " + at("movie.mp4").absoluteString(),
                      "player 0: window refresh controls encrypted-media-restored"}));
     EXPECT_EQ(titleChanges, 1);
     EXPECT_EQ(player->info().currentURL(), at("movie.mp4"));

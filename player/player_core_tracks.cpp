@@ -131,7 +131,7 @@ std::string PlayerCore::getMediaTitle(bool withExtension) const {
     if (auto title = playback_->getString("media-title")) return *title;
     const auto& url = info_.currentURL();
     if (!url) return "";
-    const std::string path = media_url::path(url->absoluteString);
+    const std::string path = url->path();
     return withExtension ? path : deletingPathExtension(path);
 }
 

@@ -26,8 +26,9 @@ class UISyncTest : public FirstPlayerTest {
         player->openURLs({url}, false);
         nextTurn();
         player->info().setState(PlayerState::starting);
-        player->fileStarted(url.absoluteString.starts_with("file://") ? url.absoluteString.substr(7)
-                                                                      : url.absoluteString);
+        player->fileStarted(url.absoluteString().starts_with("file://")
+                                ? url.absoluteString().substr(7)
+                                : url.absoluteString());
         player->fileLoaded();
         RunLoop::runUntilIdle();
         ASSERT_EQ(player->info().state(), PlayerState::playing);

@@ -55,8 +55,8 @@ bool PlayerCore::routeWebPageURL(const MediaURL& url, std::uint64_t requestGener
     PlayerWebBrowser* browser = shell().webBrowser();
     if (!browser) return false;
     const MediaURL pageURL =
-        urlFromString(PlatformFiles::compactURLString(url.absoluteString)).value_or(url);
-    const std::string scheme = lowerCasedScheme(pageURL.absoluteString);
+        urlFromString(PlatformFiles::compactURLString(url.absoluteString())).value_or(url);
+    const std::string scheme = lowerCasedScheme(pageURL.absoluteString());
     if (scheme != "http" && scheme != "https") return false;
     if (browser->isLikelyDirectMedia(pageURL)) return false;
 
@@ -73,7 +73,7 @@ bool PlayerCore::routeWebPageURL(const MediaURL& url, std::uint64_t requestGener
 void PlayerCore::handleResolvedWebSources(const std::vector<WebHandoffProbeSource>& sources,
                                           const MediaURL& pageURL) {
     const std::string userAgent(webResolveUserAgent);
-    const std::string safePage = Logger::privacySafeURL(pageURL.absoluteString);
+    const std::string safePage = Logger::privacySafeURL(pageURL.absoluteString());
     if (const auto source = WebHandoffPlayPolicy::autoHandoffSource(sources)) {
         Logger::log("[web] direct URL resolved: page=" + safePage +
                         " sources=" + std::to_string(sources.size()) + " progressive=" +
@@ -98,7 +98,7 @@ void PlayerCore::openResolvedWebSource(const WebHandoffProbeSource& source, cons
                                        const std::string& userAgent) {
     const auto video = urlFromString(source.url);
     if (!video) return;
-    openNetworkMedia(*video, source.audioURL, source.referer.value_or(pageURL.absoluteString),
+    openNetworkMedia(*video, source.audioURL, source.referer.value_or(pageURL.absoluteString()),
                      userAgent, std::nullopt, source.label);
 }
 
@@ -165,7 +165,7 @@ void PlayerCore::unlockEncryptedMedia(std::uint64_t requestGeneration, std::vect
     const MediaURL file = locked[next];
     if (!coordinator) {
         log("Cannot open encrypted media without a password prompt: " +
-                Logger::privacySafeURL(file.absoluteString),
+                Logger::privacySafeURL(file.absoluteString()),
             Level::error);
         // Nothing else would tell the user why the file did not open.
         shell().showAlert("error_open");
@@ -180,7 +180,7 @@ void PlayerCore::unlockEncryptedMedia(std::uint64_t requestGeneration, std::vect
             if (!player || !player->webPageResolveRequests.isCurrent(requestGeneration)) return;
             if (!reader) {
                 player->log("Encrypted media left locked: " +
-                                Logger::privacySafeURL(locked[next].absoluteString),
+                                Logger::privacySafeURL(locked[next].absoluteString()),
                             Level::debug);
                 return;
             }

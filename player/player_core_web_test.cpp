@@ -102,7 +102,7 @@ TEST_F(WebRoutingTest, WebPagesAreResolvedAndEverythingElseOpensAsMedia) {
         EXPECT_EQ(player->openURLs({MediaURL{c.url}}, true), c.count) << c.url;
         if (c.resolved) {
             ASSERT_EQ(browser->resolutions.size(), 1u) << c.url;
-            EXPECT_EQ(browser->resolutions[0].pageURL.absoluteString, *c.resolved);
+            EXPECT_EQ(browser->resolutions[0].pageURL.absoluteString(), *c.resolved);
             EXPECT_EQ(browser->resolutions[0].userAgent, PlayerCore::webResolveUserAgent);
             EXPECT_EQ(player->info().state(), PlayerState::idle) << c.url;
         } else {

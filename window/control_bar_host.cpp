@@ -20,7 +20,7 @@ namespace {
 
 StreamSaveState saveState(const PlayerCore& player) {
     const auto url = player.info().currentURL();
-    return StreamSavePolicy::state(url ? std::optional(url->absoluteString) : std::nullopt,
+    return StreamSavePolicy::state(url ? std::optional(url->absoluteString()) : std::nullopt,
                                    player.info().isNetworkResource);
 }
 

@@ -316,9 +316,9 @@ void MainWindowController::updateTitle() {
         // address's name, never its whole path.
         title = player_.playback()
                     .getString("media-title")
-                    .value_or(url ? media_url::shownName(url->absoluteString) : std::string());
+                    .value_or(url ? media_url::shownName(url->absoluteString()) : std::string());
     } else if (url) {
-        title = media_url::lastPathComponent(url->absoluteString);
+        title = url->lastPathComponent();
     }
     window_->setWindowTitle(QString::fromStdString(title));
     updateLiquidControlsState();

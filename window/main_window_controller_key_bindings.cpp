@@ -133,7 +133,7 @@ bool MainWindowController::showInFileManager() {
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{QString::fromStdString(url->absoluteString)} << QString();
+    call << QStringList{QString::fromStdString(url->absoluteString())} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), window_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, window_, [this, watcher] {
         if (watcher->isError()) {

@@ -41,8 +41,7 @@ void MainWindowController::updateAdditionalInfo() {
     additionalInfo_->setClock(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
     const auto& url = player_.info().currentURL();
     if (url && !player_.info().isNetworkResource) {
-        additionalInfo_->setTitle(
-            QString::fromStdString(media_url::lastPathComponent(url->absoluteString)));
+        additionalInfo_->setTitle(QString::fromStdString(url->lastPathComponent()));
     } else {
         additionalInfo_->setTitle(window_ ? window_->windowTitle() : QString());
     }

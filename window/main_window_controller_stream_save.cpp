@@ -61,7 +61,7 @@ void MainWindowController::beginStreamSave() {
     if (controlBar_->model().saveState().kind() != StreamSaveState::Kind::ready) return;
     const auto current = player_.info().currentURL();
     if (!current) return;
-    const std::string source = current->absoluteString;
+    const std::string source = current->absoluteString();
     const auto headers = playbackRequestHeaders();
     preparingStreamSave_ = true;
     streamSavePreparation_ = CancelToken();
@@ -103,7 +103,7 @@ void MainWindowController::askWhereToSave(const std::string& source,
     }
     std::optional<std::string> title;
     if (const auto current = player_.info().currentURL()) {
-        if (const auto url = URL::parse(current->absoluteString)) {
+        if (const auto& url = current->url()) {
             if (auto name = url->lastPathComponent(); !name.empty() && name != "/") title = name;
         }
     }
@@ -148,9 +148,9 @@ void MainWindowController::streamSaveFinished(MediaSaveTask::Result result) {
     streamDownload_.reset();
     if (controlBar_) {
         const auto current = player_.info().currentURL();
-        controlBar_->model().setSaveState(
-            StreamSavePolicy::state(current ? std::optional(current->absoluteString) : std::nullopt,
-                                    player_.info().isNetworkResource));
+        controlBar_->model().setSaveState(StreamSavePolicy::state(
+            current ? std::optional(current->absoluteString()) : std::nullopt,
+            player_.info().isNetworkResource));
     }
     if (const auto* saved = std::get_if<std::filesystem::path>(&result)) {
         showSaveMessage(Localization::format(Localization::string("osd.save_done", "Saved to %@"),

@@ -22,7 +22,7 @@ MediaURL urlOf(const std::filesystem::path& path) {
     return MediaURL{media_url::fileURL(path.string())};
 }
 
-std::filesystem::path pathOf(const MediaURL& url) { return media_url::path(url.absoluteString); }
+std::filesystem::path pathOf(const MediaURL& url) { return url.path(); }
 
 // The failure's own text; the general one of an error without its own.
 std::string descriptionOf(const std::exception& error) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/media_url.h"
 #include "foundation/url.h"
 #include "platform/testing/fuzz_require.h"
 
@@ -50,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         requireDerivedReparse(*base);
         if (const auto resolved = URL::parse(second, *base)) requireDerivedReparse(*resolved);
     }
+    // A media location made from the text keeps it as given, and the URL
+    // it parsed is one the type parses again; a bare path names a file.
+    const mirl::MediaURL media{std::string(first)};
+    require(media.absoluteString() == first, "the text as given");
+    if (media.url()) requireDerivedReparse(*media.url());
+    require(
+        !first.starts_with('/') || first.find('\0') != std::string_view::npos || media.isFileURL(),
+        "a bare path is a file");
     // A path of a local file, as the program turns any path into a URL.
     if (first.starts_with('/') && first.find('\0') == std::string_view::npos) {
         const URL file = URL::fileURL(first);

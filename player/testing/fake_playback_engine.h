@@ -73,12 +73,11 @@ class FakePlaybackEngine : public PlaybackEngine {
     }
     void load(const MediaURL& url, bool autoPlay, std::optional<bool> wantsPlayback,
               std::optional<std::string> handoffAudioURL) override {
-        calls.push_back("load(url=" + url.absoluteString +
+        calls.push_back("load(url=" + url.absoluteString() +
                         describeLoad(autoPlay, wantsPlayback, handoffAudioURL));
         if (loadSetsCurrentPath) {
-            currentPathValue = url.absoluteString.starts_with("file:")
-                                   ? media_url::path(url.absoluteString)
-                                   : url.absoluteString;
+            currentPathValue =
+                url.absoluteString().starts_with("file:") ? url.path() : url.absoluteString();
         }
         idle = false;
     }
@@ -277,11 +276,11 @@ class FakePlaybackEngine : public PlaybackEngine {
 
     void prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,
                                const MediaURL& url) override {
-        calls.push_back("prepareEncryptedMedia(" + url.absoluteString + ")");
-        preparedReaders[url.absoluteString] = std::move(reader);
+        calls.push_back("prepareEncryptedMedia(" + url.absoluteString() + ")");
+        preparedReaders[url.absoluteString()] = std::move(reader);
     }
     bool hasPreparedEncryptedMedia(const MediaURL& url) override {
-        return preparedReaders.contains(url.absoluteString);
+        return preparedReaders.contains(url.absoluteString());
     }
     void clearPreparedEncryptedMediaReaders() override {
         calls.push_back("clearPreparedEncryptedMediaReaders");
@@ -294,26 +293,26 @@ class FakePlaybackEngine : public PlaybackEngine {
     bool canAdoptCurrentLocalMedia(const MediaURL&) const override { return canAdopt; }
     bool adoptCurrentLocalMediaAsEncrypted(const MediaURL& source, const MediaURL& encrypted,
                                            std::shared_ptr<EncryptedMediaReader>) override {
-        calls.push_back("adoptCurrentLocalMediaAsEncrypted(" + source.absoluteString + "," +
-                        encrypted.absoluteString + ")");
+        calls.push_back("adoptCurrentLocalMediaAsEncrypted(" + source.absoluteString() + "," +
+                        encrypted.absoluteString() + ")");
         return adoptResult;
     }
     std::optional<CurrentEncryptedMediaRestorationToken> stageCurrentEncryptedMediaRestoration(
         const MediaURL& encrypted, const MediaURL& restored) override {
-        calls.push_back("stageCurrentEncryptedMediaRestoration(" + encrypted.absoluteString + "," +
-                        restored.absoluteString + ")");
+        calls.push_back("stageCurrentEncryptedMediaRestoration(" + encrypted.absoluteString() +
+                        "," + restored.absoluteString() + ")");
         return stagedToken;
     }
     bool rollbackCurrentEncryptedMediaRestoration(
         const CurrentEncryptedMediaRestorationToken& token) override {
         calls.push_back("rollbackCurrentEncryptedMediaRestoration(" +
-                        token.restoredURL.absoluteString + ")");
+                        token.restoredURL.absoluteString() + ")");
         return rollbackResult;
     }
     bool commitCurrentEncryptedMediaRestoration(
         const CurrentEncryptedMediaRestorationToken& token) override {
         calls.push_back("commitCurrentEncryptedMediaRestoration(" +
-                        token.restoredURL.absoluteString + ")");
+                        token.restoredURL.absoluteString() + ")");
         return true;
     }
     bool isEncryptedMediaLoaded() const override { return false; }

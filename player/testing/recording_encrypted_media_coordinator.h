@@ -33,7 +33,7 @@ class RecordingEncryptedMediaCoordinator : public EncryptedMediaPlaybackCoordina
 
     void prepareForPlayback(const MediaURL& url, PlayerWindow* sheetWindow,
                             Completion completion) override {
-        transcript_.push_back("coordinator: prepare " + url.absoluteString +
+        transcript_.push_back("coordinator: prepare " + url.absoluteString() +
                               (sheetWindow ? " as sheet" : " modal"));
         requests.push_back({url, sheetWindow, std::move(completion)});
     }

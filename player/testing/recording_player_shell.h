@@ -58,8 +58,7 @@ class RecordingPlayback : public PlayerPlayback {
     }
     // A file by its path, anything else by its URL.
     std::int32_t loadFile(const MediaURL& url, Level) override {
-        record("loadFile " +
-               (isFileURL(url) ? media_url::path(url.absoluteString) : url.absoluteString));
+        record("loadFile " + (isFileURL(url) ? url.path() : url.absoluteString()));
         return 0;
     }
     void setInt(const std::string& name, std::int64_t value, Level) override {
@@ -342,7 +341,7 @@ class RecordingPlayerShell : public PlayerShell {
         transcript.push_back("shell: pause handoff browser");
     }
     void addPlaybackHistory(const MediaURL& url, double duration) override {
-        transcript.push_back("shell: history " + url.absoluteString + " " +
+        transcript.push_back("shell: history " + url.absoluteString() + " " +
                              std::to_string(duration));
     }
     bool liveCaptions = false;
@@ -379,7 +378,7 @@ class RecordingPlayerShell : public PlayerShell {
     std::vector<MediaURL> getPlayableFiles(const std::vector<MediaURL>& urls) override {
         std::vector<MediaURL> files;
         for (const auto& url : urls) {
-            const auto folder = folders.find(url.absoluteString);
+            const auto folder = folders.find(url.absoluteString());
             if (folder == folders.end()) {
                 files.push_back(url);
             } else {
@@ -389,7 +388,7 @@ class RecordingPlayerShell : public PlayerShell {
         return files;
     }
     bool isBDFolder(const MediaURL& url) override {
-        return blurayFolders.contains(url.absoluteString);
+        return blurayFolders.contains(url.absoluteString());
     }
 
     PlayerWebBrowser* browser = nullptr;
@@ -410,11 +409,11 @@ class RecordingPlayerShell : public PlayerShell {
     }
     void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
                                 double duration) override {
-        transcript.push_back("shell: history replace " + oldURL.absoluteString + " -> " +
-                             newURL.absoluteString + " " + doubleDescription(duration));
+        transcript.push_back("shell: history replace " + oldURL.absoluteString() + " -> " +
+                             newURL.absoluteString() + " " + doubleDescription(duration));
     }
     void noteNewRecentDocumentURL(const MediaURL& url) override {
-        transcript.push_back("shell: recent " + url.absoluteString);
+        transcript.push_back("shell: recent " + url.absoluteString());
     }
     void closeOpenURLWindow() override { transcript.push_back("shell: close open URL window"); }
 

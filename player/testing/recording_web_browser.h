@@ -30,15 +30,15 @@ class RecordingWebBrowser : public PlayerWebBrowser {
 
     void resolve(const MediaURL& pageURL, const std::string& userAgent,
                  std::function<void(Sources)> completion) override {
-        transcript_.push_back("browser: resolve " + pageURL.absoluteString);
+        transcript_.push_back("browser: resolve " + pageURL.absoluteString());
         resolutions.push_back({pageURL, userAgent, std::move(completion)});
     }
     bool hasLastResolverDiagnostics() const override { return diagnostics; }
     bool isLikelyDirectMedia(const MediaURL& url) const override {
-        return directMedia.contains(url.absoluteString);
+        return directMedia.contains(url.absoluteString());
     }
     void openBrowserWindow(const MediaURL& url, PlayerCore& player) override {
-        transcript_.push_back("browser: window " + url.absoluteString + " for player " +
+        transcript_.push_back("browser: window " + url.absoluteString() + " for player " +
                               std::to_string(player.playerNumber()));
     }
 

@@ -61,7 +61,7 @@ std::optional<SaveOptions> parseOptions(const std::vector<std::string>& args) {
         } else if (options.url.empty() && !arg.starts_with("-")) {
             // A login in the address is answered on the server's challenge,
             // as the player answers it, never sent before it is asked for.
-            options.url = mirl::MediaURLCredentials::takenOut(mirl::MediaURL{arg}).absoluteString;
+            options.url = mirl::MediaURLCredentials::takenOut(mirl::MediaURL{arg}).absoluteString();
         } else {
             return std::nullopt;
         }

@@ -71,9 +71,9 @@ bool WelcomeDrop::isAcceptable() const {
 
 bool WelcomeDrop::openIn(PlayerCore& player) const {
     std::vector<MediaURL> media;
-    for (const auto& name : fileNames) media.push_back({media_url::fileURL(name)});
+    for (const auto& name : fileNames) media.emplace_back(media_url::fileURL(name));
     if (media.empty()) {
-        for (const auto& url : urls) media.push_back({url});
+        for (const auto& url : urls) media.emplace_back(url);
     }
     if (!media.empty()) {
         // None: held back behind the privacy onboarding, to open after it.
