@@ -551,8 +551,7 @@ TEST_F(AppSessionTest, ALaunchsRefererAndUserAgentReachTheServer) {
     testing::HandoffTestSite site{scratch_};
     site.requireHeaders({"Referer"});
     newSession(true).openArguments({"--playback-referrer=https://page.example/watch?v=1",
-                                    "--playback-user-agent=TestAgent/2.0",
-                                    site.url("/clip.mp4")});
+                                    "--playback-user-agent=TestAgent/2.0", site.url("/clip.mp4")});
     bool played = false;
     ASSERT_TRUE(runSession([&] { played = played || isPlaying(); }));
     EXPECT_TRUE(played);

@@ -61,8 +61,8 @@ OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::strin
         result.credential =
             platform::http::NetworkCredential{std::string(user), std::string(password)};
     } else if (standardized.user() && !standardized.user()->empty()) {
-        result.credential = platform::http::NetworkCredential{
-            *standardized.user(), standardized.password().value_or("")};
+        result.credential = platform::http::NetworkCredential{*standardized.user(),
+                                                              standardized.password().value_or("")};
     }
     result.url = URL::parse(withoutUserInfo(standardized.absoluteString()));
     return result;
@@ -71,7 +71,8 @@ OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::strin
 OpenURLWindowController::Validation OpenURLWindowController::validate(std::string_view text) {
     if (text.empty()) return {};
     GetURLResult result = getURL(text, {}, {});
-    if (!result.url || result.url->host().value_or("").empty()) return {FieldState::invalid, false, std::nullopt};
+    if (!result.url || result.url->host().value_or("").empty())
+        return {FieldState::invalid, false, std::nullopt};
     return {FieldState::valid, !result.hasScheme, std::move(result.url)};
 }
 

@@ -48,8 +48,7 @@ class OpenURLWindowController {
     static constexpr const char* savedPasswordService = "Mirl Saved HTTP Password";
     static std::optional<platform::http::NetworkCredential> savedCredential(const URL& url);
     // False when the keychain refused; the open goes on either way.
-    static bool saveCredential(const URL& url,
-                               const platform::http::NetworkCredential& credential);
+    static bool saveCredential(const URL& url, const platform::http::NetworkCredential& credential);
 };
 
 }  // namespace mirl

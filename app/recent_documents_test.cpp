@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "platform/defaults/user_defaults.h"
-#include "preferences/preference.h"
 #include "platform/testing/required_tool.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {

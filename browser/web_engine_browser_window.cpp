@@ -188,10 +188,10 @@ void WebEngineBrowserWindow::refuseDownload(QWebEngineDownloadRequest* download)
     if (download->page() != page_) return;
     download->cancel();
     const QString name = download->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
-    notice_->setText(tr("%1 is neither a web page nor media that MirlPlay can play (the server "
-                        "sent it as %2).")
-                         .arg(name, download->mimeType().isEmpty() ? tr("a file")
-                                                                   : download->mimeType()));
+    notice_->setText(
+        tr("%1 is neither a web page nor media that MirlPlay can play (the server "
+           "sent it as %2).")
+            .arg(name, download->mimeType().isEmpty() ? tr("a file") : download->mimeType()));
     pageArea_->setCurrentWidget(notice_);
     setWindowTitle(tr("Not a Web Page"));
 }

@@ -159,8 +159,7 @@ TEST(ProgressPrinterTest, PrintsEveryTwoPointsAndAlwaysAtTheEnd) {
     std::FILE* sink = std::tmpfile();
     {
         ProgressPrinter printer(sink, true);
-        for (std::uint64_t percent : {0, 1, 2, 3, 50, 51, 99, 100})
-            printer.update({percent, 100});
+        for (std::uint64_t percent : {0, 1, 2, 3, 50, 51, 99, 100}) printer.update({percent, 100});
     }
     EXPECT_EQ(drained(sink),
               "\r1%  1 byte / 100 bytes\r3%  3 bytes / 100 bytes\r50%  50 bytes / 100 bytes"

@@ -247,14 +247,14 @@ TEST_F(CliProcessTest, InterruptedLargeEncryptionLeavesNoFileAtAll) {
     };
     for (const Row& row : {Row{SIGHUP, 129}, Row{SIGKILL, 128 + SIGKILL}, Row{SIGQUIT, 131}}) {
         bool sent = false;
-        const auto result =
-            cli({"encrypt", "--password-stdin", "-o", "out/big.mp4.mirl", "big.mp4"}, &secret,
-                [&](pid_t child, const std::string& err) {
-                    if (sent || err.find('%') == std::string::npos) return;
-                    sent = true;
-                    ::kill(child, row.signal);
-                },
-                true);
+        const auto result = cli(
+            {"encrypt", "--password-stdin", "-o", "out/big.mp4.mirl", "big.mp4"}, &secret,
+            [&](pid_t child, const std::string& err) {
+                if (sent || err.find('%') == std::string::npos) return;
+                sent = true;
+                ::kill(child, row.signal);
+            },
+            true);
         EXPECT_TRUE(sent) << row.signal;
         EXPECT_EQ(result.status, row.status) << result.err;
         if (row.signal != SIGKILL) {

@@ -21,9 +21,8 @@ namespace mirl {
 // file with positioned reads. Same request handling and lifetime rules as
 // EncryptedMediaResourceLoader: own it through a shared_ptr, keep it while
 // its asset may read, cancel() it before dropping the asset.
-class LocalMPEGTSResourceLoader
-    : public platform::media::ResourceLoaderDelegate,
-      public std::enable_shared_from_this<LocalMPEGTSResourceLoader> {
+class LocalMPEGTSResourceLoader : public platform::media::ResourceLoaderDelegate,
+                                  public std::enable_shared_from_this<LocalMPEGTSResourceLoader> {
   public:
     // Throws LocalMPEGTSResourceLoaderError::invalidFile when the path is
     // not a readable regular file.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "encrypted-media/local_mpegts_resource_loader_error.h"
 #include "encrypted-media/resource_loader_test_support.h"

@@ -458,9 +458,9 @@ void AVPlayerEngine::applyAssetMetadata(const media::AssetInfo* info, const Item
     if (info && info->audibleGroup) {
         audibleGroup_ = info->audibleGroup;
         for (const auto& option : audibleGroup_->options) {
-            auto entry = trackDict(id, "audio", option.displayName,
-                                   option.localeIdentifier.value_or("und"), id == selectedAid_,
-                                   false);
+            auto entry =
+                trackDict(id, "audio", option.displayName, option.localeIdentifier.value_or("und"),
+                          id == selectedAid_, false);
             if (const auto* track = info->track(option.trackId)) addAudioFormat(entry, *track);
             trackList_.push_back(std::move(entry));
             selectionByTrackId_[id] = {media::MediaCharacteristic::audible, option};

@@ -1,5 +1,4 @@
 #include "foundation/url.h"
-#include "foundation/url_user_info.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "foundation/url_user_info.h"
 
 namespace mirl {
 namespace {

@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"set speed 0.25", 0, {"setRate(0.25)"}},
         // Flags are spelled yes or no, as in the default key bindings.
         CommandCase{"set pause yes", 0, {"setNextItemPaused(true)", "setPaused(true)"}},
-        CommandCase{"set mute no", 0, {"setMuted(false)"}},
-        CommandCase{"set pause maybe", -1, {}},
+        CommandCase{"set mute no", 0, {"setMuted(false)"}}, CommandCase{"set pause maybe", -1, {}},
         // Every number the commands name changes by them, kept within its
         // range; what is no number, or names nothing, is refused.
         CommandCase{"add volume -5", 0, {"setVolume(0.95)"}},
@@ -97,15 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{
             "multiply sub-scale 2", 0, {"setSubScale(3.0)", "refreshExternalSubtitleOverlay"}},
         CommandCase{"add aid 1", 0, {"cycleTrack(audio,1)"}},
-        CommandCase{"add audio -1", 0, {"cycleTrack(audio,-1)"}},
-        CommandCase{"cycle", -1, {}}, CommandCase{"cycle audio", 0, {"cycleTrack(audio,1)"}},
+        CommandCase{"add audio -1", 0, {"cycleTrack(audio,-1)"}}, CommandCase{"cycle", -1, {}},
+        CommandCase{"cycle audio", 0, {"cycleTrack(audio,1)"}},
         CommandCase{"cycle audio down", 0, {"cycleTrack(audio,-1)"}},
         CommandCase{"cycle sub up", 0, {"cycleTrack(sub,1)"}},
         CommandCase{"cycle speed", 0, {"setRate(2.0)"}},
         CommandCase{"cycle pause", 0, {"setPaused(true)"}},
-        CommandCase{"cycle mute", 0, {"setMuted(true)"}},
-        CommandCase{"cycle video", -1, {}}, CommandCase{"set vid 2", -1, {}},
-        CommandCase{"set video 1", 0, {"selectTrack(1,vid)"}},
+        CommandCase{"cycle mute", 0, {"setMuted(true)"}}, CommandCase{"cycle video", -1, {}},
+        CommandCase{"set vid 2", -1, {}}, CommandCase{"set video 1", 0, {"selectTrack(1,vid)"}},
         CommandCase{"set audio 3", 0, {"selectTrack(3,aid)"}},
         CommandCase{"cycle loop-file", 0, {"setLoopFile(inf)"}},
         CommandCase{"cycle-values loop \"inf\" \"no\"", 0, {"setLoopFile(inf)"}},

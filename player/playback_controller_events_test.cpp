@@ -119,12 +119,12 @@ TEST_F(PlaybackControllerTest, AFileRoadReachesThePlayerInOrder) {
     delegate->engineDidPlaybackRestart();
     delegate->engineDidEndFile(false);
     drain();
-    EXPECT_THAT(player.calls, ElementsAre("setState(1)", "fileStarted(/media/My Clip.mp4)",
-                                          "osd fileStart My Clip.mp4", "fileLoaded",
-                                          "onVideoReconfig", "setSeeking(false)",
-                                          "playbackRestarted", "syncUI(time)", "setSeeking(true)",
-                                          "view.displayActive", "syncUI(time)", "setSeeking(false)",
-                                          "playbackRestarted", "syncUI(time)", "fileEnded(false)"));
+    EXPECT_THAT(
+        player.calls,
+        ElementsAre("setState(1)", "fileStarted(/media/My Clip.mp4)", "osd fileStart My Clip.mp4",
+                    "fileLoaded", "onVideoReconfig", "setSeeking(false)", "playbackRestarted",
+                    "syncUI(time)", "setSeeking(true)", "view.displayActive", "syncUI(time)",
+                    "setSeeking(false)", "playbackRestarted", "syncUI(time)", "fileEnded(false)"));
     EXPECT_THAT(engine->calls, ElementsAre("ensurePlaybackIfNeeded"));
 }
 

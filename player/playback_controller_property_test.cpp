@@ -254,8 +254,8 @@ TEST_F(PlaybackControllerTest, PlaybackInitAppliesThePreferences) {
     setPreference(Preference::Key::incognitoMode, false);
     controller->playbackInit();
     // The subtitle position follows the pane's setting.
-    EXPECT_THAT(engine->calls, ElementsAre("setVolume(0.7)", "setSubPos(100.0,primary)",
-                                           "setUserAgent(Agent/2)"));
+    EXPECT_THAT(engine->calls,
+                ElementsAre("setVolume(0.7)", "setSubPos(100.0,primary)", "setUserAgent(Agent/2)"));
     EXPECT_EQ(controller->getString("keep-open"), "no");
     EXPECT_TRUE(controller->getFlag("resume-playback"));
     EXPECT_TRUE(logged("[v] Set property: volume=70.0"));
@@ -267,8 +267,8 @@ TEST_F(PlaybackControllerTest, PlaybackInitAppliesThePreferences) {
     setPreference(Preference::Key::incognitoMode, true);
     engine->calls.clear();
     controller->playbackInit();
-    EXPECT_THAT(engine->calls, ElementsAre("setVolume(0.4)", "setSubPos(100.0,primary)",
-                                           "setUserAgent(Agent/2)"));
+    EXPECT_THAT(engine->calls,
+                ElementsAre("setVolume(0.4)", "setSubPos(100.0,primary)", "setUserAgent(Agent/2)"));
     EXPECT_FALSE(controller->getFlag("resume-playback"));
 }
 

@@ -1190,8 +1190,8 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
         if (isNetwork) {
             for (const char* name : {"referrer", "http-header-fields"}) {
                 const auto kept = keptRequestProperties_.find(name);
-                playback_->setString(
-                    name, kept == keptRequestProperties_.end() ? "" : kept->second, Level::debug);
+                playback_->setString(name, kept == keptRequestProperties_.end() ? "" : kept->second,
+                                     Level::debug);
             }
         }
     }

@@ -7,9 +7,9 @@
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/sound_server.h"
 #include "platform/media/testing/test_media.h"
+#include "platform/testing/required_tool.h"
 #include "player/testing/engine_player_shell.h"
 #include "player/testing/player_core_test_support.h"
-#include "platform/testing/required_tool.h"
 
 namespace mirl::testing {
 namespace {

@@ -86,12 +86,11 @@ TEST_F(OpenRequestsTest, AFolderOfFiveReusesIdlePlayersForTheRest) {
         ASSERT_LE(sent.size(), 1u);
         if (!sent.empty()) loaded[player->playerNumber()] = sent[0];
     }
-    EXPECT_EQ(loaded,
-              (std::map<int, std::string>{{asked.playerNumber(), "loadFile /show/1.mkv"},
-                                          {reusable.playerNumber(), "loadFile /show/2.mkv"},
-                                          {3, "loadFile /show/3.mkv"},
-                                          {4, "loadFile /show/4.mkv"},
-                                          {5, "loadFile /show/5.mkv"}}));
+    EXPECT_EQ(loaded, (std::map<int, std::string>{{asked.playerNumber(), "loadFile /show/1.mkv"},
+                                                  {reusable.playerNumber(), "loadFile /show/2.mkv"},
+                                                  {3, "loadFile /show/3.mkv"},
+                                                  {4, "loadFile /show/4.mkv"},
+                                                  {5, "loadFile /show/5.mkv"}}));
     EXPECT_EQ(stillMatching.info().state(), PlayerState::idle);
     // Each file keeps the request's wish for related files.
     for (const auto* player : PlayerCore::playerCores()) {

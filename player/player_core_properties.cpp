@@ -108,8 +108,9 @@ void PlayerCore::subScaleChanged(double scale) {
 void PlayerCore::subVisibilityChanged(bool visible, bool primary) {
     using Kind = OSDMessage::Kind;
     (primary ? info_.isSubVisible : info_.isSecondSubVisible) = visible;
-    sendOSD(OSDMessage::plain(primary ? (visible ? Kind::subVisible : Kind::subHidden)
-                                      : (visible ? Kind::secondSubVisible : Kind::secondSubHidden)));
+    sendOSD(OSDMessage::plain(primary
+                                  ? (visible ? Kind::subVisible : Kind::subHidden)
+                                  : (visible ? Kind::secondSubVisible : Kind::secondSubHidden)));
 }
 
 void PlayerCore::ontopChanged(bool onTop) {

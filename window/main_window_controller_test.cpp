@@ -35,8 +35,8 @@
 #include "key-bindings/input_config_registry.h"
 #include "key-bindings/key_code_helper.h"
 #include "key-bindings/key_mapping.h"
-#include "key-bindings/window_commands.h"
 #include "key-bindings/ui/qt_key_event.h"
+#include "key-bindings/window_commands.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/screen_geometry.h"
@@ -356,8 +356,8 @@ TEST_F(MainWindowControllerTest, EveryWindowCommandReachesItsHandler) {
     window.onDeleteCurrentFile = [&](bool hard) { deletes.push_back(hard); };
     window.onToggleLiveCaptions = [&] { ++captionToggles; };
     const auto settled = [&] {
-        return waitFor(
-            [&] { return window.sidebarAnimationState() == UIAnimationState::shown; }, 10);
+        return waitFor([&] { return window.sidebarAnimationState() == UIAnimationState::shown; },
+                       10);
     };
     const auto showsTab = [&](Tab tab) {
         EXPECT_TRUE(settled());
@@ -393,7 +393,10 @@ TEST_F(MainWindowControllerTest, EveryWindowCommandReachesItsHandler) {
           [&] { EXPECT_FALSE(windowLogged("No local file to show in the file manager")); }}},
         {"delete-current-file", {true, [&] { EXPECT_EQ(deletes, std::vector<bool>{false}); }}},
         {"delete-current-file-hard",
-         {true, [&] { EXPECT_EQ(deletes, (std::vector<bool>{false, true})); }}},
+         {true,
+          [&] {
+              EXPECT_EQ(deletes, (std::vector<bool>{false, true}));
+          }}},
         {"toggle-live-captions", {true, [&] { EXPECT_EQ(captionToggles, 1); }}},
     };
     ASSERT_EQ(cases.size(), windowCommands().size());
@@ -888,14 +891,13 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
     const auto settled = [&] { return !engine.isSeeking() && !player.info().isSeeking; };
     const auto at = [&](double seconds) {
         player.seekAbsolute(seconds);
-        ASSERT_TRUE(waitFor([&] {
-            return settled() && std::abs(engine.currentTime() - seconds) < 0.01;
-        }, 10));
+        ASSERT_TRUE(waitFor(
+            [&] { return settled() && std::abs(engine.currentTime() - seconds) < 0.01; }, 10));
     };
     const auto landsAt = [&](double seconds, double tolerance) {
-        EXPECT_TRUE(waitFor([&] {
-            return settled() && std::abs(engine.currentTime() - seconds) <= tolerance;
-        }, 10)) << "at " << engine.currentTime() << ", not " << seconds;
+        EXPECT_TRUE(waitFor(
+            [&] { return settled() && std::abs(engine.currentTime() - seconds) <= tolerance; }, 10))
+            << "at " << engine.currentTime() << ", not " << seconds;
     };
     using Check = std::function<void()>;
     struct Row {
@@ -967,7 +969,9 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
         {{"add sub-delay -0.1", Qt::Key_Minus, alt, ""},
          {},
          [&] { EXPECT_NEAR(engine.subDelay(), 0, 1e-9); }},
-        {{"add sub-pos -1", Qt::Key_Up, alt, ""}, {}, [&] { EXPECT_DOUBLE_EQ(engine.subPos(), 99); }},
+        {{"add sub-pos -1", Qt::Key_Up, alt, ""},
+         {},
+         [&] { EXPECT_DOUBLE_EQ(engine.subPos(), 99); }},
         {{"add sub-pos 1", Qt::Key_Down, alt, ""},
          {},
          [&] { EXPECT_DOUBLE_EQ(engine.subPos(), 100); }},
@@ -977,7 +981,9 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
         {{"add sub-scale -0.1", Qt::Key_BracketLeft, alt, ""},
          {},
          [&] { EXPECT_NEAR(engine.subScale(), 1.0, 1e-9); }},
-        {{"cycle audio", Qt::Key_A, ctrl | alt, ""}, {}, [&] { EXPECT_EQ(engine.selectedAid(), 3); }},
+        {{"cycle audio", Qt::Key_A, ctrl | alt, ""},
+         {},
+         [&] { EXPECT_EQ(engine.selectedAid(), 3); }},
         {{"add audio-delay 0.1", Qt::Key_Equal, ctrl | alt, ""},
          {},
          [&] {
@@ -996,8 +1002,8 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
         {{"cycle-values video-aspect-override 16:9 4:3 2.35:1 -1", Qt::Key_R, ctrl | alt, ""},
          {},
          [&] {
-             EXPECT_TRUE(waitFor(
-                 [&] { return shown() == "Cannot change video-aspect-override"; }, 5));
+             EXPECT_TRUE(
+                 waitFor([&] { return shown() == "Cannot change video-aspect-override"; }, 5));
          }},
         {{"cycle fullscreen", Qt::Key_F, ctrl, ""},
          {},
@@ -1014,7 +1020,8 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
 
     // Every playback line of the configuration has its row: the rows are
     // the whole configuration, not a choice of it.
-    const auto file = InputConfigRegistry::standard().filePath(InputConfigRegistry::defaultConfigName);
+    const auto file =
+        InputConfigRegistry::standard().filePath(InputConfigRegistry::defaultConfigName);
     ASSERT_TRUE(file);
     const auto mappings = KeyMapping::parseInputConf(*file);
     ASSERT_TRUE(mappings);
@@ -1041,8 +1048,7 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
                     row.key.key, static_cast<unsigned>(row.key.modifiers.toInt())))));
             ASSERT_NE(found, PlayerCore::keyBindings().end());
             EXPECT_EQ(found->second.rawAction(), row.key.action);
-            QTest::keyClick(window.widget(), static_cast<Qt::Key>(row.key.key),
-                            row.key.modifiers);
+            QTest::keyClick(window.widget(), static_cast<Qt::Key>(row.key.key), row.key.modifiers);
         }
         row.after();
     }

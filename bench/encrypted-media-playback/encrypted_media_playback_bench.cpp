@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
     const std::string make =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
         "'testsrc2=size=1280x720:rate=30:duration=" +
-        std::to_string(seconds) +
-        "' -c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p '" + clip.string() + "'";
+        std::to_string(seconds) + "' -c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p '" +
+        clip.string() + "'";
     if (std::system(make.c_str()) != 0) {
         std::fprintf(stderr, "making the clip failed: %s\n", make.c_str());
         return 1;
@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
     const double encryptedRate = encrypted.frames / encrypted.seconds;
     const double ratio = encryptedRate / plainRate;
     std::printf("plain file        %6ld frames  %8.1f frames/s\n", plain.frames, plainRate);
-    std::printf("through loader    %6ld frames  %8.1f frames/s\n", encrypted.frames,
-                encryptedRate);
+    std::printf("through loader    %6ld frames  %8.1f frames/s\n", encrypted.frames, encryptedRate);
     std::printf("throughput ratio  %.3f (target >= 0.9) %s\n", ratio,
                 ratio >= 0.9 && encrypted.frames == plain.frames ? "ok" : "MISSED");
 

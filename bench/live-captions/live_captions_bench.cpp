@@ -59,8 +59,8 @@ double playbackCPU(const fs::path& file, double seconds, bool tapped) {
     }
     const double before = cpuSeconds();
     player.play();
-    RunLoop::runFor(std::chrono::duration_cast<RunLoop::Duration>(
-        std::chrono::duration<double>(seconds)));
+    RunLoop::runFor(
+        std::chrono::duration_cast<RunLoop::Duration>(std::chrono::duration<double>(seconds)));
     const double used = cpuSeconds() - before;
     LiveCaptionAudioTap::uninstall();
     player.replaceCurrentItem(nullptr);
@@ -71,13 +71,15 @@ double playbackCPU(const fs::path& file, double seconds, bool tapped) {
 
 int main(int argc, char** argv) {
     mirl::routeMediaLogIntoLogger();
-    const fs::path folder =
-        argc > 1 ? fs::path(argv[1])
-                 : fs::temp_directory_path() / ("mirl-bench-captions-" + std::to_string(::getpid()));
+    const fs::path folder = argc > 1 ? fs::path(argv[1])
+                                     : fs::temp_directory_path() /
+                                           ("mirl-bench-captions-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const auto audio = folder / "stereo.m4a";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i anoisesrc=d=60:c=pink:r=48000:a=0.3 "
-                             "-ac 2 -c:a aac '" + audio.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i anoisesrc=d=60:c=pink:r=48000:a=0.3 "
+        "-ac 2 -c:a aac '" +
+        audio.string() + "'";
     if (std::system(make.c_str()) != 0) return 1;
 
     // 1. The tap's cost while playing (audio only, so the tap is most of
@@ -85,9 +87,10 @@ int main(int argc, char** argv) {
     const double seconds = 10;
     const double plain = playbackCPU(audio, seconds, false);
     const double tapped = playbackCPU(audio, seconds, true);
-    std::printf("tap: playback %.3f s CPU, with tap %.3f s CPU over %.0f s: +%.2f %% of a core "
-                "(target <= 2 %%)\n",
-                plain, tapped, seconds, (tapped - plain) / seconds * 100);
+    std::printf(
+        "tap: playback %.3f s CPU, with tap %.3f s CPU over %.0f s: +%.2f %% of a core "
+        "(target <= 2 %%)\n",
+        plain, tapped, seconds, (tapped - plain) / seconds * 100);
 
     // 2. A 4-second window.
     const int rounds = 10;
@@ -127,7 +130,8 @@ int main(int argc, char** argv) {
                                    const std::vector<SubtitleSupport::Cue>& cues) override {
                 if (!at && !cues.empty()) at = since(began);
             }
-            void liveCaptionEngine(LiveCaptionEngine&, const std::optional<std::string>&) override {}
+            void liveCaptionEngine(LiveCaptionEngine&, const std::optional<std::string>&) override {
+            }
         };
         const auto delegate = std::make_shared<FirstCue>();
         engine.delegate = delegate;
@@ -136,9 +140,10 @@ int main(int argc, char** argv) {
         engine.start(platform::media::Asset::make(audio.string()), nullptr,
                      [began] { return since(began); });
         RunLoop::runUntil([&] { return delegate->at.has_value(); }, std::chrono::seconds(30));
-        std::printf("first caption: %.2f s after start; window 4.0 s + service %.1f s + 0.3 s = "
-                    "%.1f s\n",
-                    delegate->at.value_or(-1), latency, 4.0 + latency + 0.3);
+        std::printf(
+            "first caption: %.2f s after start; window 4.0 s + service %.1f s + 0.3 s = "
+            "%.1f s\n",
+            delegate->at.value_or(-1), latency, 4.0 + latency + 0.3);
     }
     fs::remove_all(folder);
     return 0;

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/support/process_cpu_seconds.h"
 #include "bench/support/bench_profile.h"
+#include "bench/support/process_cpu_seconds.h"
 
 extern char** environ;
 

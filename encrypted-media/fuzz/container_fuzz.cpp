@@ -46,11 +46,11 @@ Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
     if (found == known.end()) {
         Bytes derived(keyLength);
         static const char none = 0;
-        if (PKCS5_PBKDF2_HMAC(password.empty() ? &none
-                                               : reinterpret_cast<const char*>(password.data()),
-                              static_cast<int>(password.size()), salt.data(),
-                              static_cast<int>(salt.size()), static_cast<int>(rounds),
-                              EVP_sha256(), static_cast<int>(keyLength), derived.data()) != 1)
+        if (PKCS5_PBKDF2_HMAC(
+                password.empty() ? &none : reinterpret_cast<const char*>(password.data()),
+                static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                static_cast<int>(rounds), EVP_sha256(), static_cast<int>(keyLength),
+                derived.data()) != 1)
             throw CryptoError(CryptoError::Code::invalidLength, "PBKDF2 parameters");
         found = known.emplace(std::move(key), std::move(derived)).first;
     }

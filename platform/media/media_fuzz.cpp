@@ -7,7 +7,6 @@
 //   MIRL_MEDIA_FUZZ_SEED=S build/tests/platform_media_fuzz_test --gtest_filter=CASE
 // repeats the failing run (the base seed S is printed as well).
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -106,14 +105,14 @@ void fuzz(const std::string& clip, unsigned number) {
     const char* configured = std::getenv("MIRL_MEDIA_FUZZ_ITERATIONS");
     const int iterations = configured ? std::atoi(configured) : 6;
     const unsigned seed = baseSeed() + number;
-    std::printf("media fuzz: %s, seed %u (MIRL_MEDIA_FUZZ_SEED=%u), %d iterations\n",
-                clip.c_str(), seed, baseSeed(), iterations);
+    std::printf("media fuzz: %s, seed %u (MIRL_MEDIA_FUZZ_SEED=%u), %d iterations\n", clip.c_str(),
+                seed, baseSeed(), iterations);
     std::fflush(stdout);
     std::mt19937 random(seed);
     // A file of the case's own process: the clip folder is shared by every
     // test process of the build.
-    const std::string path = testing::testMediaDirectory() + "/fuzz-" +
-                             std::to_string(::getpid()) + "-" + clip;
+    const std::string path =
+        testing::testMediaDirectory() + "/fuzz-" + std::to_string(::getpid()) + "-" + clip;
     struct Remove {
         const std::string& path;
         ~Remove() { std::remove(path.c_str()); }

@@ -15,10 +15,10 @@
 namespace mirl::platform::media {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using platform::http::NetworkCredential;
 using platform::http::NetworkCredentials;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class NetworkCredentialsTest : public ::testing::Test {
   protected:

@@ -11,8 +11,8 @@
 #include <set>
 #include <thread>
 
-#include "platform/media/audio_output.h"
 #include "platform/media/address_space.h"
+#include "platform/media/audio_output.h"
 #include "platform/media/decoder_threads.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/frame_converter.h"
@@ -307,8 +307,9 @@ class PlaybackPipeline::Impl {
         try {
             for (auto& input : inputs_) {
                 AVFormatContext* fmt = input.source->context();
-                input.startOffset =
-                    fmt->start_time != AV_NOPTS_VALUE ? seconds(fmt->start_time, AV_TIME_BASE_Q) : 0;
+                input.startOffset = fmt->start_time != AV_NOPTS_VALUE
+                                        ? seconds(fmt->start_time, AV_TIME_BASE_Q)
+                                        : 0;
                 if (input.useVideo) chooseVideo(input);
                 if (input.useAudio) chooseAudio(input, std::nullopt);
                 if (input.useVideo) chooseText(input);
@@ -465,8 +466,7 @@ class PlaybackPipeline::Impl {
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
             const AVStream* s = fmt->streams[i];
             if (s->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
-            if (AVCodecContext* ctx = openDecoder(s))
-                textDecoders_[static_cast<int>(i)] = ctx;
+            if (AVCodecContext* ctx = openDecoder(s)) textDecoders_[static_cast<int>(i)] = ctx;
         }
     }
 

@@ -378,9 +378,8 @@ TEST(PlayerTest, FramesDueWhileASinkIsBusyAreCountedAsDropped) {
     std::atomic<bool> ended{false};
     auto token = item->onDidPlayToEnd([&] { ended = true; });
     player.play();
-    EXPECT_TRUE(waitUntil([&] {
-        return player.statistics().framesDropped > 0 && PlaybackActivity::isSettling();
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return player.statistics().framesDropped > 0 && PlaybackActivity::isSettling(); }));
     ASSERT_TRUE(waitUntil([&] { return ended.load(); }, 20s));
     const auto stats = player.statistics();
     // 4 s at 25 fps: every frame is either shown or counted as dropped.

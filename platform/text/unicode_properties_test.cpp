@@ -14,7 +14,10 @@ TEST(UnicodePropertiesTest, GraphemeClusters) {
     EXPECT_EQ(clusters[2], "\r\n");
     EXPECT_EQ(graphemeCount(text), 4u);
     EXPECT_EQ(graphemeCount(""), 0u);
-    EXPECT_EQ(graphemeClusters("a\xFF" "b").size(), 3u);
+    EXPECT_EQ(graphemeClusters("a\xFF"
+                               "b")
+                  .size(),
+              3u);
 }
 
 TEST(UnicodePropertiesTest, ScalarsAndCategories) {

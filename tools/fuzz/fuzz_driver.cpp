@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
