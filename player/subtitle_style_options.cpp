@@ -1,6 +1,8 @@
 #include "player/subtitle_style_options.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace mirl::SubtitleStyleOptions {
 
@@ -33,6 +35,10 @@ const std::vector<Option>& options() {
         {&Key::subBgColorString, "sub-back-color", Kind::text},
         {&Key::subBorderColorString, "sub-border-color", Kind::text},
         {&Key::subBorderSize, "sub-border-size", Kind::number},
+        {&Key::subAlignX, "sub-align-x", Kind::number},
+        {&Key::subAlignY, "sub-align-y", Kind::number},
+        {&Key::subMarginX, "sub-margin-x", Kind::number},
+        {&Key::subMarginY, "sub-margin-y", Kind::number},
     };
     return table;
 }
@@ -55,6 +61,20 @@ SubtitleStyle style(const std::unordered_map<std::string, std::any>& properties)
     readColor(properties, "sub-border-color", style.borderColor);
     if (const auto* border = find<double>(properties, "sub-border-size"); border && *border >= 0)
         style.borderSize = *border;
+    // An alignment out of range keeps the usual place.
+    const auto alignment = [&](const char* name) -> std::optional<int> {
+        const auto* value = find<double>(properties, name);
+        if (!value || *value < 0 || *value > 2) return std::nullopt;
+        return static_cast<int>(std::lround(*value));
+    };
+    if (const auto x = alignment("sub-align-x"))
+        style.alignX = static_cast<SubtitleStyle::AlignX>(*x);
+    if (const auto y = alignment("sub-align-y"))
+        style.alignY = static_cast<SubtitleStyle::AlignY>(*y);
+    if (const auto* margin = find<double>(properties, "sub-margin-x"); margin && *margin >= 0)
+        style.marginX = *margin;
+    if (const auto* margin = find<double>(properties, "sub-margin-y"); margin && *margin >= 0)
+        style.marginY = *margin;
     return style;
 }
 

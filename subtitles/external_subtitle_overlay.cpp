@@ -232,9 +232,19 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
     font_ = fontFor(height);
     applyStyle(height);
     textLayer_->setFont(font_);
-    const double layerWidth = std::min(width * 0.9, width - 40);
+    const double widest = std::min(width * 0.9, width - 40);
+    const QString text = limitedSubtitleText(QString::fromStdString(cue->text), widest - 16, font_);
+    // Kept to one side, the box is as wide as its text, so that it can
+    // stand at the margin; centred, it spans the usual width.
+    double layerWidth = widest;
+    if (style.alignX != SubtitleStyle::AlignX::center) {
+        layerWidth = std::min(
+            widest, std::ceil(SubtitleTextLayer::measuredWidth(text, widest - 16, font_)) + 16);
+    }
     const double textWidth = layerWidth - 16;
-    const QString text = limitedSubtitleText(QString::fromStdString(cue->text), textWidth, font_);
+    textLayer_->setAlignment(style.alignX == SubtitleStyle::AlignX::left    ? Qt::AlignLeft
+                             : style.alignX == SubtitleStyle::AlignX::right ? Qt::AlignRight
+                                                                            : Qt::AlignHCenter);
     textLayer_->setText(text);
     const double layerHeight =
         std::min(estimatedTextHeight(text, textWidth, font_), maxTwoLineTextHeight(font_)) + 8;
@@ -296,11 +306,26 @@ double ExternalSubtitleOverlay::maxTwoLineTextHeight(const QFont& font) {
 }
 
 QPointF ExternalSubtitleOverlay::defaultFrameOrigin(const QRectF& bounds, double layerWidth,
-                                                    double) const {
-    const double fraction =
-        verticalPosition >= 0 ? std::min(verticalPosition, 100.0) / 100.0 * 0.16 + 0.04 : 0.04;
-    return {(bounds.width() - layerWidth) * 0.5,
-            std::max(bounds.height() * fraction, std::max(bottomInset, 0.0))};
+                                                    double layerHeight) const {
+    const double unit = bounds.height() / SubtitleStyle::marginReferenceHeight;
+    const double marginX = std::max(style.marginX, 0.0) * unit;
+    const double marginY = std::max(style.marginY, 0.0) * unit;
+    double x = (bounds.width() - layerWidth) * 0.5;
+    if (style.alignX == SubtitleStyle::AlignX::left) x = marginX;
+    if (style.alignX == SubtitleStyle::AlignX::right) x = bounds.width() - layerWidth - marginX;
+    switch (style.alignY) {
+        case SubtitleStyle::AlignY::top:
+            return {x, bounds.height() - layerHeight - marginY};
+        case SubtitleStyle::AlignY::center:
+            return {x, (bounds.height() - layerHeight) * 0.5};
+        case SubtitleStyle::AlignY::bottom:
+            break;
+    }
+    // The position lifts the text from its margin at the foot; the shown
+    // controls keep it above them.
+    const double lift =
+        verticalPosition >= 0 ? std::min(verticalPosition, 100.0) / 100.0 * 0.16 : 0.0;
+    return {x, std::max(marginY + bounds.height() * lift, std::max(bottomInset, 0.0))};
 }
 
 QPointF ExternalSubtitleOverlay::clampedOrigin(const QPointF& origin, double layerWidth,

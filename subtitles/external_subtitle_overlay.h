@@ -2,8 +2,8 @@
 // Draws the current cue of a subtitle file, of the media's own text track,
 // or the current live caption over the video, in the style the settings
 // give (by default white text with a soft black edge): sized to the
-// container, cut to two lines, placed by the subtitle position, and
-// draggable by the user. Main thread only.
+// container, cut to two lines, placed by the alignment, margins and
+// subtitle position, and draggable by the user. Main thread only.
 //
 // Geometry follows the container's width W and height H with the y axis
 // pointing up from its lower-left corner (so a frame's y is the distance of

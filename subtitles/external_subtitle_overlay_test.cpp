@@ -140,6 +140,65 @@ TEST_F(ExternalSubtitleOverlayTest, WidthAndDefaultPlace) {
     }
 }
 
+// Alignment keeps the box to a side or the middle of the container, the
+// margins (in 550ths of its height) away from the edges; kept to a side the
+// box is as wide as its text. Frames are y up: y is the foot's height.
+TEST_F(ExternalSubtitleOverlayTest, AlignmentAndMarginsPlaceTheBox) {
+    using X = SubtitleStyle::AlignX;
+    using Y = SubtitleStyle::AlignY;
+    const double unit = 720.0 / 550.0;
+    struct Case {
+        X alignX;
+        Y alignY;
+        double marginX, marginY;
+        const char* expectX;  // "left", "centre", "right"
+        const char* expectY;  // "top", "middle", "foot"
+    } cases[] = {
+        {X::left, Y::bottom, 25, 22, "left", "foot"},
+        {X::right, Y::bottom, 40, 60, "right", "foot"},
+        {X::center, Y::top, 25, 30, "centre", "top"},
+        {X::left, Y::top, 0, 0, "left", "top"},
+        {X::right, Y::center, 10, 22, "right", "middle"},
+    };
+    overlay_->verticalPosition = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expectX) + "/" + c.expectY);
+        overlay_->style.alignX = c.alignX;
+        overlay_->style.alignY = c.alignY;
+        overlay_->style.marginX = c.marginX;
+        overlay_->style.marginY = c.marginY;
+        showCue("Hello", 1280, 720);
+        const QRectF frame = overlay_->currentFrame();
+        const std::string x = c.expectX, y = c.expectY;
+        if (x == "centre") {
+            EXPECT_DOUBLE_EQ(frame.width(), 1152);
+            EXPECT_DOUBLE_EQ(frame.x(), (1280 - 1152) / 2.0);
+        } else {
+            EXPECT_LT(frame.width(), 400);
+            EXPECT_GT(frame.width(), 16);
+        }
+        if (x == "left") {
+            EXPECT_NEAR(frame.left(), c.marginX * unit, 1e-6);
+        }
+        if (x == "right") {
+            EXPECT_NEAR(1280 - frame.right(), c.marginX * unit, 1e-6);
+        }
+        if (y == "foot") {
+            EXPECT_NEAR(frame.y(), c.marginY * unit, 1e-6);
+        }
+        if (y == "top") {
+            EXPECT_NEAR(720 - frame.y() - frame.height(), c.marginY * unit, 1e-6);
+        }
+        if (y == "middle") {
+            EXPECT_NEAR(frame.y() + frame.height() / 2, 360, 1e-6);
+        }
+        // The widget stands where the frame says.
+        const QRect geometry = overlay_->view()->geometry();
+        EXPECT_NEAR(geometry.x(), frame.x(), 1.0);
+        EXPECT_NEAR(geometry.bottom() + 1, 720 - frame.y(), 1.0);
+    }
+}
+
 TEST_F(ExternalSubtitleOverlayTest, LongTextIsCutToTwoLines) {
     const QFont font = overlay_->fontFor(720);
     const double width = 1152 - 16;

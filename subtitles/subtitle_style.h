@@ -19,10 +19,21 @@ struct SubtitleStyle {
     PlaybackColor backgroundColor{0, 0, 0, 0};
     PlaybackColor borderColor{0, 0, 0, 1};
     double borderSize = 3;
+    // Where the text's box stands in the video: left, centre or right, and
+    // top, middle or bottom, kept the margins away from the edges.
+    enum class AlignX { left = 0, center = 1, right = 2 };
+    enum class AlignY { top = 0, center = 1, bottom = 2 };
+    AlignX alignX = AlignX::center;
+    AlignY alignY = AlignY::bottom;
+    double marginX = 25;
+    double marginY = 22;
 
     // The sizes the layer's look is measured against.
     static constexpr double usualFontSize = 55;
     static constexpr double usualBorderSize = 3;
+    // Margins count in parts of the video's height, this many to the whole:
+    // the usual 22 is the 4% the text has always stood above the foot.
+    static constexpr double marginReferenceHeight = 550;
 
     bool operator==(const SubtitleStyle&) const = default;
 };

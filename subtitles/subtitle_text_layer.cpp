@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 #include <functional>
 
 namespace mirl {
@@ -14,9 +15,9 @@ namespace {
 
 // Lays the paragraphs of `text` out in lines of `width` and calls
 // `visit(layout, top)` for each paragraph's finished layout.
-void layOut(const QString& text, double width, const QFont& font,
+void layOut(const QString& text, double width, const QFont& font, Qt::Alignment alignment,
             const std::function<void(QTextLayout&, double top)>& visit) {
-    QTextOption option(Qt::AlignHCenter);
+    QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     double top = 0;
     for (const QString& paragraph : text.split('\n')) {
@@ -58,8 +59,23 @@ void SubtitleTextLayer::setText(const QString& text) {
 
 double SubtitleTextLayer::measuredHeight(const QString& text, double width, const QFont& font) {
     double height = 0;
-    layOut(text, width, font, [&](QTextLayout&, double top) { height = top; });
+    layOut(text, width, font, Qt::AlignHCenter, [&](QTextLayout&, double top) { height = top; });
     return height;
+}
+
+double SubtitleTextLayer::measuredWidth(const QString& text, double width, const QFont& font) {
+    double widest = 0;
+    layOut(text, width, font, Qt::AlignHCenter, [&](QTextLayout& layout, double) {
+        for (int i = 0; i < layout.lineCount(); ++i)
+            widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+    });
+    return widest;
+}
+
+void SubtitleTextLayer::setAlignment(Qt::Alignment alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    QWidget::update();
 }
 
 void SubtitleTextLayer::paintEvent(QPaintEvent*) {
@@ -73,7 +89,7 @@ void SubtitleTextLayer::paintEvent(QPaintEvent*) {
     // masks to its bounds.
     const double height = measuredHeight(text_, width(), font());
     const double offset = std::max(0.0, (QWidget::height() - height) / 2);
-    layOut(text_, width(), font(), [&](QTextLayout& layout, double) {
+    layOut(text_, width(), font(), alignment_, [&](QTextLayout& layout, double) {
         const QPointF at(0, offset);
         if (look_.outlineWidth > 0) {
             // Stroked under the glyphs, so only its outer half shows.

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the overlay's text: centred lines in the text colour, optionally
+// Draws the overlay's text: lines centred or kept to one side, in the text colour, optionally
 // outlined and on a background, wrapped at word boundaries and inside words
 // that are wider than a line. The height it measures is the height it draws.
 #include <QColor>
@@ -27,6 +27,10 @@ class SubtitleTextLayer final : public QWidget {
     void setLook(const Look& look);
     const Look& look() const { return look_; }
 
+    // The side each line keeps to; centred by default.
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return alignment_; }
+
     void setText(const QString& text);
     const QString& text() const { return text_; }
     void clear() { setText(QString()); }
@@ -34,6 +38,8 @@ class SubtitleTextLayer final : public QWidget {
     // The height of the text laid out in lines of `width` with the font; each
     // line is ascent + descent + leading high.
     static double measuredHeight(const QString& text, double width, const QFont& font);
+    // The width of its widest line laid out so.
+    static double measuredWidth(const QString& text, double width, const QFont& font);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +47,7 @@ class SubtitleTextLayer final : public QWidget {
   private:
     QString text_;
     Look look_;
+    Qt::Alignment alignment_ = Qt::AlignHCenter;
 };
 
 }  // namespace mirl

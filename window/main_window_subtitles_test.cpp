@@ -171,6 +171,34 @@ TEST_F(WindowSubtitlesTest, ThePositionSettingAndTheSubPosCommandMoveTheDrawnTex
     EXPECT_EQ(shownSubtitle(window), "Second cue");
 }
 
+// The pane's alignment and margins, one stored before the window opens (as
+// after a restart) and the rest changed while a cue shows, place the drawn
+// text: kept to the left at its margin, then at the top, then the right.
+TEST_F(WindowSubtitlesTest, TheAlignmentAndMarginsPlaceTheDrawnText) {
+    Preference::set(Preference::Value(0), Preference::Key::subAlignX);
+    auto& window = pausedInTheSecondCue();
+    const QWidget* view = window.subtitleView();
+    const QWidget* area = view->parentWidget();
+    const double unit = area->height() / 550.0;
+    const auto text = [&] { return view->findChild<SubtitleTextLayer*>()->geometry(); };
+    ASSERT_TRUE(waitFor([&] { return std::abs(view->x() - 25 * unit) < 2; }, 10)) << view->x();
+    EXPECT_LT(view->width(), area->width() / 2);
+    EXPECT_EQ(text().width(), view->width() - 16);
+
+    Preference::set(Preference::Value(80.0f), Preference::Key::subMarginX);
+    ASSERT_TRUE(waitFor([&] { return std::abs(view->x() - 80 * unit) < 2; }, 10)) << view->x();
+
+    Preference::set(Preference::Value(0), Preference::Key::subAlignY);
+    Preference::set(Preference::Value(40.0f), Preference::Key::subMarginY);
+    ASSERT_TRUE(waitFor([&] { return std::abs(view->y() - 40 * unit) < 2; }, 10)) << view->y();
+
+    Preference::set(Preference::Value(2), Preference::Key::subAlignX);
+    ASSERT_TRUE(waitFor(
+        [&] { return std::abs(area->width() - view->geometry().right() - 1 - 80 * unit) < 2; }, 10))
+        << view->geometry().right();
+    EXPECT_EQ(shownSubtitle(window), "Second cue");
+}
+
 // While the control bar shows across the foot of the video, the subtitle
 // at its lowest place sits above the bar, not under or over it; once the
 // bar fades out the text returns to its place.
