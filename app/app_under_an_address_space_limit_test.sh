@@ -18,6 +18,10 @@ make_clip() {
 }
 make_clip 1920x1080 60 "$scratch/clip-1080p.mp4"
 make_clip 3840x2160 30 "$scratch/clip-4k.mp4"
+# Sound with a cover picture far too large for the limit: the sound plays.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=20" \
+  -f lavfi -i "testsrc2=size=4000x4000:duration=1" -frames:v 1 -map 0:a -map 1:v \
+  -c:a libmp3lame -c:v png -disposition:v attached_pic "$scratch/song-with-cover.mp3"
 
 profile=$scratch/profile
 mkdir -p "$profile/config/com.quorvant.mirl"
@@ -27,7 +31,7 @@ printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
 
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
-for clip in clip-1080p.mp4 clip-4k.mp4; do
+for clip in clip-1080p.mp4 clip-4k.mp4 song-with-cover.mp3; do
   for limit_mib in 512 768; do
     out=$scratch/out-$clip-$limit_mib
     env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
@@ -61,6 +65,10 @@ for clip in clip-1080p.mp4 clip-4k.mp4; do
     fi
     grep -qE "State changed from loaded to playing|item failed|not enough memory" "$out" ||
       fail "$clip under $limit_mib MiB neither played nor said why"
+    if [ "$clip" = song-with-cover.mp3 ]; then
+      grep -q "State changed from loaded to playing" "$out" ||
+        fail "$clip under $limit_mib MiB did not play its sound"
+    fi
     echo "$clip under $limit_mib MiB: $(grep -oE "State changed from loaded to playing|item failed.*" "$out" | head -n 1 | cut -c1-120)"
   done
 done

@@ -403,6 +403,8 @@ class PlaybackPipeline::Impl {
             decodedPictureBytes(par->width, par->height, par->format),
             kPicturesBesideDecoderThreads, addressSpaceLeft());
         if (threads == 0) {
+            // A cover picture that does not fit leaves the sound to play.
+            if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) return;
             const auto kind = MediaError::Kind::outOfResources;
             throw MediaError(kind, MediaError::reason(kind));
         }
