@@ -67,7 +67,9 @@ class FileTaskTest : public FirstPlayerTest {
         return found;
     }
 
+    // Background tasks may still be logging.
     Lines linesContaining(const std::string& text) const {
+        std::lock_guard lock(linesGuard);
         Lines found;
         for (const auto& line : lines) {
             if (line.find(text) != std::string::npos) found.push_back(line);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,7 @@ class PlaybackControllerTest : public ::testing::Test {
         Logger::TestConfiguration configuration;
         configuration.level = Level::verbose;
         configuration.logsFolder = scratch / "logs";
-        configuration.standardOutput = logLineCollector(lines);
+        configuration.standardOutput = logLineCollector(lines, linesGuard);
         Logger::configureForTesting(std::move(configuration));
 
         engine = std::make_shared<FakePlaybackEngine>();
@@ -102,6 +103,8 @@ class PlaybackControllerTest : public ::testing::Test {
     std::shared_ptr<platform::defaults::UserDefaults> store;
     std::shared_ptr<platform::dispatch::ManualClock> clock;
     std::vector<std::string> lines;
+    // Held by the log output while it appends to `lines`.
+    mutable std::mutex linesGuard;
     FakePlaybackPlayerCore player;
     std::shared_ptr<FakePlaybackEngine> engine;
     std::shared_ptr<PlaybackController> controller;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ class PlayerCoreTest : public ::testing::Test {
 
         Logger::TestConfiguration configuration;
         configuration.level = Level::verbose;
-        configuration.standardOutput = logLineCollector(lines);
+        configuration.standardOutput = logLineCollector(lines, linesGuard);
         Logger::configureForTesting(std::move(configuration));
 
         PlayerCore::resetForTesting();
@@ -108,6 +109,8 @@ class PlayerCoreTest : public ::testing::Test {
     std::shared_ptr<platform::dispatch::ManualClock> clock;
     std::shared_ptr<RecordingPlayerShell> shell;
     std::vector<std::string> lines;
+    // Held by the log output while it appends to `lines`.
+    mutable std::mutex linesGuard;
 };
 
 // The registry's first player, with the playback and main window the
