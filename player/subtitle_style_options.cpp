@@ -39,6 +39,10 @@ const std::vector<Option>& options() {
         {&Key::subAlignY, "sub-align-y", Kind::number},
         {&Key::subMarginX, "sub-margin-x", Kind::number},
         {&Key::subMarginY, "sub-margin-y", Kind::number},
+        {&Key::subShadowSize, "sub-shadow-offset", Kind::number},
+        {&Key::subShadowColorString, "sub-shadow-color", Kind::text},
+        {&Key::subSpacing, "sub-spacing", Kind::number},
+        {&Key::subScaleWithWindow, "sub-scale-with-window", Kind::flag},
     };
     return table;
 }
@@ -75,6 +79,12 @@ SubtitleStyle style(const std::unordered_map<std::string, std::any>& properties)
         style.marginX = *margin;
     if (const auto* margin = find<double>(properties, "sub-margin-y"); margin && *margin >= 0)
         style.marginY = *margin;
+    readColor(properties, "sub-shadow-color", style.shadowColor);
+    if (const auto* shadow = find<double>(properties, "sub-shadow-offset"); shadow && *shadow >= 0)
+        style.shadowSize = *shadow;
+    if (const auto* spacing = find<double>(properties, "sub-spacing")) style.spacing = *spacing;
+    if (const auto* scales = find<bool>(properties, "sub-scale-with-window"))
+        style.scaleWithWindow = *scales;
     return style;
 }
 

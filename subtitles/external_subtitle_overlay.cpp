@@ -165,22 +165,32 @@ double ExternalSubtitleOverlay::fontSizeFor(double scale, double containerHeight
     return s * base;
 }
 
+double ExternalSubtitleOverlay::sizingHeight(double containerHeight) const {
+    return style.scaleWithWindow ? containerHeight : SubtitleStyle::fontReferenceHeight;
+}
+
 QFont ExternalSubtitleOverlay::fontFor(double containerHeight) const {
     QFont font;  // the application's system font
     if (!style.fontName.empty() && style.fontName != SubtitleStyle().fontName)
         font.setFamily(QString::fromStdString(style.fontName));
     font.setWeight(style.bold ? QFont::Bold : QFont::Medium);
     font.setItalic(style.italic);
-    const double size = fontSizeFor(scale, containerHeight) * std::max(style.fontSize, 1.0) /
-                        SubtitleStyle::usualFontSize;
+    const double sizing = sizingHeight(containerHeight);
+    const double size =
+        fontSizeFor(scale, sizing) * std::max(style.fontSize, 1.0) / SubtitleStyle::usualFontSize;
     font.setPointSizeF(size / pixelsPerPoint());
+    if (style.spacing != 0) {
+        const double unit = fontSizeFor(scale, sizing) / SubtitleStyle::usualFontSize;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, style.spacing * unit);
+    }
     return font;
 }
 
 void ExternalSubtitleOverlay::applyStyle(double containerHeight) {
     // Border sizes count in the units of the font size, at the usual size:
     // they follow the window as the text does.
-    const double unit = fontSizeFor(scale, containerHeight) / SubtitleStyle::usualFontSize;
+    const double unit =
+        fontSizeFor(scale, sizingHeight(containerHeight)) / SubtitleStyle::usualFontSize;
     const double border = std::max(style.borderSize, 0.0);
     SubtitleTextLayer::Look look;
     look.text = qColor(style.textColor);
@@ -189,6 +199,8 @@ void ExternalSubtitleOverlay::applyStyle(double containerHeight) {
     // The usual border is the soft edge alone; a wider one adds a solid
     // outline of the difference under it.
     look.outlineWidth = std::max(border - SubtitleStyle::usualBorderSize, 0.0) * unit;
+    look.shadow = qColor(style.shadowColor);
+    look.shadowOffset = std::max(style.shadowSize, 0.0) * unit;
     textLayer_->setLook(look);
     if (auto* edge = dynamic_cast<QGraphicsDropShadowEffect*>(textLayer_->graphicsEffect())) {
         QColor color = look.outline;
@@ -227,8 +239,8 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
         if (userOrigin_ && !isDragging_) userOrigin_.reset();
         lastContainerSize_ = QSizeF(width, height);
     }
-    fontSize_ =
-        fontSizeFor(scale, height) * std::max(style.fontSize, 1.0) / SubtitleStyle::usualFontSize;
+    fontSize_ = fontSizeFor(scale, sizingHeight(height)) * std::max(style.fontSize, 1.0) /
+                SubtitleStyle::usualFontSize;
     font_ = fontFor(height);
     applyStyle(height);
     textLayer_->setFont(font_);

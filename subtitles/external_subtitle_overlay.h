@@ -105,6 +105,9 @@ class ExternalSubtitleOverlay {
     QFont fontFor(double containerHeight) const;
     // The size of the usual font at a scale, for a container height.
     static double fontSizeFor(double scale, double containerHeight);
+    // The height the text is sized for: the container's, unless the text
+    // keeps one size whatever the window.
+    double sizingHeight(double containerHeight) const;
 
   private:
     void applyVisibility();

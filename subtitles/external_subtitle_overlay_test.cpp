@@ -117,6 +117,50 @@ TEST_F(ExternalSubtitleOverlayTest, TheStyleSetsSizeColoursAndBorder) {
     EXPECT_EQ(edge->color().blue(), 255);
 }
 
+// The shadow is an offset copy in its colour, spacing widens the text, and
+// without scaling with the window the text keeps the size of a 720-high one.
+TEST_F(ExternalSubtitleOverlayTest, ShadowSpacingAndFixedSize) {
+    auto* layer = overlay_->view()->findChild<SubtitleTextLayer*>();
+    ASSERT_TRUE(layer);
+    const auto redPixels = [&] {
+        const QImage image = layer->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 60 && c.blue() < 60 && c.alpha() > 200;
+            }
+        }
+        return count;
+    };
+    showCue("Hello", 1280, 720);
+    EXPECT_EQ(redPixels(), 0);
+    overlay_->style.shadowColor = {1, 0, 0, 1};
+    showCue("Hello", 1280, 720);
+    EXPECT_EQ(redPixels(), 0) << "a shadow of size 0 draws nothing";
+    overlay_->style.shadowSize = 8;
+    showCue("Hello", 1280, 720);
+    EXPECT_NEAR(layer->look().shadowOffset, 8 * 21.6 / 55, 1e-9);
+    EXPECT_GT(redPixels(), 20);
+
+    const double plain = SubtitleTextLayer::measuredWidth("Hello", 1000, overlay_->fontFor(720));
+    overlay_->style.spacing = 10;
+    EXPECT_NEAR(overlay_->fontFor(720).letterSpacing(), 10 * 21.6 / 55, 0.01);
+    EXPECT_GT(SubtitleTextLayer::measuredWidth("Hello", 1000, overlay_->fontFor(720)),
+              plain + 4 * 3);
+
+    struct Case {
+        bool scales;
+        double height, size;
+    } cases[] = {{true, 480, 14.4}, {true, 1080, 24}, {false, 480, 21.6}, {false, 1080, 21.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scales) + " " + std::to_string(c.height));
+        overlay_->style.scaleWithWindow = c.scales;
+        showCue("Hello", 1280, c.height);
+        EXPECT_NEAR(overlay_->fontSize(), c.size, 1e-9);
+    }
+}
+
 TEST_F(ExternalSubtitleOverlayTest, WidthAndDefaultPlace) {
     showCue("Hello", 1280, 720);
     EXPECT_DOUBLE_EQ(overlay_->currentFrame().width(), 1152);

@@ -27,6 +27,15 @@ struct SubtitleStyle {
     AlignY alignY = AlignY::bottom;
     double marginX = 25;
     double marginY = 22;
+    // A copy of the text this far down and right, in the shadow colour; the
+    // usual clear colour draws none.
+    double shadowSize = 0;
+    PlaybackColor shadowColor{0, 0, 0, 0};
+    // Added between letters, in the units of the border.
+    double spacing = 0;
+    // Off, the text keeps the size it has in a window of the reference
+    // height, however large the window.
+    bool scaleWithWindow = true;
 
     // The sizes the layer's look is measured against.
     static constexpr double usualFontSize = 55;
@@ -34,6 +43,7 @@ struct SubtitleStyle {
     // Margins count in parts of the video's height, this many to the whole:
     // the usual 22 is the 4% the text has always stood above the foot.
     static constexpr double marginReferenceHeight = 550;
+    static constexpr double fontReferenceHeight = 720;
 
     bool operator==(const SubtitleStyle&) const = default;
 };

@@ -91,19 +91,26 @@ void SubtitleTextLayer::paintEvent(QPaintEvent*) {
     const double offset = std::max(0.0, (QWidget::height() - height) / 2);
     layOut(text_, width(), font(), alignment_, [&](QTextLayout& layout, double) {
         const QPointF at(0, offset);
-        if (look_.outlineWidth > 0) {
-            // Stroked under the glyphs, so only its outer half shows.
-            QPainterPath outline;
-            for (const QGlyphRun& run : layout.glyphRuns()) {
-                const QRawFont raw = run.rawFont();
-                const auto indexes = run.glyphIndexes();
-                const auto positions = run.positions();
-                for (qsizetype i = 0; i < indexes.size(); ++i)
-                    outline.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i] + at));
-            }
-            painter.strokePath(outline, QPen(look_.outline, 2 * look_.outlineWidth, Qt::SolidLine,
-                                             Qt::RoundCap, Qt::RoundJoin));
+        const bool shadowed = look_.shadowOffset > 0 && look_.shadow.alpha() > 0;
+        if (look_.outlineWidth <= 0 && !shadowed) return layout.draw(&painter, at);
+        QPainterPath glyphs;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const auto indexes = run.glyphIndexes();
+            const auto positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                glyphs.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i] + at));
         }
+        const auto outlinePen = [&](const QColor& color) {
+            return QPen(color, 2 * look_.outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        };
+        if (shadowed) {
+            const QPainterPath shadow = glyphs.translated(look_.shadowOffset, look_.shadowOffset);
+            if (look_.outlineWidth > 0) painter.strokePath(shadow, outlinePen(look_.shadow));
+            painter.fillPath(shadow, look_.shadow);
+        }
+        // Stroked under the glyphs, so only its outer half shows.
+        if (look_.outlineWidth > 0) painter.strokePath(glyphs, outlinePen(look_.outline));
         layout.draw(&painter, at);
     });
 }

@@ -22,6 +22,10 @@ class SubtitleTextLayer final : public QWidget {
         QColor background = Qt::transparent;
         QColor outline = Qt::black;
         double outlineWidth = 0;
+        // The text and its outline again, this many pixels down and right,
+        // under them; a clear colour or 0 draws none.
+        QColor shadow = Qt::transparent;
+        double shadowOffset = 0;
         bool operator==(const Look&) const = default;
     };
     void setLook(const Look& look);

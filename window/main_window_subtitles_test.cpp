@@ -15,6 +15,7 @@
 #include "platform/media/testing/test_media.h"
 #include "player/controller_playback.h"
 #include "preferences/preference.h"
+#include "subtitles/external_subtitle_overlay.h"
 #include "subtitles/subtitle_text_layer.h"
 #include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
@@ -196,6 +197,40 @@ TEST_F(WindowSubtitlesTest, TheAlignmentAndMarginsPlaceTheDrawnText) {
     ASSERT_TRUE(waitFor(
         [&] { return std::abs(area->width() - view->geometry().right() - 1 - 80 * unit) < 2; }, 10))
         << view->geometry().right();
+    EXPECT_EQ(shownSubtitle(window), "Second cue");
+}
+
+// The pane's shadow colour, stored before the window opens, and its shadow
+// size, letter spacing and scale-with-window, changed while a cue shows,
+// reach what the layer draws.
+TEST_F(WindowSubtitlesTest, TheShadowSpacingAndScaleSettingsChangeTheDrawnSubtitle) {
+    Preference::set(Preference::Value("1.0/0.0/0.0/1.0"), Preference::Key::subShadowColorString);
+    Preference::set(Preference::Value(0), Preference::Key::subAlignX);  // box as wide as the text
+    auto& window = pausedInTheSecondCue();
+    const QWidget* view = window.subtitleView();
+    auto* layer = view->findChild<SubtitleTextLayer*>();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(pixelsNear(layer->grab().toImage(), Qt::red), 0);
+
+    Preference::set(Preference::Value(8.0f), Preference::Key::subShadowSize);
+    ASSERT_TRUE(waitFor([&] { return layer->look().shadowOffset > 0; }, 10));
+    EXPECT_GT(pixelsNear(layer->grab().toImage(), Qt::red), 20);
+
+    const int narrow = view->width();
+    Preference::set(Preference::Value(12.0f), Preference::Key::subSpacing);
+    ASSERT_TRUE(waitFor([&] { return view->width() > narrow + 20; }, 10))
+        << narrow << " " << view->width();
+
+    const double height = view->parentWidget()->height();
+    const double scaled = layer->font().pointSizeF();
+    Preference::set(Preference::Value(false), Preference::Key::subScaleWithWindow);
+    const double expected = scaled * ExternalSubtitleOverlay::fontSizeFor(1, 720) /
+                            ExternalSubtitleOverlay::fontSizeFor(1, height);
+    ASSERT_NE(ExternalSubtitleOverlay::fontSizeFor(1, 720),
+              ExternalSubtitleOverlay::fontSizeFor(1, height))
+        << "the window's height must size the text apart from the reference";
+    EXPECT_TRUE(waitFor([&] { return std::abs(layer->font().pointSizeF() - expected) < 0.01; }, 10))
+        << layer->font().pointSizeF() << " " << expected;
     EXPECT_EQ(shownSubtitle(window), "Second cue");
 }
 
