@@ -466,12 +466,21 @@ TEST_F(EngineTracksTest, RemovingReloadsAndTheListLosesTheFile) {
     const auto last = std::find(events.rbegin(), events.rend(), "track-list");
     ASSERT_NE(last, events.rbegin());
     EXPECT_EQ(*std::prev(last), "sid");
-    EXPECT_EQ(overlay->calls.back(), "load " + b + " delay=0.000000");
+    // The overlay is shown again when the reloaded item draws, which may
+    // come before or after the pass: what it was last given is what counts.
+    const auto lastGiven = [&] {
+        const auto& calls = overlay->calls;
+        const auto given = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) {
+            return call != "show" && call != "hide";
+        });
+        return given == calls.rend() ? std::string() : *given;
+    };
+    EXPECT_EQ(lastGiven(), "load " + b + " delay=0.000000");
 
     // The active file: the overlay clears at once.
     before = count("track-list");
     engine->removeExternalSubtitle(b);
-    EXPECT_EQ(overlay->calls.back(), "clear");
+    EXPECT_EQ(lastGiven(), "clear");
     EXPECT_FALSE(engine->activeExternalSubtitlePath());
     ASSERT_TRUE(waitFor("track-list", before + 1));
     EXPECT_TRUE(ids("sub").empty());
