@@ -13,33 +13,25 @@
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/loopback_http_server.h"
 #include "platform/media/testing/test_media.h"
-#include "player/testing/engine_player_shell.h"
-#include "player/testing/player_core_test_support.h"
+#include "player/testing/real_engine_player_test.h"
 
 namespace mirl::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::dispatch::MainQueue;
 using platform::dispatch::RunLoop;
 using platform::media::testing::testMediaPath;
 
-class EngineOpenTest : public PlayerCoreTest {
+class EngineOpenTest : public RealEnginePlayerTest {
   protected:
     void SetUp() override {
-        PlayerCoreTest::SetUp();
-        MainQueue::setClock(nullptr);
-        engineShell = std::make_shared<EnginePlayerShell>(platform::media::PlayerAudio::null);
-        PlayerCore::setShell(engineShell);
-        player = &PlayerCore::firstPlayer();
+        RealEnginePlayerTest::SetUp();
         folder = fs::temp_directory_path() / ("engine-open-" + std::to_string(::getpid()));
         fs::create_directories(folder);
     }
     void TearDown() override {
-        player->playback().engine().stop();
-        RunLoop::runUntilIdle();
+        RealEnginePlayerTest::TearDown();
         fs::remove_all(folder);
-        PlayerCoreTest::TearDown();
     }
     bool historyHas(const std::string& prefix) const {
         const auto& lines = engineShell->transcript;
@@ -47,8 +39,6 @@ class EngineOpenTest : public PlayerCoreTest {
                            [&](const std::string& line) { return line.starts_with(prefix); });
     }
 
-    std::shared_ptr<EnginePlayerShell> engineShell;
-    PlayerCore* player = nullptr;
     fs::path folder;
 };
 
