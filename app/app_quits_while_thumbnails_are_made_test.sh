@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # MirlPlay on a 4K clip, asked to quit (SIGTERM) once its seek-bar strip is
 # being made: the strip's work is cancelled with the quit and the process
-# leaves with 0 instead of finishing the strip unseen. The time it took is
+# leaves with 0 instead of finishing the strip unseen, with the position and
+# the history saved on the way (the quit does not wait for the decoders it
+# played with, so nothing it must keep may depend on them). The time it took is
 # printed; a run that outlives the watchdog fails. While the strip is made no
 # thread of the process runs below the priority of its main thread: one at
 # the idle class gets no processor on a busy machine, not even to end, so
@@ -21,7 +23,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
 profile=$scratch/profile
 mkdir -p "$profile/config/com.quorvant.mirl"
 printf '{"format":"com.quorvant.mirl.defaults","version":1,"values":{%s}}\n' \
-  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0}' \
+  '"enableAdvancedSettings":{"bool":true},"enableLogging":{"bool":true},"logLevel":{"int":0},"incognitoMode":{"bool":false}' \
   >"$profile/config/com.quorvant.mirl/preferences.json"
 
 env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent \
@@ -74,5 +76,10 @@ status=0
 wait "$pid" || status=$?
 gone=$(date +%s%N)
 [ "$status" -eq 0 ] || fail "quitting on SIGTERM ended with $status"
+resume=$(find "$profile/data" -path '*/watch_later/*' -type f 2>/dev/null)
+[ "$(basename "$resume")" = "$(printf '%s' "$scratch/clip-4k.mp4" | md5sum | cut -d' ' -f1)" ] ||
+  fail "no resume file after SIGTERM: [$resume]"
+grep -q "clip-4k.mp4" "$profile/data/com.quorvant.mirl/history.plist" ||
+  fail "the history does not hold the clip"
 echo "left $(((gone - asked) / 1000000)) ms after SIGTERM"
 echo ok

@@ -24,6 +24,7 @@
 #include "foundation/url.h"
 #include "key-bindings/input_config_registry.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/media/decoder_disposal.h"
 #include "player/controller_playback.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
@@ -573,6 +574,8 @@ void AppSession::windowClosedByUser(MainWindowController& window) {
 void AppSession::quit(int status) {
     if (isQuitting()) return;
     status_ = status;
+    // Stopping the players below no longer waits for their decoders.
+    platform::media::DecoderDisposal::processIsEnding();
     if (termination_.applicationShouldTerminate() == TerminationCoordinator::Reply::terminateNow) {
         finishQuit();
     }

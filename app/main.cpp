@@ -52,6 +52,7 @@
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/thread_reaper.h"
 #include "platform/launch/application_launcher.h"
+#include "platform/media/decoder_disposal.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/player_core.h"
 #include "preferences/accessibility_preferences.h"
@@ -347,6 +348,14 @@ int main(int argc, char* argv[]) {
                               " workers had not ended at the quit; MirlPlay quits without them",
                           mirl::Logger::Level::warning);
         abandoned += reaped;
+    }
+    // Decoders still being freed hold nothing but memory, which goes with
+    // the process.
+    if (const std::size_t freeing = mirl::platform::media::DecoderDisposal::unfinishedAtEnd()) {
+        mirl::Logger::log(std::to_string(freeing) +
+                              " decoders were still being freed; MirlPlay quits without them",
+                          mirl::Logger::Level::debug);
+        abandoned += freeing;
     }
     mirl::Preference::store().flush();
     mirl::Logger::closeLogFile();

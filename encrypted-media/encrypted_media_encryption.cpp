@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "encrypted-media/chunk_buffer.h"
 #include "encrypted-media/chunk_pipeline.h"
@@ -12,6 +13,8 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
 #include "encrypted-media/encrypted_media_stream_writer_keys.h"
+#include "platform/files/mapped_read_guard.h"
+#include "platform/files/read_only_mapping.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -39,6 +42,34 @@ class InputFile {
   private:
     int fd_;
 };
+
+// A regular file is read through a mapping, straight into the cipher: that
+// leaves out the kernel's copy of every byte into a buffer. On a disk's
+// page cache that is a twentieth of the processor time of the whole
+// encryption; on tmpfs the faults that map the pages cost about what the
+// copy did. Anything else, and a file that cannot be mapped, is read the
+// ordinary way.
+std::optional<platform::files::ReadOnlyMapping> mappingOf(int input, std::uint64_t length) {
+    struct stat status {};
+    if (length == 0 || ::fstat(input, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) < length)
+        return std::nullopt;
+    try {
+        return std::optional<platform::files::ReadOnlyMapping>(std::in_place, input, length);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
+// A mapped file shortened under us faults only from its first page wholly
+// past the new end; the rest of the page the end falls in reads as zeros.
+// So a chunk read whole without a fault still came from the file only if
+// the file still reaches past it.
+void checkStillHolds(int input, std::uint64_t end) {
+    struct stat status {};
+    if (::fstat(input, &status) != 0) throwPosixError(errno, "fstat");
+    if (static_cast<std::uint64_t>(status.st_size) < end) throw Error(Case::truncatedFile);
+}
 
 }  // namespace
 
@@ -87,26 +118,41 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     std::vector<ChunkBuffer> buffers(std::max(workers, 1u),
                                      ChunkBuffer(std::size_t{chunkSize} + 16));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
+    const std::optional<platform::files::ReadOnlyMapping> mapping = mappingOf(input, total);
     ChunkTurns turns;
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
         try {
             checkCancellation(cancellation);
             const auto index = static_cast<std::uint32_t>(chunk);
             const std::uint32_t plaintextLength = chunkPlaintextLength(header, index);
-            // The plaintext is read into this worker's own buffer: the
-            // container never holds plaintext, not even for a moment, since
-            // its pages may be written out (to a removable disk, say) at any
-            // time.
+            // The plaintext is read from the input's mapping (or into this
+            // worker's own buffer) and sealed into that buffer: the container
+            // never holds plaintext, not even for a moment, since its pages
+            // may be written out (to a removable disk, say) at any time.
             const std::uint64_t readFrom = std::uint64_t{index} * chunkSize;
             const std::uint64_t writeTo = chunkPhysicalOffset(index, chunkSize);
             const auto buffer =
                 buffers[worker].place(std::size_t{plaintextLength} + 16, readFrom, writeTo);
-            const auto plaintext = buffer.first(plaintextLength);
             // A shrunken input fails here with truncatedFile; bytes it gained
             // after its length was taken are never read.
-            namingFile(inputName, [&] { readExactlyAt(input, readFrom, plaintext); });
-            sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
-                      buffer);
+            if (mapping) {
+                const auto plaintext = mapping->bytes().subspan(readFrom, plaintextLength);
+                auto seal = [&] {
+                    sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index,
+                              plaintext, buffer);
+                };
+                if (!platform::files::readMappedGuarded(plaintext, seal)) {
+                    // Cut short mid-message: that cipher is never used again.
+                    ciphers[worker] = ChaChaPoly();
+                    throw Error(Case::truncatedFile);
+                }
+                namingFile(inputName, [&] { checkStillHolds(input, readFrom + plaintextLength); });
+            } else {
+                const auto plaintext = buffer.first(plaintextLength);
+                namingFile(inputName, [&] { readExactlyAt(input, readFrom, plaintext); });
+                sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
+                          buffer);
+            }
             turns.inTurn(chunk, [&] {
                 namingFile(outputName, [&] { writeAllAt(output, writeTo, buffer); });
             });

@@ -171,6 +171,42 @@ TEST_F(EncryptTest, ShrunkenInputIsTruncatedFile) {
     EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mp4"));
 }
 
+// Another program cuts the input short while its chunks are being sealed
+// (the input is read through a mapping, where touching a page the file no
+// longer has is a fault): the job fails as a shortened input and leaves
+// nothing behind, and the process goes on. The cut falls at a chunk's
+// start, inside a page (the rest of that page reads as zeros, the next page
+// faults), or in the last page (nothing faults); the chunks cut are read
+// after the cut, whatever the workers.
+TEST_F(EncryptTest, InputShortenedWhileSealingIsTruncatedFile) {
+    constexpr std::uint64_t length = 16 * smallChunk;
+    const struct {
+        const char* where;
+        std::uint64_t newLength;
+    } cuts[] = {
+        {"to nothing", 0},
+        {"at a chunk's start", 6 * smallChunk},
+        {"inside a page", 7 * smallChunk + 100},
+        {"in the last page", length - 100},
+    };
+    for (const unsigned workers : {1u, 2u}) {
+        ChunkPipeline::setDefaultWorkerCount(workers);
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(std::string(cut.where) + ", workers " + std::to_string(workers));
+            fs::remove(path("a.mirl"));  // what a failed case left, so others still tell
+            testing::writeFile(path("a.mp4"), testing::patternBytes(length));
+            EXPECT_MEDIA_ERROR(encryptFile(path("a.mp4"), path("a.mirl"), false, nullptr,
+                                           [&](const EncryptedMediaProgress& p) {
+                                               if (p.completedBytes == smallChunk)
+                                                   fs::resize_file(path("a.mp4"), cut.newLength);
+                                           }),
+                               truncatedFile);
+            EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mp4"));
+        }
+    }
+    ChunkPipeline::setDefaultWorkerCount(0);
+}
+
 // The same header and keys sealed with 1 and with 6 workers give the same
 // bytes, and the progress sequence is the same.
 TEST_F(EncryptTest, ParallelSealingWritesTheSameBytes) {
@@ -410,11 +446,11 @@ struct SealedRun {
     std::vector<std::uint64_t> progress;
 };
 
-// Whole-file encryption and decryption write each chunk either straight into
-// a mapping of the output (a descriptor open for reading and writing) or
-// through the descriptor in order (write-only). Every size around the chunk
-// boundaries gives the same bytes and the same progress whichever way and
-// with however many workers.
+// Whole-file encryption reads its input through a mapping and decryption
+// through the descriptor; each writes through a descriptor open for writing
+// alone or for reading too. Every size around the chunk boundaries gives the
+// bytes the format prescribes (sealed here chunk by chunk from the
+// plaintext in memory) and the same progress, with however many workers.
 class WholeFilePathsTest : public testing::TemporaryFolderTest {
   protected:
     static constexpr std::uint32_t chunk = 65536;
@@ -445,6 +481,22 @@ class WholeFilePathsTest : public testing::TemporaryFolderTest {
         return run;
     }
 
+    std::vector<std::uint8_t> sealedByHand(const std::vector<std::uint8_t>& plain) const {
+        const EncryptedMediaHeader header = headerFor(plain.size());
+        std::vector<std::uint8_t> bytes(*header.encryptedLength());
+        std::copy(header.encoded.begin(), header.encoded.end(), bytes.begin());
+        const format::Digest digest = format::headerDigest(header);
+        format::ChaChaPoly cipher;
+        for (std::uint32_t index = 0; index < header.chunkCount(); ++index) {
+            const std::uint32_t length = format::chunkPlaintextLength(header, index);
+            format::sealChunk(
+                cipher, keys_.chunk, header.noncePrefix, digest, index,
+                std::span(plain).subspan(std::size_t{index} * chunk, length),
+                std::span(bytes).subspan(format::chunkPhysicalOffset(index, chunk), length + 16));
+        }
+        return bytes;
+    }
+
     SealedRun open(const EncryptedMediaReader& reader, unsigned workers, int mode) {
         const fs::path out = path("opened");
         fs::remove(out);
@@ -471,7 +523,7 @@ TEST_F(WholeFilePathsTest, EveryWayWritesTheSameBytes) {
         const auto plain = testing::patternBytes(length, static_cast<std::uint32_t>(length));
         testing::writeFile(path("plain"), plain);
         const SealedRun reference = seal(path("plain"), length, 1, O_WRONLY);
-        ASSERT_EQ(reference.bytes.size(), *headerFor(length).encryptedLength());
+        ASSERT_EQ(reference.bytes, sealedByHand(plain));
         ASSERT_TRUE(std::is_sorted(reference.progress.begin(), reference.progress.end()));
         ASSERT_EQ(reference.progress.size(), headerFor(length).chunkCount() + 1);
         ASSERT_EQ(reference.progress.back(), length);

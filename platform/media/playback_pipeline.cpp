@@ -14,6 +14,7 @@
 #include "platform/media/address_space.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/decoder_threads.h"
+#include "platform/media/ffmpeg_decoder_disposal.h"
 #include "platform/media/ffmpeg_source.h"
 #include "platform/media/frame_converter.h"
 #include "platform/media/media_log.h"
@@ -181,10 +182,10 @@ class PlaybackPipeline::Impl {
             item_->selectionChanged = nullptr;
         }
         clearFrames();
-        if (videoDecoder_) avcodec_free_context(&videoDecoder_);
-        if (audioDecoder_) avcodec_free_context(&audioDecoder_);
-        for (auto* ctx : retiredDecoders_) avcodec_free_context(&ctx);
-        for (auto& [index, ctx] : textDecoders_) avcodec_free_context(&ctx);
+        disposeDecoder(videoDecoder_);
+        disposeDecoder(audioDecoder_);
+        for (auto* ctx : retiredDecoders_) disposeDecoder(ctx);
+        for (auto& [index, ctx] : textDecoders_) disposeDecoder(ctx);
         if (completion) completion(false);
     }
 
