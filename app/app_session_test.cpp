@@ -11,11 +11,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -39,13 +41,19 @@
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "network-media/testing/handoff_test_site.h"
+#include "platform/defaults/defaults_file.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/controller_playback.h"
 #include "player/osd_message.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
+#include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
+#include "subtitles/external_subtitle_overlay.h"
 #include "subtitles/subtitle_support.h"
+#include "subtitles/subtitle_text_layer.h"
+#include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
 #include "window/osd_panel.h"
 
@@ -776,6 +784,93 @@ TEST_F(AppSessionTest, TheOpenDialogListsMatroskaAndWebMUnderMediaAndAddsAChosen
     EXPECT_EQ(media, (std::vector<std::string>{"clip.MOV", "clip.mkv", "clip.webm"}));
     EXPECT_EQ(subtitles, (std::vector<std::string>{"clip.srt", "words.srt"}));
     EXPECT_TRUE(session.shell().alertsShown().empty());
+}
+
+// What the Subtitles pane stored is what each launch draws: the profile's
+// settings file, written as the pane writes it (whole numbers from its
+// menus and number fields), is read afresh at every launch as a new process
+// reads it, and three launches in a row keep the text kept to the left at
+// its margin, raised by the position, in its size and colour; the file
+// keeps the values and their kinds.
+TEST_F(AppSessionTest, TheSubtitlePaneSettingsHoldAtEveryLaunchFromOneProfile) {
+    using platform::defaults::DefaultsFile;
+    using platform::defaults::UserDefaults;
+    using platform::defaults::Value;
+    using Key = Preference::Key;
+    const fs::path clip = makeClip("clip.mp4", 8, "320x240");
+    std::ofstream(scratch_ / "clip.srt") << "1\n00:00:00,000 --> 00:00:30,000\nKept left\n";
+    const fs::path settings = scratch_ / "preferences.json";
+    const std::vector<std::pair<const Key*, Value>> stored = {
+        {&Key::subAlignX, Value(std::int64_t{0})},
+        {&Key::subMarginX, Value(std::int64_t{80})},
+        {&Key::subPos, Value(std::int64_t{40})},
+        {&Key::subTextSize, Value(72.0)},
+        {&Key::subTextColorString, Value("1.0/0.0/0.0/1.0")},
+    };
+    {
+        UserDefaults pane(settings);
+        for (const auto& [key, value] : stored) pane.set(key->rawValue, value);
+    }
+    struct Drawn {
+        double x = -1, gap = -1, width = -1, areaWidth = -1, areaHeight = -1, pointSize = -1;
+        std::string color;
+    };
+    for (int launch = 1; launch <= 3; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        // A launch reads the file, registers the defaults and migrates.
+        UserDefaults::replaceStandardForTesting(std::make_shared<UserDefaults>(settings));
+        Preference::registerDefaults();
+        LegacyMigration::shared().migrateLegacyPreferences();
+
+        newSession(false).openArguments({clip.string()});
+        Drawn drawn;
+        bool paused = false;
+        ASSERT_TRUE(runSession([&] {
+            if (!isPlaying() && !paused) return;
+            auto& window = static_cast<MainWindowController&>(player().currentController());
+            QWidget* view = window.subtitleView();
+            if (!view || !view->isVisible() || !view->parentWidget()) return;
+            const auto* layer = view->findChild<SubtitleTextLayer*>();
+            if (!layer || layer->text() != "Kept left") return;
+            if (!paused) {
+                // Still, with the controls faded out as while watching.
+                player().playback().engine().setPaused(true);
+                window.hideUI(true);
+                paused = true;
+                return;
+            }
+            if (!window.controlBar() || !window.controlBar()->controlsView()->isHidden()) return;
+            const QWidget* area = view->parentWidget();
+            drawn = {static_cast<double>(view->x()),
+                     static_cast<double>(area->height() - 1 - view->geometry().bottom()),
+                     static_cast<double>(view->width()),
+                     static_cast<double>(area->width()),
+                     static_cast<double>(area->height()),
+                     layer->font().pointSizeF(),
+                     layer->look().text.name(QColor::HexArgb).toStdString()};
+            session_->quit(0);
+        }));
+        ASSERT_GT(drawn.areaHeight, 0) << "no cue was drawn";
+        const double unit = drawn.areaHeight / 550.0;
+        EXPECT_NEAR(drawn.x, 80 * unit, 2) << "kept to the left at its margin";
+        EXPECT_LT(drawn.width, drawn.areaWidth / 2);
+        EXPECT_NEAR(drawn.gap, drawn.areaHeight * (0.4 * 0.16) + 22 * unit, 3);
+        const double pixelsPerPoint =
+            QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0;
+        EXPECT_NEAR(drawn.pointSize * pixelsPerPoint,
+                    ExternalSubtitleOverlay::fontSizeFor(1, drawn.areaHeight) * 72.0 / 55.0, 0.1);
+        EXPECT_EQ(drawn.color, "#ffff0000");
+
+        // What the launch leaves in the file is what the pane stored.
+        UserDefaults::replaceStandardForTesting(nullptr);
+        const auto contents = DefaultsFile(settings).load();
+        EXPECT_TRUE(contents.unreadable.empty());
+        for (const auto& [key, value] : stored) {
+            const auto found = contents.values.find(key->rawValue);
+            ASSERT_NE(found, contents.values.end()) << key->rawValue;
+            EXPECT_EQ(found->second, value) << key->rawValue;
+        }
+    }
 }
 
 }  // namespace

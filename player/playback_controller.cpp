@@ -781,7 +781,10 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
     } else if (name == "sub-delay" || name == "secondary-sub-delay") {
         if (number) engine_->setSubDelay(*number, name == "sub-delay");
     } else if (name == "sub-pos" || name == "secondary-sub-pos") {
+        // The player's own setter (the quick settings' slider) gives a whole
+        // number; commands and the Subtitles pane give any number.
         if (number) engine_->setSubPos(*number, name == "sub-pos");
+        if (integer) engine_->setSubPos(static_cast<double>(*integer), name == "sub-pos");
     } else if (name == "sub-scale") {
         if (number) {
             engine_->setSubScale(std::clamp(*number, 0.1, 10.0));

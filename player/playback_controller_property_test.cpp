@@ -103,17 +103,18 @@ TEST_F(PlaybackControllerTest, SettersApplyOnlyValuesOfTheExpectedType) {
     controller->setDouble("ab-loop-b", 9, Level::debug);
     controller->setDouble("secondary-sub-delay", -1, Level::debug);
     controller->setDouble("secondary-sub-pos", 80, Level::debug);
+    controller->setInt("secondary-sub-pos", 20, Level::debug);  // whole, as the player gives it
     controller->setInt("vid", 2, Level::debug);
     controller->setInt("secondary-sid", 5, Level::debug);
     controller->setDouble("aid", 3, Level::debug);
     controller->setFlag("secondary-sub-visibility", false, Level::debug);
     controller->setString("force-media-title", "My Title", Level::debug);
-    EXPECT_THAT(
-        engine->calls,
-        ElementsAre("setMuted(true)", "setVolume(0.5)", "setVolume(0.25)", "setRate(1.5)",
-                    "setABLoopA(3.0)", "setABLoopB(9.0)", "setSubDelay(-1.0,secondary)",
-                    "setSubPos(80.0,secondary)", "selectTrack(2,vid)", "selectTrack(5,secondSub)",
-                    "setSecondSubVisible(false)", "setForcedTitle(My Title)"));
+    EXPECT_THAT(engine->calls,
+                ElementsAre("setMuted(true)", "setVolume(0.5)", "setVolume(0.25)", "setRate(1.5)",
+                            "setABLoopA(3.0)", "setABLoopB(9.0)", "setSubDelay(-1.0,secondary)",
+                            "setSubPos(80.0,secondary)", "setSubPos(20.0,secondary)",
+                            "selectTrack(2,vid)", "selectTrack(5,secondSub)",
+                            "setSecondSubVisible(false)", "setForcedTitle(My Title)"));
     EXPECT_EQ(controller->getString("media-title"), "My Title");
     // A set replaces the earlier value whatever its type.
     EXPECT_EQ(controller->getInt("aid"), engine->aid);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QSlider>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -170,6 +171,22 @@ TEST_F(WindowSubtitlesTest, ThePositionSettingAndTheSubPosCommandMoveTheDrawnTex
     ASSERT_TRUE(waitFor([&] { return gap() < atForty; }, 10));
     EXPECT_NEAR(gap(), height * 0.04, 3);
     EXPECT_EQ(shownSubtitle(window), "Second cue");
+
+    // The quick settings' Position slider, which hands the player a whole
+    // number.
+    window.showSettingsSidebar(QuickSettingViewController::TabViewType::sub);
+    QSlider* slider = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto* candidate : window.quickSettingView()->findChildren<QSlider*>()) {
+                if (candidate->accessibleName() == "Subtitle position") slider = candidate;
+            }
+            return slider != nullptr;
+        },
+        10));
+    slider->setValue(40);
+    EXPECT_TRUE(waitFor([&] { return std::abs(gap() - atForty) <= 2; }, 10))
+        << gap() << " " << atForty;
 }
 
 // The pane's alignment and margins, one stored before the window opens (as
