@@ -13,8 +13,8 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
 #include "encrypted-media/encrypted_media_stream_writer_keys.h"
+#include "encrypted-media/mapped_input.h"
 #include "platform/files/mapped_read_guard.h"
-#include "platform/files/read_only_mapping.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -43,19 +43,21 @@ class InputFile {
     int fd_;
 };
 
-// A regular file is read through a mapping, straight into the cipher: that
-// leaves out the kernel's copy of every byte into a buffer. On a disk's
-// page cache that is a twentieth of the processor time of the whole
-// encryption; on tmpfs the faults that map the pages cost about what the
-// copy did. Anything else, and a file that cannot be mapped, is read the
-// ordinary way.
-std::optional<platform::files::ReadOnlyMapping> mappingOf(int input, std::uint64_t length) {
+// A regular file is read through mappings, straight into the cipher,
+// leaving out the kernel's copy of every byte into a buffer. That saves
+// little (a few hundredths of the processor time at most): reading the
+// file's pages from memory costs the cipher what it cost the copy, and
+// mapping them costs faults. Anything else, and a file that cannot be
+// mapped, is read the ordinary way.
+std::optional<MappedInput> mappingOf(int input, std::uint64_t length, std::uint32_t chunkSize) {
     struct stat status {};
     if (length == 0 || ::fstat(input, &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<std::uint64_t>(status.st_size) < length)
         return std::nullopt;
+    // Windows of 16 MiB, and of more chunks than are ever in flight at once.
+    const std::uint64_t chunksPerWindow = std::max<std::uint64_t>(16, (16 << 20) / chunkSize);
     try {
-        return std::optional<platform::files::ReadOnlyMapping>(std::in_place, input, length);
+        return std::optional<MappedInput>(std::in_place, input, length, chunkSize, chunksPerWindow);
     } catch (const std::system_error&) {
         return std::nullopt;
     }
@@ -118,7 +120,7 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     std::vector<ChunkBuffer> buffers(std::max(workers, 1u),
                                      ChunkBuffer(std::size_t{chunkSize} + 16));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
-    const std::optional<platform::files::ReadOnlyMapping> mapping = mappingOf(input, total);
+    std::optional<MappedInput> mapping = mappingOf(input, total, chunkSize);
     ChunkTurns turns;
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
         try {
@@ -136,7 +138,9 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
             // A shrunken input fails here with truncatedFile; bytes it gained
             // after its length was taken are never read.
             if (mapping) {
-                const auto plaintext = mapping->bytes().subspan(readFrom, plaintextLength);
+                MappedInput::Chunk mapped;
+                namingFile(inputName, [&] { mapped = mapping->chunk(index); });
+                const auto plaintext = mapped.bytes;
                 auto seal = [&] {
                     sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index,
                               plaintext, buffer);

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include "engine/av_player_render_surface.h"
 
@@ -61,15 +62,23 @@ void VideoView::paintEvent(QPaintEvent* event) {
     if (devicePixelRatioF() != renderSurface_->contentsScale()) updateContentsScale();
 
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
     const auto image = renderSurface_->imageToPaint();
-    if (!image || image->width <= 0 || image->height <= 0) return;
+    if (!image || image->width <= 0 || image->height <= 0) {
+        painter.fillRect(event->rect(), Qt::black);
+        return;
+    }
     const QImage picture(image->pixels.data(), image->width, image->height, image->bytesPerRow,
                          QImage::Format_RGB32);
     const Rect fit = platform::media::aspectFitRect(
         Size{static_cast<double>(image->width), static_cast<double>(image->height)},
         Rect{0, 0, static_cast<double>(width()), static_cast<double>(height())});
-    const QRectF target(fit.x, fit.y, fit.width, fit.height);
+    // Whole pixels, so that the bars meet the picture without a seam.
+    const QRect target = QRectF(fit.x, fit.y, fit.width, fit.height).toRect();
+    // Only the bars are filled: blacking the whole view first doubled the
+    // main thread's work for every frame, enough on a busy machine for the
+    // next picture to come before this one was shown.
+    for (const QRect& bar : QRegion(event->rect()).subtracted(target))
+        painter.fillRect(bar, Qt::black);
     // A picture of the view's own pixel size is drawn one to one; only a
     // stale one from before a resize is scaled.
     const Size wanted = pixelSize();

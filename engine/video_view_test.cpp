@@ -74,8 +74,16 @@ TEST_F(VideoViewTest, PaintsTheClipAspectFitOnBlack) {
     QApplication::processEvents();
     const QImage shown = view.grab().toImage();
     ASSERT_EQ(shown.width(), 200);
-    EXPECT_EQ(shown.pixelColor(5, 50), QColor(Qt::black));
-    EXPECT_EQ(shown.pixelColor(194, 50), QColor(Qt::black));
+    // The bars are black to the picture's edge, every pixel of them.
+    const int left = (200 - image->width + 1) / 2;
+    int unpainted = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if ((x < left || x >= left + image->width) && shown.pixelColor(x, y) != Qt::black)
+                ++unpainted;
+        }
+    }
+    EXPECT_EQ(unpainted, 0);
     // The test pattern is colourful in the middle, never all black.
     int lit = 0;
     for (int x = 40; x < 160; x += 8) {

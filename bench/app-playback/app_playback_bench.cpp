@@ -2,7 +2,8 @@
 //   - playback in the window (mpv --vo=x11): CPU over the whole run, CPU of
 //     the first 12 s against the settled rate, peak resident memory, frames
 //     dropped (ours from the engine's statistics in our debug log, mpv's from
-//     its frame-drop counters through a script);
+//     its frame-drop counters through a script), medians of alternating runs,
+//     optionally with busy loops pinned to some processors;
 //   - launch on a one-frame clip (ours offscreen, mpv --vo=null), run to
 //     its end: wall time and CPU, medians of alternating runs;
 //   - quit (SIGTERM) 2 s after opening the 4K clip: time until the process
@@ -14,7 +15,10 @@
 // Needs a display (DISPLAY, for example Xvfb with a window manager) and the
 // mpv and ffmpeg tools; clips are made once under /dev/shm.
 //   mirl_bench_app_playback [--seconds S] [--mirlplay PATH] [--only ROW]
-// where ROW is one of playback, launch, quit, strip (every row by default).
+//                           [--runs R] [--load N]
+// where ROW is one of playback, launch, quit, strip (every row by default),
+// R the playback runs of each player (1) and N the processors the playback
+// runs share with a busy loop each (none).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -181,12 +185,21 @@ long long numberAfter(const fs::path& file, const std::string& marker) {
     return found;
 }
 
+struct Dropped {
+    long long late = -1;   // skipped by the presenter, a later frame being due; -1: not reported
+    long long unseen = 0;  // handed to the window and replaced before it was painted
+    long long total() const { return late < 0 ? -1 : late + unseen; }
+};
+
 // "Frames since start: P presented, D dropped, R replaced before they were
-// shown": D + R.
-long long ourDroppedFrames(const fs::path& log) {
+// shown". Both kinds never reached the screen. mpv's output draws each frame
+// itself before it takes the next, so a slow paint there makes the next
+// frames late, and it counts them among those it dropped: D + R is the like
+// of mpv's count.
+Dropped ourDroppedFrames(const fs::path& log) {
     std::ifstream in(log);
     std::string line;
-    long long found = -1;
+    Dropped found;
     const std::string marker = "Frames since start: ";
     while (std::getline(in, line)) {
         const auto at = line.find(marker);
@@ -195,23 +208,58 @@ long long ourDroppedFrames(const fs::path& log) {
         if (std::sscanf(line.c_str() + at + marker.size(),
                         "%lld presented, %lld dropped, %lld replaced", &presented, &dropped,
                         &replaced) == 3)
-            found = dropped + replaced;
+            found = {dropped, replaced};
     }
     return found;
 }
+
+// One busy loop pinned to each of the first `count` processors (every one by
+// default) for as long as it lives.
+class ProcessorHog {
+  public:
+    explicit ProcessorHog(unsigned count = std::thread::hardware_concurrency()) {
+        const unsigned processors =
+            std::clamp(count, 1u, std::max(1u, std::thread::hardware_concurrency()));
+        for (unsigned cpu = 0; cpu < processors; ++cpu) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                // Gone with the bench, however it ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+                volatile unsigned long spins = 0;
+                while (true) spins = spins + 1;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~ProcessorHog() {
+        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+    }
+    ProcessorHog(const ProcessorHog&) = delete;
+    ProcessorHog& operator=(const ProcessorHog&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+};
 
 struct Playback {
     double totalCpu = 0;
     double firstCpu = 0;  // the first 12 s
     double settledRate = 0;
     double peakMiB = 0;
-    long long droppedFrames = -1;  // -1: not reported
+    Dropped dropped;
 };
 
 constexpr double kFirstSeconds = 12;
 
 Playback play(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-              double seconds, const fs::path& output) {
+              double seconds, const fs::path& output, unsigned loadedProcessors) {
+    std::optional<ProcessorHog> hog;
+    if (loadedProcessors > 0) hog.emplace(loadedProcessors);
     Child child(command, environment, output);
     Playback result;
     while (child.elapsed() < kFirstSeconds) std::this_thread::sleep_for(10ms);
@@ -228,41 +276,89 @@ Playback play(const std::vector<std::string>& command, const std::vector<std::st
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median of one figure over the runs.
+template <class Figure>
+double medianOf(const std::vector<Playback>& runs, Figure figure) {
+    std::vector<double> values;
+    for (const auto& run : runs) values.push_back(figure(run));
+    return median(values);
+}
+
+// Each run's dropped frames, "3 1 0"; ours also as late+unseen.
+std::string droppedList(const std::vector<Playback>& runs, bool split) {
+    std::string list;
+    for (const auto& run : runs) {
+        if (!list.empty()) list += " ";
+        list += std::to_string(run.dropped.total());
+        if (split && run.dropped.late >= 0)
+            list += "(" + std::to_string(run.dropped.late) + "+" +
+                    std::to_string(run.dropped.unseen) + ")";
+    }
+    return list;
+}
+
+struct PlaybackSetup {
+    double seconds = 60;
+    int runs = 1;
+    unsigned loadedProcessors = 0;
+};
+
 void comparePlayback(const std::string& label, const fs::path& clip, const std::string& app,
-                     const fs::path& profile, double seconds) {
-    makeOnboardedProfile(profile);
-    enableOurLog(profile);
-    const fs::path ourLog = profile / "run.log";
-    Playback ours = play({app, clip.string()}, ourEnvironment(profile), seconds, ourLog);
-    ours.droppedFrames = ourDroppedFrames(ourLog);
-    auto mpvCommand = mpvPlaying(clip, "x11");
-    mpvCommand.insert(mpvCommand.begin() + 1, "--script=" + mpvDropScript(profile).string());
-    const fs::path mpvLog = profile / "mpv.log";
-    Playback mpv = play(mpvCommand, {}, seconds, mpvLog);
-    mpv.droppedFrames = numberAfter(mpvLog, "dropped frames: ");
-    const double cpuRatio = ours.totalCpu / mpv.totalCpu;
-    const double oursStart = (ours.firstCpu / kFirstSeconds) / ours.settledRate;
-    const double mpvStart = (mpv.firstCpu / kFirstSeconds) / mpv.settledRate;
-    const double memoryRatio = ours.peakMiB / mpv.peakMiB;
-    std::printf("%s, %.0f s in the window:\n", label.c_str(), seconds);
+                     const fs::path& profile, const PlaybackSetup& setup) {
+    std::vector<Playback> ours, mpv;
+    for (int run = 0; run < setup.runs; ++run) {
+        makeOnboardedProfile(profile);
+        enableOurLog(profile);
+        auto mpvCommand = mpvPlaying(clip, "x11");
+        mpvCommand.insert(mpvCommand.begin() + 1, "--script=" + mpvDropScript(profile).string());
+        const fs::path ourLog = profile / "run.log";
+        ours.push_back(play({app, clip.string()}, ourEnvironment(profile), setup.seconds, ourLog,
+                            setup.loadedProcessors));
+        ours.back().dropped = ourDroppedFrames(ourLog);
+        const fs::path mpvLog = profile / "mpv.log";
+        mpv.push_back(play(mpvCommand, {}, setup.seconds, mpvLog, setup.loadedProcessors));
+        mpv.back().dropped.late = numberAfter(mpvLog, "dropped frames: ");
+    }
+    const auto total = [](const Playback& p) { return p.totalCpu; };
+    const auto start = [](const Playback& p) {
+        return (p.firstCpu / kFirstSeconds) / p.settledRate;
+    };
+    const auto peak = [](const Playback& p) { return p.peakMiB; };
+    const auto dropped = [](const Playback& p) { return static_cast<double>(p.dropped.total()); };
+    const double oursCpu = medianOf(ours, total), mpvCpu = medianOf(mpv, total);
+    const double oursStart = medianOf(ours, start), mpvStart = medianOf(mpv, start);
+    const double oursPeak = medianOf(ours, peak), mpvPeak = medianOf(mpv, peak);
+    const double oursDropped = medianOf(ours, dropped), mpvDropped = medianOf(mpv, dropped);
+    const bool reported = std::all_of(ours.begin(), ours.end(),
+                                      [](const Playback& p) { return p.dropped.total() >= 0; }) &&
+                          std::all_of(mpv.begin(), mpv.end(),
+                                      [](const Playback& p) { return p.dropped.total() >= 0; });
+    const double cpuRatio = oursCpu / mpvCpu;
+    const double memoryRatio = oursPeak / mpvPeak;
+    std::printf("%s, %.0f s in the window", label.c_str(), setup.seconds);
+    if (setup.loadedProcessors > 0)
+        std::printf(", a busy loop on each of %u processors", setup.loadedProcessors);
+    if (setup.runs > 1) std::printf(" (medians of %d alternating runs each)", setup.runs);
+    std::printf(":\n");
     std::printf("  CPU           ours %6.2f s   mpv %6.2f s   ratio %.2f (target <= 1.00 %s)\n",
-                ours.totalCpu, mpv.totalCpu, cpuRatio, verdict(cpuRatio <= 1.0));
+                oursCpu, mpvCpu, cpuRatio, verdict(cpuRatio <= 1.0));
     std::printf(
         "  first 12 s    ours %.2fx settled  mpv %.2fx settled   (target ours <= 1.30 %s)\n",
         oursStart, mpvStart, verdict(oursStart <= 1.3));
     std::printf("  peak RSS      ours %6.0f MiB  mpv %6.0f MiB  ratio %.2f (target <= 1.00 %s)\n",
-                ours.peakMiB, mpv.peakMiB, memoryRatio, verdict(memoryRatio <= 1.0));
-    std::printf("  dropped       ours %6lld        mpv %6lld        (target ours <= mpv %s)\n",
-                ours.droppedFrames, mpv.droppedFrames,
-                ours.droppedFrames < 0 || mpv.droppedFrames < 0
-                    ? "NOT REPORTED"
-                    : verdict(ours.droppedFrames <= mpv.droppedFrames));
+                oursPeak, mpvPeak, memoryRatio, verdict(memoryRatio <= 1.0));
+    std::printf("  dropped       ours %6.0f        mpv %6.0f        (target ours <= mpv %s)\n",
+                oursDropped, mpvDropped,
+                reported ? verdict(oursDropped <= mpvDropped) : "NOT REPORTED");
+    if (setup.runs > 1 || setup.loadedProcessors > 0)
+        std::printf("  dropped/run   ours %s (late+unseen)   mpv %s\n",
+                    droppedList(ours, true).c_str(), droppedList(mpv, false).c_str());
     std::fflush(stdout);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A launch lasts a fraction of a second, so one run says little on a shared
@@ -308,37 +404,6 @@ double quitSeconds(const std::vector<std::string>& command,
     child.wait();
     return secondsSince(asked);
 }
-
-// One busy loop pinned to each processor for as long as it lives.
-class ProcessorHog {
-  public:
-    ProcessorHog() {
-        const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned cpu = 0; cpu < processors; ++cpu) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                // Gone with the bench, however it ends.
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(cpu, &set);
-                ::sched_setaffinity(0, sizeof set, &set);
-                volatile unsigned long spins = 0;
-                while (true) spins = spins + 1;
-            }
-            if (pid > 0) pids_.push_back(pid);
-        }
-    }
-    ~ProcessorHog() {
-        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
-        for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-    }
-    ProcessorHog(const ProcessorHog&) = delete;
-    ProcessorHog& operator=(const ProcessorHog&) = delete;
-
-  private:
-    std::vector<pid_t> pids_;
-};
 
 constexpr int kQuitRuns = 5;
 
@@ -401,7 +466,7 @@ std::string loadAverage() {
 
 constexpr const char* kUsage =
     "usage: mirl_bench_app_playback [--seconds S] [--mirlplay PATH] "
-    "[--only playback|launch|quit|strip]\n";
+    "[--only playback|launch|quit|strip] [--runs R] [--load N]\n";
 
 bool isRow(const std::string& name) {
     return name == "playback" || name == "launch" || name == "quit" || name == "strip";
@@ -410,13 +475,17 @@ bool isRow(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
+    PlaybackSetup playback;
     std::string app = (fs::path(argv[0]).parent_path() / "MirlPlay").string();
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc) {
-            seconds = std::max(kFirstSeconds + 5, std::atof(argv[++i]));
+            playback.seconds = std::max(kFirstSeconds + 5, std::atof(argv[++i]));
+        } else if (arg == "--runs" && i + 1 < argc) {
+            playback.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--load" && i + 1 < argc) {
+            playback.loadedProcessors = static_cast<unsigned>(std::max(0, std::atoi(argv[++i])));
         } else if (arg == "--mirlplay" && i + 1 < argc) {
             app = argv[++i];
         } else if (arg == "--only" && i + 1 < argc && isRow(argv[i + 1])) {
@@ -436,7 +505,7 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::exists("/dev/shm") ? fs::path("/dev/shm/mirl-bench-app-playback")
                                                    : fs::temp_directory_path() / "mirl-bench-app";
     fs::create_directories(folder);
-    const std::string length = std::to_string(static_cast<int>(seconds) + 5);
+    const std::string length = std::to_string(static_cast<int>(playback.seconds) + 5);
     const auto hd60 = [&] {
         return makeClip(folder, "1080p60-h264-" + length + "s.mp4",
                         "testsrc2=size=1920x1080:rate=60:duration=" + length,
@@ -454,8 +523,8 @@ int main(int argc, char** argv) {
     // two runs at once do not clear each other's.
     const fs::path profile = folder / ("profile-" + std::to_string(::getpid()));
     if (runs("playback")) {
-        comparePlayback("1080p60 H.264", hd60(), app, profile, seconds);
-        comparePlayback("2160p30 HEVC", uhd(), app, profile, seconds);
+        comparePlayback("1080p60 H.264", hd60(), app, profile, playback);
+        comparePlayback("2160p30 HEVC", uhd(), app, profile, playback);
     }
     if (runs("launch")) {
         const fs::path oneFrame = makeClip(folder, "1080p-one-frame.mp4",

@@ -51,7 +51,7 @@ class ShortenedMappingTest : public ::testing::Test {
         std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
         ASSERT_EQ(::write(descriptor_, bytes.data(), bytes.size()),
                   static_cast<ssize_t>(bytes.size()));
-        mapping_.emplace(descriptor_, bytes.size());
+        mapping_.emplace(descriptor_, 0, bytes.size());
         ASSERT_EQ(::ftruncate(descriptor_, page + page / 2), 0);
     }
     void TearDown() override {

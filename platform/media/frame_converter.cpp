@@ -61,7 +61,6 @@ void rotate(const VideoImage& in, VideoImage& out, int quarterTurns) {
 }  // namespace
 
 std::shared_ptr<VideoImage> FrameConverter::acquire(int width, int height) {
-    constexpr size_t kPoolSize = 4;
     for (auto& pooled : pool_) {
         // Held only by the pool: no sink can still be reading it.
         if (pooled.use_count() == 1 && pooled->width == width && pooled->height == height)
@@ -72,7 +71,7 @@ std::shared_ptr<VideoImage> FrameConverter::acquire(int width, int height) {
     image->height = height;
     image->bytesPerRow = width * 4;
     image->pixels.resize(static_cast<size_t>(image->bytesPerRow) * static_cast<size_t>(height));
-    if (pool_.size() >= kPoolSize) {
+    if (pool_.size() >= poolSize_) {
         // Make room: drop a picture of another size, or one still held.
         for (auto it = pool_.begin(); it != pool_.end(); ++it) {
             if ((*it)->width != width || (*it)->height != height || it->use_count() > 1) {
@@ -81,7 +80,7 @@ std::shared_ptr<VideoImage> FrameConverter::acquire(int width, int height) {
             }
         }
     }
-    if (pool_.size() < kPoolSize) pool_.push_back(image);
+    if (pool_.size() < poolSize_) pool_.push_back(image);
     return image;
 }
 

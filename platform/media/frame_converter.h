@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -16,8 +18,11 @@ namespace mirl::platform::media {
 
 class FrameConverter {
   public:
-    // quarterTurns: clockwise quarter turns of the display (0–3).
-    explicit FrameConverter(int quarterTurns) : quarterTurns_(quarterTurns & 3) {}
+    // quarterTurns: clockwise quarter turns of the display (0–3). pictures:
+    // how many of its pictures may be held at once; that many are kept for
+    // reuse, so a steady playback allocates none.
+    FrameConverter(int quarterTurns, size_t pictures)
+        : quarterTurns_(quarterTurns & 3), poolSize_(std::max<size_t>(pictures, 1)) {}
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -33,6 +38,7 @@ class FrameConverter {
     std::shared_ptr<VideoImage> acquire(int width, int height);
 
     int quarterTurns_;
+    size_t poolSize_;
     std::vector<std::shared_ptr<VideoImage>> pool_;
     VideoImage unturned_;
     SwsContext* sws_ = nullptr;

@@ -45,6 +45,10 @@ constexpr size_t kMaxQueuedBytes = 24u << 20;
 constexpr double kQueueFullSeconds = 6.0;
 constexpr double kLikelyToKeepUpSeconds = 1.0;
 constexpr size_t kMaxDecodedFrames = 4;
+// Screen pictures alive at once: one per queued frame, the one the decoding
+// thread has made and waits to queue, the one a sink shows, and the one the
+// window may still be painting.
+constexpr size_t kScreenPictures = kMaxDecodedFrames + 3;
 constexpr std::chrono::seconds kBehindFor{1};
 constexpr double kEpsilon = 0.0005;
 // Streams often stop a little before the duration their container gives;
@@ -69,11 +73,20 @@ struct Input {
     double lastTime = -INFINITY;
 };
 
+// A frame's picture for the screen at the size a sink asked for (0 × 0:
+// the video's own size).
+struct ScreenPicture {
+    std::pair<int, int> size;
+    std::shared_ptr<const VideoImage> image;
+};
+
 struct DecodedFrame {
     AVFrame* frame = nullptr;  // null marks the end of the stream
     double pts = 0;
     double duration = 0;
     int serial = 0;
+    // Made as the frame was decoded, for the sizes the sinks had then.
+    std::vector<ScreenPicture> pictures;
 };
 
 struct SeekRequest {
@@ -423,7 +436,7 @@ class PlaybackPipeline::Impl {
             if (std::isfinite(rotation))
                 turns = quarterTurnsFor(AffineTransform::rotation(-rotation));
         }
-        converter_ = std::make_unique<FrameConverter>(turns);
+        converter_ = std::make_unique<FrameConverter>(turns, kScreenPictures);
         converterTurns_ = turns;
         AVRational rate = fmt->streams[best]->avg_frame_rate;
         if (rate.num <= 0 || rate.den <= 0) rate = fmt->streams[best]->r_frame_rate;
@@ -828,6 +841,9 @@ class PlaybackPipeline::Impl {
     }
 
     void pushFrame(DecodedFrame frame) {
+        // Converting takes much of a frame's time on a busy machine: done
+        // here, ahead of the frame's time, it delays no picture.
+        if (frame.frame && frame.serial == currentSerial()) prepareForScreen(frame);
         std::unique_lock lock(framesMutex_);
         // Pictures of an older seek are never shown; make room.
         std::erase_if(frames_, [&](DecodedFrame& f) {
@@ -888,17 +904,17 @@ class PlaybackPipeline::Impl {
                     continue;
                 }
                 av_frame_free(&candidate);
-                pushFrame({av_frame_clone(frame), pts, duration, queued.serial});
+                pushFrame({av_frame_clone(frame), pts, duration, queued.serial, {}});
                 emitted = true;
                 av_frame_unref(frame);
             }
             if (!queued.packet && rc == AVERROR_EOF) {
                 // A seek past the last frame shows the last frame.
                 if (!emitted && candidate) {
-                    pushFrame({candidate, candidatePts_, frameDuration_, queued.serial});
+                    pushFrame({candidate, candidatePts_, frameDuration_, queued.serial, {}});
                     candidate = nullptr;
                 }
-                pushFrame({nullptr, 0, 0, queued.serial});
+                pushFrame({nullptr, 0, 0, queued.serial, {}});
                 avcodec_flush_buffers(videoDecoder_);
             }
         }
@@ -1199,30 +1215,43 @@ class PlaybackPipeline::Impl {
 
     // ---- presentation -----------------------------------------------------------------
 
-    void present(const DecodedFrame& frame) {
-        auto sinks = player_->sinksSnapshot();
-        std::vector<std::pair<std::pair<int, int>, std::shared_ptr<const VideoImage>>> made;
-        for (auto& sink : sinks) {
-            const Size size = sink->pixelSize();
-            int w = 0, h = 0;
-            if (size.width > 0 && size.height > 0) {
-                const Size display = converter_->displaySize(frame.frame);
-                const Rect fit = aspectFitRect(display, {0, 0, size.width, size.height});
-                w = std::max(1, static_cast<int>(std::lround(fit.width)));
-                h = std::max(1, static_cast<int>(std::lround(fit.height)));
-            }
-            std::shared_ptr<const VideoImage> image;
-            for (auto& [key, existing] : made)
-                if (key == std::make_pair(w, h)) image = existing;
-            if (!image) {
-                auto converted = converter_->convert(frame.frame, w, h);
-                if (!converted) continue;
-                converted->time = MediaTime::fromSeconds(frame.pts, 90000);
-                image = converted;
-                made.push_back({{w, h}, image});
-            }
-            sink->present(image);
+    // The size of the picture a sink wants of the frame: the video's aspect
+    // fitted in the sink, or 0 × 0 for the video's own size.
+    std::pair<int, int> pictureSizeFor(const VideoSink& sink, const AVFrame* frame) const {
+        const Size size = sink.pixelSize();
+        if (size.width <= 0 || size.height <= 0) return {0, 0};
+        const Rect fit =
+            aspectFitRect(converter_->displaySize(frame), {0, 0, size.width, size.height});
+        return {std::max(1, static_cast<int>(std::lround(fit.width))),
+                std::max(1, static_cast<int>(std::lround(fit.height)))};
+    }
+
+    // The frame's picture of that size, converted now unless it was before.
+    std::shared_ptr<const VideoImage> pictureOf(DecodedFrame& frame, std::pair<int, int> size) {
+        for (const auto& made : frame.pictures)
+            if (made.size == size) return made.image;
+        std::shared_ptr<VideoImage> converted;
+        {
+            std::lock_guard lock(converterMutex_);
+            converted = converter_->convert(frame.frame, size.first, size.second);
         }
+        if (!converted) return nullptr;
+        converted->time = MediaTime::fromSeconds(frame.pts, 90000);
+        frame.pictures.push_back({size, converted});
+        return converted;
+    }
+
+    void prepareForScreen(DecodedFrame& frame) {
+        for (const auto& sink : player_->sinksSnapshot())
+            pictureOf(frame, pictureSizeFor(*sink, frame.frame));
+    }
+
+    // A sink resized since the frame was decoded gets a picture of its new
+    // size, converted now.
+    void present(DecodedFrame& frame) {
+        for (const auto& sink : player_->sinksSnapshot())
+            if (auto image = pictureOf(frame, pictureSizeFor(*sink, frame.frame)))
+                sink->present(std::move(image));
         player_->framesPresented += 1;
     }
 
@@ -1241,7 +1270,7 @@ class PlaybackPipeline::Impl {
                 av_frame_free(&due->frame);
                 player_->framesDropped += 1;
             }
-            due = frames_.front();
+            due = std::move(frames_.front());
             frames_.pop_front();
             if (force) break;
         }
@@ -1565,6 +1594,9 @@ class PlaybackPipeline::Impl {
     double lastVideoPts_ = 0;
     double candidatePts_ = 0;
     int converterTurns_ = 0;
+    // The decoding thread converts ahead; the presenter converts only for a
+    // sink resized since.
+    std::mutex converterMutex_;
     std::unique_ptr<FrameConverter> converter_;
 
     std::mutex framesMutex_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/media/audio_devices.h"
@@ -351,6 +352,45 @@ TEST(PlayerTest, SinkGetsAspectFitPicturesOfItsSize) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 400);
     EXPECT_EQ(image->height, 300);
+}
+
+// A sink that grows after its fifth picture, as a window the user resizes
+// while the video plays.
+class GrowingSink : public VideoSink {
+  public:
+    Size pixelSize() const override { return grown_ ? Size{640, 480} : Size{160, 120}; }
+    void present(std::shared_ptr<const VideoImage> image) override {
+        std::lock_guard lock(mutex_);
+        if (grown_)
+            widthsSinceGrown_.push_back(image->width);
+        else if (++presented_ == 5)
+            grown_ = true;
+    }
+    std::vector<int> widthsSinceGrown() const {
+        std::lock_guard lock(mutex_);
+        return widthsSinceGrown_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::atomic<bool> grown_{false};
+    int presented_ = 0;
+    std::vector<int> widthsSinceGrown_;
+};
+
+// Pictures are made ahead of their time, at the size the sink had as the
+// frame was decoded; those of a sink resized since are made again.
+TEST(PlayerTest, ASinkResizedWhilePlayingGetsEveryLaterPictureAtItsNewSize) {
+    auto item = PlayerItem::make(Asset::make(testMediaPath("basic.mp4")));
+    Player player{PlayerAudio::null};
+    auto sink = std::make_shared<GrowingSink>();
+    player.addVideoSink(sink);
+    player.replaceCurrentItem(item);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return sink->widthsSinceGrown().size() >= 10; }));
+    player.replaceCurrentItem(nullptr);
+    const auto widths = sink->widthsSinceGrown();
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), 640), std::ssize(widths));
 }
 
 // A sink that takes four frame times to show each picture, and one that
