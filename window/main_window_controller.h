@@ -42,6 +42,7 @@
 #include "window/ui_animation_state.h"
 #include "window/window_command_handlers.h"
 #include "window/window_input_preferences.h"
+#include "window/window_sizing.h"
 #include "window/x11_desktop_watcher.h"
 
 class QMenuBar;
@@ -271,7 +272,8 @@ class MainWindowController final : public PlayerWindow,
     CGSize videoSizeInPoints(CGSize videoSize, const QScreen& screen) const;
     void setWindowFrame(const CGRect& frame);
     // Back inside the screen, title bar and all, once the window manager
-    // has said how large its frame around the window is.
+    // has said how large its frame around the window is, unless the window
+    // was placed knowing it.
     void keepFrameOnScreen();
     void applyAspectRatioHint();
     void performMouseAction(Preference::MouseClickAction action);
@@ -393,6 +395,8 @@ class MainWindowController final : public PlayerWindow,
     std::optional<GeometryDef> cachedGeometry_;
     // The video's display size, which user resizes keep the shape of.
     std::optional<std::pair<std::int64_t, std::int64_t>> aspectRatio_;
+    // The manager's border the window was last placed knowing.
+    std::optional<WindowSizing::FrameInsets> placedWithInsets_;
     std::optional<OSDMessage> osdLastMessage_;
     // Until the window's first picture is up, the latest message waits (its
     // text would load the fonts before the picture).

@@ -23,6 +23,11 @@ namespace {
 using Level = Logger::Level;
 using Key = Preference::Key;
 
+WindowSizing::FrameInsets frameInsets(const QWidget& window) {
+    const QMargins margins = ScreenGeometry::frameMargins(window);
+    return {margins.left(), margins.right(), margins.top(), margins.bottom()};
+}
+
 std::string sizeText(CGSize size) {
     return "(" + std::to_string(size.width) + ", " + std::to_string(size.height) + ")";
 }
@@ -37,6 +42,7 @@ CGSize MainWindowController::videoSizeInPoints(CGSize videoSize, const QScreen& 
 
 void MainWindowController::setWindowFrame(const CGRect& frame) {
     if (!window_) return;
+    placedWithInsets_ = frameInsets(*window_);
     ScreenGeometry::setWindowFrame(*window_, frame);
     applyAspectRatioHint();
 }
@@ -50,14 +56,15 @@ void MainWindowController::keepFrameOnScreen() {
     }
     QScreen* screen = ScreenGeometry::defaultScreen(*window_);
     if (!screen) return;
-    const CGRect frame = ScreenGeometry::windowFrame(*window_);
-    const CGRect kept = frame.constrain(ScreenGeometry::visibleFrame(*screen, *window_));
-    if (kept == frame) return;
-    log("Constrained window frame to be in screen: " + kept.description(), Level::debug);
+    const auto kept = WindowSizing::frameKeptOnScreen(
+        ScreenGeometry::windowFrame(*window_), ScreenGeometry::visibleFrame(*screen, *window_),
+        placedWithInsets_, frameInsets(*window_));
+    if (!kept) return;
+    log("Constrained window frame to be in screen: " + kept->description(), Level::debug);
     isProgrammaticVideoSizeResize_ = true;
-    setWindowFrame(kept);
+    setWindowFrame(*kept);
     isProgrammaticVideoSizeResize_ = false;
-    updateWindowParametersForPlayback(kept);
+    updateWindowParametersForPlayback(*kept);
 }
 
 // Full screen takes the screen's shape.

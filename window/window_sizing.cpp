@@ -232,6 +232,16 @@ std::optional<CGRect> WindowSizing::parseRectString(const std::string& text) {
     return CGRect(values[0], values[1], values[2], values[3]);
 }
 
+std::optional<CGRect> WindowSizing::frameKeptOnScreen(const CGRect& frame,
+                                                      const CGRect& visibleFrame,
+                                                      std::optional<FrameInsets> placedWith,
+                                                      const FrameInsets& now) {
+    if (placedWith == now) return std::nullopt;
+    const CGRect kept = frame.constrain(visibleFrame);
+    if (kept == frame) return std::nullopt;
+    return kept;
+}
+
 std::optional<std::size_t> WindowSizing::screenContaining(const std::vector<CGRect>& screenFrames,
                                                           CGPoint point) {
     for (std::size_t i = 0; i < screenFrames.size(); ++i) {

@@ -74,6 +74,25 @@ class WindowSizing {
     static std::string rectString(const CGRect& rect);
     static std::optional<CGRect> parseRectString(const std::string& text);
 
+    // The border the window manager draws around a window, in pixels.
+    struct FrameInsets {
+        int left = 0;
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+        bool operator==(const FrameInsets&) const = default;
+    };
+    // Where the window moves once the manager says how large a border it
+    // draws, so that the border stays on the screen (visibleFrame is the
+    // room for the window without it); none when it stays. A border the
+    // window was placed knowing (placedWith) is no news: the placement kept
+    // it on the screen, and while the manager takes a new window in, the
+    // window's own idea of where it is passes through the corner of the
+    // screen, so checking it then would move the window there.
+    static std::optional<CGRect> frameKeptOnScreen(const CGRect& frame, const CGRect& visibleFrame,
+                                                   std::optional<FrameInsets> placedWith,
+                                                   const FrameInsets& now);
+
     // The first screen frame containing the point, by index.
     static std::optional<std::size_t> screenContaining(const std::vector<CGRect>& screenFrames,
                                                        CGPoint point);

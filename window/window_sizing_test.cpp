@@ -187,5 +187,37 @@ TEST(WindowSizingTest, AScaledWindowStaysOnTheScreen) {
               (CGSize{1440, 810}));
 }
 
+TEST(WindowSizingTest, OnlyABorderThePlacementDidNotKnowMovesTheWindow) {
+    using Insets = WindowSizing::FrameInsets;
+    const Insets border{1, 1, 20, 5};
+    const CGRect centred(640, 343, 640, 360);
+    // Where the window seems to be while the manager takes it in.
+    const CGRect corner(0, 701, 640, 360);
+    const CGRect visible(1, 5, 1918, 1036);
+    struct Case {
+        const char* what;
+        CGRect frame;
+        std::optional<Insets> placedWith;
+        Insets now;
+        std::optional<CGRect> expected;
+    };
+    const Case cases[] = {
+        {"the border it was placed knowing, seen mid-way", corner, border, border, std::nullopt},
+        {"the border it was placed knowing", centred, border, border, std::nullopt},
+        {"placed before the manager said, already inside", centred, Insets{}, border, std::nullopt},
+        {"placed before the manager said, running off the top", CGRect(640, 720, 640, 360),
+         Insets{}, border, CGRect(640, 681, 640, 360)},
+        {"never placed, running off the left", CGRect(-30, 343, 640, 360), std::nullopt, border,
+         CGRect(1, 343, 640, 360)},
+        {"a larger border than it was placed knowing", CGRect(1200, 343, 720, 405), border,
+         Insets{4, 4, 30, 4}, CGRect(1199, 343, 720, 405)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowSizing::frameKeptOnScreen(c.frame, visible, c.placedWith, c.now),
+                  c.expected)
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace mirl
