@@ -44,11 +44,12 @@ using namespace std::chrono_literals;
 constexpr size_t kMaxQueuedBytes = 24u << 20;
 constexpr double kQueueFullSeconds = 6.0;
 constexpr double kLikelyToKeepUpSeconds = 1.0;
-// Frames decoded ahead, each with its picture for the screen already made:
-// 50 ms at 60 frames a second is slack enough for a busy machine (the
-// decoder was never the late one there), and each more costs a decoded
-// frame and a window-sized picture (10 MB at 1080p).
-constexpr size_t kMaxDecodedFrames = 3;
+// Frames decoded ahead, each with its picture for the screen already made.
+// Each costs a decoded frame and a window-sized picture (10 MB at 1080p),
+// but while the presenter is held up the decoder gets no further than
+// this: with fewer, a sink that takes four frame times to show a picture
+// leaves the decoder behind for good.
+constexpr size_t kMaxDecodedFrames = 4;
 // Screen pictures alive at once: one per queued frame, the one a sink shows,
 // and the one the window may still be painting.
 constexpr size_t kScreenPictures = kMaxDecodedFrames + 2;
