@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 
 #include "encrypted-media/chunk_buffer.h"
 #include "encrypted-media/chunk_pipeline.h"
@@ -13,8 +12,6 @@
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_stream_writer.h"
 #include "encrypted-media/encrypted_media_stream_writer_keys.h"
-#include "encrypted-media/mapped_input.h"
-#include "platform/files/mapped_read_guard.h"
 
 namespace mirl::EncryptedMediaFormat {
 
@@ -42,36 +39,6 @@ class InputFile {
   private:
     int fd_;
 };
-
-// A regular file is read through mappings, straight into the cipher,
-// leaving out the kernel's copy of every byte into a buffer. That saves
-// little (a few hundredths of the processor time at most): reading the
-// file's pages from memory costs the cipher what it cost the copy, and
-// mapping them costs faults. Anything else, and a file that cannot be
-// mapped, is read the ordinary way.
-std::optional<MappedInput> mappingOf(int input, std::uint64_t length, std::uint32_t chunkSize) {
-    struct stat status {};
-    if (length == 0 || ::fstat(input, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) < length)
-        return std::nullopt;
-    // Windows of 16 MiB, and of more chunks than are ever in flight at once.
-    const std::uint64_t chunksPerWindow = std::max<std::uint64_t>(16, (16 << 20) / chunkSize);
-    try {
-        return std::optional<MappedInput>(std::in_place, input, length, chunkSize, chunksPerWindow);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
-}
-
-// A mapped file shortened under us faults only from its first page wholly
-// past the new end; the rest of the page the end falls in reads as zeros.
-// So a chunk read whole without a fault still came from the file only if
-// the file still reaches past it.
-void checkStillHolds(int input, std::uint64_t end) {
-    struct stat status {};
-    if (::fstat(input, &status) != 0) throwPosixError(errno, "fstat");
-    if (static_cast<std::uint64_t>(status.st_size) < end) throw Error(Case::truncatedFile);
-}
 
 }  // namespace
 
@@ -120,43 +87,26 @@ void encryptBody(int input, int output, const EncryptedMediaHeader& header, cons
     std::vector<ChunkBuffer> buffers(std::max(workers, 1u),
                                      ChunkBuffer(std::size_t{chunkSize} + 16));
     std::vector<ChaChaPoly> ciphers(std::max(workers, 1u));
-    std::optional<MappedInput> mapping = mappingOf(input, total, chunkSize);
     ChunkTurns turns;
     const auto sealOne = [&](std::uint64_t chunk, unsigned worker) {
         try {
             checkCancellation(cancellation);
             const auto index = static_cast<std::uint32_t>(chunk);
             const std::uint32_t plaintextLength = chunkPlaintextLength(header, index);
-            // The plaintext is read from the input's mapping (or into this
-            // worker's own buffer) and sealed into that buffer: the container
-            // never holds plaintext, not even for a moment, since its pages
-            // may be written out (to a removable disk, say) at any time.
+            // The plaintext is read into this worker's own buffer: the
+            // container never holds plaintext, not even for a moment, since
+            // its pages may be written out (to a removable disk, say) at any
+            // time.
             const std::uint64_t readFrom = std::uint64_t{index} * chunkSize;
             const std::uint64_t writeTo = chunkPhysicalOffset(index, chunkSize);
             const auto buffer =
                 buffers[worker].place(std::size_t{plaintextLength} + 16, readFrom, writeTo);
+            const auto plaintext = buffer.first(plaintextLength);
             // A shrunken input fails here with truncatedFile; bytes it gained
             // after its length was taken are never read.
-            if (mapping) {
-                MappedInput::Chunk mapped;
-                namingFile(inputName, [&] { mapped = mapping->chunk(index); });
-                const auto plaintext = mapped.bytes;
-                auto seal = [&] {
-                    sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index,
-                              plaintext, buffer);
-                };
-                if (!platform::files::readMappedGuarded(plaintext, seal)) {
-                    // Cut short mid-message: that cipher is never used again.
-                    ciphers[worker] = ChaChaPoly();
-                    throw Error(Case::truncatedFile);
-                }
-                namingFile(inputName, [&] { checkStillHolds(input, readFrom + plaintextLength); });
-            } else {
-                const auto plaintext = buffer.first(plaintextLength);
-                namingFile(inputName, [&] { readExactlyAt(input, readFrom, plaintext); });
-                sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
-                          buffer);
-            }
+            namingFile(inputName, [&] { readExactlyAt(input, readFrom, plaintext); });
+            sealChunk(ciphers[worker], chunkKey, header.noncePrefix, digest, index, plaintext,
+                      buffer);
             turns.inTurn(chunk, [&] {
                 namingFile(outputName, [&] { writeAllAt(output, writeTo, buffer); });
             });

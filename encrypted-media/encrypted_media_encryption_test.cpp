@@ -171,13 +171,11 @@ TEST_F(EncryptTest, ShrunkenInputIsTruncatedFile) {
     EXPECT_THAT(testing::folderEntries(folder_), ::testing::ElementsAre("a.mp4"));
 }
 
-// Another program cuts the input short while its chunks are being sealed
-// (the input is read through a mapping, where touching a page the file no
-// longer has is a fault): the job fails as a shortened input and leaves
-// nothing behind, and the process goes on. The cut falls at a chunk's
-// start, inside a page (the rest of that page reads as zeros, the next page
-// faults), or in the last page (nothing faults); the chunks cut are read
-// after the cut, whatever the workers.
+// Another program cuts the input short while its chunks are being sealed:
+// the job fails as a shortened input and leaves nothing behind, and the
+// process goes on. The cut falls at a chunk's start, inside a page or in
+// the last page; the chunks cut are read after the cut, whatever the
+// workers.
 TEST_F(EncryptTest, InputShortenedWhileSealingIsTruncatedFile) {
     constexpr std::uint64_t length = 16 * smallChunk;
     const struct {
@@ -446,10 +444,9 @@ struct SealedRun {
     std::vector<std::uint64_t> progress;
 };
 
-// Whole-file encryption reads its input through a mapping and decryption
-// through the descriptor; each writes through a descriptor open for writing
-// alone or for reading too. Every size around the chunk boundaries gives the
-// bytes the format prescribes (sealed here chunk by chunk from the
+// Whole-file encryption and decryption read through the descriptor; each
+// writes through a descriptor open for writing alone or for reading too. Every size around the
+// chunk boundaries gives the bytes the format prescribes (sealed here chunk by chunk from the
 // plaintext in memory) and the same progress, with however many workers.
 class WholeFilePathsTest : public testing::TemporaryFolderTest {
   protected:

@@ -5,14 +5,19 @@
 // whole file against age doing the same (both as whole processes, the runs
 // taken in turn, medians of five): wall and CPU time, user and system apart,
 // with the targets CPU <= 1.0x age's and wall below age's. age works with a
-// key file, so it derives no key; mirl-cli derives one from the password
-// (600,000 PBKDF2 rounds), whose CPU time is printed beside it.
+// key file in the first rows, so it derives no key; mirl-cli derives one from
+// the password (600,000 PBKDF2 rounds), whose CPU time is printed beside it.
+// The last rows compare like with like: age with a passphrase (it derives
+// its key with scrypt), typed through a pseudo-terminal as a user does,
+// since age reads a passphrase only from a terminal. On a disk mirl-cli's
+// wall time includes making the output durable before it takes its name
+// (fsync, then rename), which age leaves to the system.
 //
 // Usage: mirl_bench_encrypted_media [folder] [MiB] [processes]
 //   folder defaults to /dev/shm (a folder on a disk measures the disk too);
 //   MiB (default 1024) is the whole-file size, and the random reads use a
 //   container of twice that; "processes" runs the rows against age alone.
-//   The rows against age hold three files of MiB at once, the others four.
+//   The rows against age hold five files of MiB at once, the others four.
 //   The age rows need the age tool (Debian package age, listed in
 //   bench/encrypted-media/packages.txt) and are skipped without it.
 
@@ -501,7 +506,7 @@ void benchKeyDerivation() {
 // mirl-cli and age on the same file, each as a whole process, in turn.
 // Each output is removed after its run, untimed (freeing the previous
 // result is not part of the work), and the plain file once both are
-// encrypted: at most three files of the size are on the file system at once.
+// encrypted: at most five files of the size are on the file system at once.
 void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
     if (!mirl::bench::runProcess({"age", "--version"}).succeeded) {
         std::printf("whole processes against age: skipped (no age tool)\n");
@@ -518,22 +523,42 @@ void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
     std::string recipient = commandOutput("age-keygen -y '" + key.string() + "'");
     recipient.erase(recipient.find_last_not_of(" \n") + 1);
     const auto path = [&](const char* name) { return (folder / name).string(); };
+    // The passphrase typed twice, as age asks for it when encrypting.
+    const fs::path typedFile = folder / "typed.txt";
+    std::ofstream(typedFile) << password << "\n" << password << "\n";
+    const auto typed = [&](const std::string& ageCommand) {
+        return std::vector<std::string>{"script", "-qec", ageCommand, "/dev/null"};
+    };
     struct Pair {
         const char* what;
         std::vector<std::string> ours, age;
         fs::path oursOutput, ageOutput;
+        fs::path ageInput;
+        bool lastEncrypt = false;
     };
+    const std::vector<std::string> oursEncrypt = {
+        cli, "encrypt", "-o", path("m.mirl"), "--password-stdin", path("plain.bin")};
+    const std::vector<std::string> oursDecrypt = {
+        cli, "decrypt", "-o", path("m.out"), "--password-stdin", path("m.mirl")};
     const Pair pairs[] = {
-        {"encrypt",
-         {cli, "encrypt", "-o", path("m.mirl"), "--password-stdin", path("plain.bin")},
+        {"encrypt, age with a key file",
+         oursEncrypt,
          {"age", "-r", recipient, "-o", path("a.age"), path("plain.bin")},
          path("m.mirl"),
-         path("a.age")},
-        {"decrypt",
-         {cli, "decrypt", "-o", path("m.out"), "--password-stdin", path("m.mirl")},
+         path("a.age"),
+         passwordFile},
+        {"encrypt, age with a passphrase", oursEncrypt,
+         typed("age -p -o '" + path("p.age") + "' '" + path("plain.bin") + "'"), path("m.mirl"),
+         path("p.age"), typedFile, true},
+        {"decrypt, age with a key file",
+         oursDecrypt,
          {"age", "-d", "-i", key.string(), "-o", path("a.out"), path("a.age")},
          path("m.out"),
-         path("a.out")},
+         path("a.out"),
+         passwordFile},
+        {"decrypt, age with a passphrase", oursDecrypt,
+         typed("age -d -o '" + path("p.out") + "' '" + path("p.age") + "'"), path("m.out"),
+         path("p.out"), typedFile},
     };
     // What mirl-cli spends on the key alone: an empty file.
     const fs::path empty = folder / "empty.bin";
@@ -552,11 +577,14 @@ void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
     bool same = false;
     for (const Pair& pair : pairs) {
         std::vector<double> wall[2], user[2], system[2], cpu[2];
+        // What an earlier encrypt row kept: mirl-cli writes no output over a file.
+        if (pair.oursOutput == path("m.mirl")) fs::remove(pair.oursOutput);
         for (int i = 0; i < runs + 1; ++i) {
             for (int side = 0; side < 2; ++side) {
                 const fs::path& output = side == 0 ? pair.oursOutput : pair.ageOutput;
-                const auto run = mirl::bench::runProcess(side == 0 ? pair.ours : pair.age,
-                                                         "/dev/null", passwordFile.string());
+                const auto run =
+                    mirl::bench::runProcess(side == 0 ? pair.ours : pair.age, "/dev/null",
+                                            (side == 0 ? passwordFile : pair.ageInput).string());
                 if (!run.succeeded) std::printf("  (%s failed)\n", side == 0 ? "mirl-cli" : "age");
                 // The last encryption of each stays for the decryptions.
                 if (i < runs) fs::remove(output);
@@ -571,7 +599,7 @@ void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
             same = commandOutput("sha256sum < '" + pair.oursOutput.string() + "'") == plainDigest;
             fs::remove(pair.oursOutput);
             fs::remove(pair.ageOutput);
-        } else {
+        } else if (pair.lastEncrypt) {
             fs::remove(plain);
         }
         using mirl::bench::median;
@@ -589,7 +617,8 @@ void benchAgainstAge(const fs::path& folder, std::uint64_t bytes) {
         std::fflush(stdout);
     }
     std::printf("  mirl-cli's round trip gives back the same bytes: %s\n", same ? "yes" : "NO");
-    for (const char* name : {"m.mirl", "a.age", "empty.bin", "password.txt", "age-key.txt"})
+    for (const char* name :
+         {"m.mirl", "a.age", "p.age", "empty.bin", "password.txt", "typed.txt", "age-key.txt"})
         fs::remove(folder / name);
 }
 

@@ -44,11 +44,15 @@ using namespace std::chrono_literals;
 constexpr size_t kMaxQueuedBytes = 24u << 20;
 constexpr double kQueueFullSeconds = 6.0;
 constexpr double kLikelyToKeepUpSeconds = 1.0;
+// Frames decoded ahead, each with its picture for the screen already made.
+// Each costs a decoded frame and a window-sized picture (10 MB at 1080p),
+// but while the presenter is held up the decoder gets no further than
+// this: with fewer, a sink that takes four frame times to show a picture
+// leaves the decoder behind for good.
 constexpr size_t kMaxDecodedFrames = 4;
-// Screen pictures alive at once: one per queued frame, the one the decoding
-// thread has made and waits to queue, the one a sink shows, and the one the
-// window may still be painting.
-constexpr size_t kScreenPictures = kMaxDecodedFrames + 3;
+// Screen pictures alive at once: one per queued frame, the one a sink shows,
+// and the one the window may still be painting.
+constexpr size_t kScreenPictures = kMaxDecodedFrames + 2;
 constexpr std::chrono::seconds kBehindFor{1};
 constexpr double kEpsilon = 0.0005;
 // Streams often stop a little before the duration their container gives;
@@ -841,9 +845,6 @@ class PlaybackPipeline::Impl {
     }
 
     void pushFrame(DecodedFrame frame) {
-        // Converting takes much of a frame's time on a busy machine: done
-        // here, ahead of the frame's time, it delays no picture.
-        if (frame.frame && frame.serial == currentSerial()) prepareForScreen(frame);
         std::unique_lock lock(framesMutex_);
         // Pictures of an older seek are never shown; make room.
         std::erase_if(frames_, [&](DecodedFrame& f) {
@@ -851,14 +852,24 @@ class PlaybackPipeline::Impl {
             av_frame_free(&f.frame);
             return true;
         });
-        while (frames_.size() >= kMaxDecodedFrames && !stopping() &&
-               frame.serial == currentSerial())
+        const auto unwanted = [&] { return stopping() || frame.serial != currentSerial(); };
+        while (frames_.size() >= kMaxDecodedFrames && !unwanted())
             framesChanged_.wait_for(lock, 20ms);
-        if (stopping() || frame.serial != currentSerial()) {
+        if (frame.frame && !unwanted()) {
+            // Converting takes much of a frame's time on a busy machine:
+            // done here, ahead of the frame's time, it delays no picture.
+            // Only once the frame has its place, so that no converted
+            // picture waits for one. This thread alone adds frames: the
+            // place stays free.
+            lock.unlock();
+            prepareForScreen(frame);
+            lock.lock();
+        }
+        if (unwanted()) {
             av_frame_free(&frame.frame);
             return;
         }
-        frames_.push_back(frame);
+        frames_.push_back(std::move(frame));
         lock.unlock();
         framesChanged_.notify_all();
     }
