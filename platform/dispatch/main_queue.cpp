@@ -149,10 +149,20 @@ void MainQueue::wake() {
     notify(s, lock);
 }
 
+std::uint64_t MainQueue::wakes() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.wakeCount;
+}
+
 void MainQueue::waitForWork(std::chrono::steady_clock::time_point realDeadline) {
+    waitForWork(realDeadline, wakes());
+}
+
+void MainQueue::waitForWork(std::chrono::steady_clock::time_point realDeadline,
+                            std::uint64_t seenWakes) {
     State& s = state();
     std::unique_lock lock(s.mutex);
-    const std::uint64_t seenWakes = s.wakeCount;
     auto deadline = realDeadline;
     if (!s.ready.empty()) return;
     if (!s.delayed.empty()) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,13 @@ class MainQueue {
     // Blocks the calling thread until work is ready, the deadline passes or
     // wake() is called. Used by RunLoop.
     static void waitForWork(std::chrono::steady_clock::time_point realDeadline);
+    // The same, also returning at once when wake() was called since
+    // wakes() returned `seenWakes`: a waiter that checks its own condition
+    // before it waits samples wakes() first, or a wake() that comes between
+    // its check and its wait is lost and the wait runs to its deadline.
+    static void waitForWork(std::chrono::steady_clock::time_point realDeadline,
+                            std::uint64_t seenWakes);
+    static std::uint64_t wakes();
 
     // Drops every pending closure; tests call it between cases.
     static void discardPending();

@@ -92,6 +92,25 @@ TEST_F(MainQueueTest, RunUntilWakesWhenTheManualClockAdvancesOnAnotherThread) {
     advancer.join();
 }
 
+// A worker that makes the condition true and wakes the queue just after
+// runUntil has checked it, before runUntil waits: the wait must see that
+// wake. (Lost, it held the wait to its deadline, an hour here; mirl-probe
+// waits on its matcher this way.)
+TEST_F(MainQueueTest, RunUntilSeesAWakeThatComesBetweenItsCheckAndItsWait) {
+    bool workerDone = false;
+    int checks = 0;
+    const bool done = RunLoop::runUntil(
+        [&] {
+            if (checks++ > 0) return workerDone;
+            workerDone = true;  // the worker, right after this check
+            MainQueue::wake();
+            return false;
+        },
+        std::chrono::hours(1));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(checks, 2);
+}
+
 TEST_F(MainQueueTest, RunUntilGivesUpAfterItsTimeout) {
     EXPECT_FALSE(RunLoop::runUntil([] { return false; }, 30ms));
 }

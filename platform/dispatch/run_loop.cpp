@@ -18,12 +18,15 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Duration timeout) {
     MainQueue::assertMainThread("RunLoop::runUntil");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
+        // Before the check: a thread that makes `done` true and then wakes
+        // the queue between the check and the wait must still end the wait.
+        const std::uint64_t wakes = MainQueue::wakes();
         if (done()) return true;
         const bool ran = MainQueue::runReady() > 0;
         // Checked after every batch, so a queue that never empties still
         // gives up in time.
         if (std::chrono::steady_clock::now() >= deadline) return done();
-        if (!ran) MainQueue::waitForWork(deadline);
+        if (!ran) MainQueue::waitForWork(deadline, wakes);
     }
 }
 
