@@ -169,28 +169,32 @@ double ExternalSubtitleOverlay::sizingHeight(double containerHeight) const {
     return style.scaleWithWindow ? containerHeight : SubtitleStyle::fontReferenceHeight;
 }
 
+double ExternalSubtitleOverlay::textSizeFor(double containerHeight) const {
+    return fontSizeFor(scale, sizingHeight(containerHeight)) * std::max(style.fontSize, 1.0) /
+           SubtitleStyle::usualFontSize;
+}
+
+double ExternalSubtitleOverlay::styleUnitFor(double containerHeight) const {
+    return fontSizeFor(scale, sizingHeight(containerHeight)) / SubtitleStyle::usualFontSize;
+}
+
 QFont ExternalSubtitleOverlay::fontFor(double containerHeight) const {
     QFont font;  // the application's system font
     if (!style.fontName.empty() && style.fontName != SubtitleStyle().fontName)
         font.setFamily(QString::fromStdString(style.fontName));
     font.setWeight(style.bold ? QFont::Bold : QFont::Medium);
     font.setItalic(style.italic);
-    const double sizing = sizingHeight(containerHeight);
-    const double size =
-        fontSizeFor(scale, sizing) * std::max(style.fontSize, 1.0) / SubtitleStyle::usualFontSize;
-    font.setPointSizeF(size / pixelsPerPoint());
-    if (style.spacing != 0) {
-        const double unit = fontSizeFor(scale, sizing) / SubtitleStyle::usualFontSize;
-        font.setLetterSpacing(QFont::AbsoluteSpacing, style.spacing * unit);
-    }
+    font.setPointSizeF(textSizeFor(containerHeight) / pixelsPerPoint());
+    if (style.spacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing,
+                              style.spacing * styleUnitFor(containerHeight));
     return font;
 }
 
 void ExternalSubtitleOverlay::applyStyle(double containerHeight) {
     // Border sizes count in the units of the font size, at the usual size:
     // they follow the window as the text does.
-    const double unit =
-        fontSizeFor(scale, sizingHeight(containerHeight)) / SubtitleStyle::usualFontSize;
+    const double unit = styleUnitFor(containerHeight);
     const double border = std::max(style.borderSize, 0.0);
     SubtitleTextLayer::Look look;
     look.text = qColor(style.textColor);
@@ -239,8 +243,7 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
         if (userOrigin_ && !isDragging_) userOrigin_.reset();
         lastContainerSize_ = QSizeF(width, height);
     }
-    fontSize_ = fontSizeFor(scale, sizingHeight(height)) * std::max(style.fontSize, 1.0) /
-                SubtitleStyle::usualFontSize;
+    fontSize_ = textSizeFor(height);
     font_ = fontFor(height);
     applyStyle(height);
     textLayer_->setFont(font_);

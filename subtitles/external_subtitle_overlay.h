@@ -105,11 +105,16 @@ class ExternalSubtitleOverlay {
     QFont fontFor(double containerHeight) const;
     // The size of the usual font at a scale, for a container height.
     static double fontSizeFor(double scale, double containerHeight);
+
+  private:
     // The height the text is sized for: the container's, unless the text
     // keeps one size whatever the window.
     double sizingHeight(double containerHeight) const;
-
-  private:
+    // The text's size in pixels for a container height, and the unit that
+    // borders, shadows and letter spacing count in (the usual font size's
+    // share of it), so that they follow the text.
+    double textSizeFor(double containerHeight) const;
+    double styleUnitFor(double containerHeight) const;
     void applyVisibility();
     void applyStyle(double containerHeight);
     void applyFrame(const QPointF& origin, const QSizeF& size);
