@@ -756,6 +756,13 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
     const auto* number = std::any_cast<double>(&value);
     const auto* integer = std::any_cast<std::int64_t>(&value);
     const auto* text = std::any_cast<std::string>(&value);
+    // Where the player's own setters give a whole number (the volume and
+    // position sliders), and commands and settings give any number.
+    const auto anyNumber = [&]() -> std::optional<double> {
+        if (number) return *number;
+        if (integer) return static_cast<double>(*integer);
+        return std::nullopt;
+    };
     const auto optionalText = [&]() -> std::optional<std::string> {
         if (!text || text->empty()) return std::nullopt;
         return *text;
@@ -766,8 +773,7 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
     } else if (name == "mute") {
         if (flag) engine_->setMuted(*flag);
     } else if (name == "volume") {
-        if (number) engine_->setVolume(static_cast<float>(*number / 100));
-        if (integer) engine_->setVolume(static_cast<float>(static_cast<double>(*integer) / 100));
+        if (const auto volume = anyNumber()) engine_->setVolume(static_cast<float>(*volume / 100));
     } else if (name == "speed") {
         if (number) engine_->setRate(static_cast<float>(*number));
     } else if (name == "loop-file") {
@@ -781,10 +787,7 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
     } else if (name == "sub-delay" || name == "secondary-sub-delay") {
         if (number) engine_->setSubDelay(*number, name == "sub-delay");
     } else if (name == "sub-pos" || name == "secondary-sub-pos") {
-        // The player's own setter (the quick settings' slider) gives a whole
-        // number; commands and the Subtitles pane give any number.
-        if (number) engine_->setSubPos(*number, name == "sub-pos");
-        if (integer) engine_->setSubPos(static_cast<double>(*integer), name == "sub-pos");
+        if (const auto position = anyNumber()) engine_->setSubPos(*position, name == "sub-pos");
     } else if (name == "sub-scale") {
         if (number) {
             engine_->setSubScale(std::clamp(*number, 0.1, 10.0));
