@@ -41,6 +41,7 @@
 
 #include "bench/support/bench_profile.h"
 #include "bench/support/process_cpu_seconds.h"
+#include "bench/support/whole_process.h"
 #include "engine/thumbnail_strip_generator.h"
 
 extern char** environ;
@@ -51,6 +52,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using mirl::bench::cpuSecondsOf;
+using mirl::bench::loadAverage;
+using mirl::bench::median;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -276,11 +279,6 @@ Playback play(const std::vector<std::string>& command, const std::vector<std::st
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The median of one figure over the runs.
 template <class Figure>
 double medianOf(const std::vector<Playback>& runs, Figure figure) {
@@ -455,13 +453,6 @@ void compareStrip(const fs::path& tenMinutes, const fs::path& playing) {
         "(target <= 0.50 %s)\n",
         ours, strip ? strip->size() : 0, sweep, ratio, verdict(ratio <= 0.5));
     std::fflush(stdout);
-}
-
-std::string loadAverage() {
-    std::ifstream load("/proc/loadavg");
-    std::string one, five, fifteen;
-    load >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 constexpr const char* kUsage =
