@@ -16,6 +16,11 @@ fresh_scratch "$scratch"
 
 fail_context() {
   echo "--- placement log"; grep -h "window0" "$scratch"/app-*.log 2>/dev/null | tail -40 || true
+  [ -n "${log:-}" ] || return 0
+  # A launch that never shows its window says where it stopped.
+  echo "--- the last lines of this launch's log (MirlPlay $(kill -0 "$app_pid" 2>/dev/null &&
+    echo "still runs" || echo "has ended"))"
+  tail -20 "$log" 2>/dev/null || true
 }
 
 for size in 640x360 1280x720; do

@@ -60,12 +60,20 @@ wait_for() {
 
 # use_profile PROFILE: programs started from here on see a user whose every
 # XDG folder lies in PROFILE, with a private runtime folder (0700, as a
-# desktop session makes it), no sound server, and no MIRL_NEW_INSTANCE.
+# desktop session makes it), no sound server, no MIRL_NEW_INSTANCE, and no
+# session bus unless the test runs on a private one (on_private_session_bus).
+# With no bus address at all, D-Bus libraries start a bus of their own for
+# the X display (autolaunch): Qt and GLib each do so at once, which held
+# MirlPlay's start for seconds and, at times, for good. A desktop session
+# names its bus; here the address names a socket that nothing serves, so a
+# connection fails at once, as on a desktop without a bus.
 use_profile() {
   mkdir -p "$1/runtime"
   chmod 700 "$1/runtime"
   export XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_STATE_HOME="$1/state" \
     XDG_CACHE_HOME="$1/cache" XDG_RUNTIME_DIR="$1/runtime" PULSE_SERVER=unix:/nonexistent
+  [ -n "${MIRL_TEST_ON_PRIVATE_BUS:-}" ] ||
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/runtime/no-bus"
   unset MIRL_NEW_INSTANCE
 }
 
@@ -161,6 +169,10 @@ fail() {
 # xprop is missing.
 start_virtual_display() {
   needs Xvfb openbox xprop
+  # The file of an earlier display in this test must be gone first: the
+  # server's shell opens (and empties) it only once it runs, so a wait that
+  # began before could read the old display's number.
+  rm -f "$test_scratch/display"
   Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp 3>"$test_scratch/display" \
     >"$test_scratch/xvfb.log" 2>&1 &
   background_pids+=($!)
