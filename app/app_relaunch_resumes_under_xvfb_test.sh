@@ -2,15 +2,16 @@
 # Where a clip picks up again, launched from one profile again and again on
 # a virtual X display with a window manager (openbox), each launch ended the
 # way a user ends one: Ctrl+Q, the manager's close (Alt+F4), SIGTERM (as a
-# logout sends it), SIGHUP (the terminal it was started from closes),
-# pausing first, quitting as soon as the picture shows, and SIGTERM before
-# the clip has even loaded. Two clips take turns. After every launch the
-# clip's resume file holds a position no earlier than the one the launch
-# started from (a launch that started at 0 would store a few seconds, far
-# below the seeded positions) and, where it played half a second, later
-# than that; a launch ended before its clip loaded keeps the stored
-# position as it was; MirlPlay leaves with status 0; and the history holds
-# every clip played so far.
+# logout sends it), SIGHUP (the terminal it was started from closes), the X
+# server going away (a logout that ends it unasked), pausing first,
+# quitting as soon as the picture shows, and SIGTERM before the clip has
+# even loaded. Two clips take turns. After every launch the clip's resume
+# file holds a position no earlier than the one the launch started from (a
+# launch that started at 0 would store a few seconds, far below the seeded
+# positions) and, where it played half a second, later than that; a launch
+# ended before its clip loaded keeps the stored position as it was;
+# MirlPlay leaves with status 0 (1 where its display went away); and the
+# history holds every clip played so far.
 #   app_relaunch_resumes_under_xvfb_test.sh MIRLPLAY SCRATCH
 # Skipped (77) where Xvfb, openbox, xprop, xdotool or ffmpeg is missing.
 set -euo pipefail
@@ -29,6 +30,7 @@ fail_context() {
   tail -10 "$log" 2>/dev/null || true
 }
 start_virtual_display
+display_pids=("${background_pids[@]: -2}")
 
 # Long enough that no launch reaches the end, where the position would be
 # the clip's length whatever happened.
@@ -63,7 +65,8 @@ press() {
 # clip, then how the launch ends.
 launches=(
   "a ctrl-q" "b window-close" "a sigterm" "a pause-then-quit" "b sigterm-before-load"
-  "b quit-at-once" "a window-close" "b pause-then-sigterm" "a sighup" "a ctrl-q"
+  "b quit-at-once" "a window-close" "b pause-then-sigterm" "a sighup" "b display-gone"
+  "a ctrl-q"
 )
 played=()
 run=0
@@ -90,6 +93,8 @@ for launch in "${launches[@]}"; do
       window-close) press alt+F4 ;;
       sigterm) kill -TERM "$app_pid" ;;
       sighup) kill -HUP "$app_pid" ;;
+      # A logout that ends the X server without asking its programs first.
+      display-gone) kill "${display_pids[@]}" ;;
       pause-then-*)
         press space
         wait_for 20 grep -q "State changed from playing to paused" "$log" ||
@@ -102,7 +107,14 @@ for launch in "${launches[@]}"; do
   wait_for 30 ended || fail "launch $run ($ending): MirlPlay did not quit"
   status=0
   wait "$app_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "launch $run ($ending): MirlPlay quit with status $status"
+  # Without its display the toolkit ends the process with status 1.
+  [ "$status" -eq 0 ] || { [ "$ending" = display-gone ] && [ "$status" -eq 1 ]; } ||
+    fail "launch $run ($ending): MirlPlay quit with status $status"
+  if [ "$ending" = display-gone ]; then
+    wait "${display_pids[@]}" 2>/dev/null || true
+    start_virtual_display
+    display_pids=("${background_pids[@]: -2}")
+  fi
 
   after=$(stored "$clip")
   [ -n "$after" ] || fail "launch $run ($ending): clip-$clip lost its resume file"

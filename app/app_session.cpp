@@ -582,6 +582,13 @@ void AppSession::quit(int status) {
     }
 }
 
+void AppSession::saveBeforeAnAbruptEnd() {
+    if (isQuitting()) return;
+    Logger::log("MirlPlay ends without a quit; saving the playback positions", Level::warning);
+    for (PlayerCore* player : PlayerCore::playerCores()) player->savePlaybackPosition();
+    Preference::store().flush();
+}
+
 std::size_t AppSession::playerCount() const { return PlayerCore::playerCores().size(); }
 
 PlayerState AppSession::playerState(std::size_t index) const {

@@ -88,6 +88,9 @@ class AppSession final : private TerminationCoordinator::Target {
     // The quit sequence; the status becomes the exit status.
     void quit(int status);
     bool isQuitting() const { return termination_.isTerminating(); }
+    // What the quit sequence would have kept, for an end that skips it: each
+    // loaded file's position and the settings.
+    void saveBeforeAnAbruptEnd();
 
     // The privacy switch for the whole application. Switching on also
     // scrubs what earlier use left; the scrub's task is returned.

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/about_window_controller.h"
 #include "app/app_session.h"
@@ -198,6 +200,18 @@ void wireWelcomeWindows(mirl::AppSession& session, mirl::SessionAppDelegate& app
     };
 }
 
+// The session whose event loop runs, and the thread that owns its players.
+std::atomic<mirl::AppSession*> runningSession = nullptr;
+std::thread::id mainThread;
+
+// The toolkit calls exit() when the display goes away (a logout that ends
+// the X server without asking its programs to quit), past the quit sequence
+// that stores each file's position.
+void saveOnAnAbruptExit() {
+    mirl::AppSession* session = runningSession.exchange(nullptr);
+    if (session && std::this_thread::get_id() == mainThread) session->saveBeforeAnAbruptEnd();
+}
+
 // Work the launch's first picture does not need, such as claiming the
 // media controls' bus name (round trips to the bus). From the event loop,
 // after the opens the launch has queued.
@@ -315,7 +329,11 @@ int main(int argc, char* argv[]) {
     startAfterTheFirstPicture([&mpris, &session] {
         if (!session.isQuitting()) mpris.start();
     });
+    runningSession = &session;
+    mainThread = std::this_thread::get_id();
+    std::atexit(saveOnAnAbruptExit);
     const int status = QApplication::exec();
+    runningSession = nullptr;
     mirl::WebBrowserWindowController::closeAll();
     mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();
