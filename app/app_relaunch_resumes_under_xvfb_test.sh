@@ -2,13 +2,15 @@
 # Where a clip picks up again, launched from one profile again and again on
 # a virtual X display with a window manager (openbox), each launch ended the
 # way a user ends one: Ctrl+Q, the manager's close (Alt+F4), SIGTERM (as a
-# logout sends it), pausing first, quitting as soon as the picture shows,
-# and SIGTERM before the clip has even loaded. Two clips take turns. After
-# every launch the clip's resume file holds a position no earlier than the
-# one the launch started from (a launch that started at 0 would store a few
-# seconds, far below the seeded positions), a launch ended before its clip
-# loaded keeps the stored position as it was, MirlPlay leaves with status 0,
-# and the history holds every clip played so far.
+# logout sends it), SIGHUP (the terminal it was started from closes),
+# pausing first, quitting as soon as the picture shows, and SIGTERM before
+# the clip has even loaded. Two clips take turns. After every launch the
+# clip's resume file holds a position no earlier than the one the launch
+# started from (a launch that started at 0 would store a few seconds, far
+# below the seeded positions) and, where it played half a second, later
+# than that; a launch ended before its clip loaded keeps the stored
+# position as it was; MirlPlay leaves with status 0; and the history holds
+# every clip played so far.
 #   app_relaunch_resumes_under_xvfb_test.sh MIRLPLAY SCRATCH
 # Skipped (77) where Xvfb, openbox, xprop, xdotool or ffmpeg is missing.
 set -euo pipefail
@@ -61,7 +63,7 @@ press() {
 # clip, then how the launch ends.
 launches=(
   "a ctrl-q" "b window-close" "a sigterm" "a pause-then-quit" "b sigterm-before-load"
-  "b quit-at-once" "a window-close" "b pause-then-sigterm" "a ctrl-q"
+  "b quit-at-once" "a window-close" "b pause-then-sigterm" "a sighup" "a ctrl-q"
 )
 played=()
 run=0
@@ -87,6 +89,7 @@ for launch in "${launches[@]}"; do
       ctrl-q | quit-at-once) press ctrl+q ;;
       window-close) press alt+F4 ;;
       sigterm) kill -TERM "$app_pid" ;;
+      sighup) kill -HUP "$app_pid" ;;
       pause-then-*)
         press space
         wait_for 20 grep -q "State changed from playing to paused" "$log" ||
@@ -114,6 +117,14 @@ for launch in "${launches[@]}"; do
     awk -v a="$after" -v b="$before" 'BEGIN { exit !(a >= b - 0.01) }' ||
       fail "launch $run ($ending): clip-$clip started at $before s but stored $after s:" \
            "it did not resume"
+    # Half a second of play must show in the stored position, or the launch
+    # ended without storing it.
+    case $ending in
+      quit-at-once | sigterm-before-load*) ;;
+      *) awk -v a="$after" -v b="$before" 'BEGIN { exit !(a >= b + 0.1) }' ||
+           fail "launch $run ($ending): clip-$clip played from $before s, but the stored" \
+                "position is $after s: this launch's position was not stored" ;;
+    esac
     played+=("clip-$clip.mp4")
   fi
   for name in "${played[@]}"; do
