@@ -207,9 +207,15 @@ std::thread::id mainThread;
 // The toolkit calls exit() when the display goes away (a logout that ends
 // the X server without asking its programs to quit), past the quit sequence
 // that stores each file's position.
-void saveOnAnAbruptExit() {
+void saveOnAnAbruptExit(int status, void*) {
     mirl::AppSession* session = runningSession.exchange(nullptr);
-    if (session && std::this_thread::get_id() == mainThread) session->saveBeforeAnAbruptEnd();
+    if (!session || std::this_thread::get_id() != mainThread) return;
+    session->saveBeforeAnAbruptEnd();
+    // The players and their threads still run: the rest of exit() would
+    // tear the statics they use down under them.
+    mirl::Logger::closeLogFile();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 // Work the launch's first picture does not need, such as claiming the
@@ -331,7 +337,7 @@ int main(int argc, char* argv[]) {
     });
     runningSession = &session;
     mainThread = std::this_thread::get_id();
-    std::atexit(saveOnAnAbruptExit);
+    ::on_exit(saveOnAnAbruptExit, nullptr);
     const int status = QApplication::exec();
     runningSession = nullptr;
     mirl::WebBrowserWindowController::closeAll();
