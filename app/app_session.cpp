@@ -114,6 +114,7 @@ AppSession::~AppSession() {
     if (signalNotifier_) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        if (std::signal(SIGHUP, SIG_DFL) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
         delete signalNotifier_;
     }
 }
@@ -650,6 +651,9 @@ void AppSession::installSignalHandlers() {
     });
     std::signal(SIGINT, forwardSignal);
     std::signal(SIGTERM, forwardSignal);
+    // The terminal it was started from closing ends it as a quit does, with
+    // the position saved; started under nohup, it keeps ignoring that.
+    if (std::signal(SIGHUP, forwardSignal) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
 }
 
 }  // namespace mirl

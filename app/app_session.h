@@ -60,7 +60,8 @@ class AppSession final : private TerminationCoordinator::Target {
     AppWindows windows;
 
     // Installs the shell and the key bindings, hooks the privacy gate and
-    // the application commands; SIGINT and SIGTERM quit like the menu.
+    // the application commands; SIGINT, SIGTERM and SIGHUP quit like the
+    // menu.
     void start();
     // The first half of the launch: the recent files and the command line
     // (the arguments after the program's path), with its version lines on

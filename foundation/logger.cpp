@@ -413,6 +413,27 @@ void pruneLaunchFolders(const std::filesystem::path& folder) {
     }
 }
 
+// Held on the Logs folder while a launch makes its folder and locks its
+// file, and while it prunes: launches starting together would otherwise
+// remove a folder whose launch had made it but not yet locked its file.
+class LogsFolderLock {
+  public:
+    explicit LogsFolderLock(const std::filesystem::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~LogsFolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LogsFolderLock(const LogsFolderLock&) = delete;
+    LogsFolderLock& operator=(const LogsFolderLock&) = delete;
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
 class LoggerInternals {
@@ -438,6 +459,7 @@ class LoggerInternals {
         if (!file.directory) {
             std::filesystem::path folder = logsFolder();
             createDirIfNotExist(folder);
+            const LogsFolderLock lock(folder);
             std::tm parts = localTime(now());
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &parts);

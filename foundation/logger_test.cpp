@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <future>
@@ -301,6 +303,55 @@ TEST_F(LoggerTest, ALaunchKeepsTheNewestTwentyLaunchFolders) {
     expected.push_back("notes");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(kept, expected);
+}
+
+// Launches that start together, as parallel runs of the command-line tool
+// do: each one's first line makes its folder while the others remove the
+// oldest beyond twenty. No launch may lose its folder to another, neither
+// before it holds its file (it would stop, unable to log) nor after (its
+// lines would go to a file nobody can find).
+TEST_F(LoggerTest, LaunchesStartingTogetherNeverRemoveEachOthersFolders) {
+    constexpr int kRounds = 12;
+    constexpr int kLaunchesPerRound = 64;
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> launches;
+        for (int i = 0; i < kLaunchesPerRound; ++i) {
+            const pid_t pid = ::fork();
+            if (pid < 0) {
+                ADD_FAILURE() << "fork: " << std::strerror(errno);
+                break;
+            }
+            if (pid == 0) {
+                ::close(start[1]);
+                char byte;
+                while (::read(start[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                // A forked copy draws the same folder code as its siblings
+                // once the parent has drawn one; a second of its own keeps
+                // the names apart, as separate launches' codes do.
+                Logger::TestConfiguration configuration;
+                configuration.logsFolder = logs_;
+                configuration.clock = [i] { return fixedTime() + std::chrono::seconds(i); };
+                Logger::configureForTesting(std::move(configuration));
+                Logger::log("launch " + std::to_string(i));
+                const bool kept = readFile(Logger::logFileURL())
+                                      .ends_with("[mirl][d] launch " + std::to_string(i) + "\n");
+                std::_Exit(kept ? 0 : 2);
+            }
+            launches.push_back(pid);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : launches) {
+            int status = 0;
+            if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0) << "of " << kRounds * kLaunchesPerRound << " launches";
 }
 
 TEST_F(LoggerTest, CloseCreatesAnEmptyFileWhenNothingWasWritten) {

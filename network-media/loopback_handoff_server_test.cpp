@@ -128,9 +128,8 @@ TEST_F(LoopbackHandoffServerTest, PlaysAnEncryptedStreamWithThePageHeadersOnEver
     EXPECT_NE(media.body.find("URI=\"" + sessionPrefix), std::string::npos) << media.body;
     EXPECT_EQ(media.body.find(site.authority()), std::string::npos) << media.body;
 
-    const auto direct =
-        frameChecksums((root / "aes" / "index.m3u8").string(), root / ".." / "direct-aes.framemd5");
-    const auto proxied = frameChecksums(*proxy, root / ".." / "proxied-aes.framemd5");
+    const auto direct = frameChecksums((root / "aes" / "index.m3u8").string());
+    const auto proxied = frameChecksums(*proxy);
     EXPECT_FALSE(direct.empty());
     EXPECT_EQ(proxied, direct);
 
@@ -150,10 +149,9 @@ TEST_F(LoopbackHandoffServerTest, PlaysAFragmentedStreamWithItsInitSegment) {
     const auto session = startSession(pageHeaders);
     const auto proxy = server.proxyURL(site.url("/fmp4/index.m3u8"), session);
     ASSERT_TRUE(proxy);
-    const auto direct = frameChecksums((root / "fmp4" / "index.m3u8").string(),
-                                       root / ".." / "direct-fmp4.framemd5");
+    const auto direct = frameChecksums((root / "fmp4" / "index.m3u8").string());
     EXPECT_FALSE(direct.empty());
-    EXPECT_EQ(frameChecksums(*proxy, root / ".." / "proxied-fmp4.framemd5"), direct);
+    EXPECT_EQ(frameChecksums(*proxy), direct);
     bool initSeen = false;
     for (const auto& request : site.log()) {
         EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;
@@ -200,10 +198,9 @@ TEST_F(LoopbackHandoffServerTest, PlaysAStreamToItsEndWhileThousandsOfConnection
     };
     bounded("with the idle connections in");
 
-    const auto direct =
-        frameChecksums((root / "aes" / "index.m3u8").string(), root / ".." / "direct-aes.framemd5");
+    const auto direct = frameChecksums((root / "aes" / "index.m3u8").string());
     EXPECT_FALSE(direct.empty());
-    EXPECT_EQ(frameChecksums(*proxy, root / ".." / "proxied-idle-aes.framemd5"), direct);
+    EXPECT_EQ(frameChecksums(*proxy), direct);
     bounded("after the stream");
 }
 

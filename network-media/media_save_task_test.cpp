@@ -55,7 +55,7 @@ std::string copiedFrames(const std::string& playlist, const fs::path& copy) {
         "ffmpeg -nostdin -hide_banner -loglevel error -y -allowed_extensions ALL -i '" + playlist +
         "' -map 0 -c copy '" + copy.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return frameChecksums(copy.string(), copy.parent_path().parent_path() / "copy.framemd5");
+    return frameChecksums(copy.string());
 }
 
 class MediaSaveTaskTest : public ::testing::Test {
@@ -166,9 +166,7 @@ TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
     HLSDownload plain(HLSDownload::resolvePlan(site.url("/master.m3u8"), pageHeaders));
     const auto saved = save(plain, site.url("/master.m3u8"), output / "plain.ts");
     ASSERT_TRUE(std::holds_alternative<fs::path>(saved)) << describe(saved);
-    EXPECT_EQ(
-        frameChecksums((output / "plain.ts").string(), output.parent_path() / "saved.framemd5"),
-        direct);
+    EXPECT_EQ(frameChecksums((output / "plain.ts").string()), direct);
     EXPECT_EQ(lastProgress, 1.0);
 
     HLSDownload encrypted(HLSDownload::resolvePlan(site.url("/master.m3u8"), pageHeaders));
@@ -180,13 +178,12 @@ TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
     EXPECT_EQ(readFile(output / "dec.ts"), readFile(output / "plain.ts"));
     fs::remove(output / "dec.ts");
     fs::remove(output / "copy.ts");
-    fs::remove(output.parent_path() / "saved.framemd5");
     expectFolderHolds({"plain.ts", "enc.ts.mirl"});
 
     HLSDownload fragmented(HLSDownload::resolvePlan(site.url("/fmp4/index.m3u8"), pageHeaders));
     ASSERT_TRUE(std::holds_alternative<fs::path>(
         save(fragmented, site.url("/fmp4/index.m3u8"), output / "f.mp4")));
-    EXPECT_EQ(frameChecksums((output / "f.mp4").string(), output.parent_path() / "saved.framemd5"),
+    EXPECT_EQ(frameChecksums((output / "f.mp4").string()),
               copiedFrames((root / "fmp4" / "index.m3u8").string(), output / "copy.mp4"));
     for (const auto& request : site.log()) {
         EXPECT_EQ(request.header("Cookie"), "session=abc") << request.path;

@@ -950,8 +950,11 @@ TEST_F(RealEngineTest, AFileCutShortEndsWhereItsDataEndsAsADamagedFile) {
                          "that can be played."));
     EXPECT_TRUE(realEngine->isPausedFlag());
     EXPECT_TRUE(controller->getFlag("eof-reached"));
+    // The clock stands where the data ends however late the end was noticed
+    // (at four times the speed a late wake-up is a long way in media time);
+    // only the player's 1/600 s ticks round it.
     RunLoop::runFor(std::chrono::milliseconds(300));
-    EXPECT_LE(realEngine->currentTime(), dataEnd + 0.1);
+    EXPECT_LE(realEngine->currentTime(), dataEnd + 0.002);
     EXPECT_GT(realEngine->currentTime(), dataEnd - 1.0);
 
     // Past the data there is nothing to show: the seek is refused, and says so.

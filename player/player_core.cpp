@@ -333,7 +333,10 @@ void PlayerCore::startPlaybackEngine() {
 void PlayerCore::savePlaybackPosition() {
     if (Preference::boolValue(Preference::Key::incognitoMode)) return;
     if (!playback_->getFlag("save-position-on-quit")) return;
-    if (isActive(info_.state())) {
+    // Before its file has loaded a player has played none of it, and the
+    // engine's time is 0: written, that would replace the position an
+    // earlier launch stored.
+    if (isLoaded(info_.state())) {
         log("Write watch later config", Level::debug);
         playback_->command(PlaybackCommand::writeWatchLaterConfig(), {}, true, Level::verbose);
     }

@@ -45,6 +45,12 @@ class EngineResumeTest : public PlayerCoreTest {
         fs::remove_all(scratch);
     }
     PlaybackEngine& engine() { return player->playback().engine(); }
+    std::string stored(const std::string& path) {
+        std::ifstream stream(Utility::watchLaterURL() / Utility::mirlResumeMd5(path));
+        std::stringstream text;
+        text << stream.rdbuf();
+        return text.str();
+    }
     void open(const std::string& path) {
         player->info().setState(PlayerState::loading);
         ASSERT_EQ(player->playback().command(PlaybackCommand::loadfile(), {path}, true,
@@ -71,16 +77,38 @@ TEST_F(EngineResumeTest, StoppingAt42Point5WritesItAndReopeningResumesThere) {
     player->stop();
     RunLoop::runUntilIdle();
 
-    const fs::path file = Utility::watchLaterURL() / Utility::mirlResumeMd5(path);
-    std::ifstream stream(file);
-    std::stringstream text;
-    text << stream.rdbuf();
-    EXPECT_EQ(text.str(), "start=42.5\n");
+    EXPECT_EQ(stored(path), "start=42.5\n");
 
     open(path);
     ASSERT_TRUE(RunLoop::runUntil([&] { return engine().currentTime() >= 42.4; },
                                   std::chrono::seconds(10)));
     EXPECT_NEAR(engine().currentTime(), 42.5, 0.2);
+}
+
+// A player ended before its file has loaded has played nothing of it: the
+// position stored by an earlier launch must outlive it, not become 0.
+TEST_F(EngineResumeTest, StoppingBeforeTheFileHasLoadedKeepsTheStoredPosition) {
+    const auto path = fortyFiveSecondClip();
+    // Made on its first use in the process; an earlier test's end removed it.
+    fs::create_directories(Utility::watchLaterURL());
+    ASSERT_TRUE(Utility::writeWatchLaterConfig("start=42.5\n", Utility::mirlResumeMd5(path)));
+    player->info().setState(PlayerState::loading);
+    ASSERT_EQ(
+        player->playback().command(PlaybackCommand::loadfile(), {path}, true, Logger::Level::debug),
+        0);
+    ASSERT_FALSE(isLoaded(player->info().state())) << name(player->info().state());
+    player->stop();
+    RunLoop::runUntilIdle();
+    EXPECT_EQ(stored(path), "start=42.5\n");
+
+    // Stopped while the resume seek is still on its way, it stores where
+    // that seek goes.
+    open(path);
+    player->stop();
+    RunLoop::runUntilIdle();
+    const auto text = stored(path);
+    ASSERT_TRUE(text.starts_with("start=")) << text;
+    EXPECT_NEAR(std::stod(text.substr(6)), 42.5, 0.5) << text;
 }
 
 }  // namespace

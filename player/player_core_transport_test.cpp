@@ -181,6 +181,13 @@ TEST_F(TransportTest, SavingThePositionWritesNothingInPrivacyMode) {
     EXPECT_FALSE(Preference::value(Preference::Key::mirlLastPlayedFilePath).has_value());
 
     setPreference(Preference::Key::incognitoMode, false);
+    // Not loaded yet, the engine has no position to give: the stored one stays.
+    for (const auto state : {PlayerState::loading, PlayerState::starting}) {
+        player->info().setState(state);
+        player->savePlaybackPosition();
+        EXPECT_TRUE(sent().empty()) << name(state);
+    }
+    player->info().setState(PlayerState::playing);
     player->savePlaybackPosition();
     EXPECT_EQ(sent(), (Lines{"command write-watch-later-config"}));
     EXPECT_EQ(Preference::string(Preference::Key::mirlLastPlayedFilePath), "file:///v/a.mp4");

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -77,12 +78,21 @@ fs::path handoffTestStreams(const fs::path& buildDirectory) {
     return root;
 }
 
-std::string frameChecksums(const std::string& input, const fs::path& output) {
+std::string frameChecksums(const std::string& input) {
     const bool localPlaylist = input.starts_with("/") && input.ends_with(".m3u8");
     const std::string local = localPlaylist ? "-allowed_extensions ALL " : "";
-    run("env -u http_proxy ffmpeg -nostdin -hide_banner -loglevel error -y " + local + "-i '" +
-        input + "' -map 0 -c copy -f framemd5 '" + output.string() + "'");
-    std::istringstream lines(readFile(output));
+    // Read from the tool's output, not a file: cases run as processes in
+    // parallel, and a file one names is a file another may be rewriting.
+    const std::string command = "env -u http_proxy ffmpeg -nostdin -hide_banner -loglevel error " +
+                                local + "-i '" + input + "' -map 0 -c copy -f framemd5 -";
+    std::FILE* const pipe = ::popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run: " + command);
+    std::string checksums;
+    char buffer[16 * 1024];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        checksums.append(buffer, got);
+    if (::pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
+    std::istringstream lines(checksums);
     std::string frames;
     // Stream by stream, size and checksum: a remuxed copy may shift the
     // times and interleave the streams differently.

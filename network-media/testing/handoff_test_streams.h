@@ -14,10 +14,11 @@ namespace mirl::testing {
 std::filesystem::path handoffTestStreams(const std::filesystem::path& buildDirectory);
 
 // The frames of a stream or file copied without decoding, stream by
-// stream, one line each (stream, size, checksum of the frame's bytes), with `output` as the scratch
-// file. A local playlist's key file has no media extension, which the demuxer accepts only when
-// told; over HTTP it must pass without that.
-std::string frameChecksums(const std::string& input, const std::filesystem::path& output);
+// stream, one line each (stream, size, checksum of the frame's bytes). A
+// local playlist's key file has no media extension, which the demuxer
+// accepts only when told; over HTTP it must pass without that. Throws
+// std::runtime_error when ffmpeg fails.
+std::string frameChecksums(const std::string& input);
 
 std::string readFile(const std::filesystem::path& path);
 

@@ -1538,8 +1538,11 @@ class PlaybackPipeline::Impl {
             ended_ = true;
         }
         clock_.setRunning(false);
-        if (std::isfinite(durationSeconds_) && clock_.time() > durationSeconds_)
-            clock_.set(durationSeconds_);
+        // The clock ran on until the end was noticed, which a busy machine
+        // delays by several wake-ups: it stands at the end of the media,
+        // which for a file cut short is where its data ends.
+        const double end = std::min(durationSeconds_, dataEnd_.load());
+        if (std::isfinite(end) && clock_.time() > end) clock_.set(end);
         {
             std::lock_guard lock(player_->mutex);
             player_->rate = 0;
