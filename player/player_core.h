@@ -158,6 +158,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Audio, subtitle and video operations, through the controller's
     // commands and properties; none changes the player state.
     void setTrack(std::int64_t index, PlaybackTrack::TrackType forType);
+    // Chooses the first subtitle track of the engine's list (the media's own
+    // tracks first, then files), if there is one.
+    void selectFirstSubtitleTrack();
     void loadExternalAudioFile(const MediaURL& url);
     // A refused file is reported by an alert, half a second late with delay.
     void loadExternalSubFile(const MediaURL& url, bool delay);

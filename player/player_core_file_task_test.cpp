@@ -88,12 +88,16 @@ TEST_F(FileTaskTest, AFolderOfVideosAndSubtitlesLoadsTheMatchedOnesInPriorityOrd
     const std::string plain = touch("Show 01.srt");
     const std::string english = touch("Show 01.eng.srt");
     touch("Show 02.srt");
+    // The engine's list once the files are in: ids count across every kind
+    // of track, so the first subtitle is not id 1.
+    playback->nodes["track-list"] = std::vector<TrackEntry>{
+        trackEntry(1, "video"), trackEntry(2, "audio"), trackEntry(3, "sub"), trackEntry(4, "sub")};
     start(video);
     EXPECT_TRUE(player->backgroundTaskInUse());
     finishBackgroundWork();
 
     EXPECT_EQ(subtitleCommands(),
-              (Lines{"command sub-add " + english, "command sub-add " + plain, "setInt sid 1"}));
+              (Lines{"command sub-add " + english, "command sub-add " + plain, "setInt sid 3"}));
     EXPECT_EQ(linesContaining("subs for current file"),
               (Lines{"[d] Found 2 subs for current file"}));
     EXPECT_EQ(linesContaining("Background task"), (Lines{"[d] Background task has stopped"}));
@@ -108,6 +112,8 @@ TEST_F(FileTaskTest, ASecondFileStartedDuringMatchingDropsTheFirstResult) {
     const std::string second = touch("Show 02.mkv");
     touch("Show 01.srt");
     const std::string secondSub = touch("Show 02.srt");
+    playback->nodes["track-list"] =
+        std::vector<TrackEntry>{trackEntry(1, "video"), trackEntry(2, "sub")};
     start(first);
     // The engine moves on before the first matcher has had a main-thread turn.
     player->fileStarted(second);
@@ -117,7 +123,7 @@ TEST_F(FileTaskTest, ASecondFileStartedDuringMatchingDropsTheFirstResult) {
     RunLoop::runUntil([&] { return !linesContaining("Ignoring stale").empty(); }, 30s);
     RunLoop::runUntilIdle();
 
-    EXPECT_EQ(subtitleCommands(), (Lines{"command sub-add " + secondSub, "setInt sid 1"}));
+    EXPECT_EQ(subtitleCommands(), (Lines{"command sub-add " + secondSub, "setInt sid 2"}));
     EXPECT_EQ(linesContaining("Ignoring stale"),
               (Lines{"[v] Ignoring stale background task completion for ticket 1"}));
     EXPECT_EQ(linesContaining("Background task has stopped").size(), 1u);

@@ -197,7 +197,7 @@ void PlayerCore::loadMatchedSubtitles(const std::string& path, std::int64_t tick
         loadExternalSubFile(MediaURL{media_url::fileURL(subtitle)}, false);
     }
     checkTicket(ticket);
-    setTrack(1, PlaybackTrack::TrackType::sub);
+    selectFirstSubtitleTrack();
 }
 
 }  // namespace mirl

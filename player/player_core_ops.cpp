@@ -57,6 +57,18 @@ void PlayerCore::setTrack(std::int64_t index, PlaybackTrack::TrackType forType) 
     getSelectedTracks();
 }
 
+void PlayerCore::selectFirstSubtitleTrack() {
+    // Track ids count across every kind of track, so the first subtitle is
+    // not id 1: once the media's own tracks are listed that is the video's.
+    getTrackInfo();
+    const auto first =
+        info_.subTracks.withLock([](const auto& tracks) -> std::optional<std::int64_t> {
+            if (tracks.empty()) return std::nullopt;
+            return tracks.front().id();
+        });
+    if (first) setTrack(*first, PlaybackTrack::TrackType::sub);
+}
+
 void PlayerCore::loadExternalAudioFile(const MediaURL& url) {
     playback_->command(PlaybackCommand::audioAdd(), {url.path()}, false, Level::debug,
                        [this, url](std::int32_t result) {

@@ -303,5 +303,30 @@ TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerN
     EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "From the file"; }, 10));
 }
 
+// Subtitles matched in the clip's folder are added once the matching ends,
+// which on a busy machine is after the clip's own tracks are listed; the
+// first subtitle track is then chosen, and that is the file just added, not
+// the track whose id is 1 (the video's), which took the text off the screen.
+TEST_F(WindowSubtitlesTest, AFileMatchedAfterTheTracksAreListedStaysShownAsTheFirstSubtitle) {
+    auto& window = open(clip);
+    PlayerCore& player = window.player();
+    ASSERT_TRUE(waitFor(
+        [&] { return !player.info().trackList(PlaybackTrack::TrackType::video).empty(); }, 10));
+    const auto subtitles = folder / "clip.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:30,000\nMatched\n";
+    player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
+    ASSERT_TRUE(waitFor([&] { return shownSubtitle(window) == "Matched"; }, 10));
+
+    player.selectFirstSubtitleTrack();
+    EXPECT_EQ(shownSubtitle(window), "Matched");
+    const auto file = [&] { return player.info().currentTrack(PlaybackTrack::TrackType::sub); };
+    ASSERT_TRUE(waitFor([&] { return file().has_value(); }, 10));
+    EXPECT_EQ(file()->externalFilename(), subtitles.string());
+    // Later ticks of the clock draw it still.
+    const double from = player.playback().engine().currentTime();
+    ASSERT_TRUE(waitFor([&] { return player.playback().engine().currentTime() > from + 0.3; }, 10));
+    EXPECT_EQ(shownSubtitle(window), "Matched");
+}
+
 }  // namespace
 }  // namespace mirl::testing

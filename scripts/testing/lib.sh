@@ -175,14 +175,25 @@ start_virtual_display() {
   rm -f "$test_scratch/display"
   Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp 3>"$test_scratch/display" \
     >"$test_scratch/xvfb.log" 2>&1 &
-  background_pids+=($!)
-  wait_for 10 test -s "$test_scratch/display" || fail "Xvfb did not start"
+  local server=$! attempt
+  background_pids+=("$server")
+  wait_for 10 test -s "$test_scratch/display" || fail "Xvfb did not start: $(cat "$test_scratch/xvfb.log")"
   DISPLAY=:$(cat "$test_scratch/display")
   export DISPLAY QT_QPA_PLATFORM=xcb
-  openbox >"$test_scratch/openbox.log" 2>&1 &
-  background_pids+=($!)
-  wait_for 10 window_manager_runs || fail "openbox did not start: $(cat "$test_scratch/openbox.log")"
+  wait_for 10 display_answers ||
+    fail "Xvfb on $DISPLAY does not answer ($(kill -0 "$server" 2>/dev/null && echo running || echo ended)): $(cat "$test_scratch/xvfb.log")"
+  # On a loaded machine openbox once failed to open a display that answers
+  # (the cause was not found): a new openbox is tried before giving up.
+  for attempt in 1 2 3; do
+    openbox >"$test_scratch/openbox.log" 2>&1 &
+    background_pids+=($!)
+    wait_for 10 window_manager_runs_or_ended $! && window_manager_runs && return 0
+    echo "openbox did not start on $DISPLAY (try $attempt): $(cat "$test_scratch/openbox.log")" >&2
+  done
+  fail "openbox did not start on $DISPLAY; Xvfb $(kill -0 "$server" 2>/dev/null && echo runs || echo has ended): $(cat "$test_scratch/xvfb.log")"
 }
+display_answers() { xprop -root -notype RESOURCE_MANAGER >/dev/null 2>&1; }
+window_manager_runs_or_ended() { window_manager_runs || ! kill -0 "$1" 2>/dev/null; }
 window_manager_runs() {
   xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
