@@ -256,9 +256,15 @@ TEST_F(JobTest, ProtectionOfATamperedContainerFailsBeforeAnythingIsRemoved) {
     Ending ending;
     auto job = protect(ending, player, [&](PStep at) {
         if (at != PStep::authenticate) return;
+        // The byte is flipped, not overwritten: written over with a fixed
+        // value it was already that value in one run of 256 (the container
+        // differs every run), and nothing was damaged.
         std::fstream file(path("clip.mirl"), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(EncryptedMediaFormat::headerSize + 3 * testing::smallChunk + 5);
-        file.put('\x5a');
+        const auto offset = EncryptedMediaFormat::headerSize + 3 * testing::smallChunk + 5;
+        file.seekg(offset);
+        const char byte = static_cast<char>(file.get());
+        file.seekp(offset);
+        file.put(static_cast<char>(byte ^ 0x5a));
     });
     ASSERT_NO_FATAL_FAILURE(runUntilFinished(ending));
     const auto error = errorAs<EncryptedMediaError>(ending.error);

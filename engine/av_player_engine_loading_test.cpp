@@ -289,15 +289,18 @@ TEST_F(EngineLoadingTest, AReloadOfTheContainerGoesThroughACopyOfItsReader) {
 }
 
 TEST_F(EngineLoadingTest, ADamagedContainerEndsWithAStatusInsteadOfStalling) {
-    // Alters one byte in every chunk from `fromChunk` on.
+    // Alters one byte in every chunk from `fromChunk` on: flipped, as a
+    // fixed value would leave a byte that already held it undamaged.
     const auto alterChunks = [](std::uint64_t fromChunk) {
         return [fromChunk](const fs::path& file) {
             std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
             const auto size = fs::file_size(file);
             for (std::uint64_t at = 128 + fromChunk * (smallChunk + 16) + 100; at < size;
                  at += smallChunk + 16) {
+                io.seekg(static_cast<std::streamoff>(at));
+                const char byte = static_cast<char>(io.get());
                 io.seekp(static_cast<std::streamoff>(at));
-                io.put('\x5a');
+                io.put(static_cast<char>(byte ^ 0x5a));
             }
         };
     };
