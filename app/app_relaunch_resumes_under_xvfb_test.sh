@@ -30,7 +30,6 @@ fail_context() {
   tail -10 "$log" 2>/dev/null || true
 }
 start_virtual_display
-display_pids=("${background_pids[@]: -2}")
 
 # Long enough that no launch reaches the end, where the position would be
 # the clip's length whatever happened.
@@ -113,7 +112,6 @@ for launch in "${launches[@]}"; do
   if [ "$ending" = display-gone ]; then
     wait "${display_pids[@]}" 2>/dev/null || true
     start_virtual_display
-    display_pids=("${background_pids[@]: -2}")
   fi
 
   after=$(stored "$clip")

@@ -66,7 +66,6 @@ for run in 1 2 3 4 5 6 7 8; do
   size=640x360
   ((run % 2)) || size=1280x720
   start_virtual_display 1920x1080
-  display_pids=("${background_pids[@]: -2}")
   log=$scratch/app-$run.log
   "$app" "$scratch/clip-$size.mp4" >"$log" 2>&1 &
   app_pid=$!

@@ -165,8 +165,9 @@ fail() {
 # picks itself, with a screen of that size (1280x800 when none is given),
 # openbox managing its windows, DISPLAY set to it and Qt programs sent
 # there (QT_QPA_PLATFORM=xcb: the test run sets offscreen). Both end with the
-# test. Call it after fresh_scratch; skips the test where Xvfb, openbox or
-# xprop is missing.
+# test, and display_pids holds the two for a test that ends them sooner.
+# Call it after fresh_scratch; skips the test where Xvfb, openbox or xprop
+# is missing.
 start_virtual_display() {
   needs Xvfb openbox xprop
   # The file of an earlier display in this test must be gone first: the
@@ -187,6 +188,7 @@ start_virtual_display() {
   for attempt in 1 2 3; do
     openbox >"$test_scratch/openbox.log" 2>&1 &
     background_pids+=($!)
+    display_pids=("$server" $!)
     wait_for 10 window_manager_runs_or_ended $! && window_manager_runs && return 0
     echo "openbox did not start on $DISPLAY (try $attempt): $(cat "$test_scratch/openbox.log")" >&2
   done
