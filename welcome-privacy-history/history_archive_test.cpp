@@ -104,6 +104,32 @@ TEST_F(HistoryArchiveTest, RoundTripTakesResumePositionsFromTheLookup) {
     EXPECT_TRUE(HistoryArchive::decode(HistoryArchive::encode({}), {}).records.empty());
 }
 
+// A history of many records decodes whole and in order. Each object and
+// array element is reached once: the file's list was once walked from its
+// start for every reference, which left a user with 100,000 records waiting
+// hours for the history window.
+TEST_F(HistoryArchiveTest, AHundredThousandRecordsDecodeWholeAndInOrder) {
+    constexpr int count = 100000;
+    std::vector<PlaybackHistory> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Episode " + std::to_string(i) + ".mkv";
+        records.emplace_back("file:///videos/" + name, name, std::string(32, 'a' + i % 6), i % 2,
+                             dateAt(700000000.0 - i), VideoTime(i), std::nullopt);
+    }
+    writeFile(path("long.plist"), HistoryArchive::encode(records));
+    auto decoded = decodeFile(path("long.plist"));
+    ASSERT_EQ(decoded.records.size(), static_cast<std::size_t>(count));
+    EXPECT_TRUE(decoded.skippedPositions.empty());
+    for (int i : {0, 1, count / 2, count - 1}) {
+        EXPECT_EQ(decoded.records[i].name(), records[i].name()) << i;
+        EXPECT_EQ(decoded.records[i].url(), records[i].url()) << i;
+        EXPECT_EQ(decoded.records[i].addedDate(), records[i].addedDate()) << i;
+        EXPECT_EQ(decoded.records[i].duration(), records[i].duration()) << i;
+        EXPECT_EQ(decoded.records[i].played(), records[i].played()) << i;
+    }
+}
+
 TEST_F(HistoryArchiveTest, PlistlibReadsOurFiles) {
     writeFile(path("ours.plist"), HistoryArchive::encode(sampleRecords()));
     std::string output = python("read " + path("ours.plist").string());

@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include "welcome-privacy-history/binary_plist_writer.h"
+
 namespace mirl {
 
 struct KeyedArchiver::Objects {
@@ -98,11 +100,7 @@ std::string KeyedArchiver::finish(Ref root) {
     plist_dict_set_item(top, "$objects", objects_->array);
     objects_->array = nullptr;
 
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(top, &bytes, &length);
-    std::string result(bytes ? bytes : "", bytes ? length : 0);
-    if (bytes) plist_to_bin_free(bytes);
+    std::string result = writeBinaryPlist(top);
     plist_free(top);
     objects_->array = plist_new_array();
     strings_.clear();

@@ -2,12 +2,32 @@
 
 #include <plist/plist.h>
 
+#include <cstdlib>
 #include <limits>
 
 #include "welcome-privacy-history/binary_plist_check.h"
 
 namespace mirl {
 namespace {
+
+// Debian's libplist reaches an array's item by walking the list from its
+// start, so every element is read once, in order, through an iterator: a
+// lookup by index for each reference made a long history quadratic.
+std::vector<plist_t> arrayItems(plist_t array) {
+    std::vector<plist_t> items;
+    items.reserve(plist_array_get_size(array));
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(array, &iter);
+    if (!iter) return items;
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, iter, &item);
+        if (!item) break;
+        items.push_back(item);
+    }
+    free(iter);
+    return items;
+}
 
 std::optional<std::string> stringValue(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
@@ -46,7 +66,7 @@ KeyedUnarchiver::KeyedUnarchiver(std::string_view bytes) {
         plist_get_node_type(top) != PLIST_DICT) {
         throw KeyedArchiveError(KeyedArchiveError::Code::notAKeyedArchive);
     }
-    objects_ = objects;
+    objects_ = arrayItems(objects);
     plist_t rootNode = plist_dict_get_item(top, "root");
     if (!rootNode || plist_get_node_type(rootNode) != PLIST_UID) {
         throw KeyedArchiveError(KeyedArchiveError::Code::missingRoot);
@@ -58,11 +78,11 @@ KeyedUnarchiver::KeyedUnarchiver(std::string_view bytes) {
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
-std::size_t KeyedUnarchiver::objectCount() const { return plist_array_get_size(objects_); }
+std::size_t KeyedUnarchiver::objectCount() const { return objects_.size(); }
 
 void* KeyedUnarchiver::node(Ref object) const {
-    if (object >= objectCount()) return nullptr;
-    return plist_array_get_item(objects_, static_cast<uint32_t>(object));
+    if (object >= objects_.size()) return nullptr;
+    return objects_[object];
 }
 
 std::optional<KeyedUnarchiver::Ref> KeyedUnarchiver::uid(void* value) const {
@@ -104,10 +124,10 @@ std::optional<std::vector<KeyedUnarchiver::Ref>> KeyedUnarchiver::arrayElements(
     plist_t list = field(object, "NS.objects");
     if (!list || plist_get_node_type(list) != PLIST_ARRAY) return std::nullopt;
     std::vector<Ref> elements;
-    uint32_t count = plist_array_get_size(list);
-    elements.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::optional<Ref> element = uid(plist_array_get_item(list, i));
+    const std::vector<plist_t> items = arrayItems(list);
+    elements.reserve(items.size());
+    for (plist_t item : items) {
+        std::optional<Ref> element = uid(item);
         if (!element) return std::nullopt;
         elements.push_back(*element);
     }

@@ -57,7 +57,7 @@ class KeyedUnarchiver {
         void operator()(void* plist) const;
     };
     std::unique_ptr<void, PlistDeleter> plist_;
-    void* objects_ = nullptr;
+    std::vector<void*> objects_;
     Ref root_ = 0;
 };
 
