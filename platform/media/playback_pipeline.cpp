@@ -835,10 +835,14 @@ class PlaybackPipeline::Impl {
 
     // ---- video decoding ---------------------------------------------------------------
 
-    double thresholdFor(int serial, bool& stale) const {
+    // The time below which decoded pictures of a seek are passed over; for
+    // an exact seek also its target (NaN otherwise).
+    double thresholdFor(int serial, bool& stale, double& exactTarget) const {
         std::lock_guard lock(mutex_);
         stale = serial != request_.serial;
+        exactTarget = NAN;
         if (!request_.moveDemuxer) return -INFINITY;
+        if (request_.toleranceBefore == 0) exactTarget = request_.target;
         const double before =
             std::isfinite(request_.toleranceBefore) ? request_.toleranceBefore : 1e9;
         return request_.target - before - kEpsilon;
@@ -889,7 +893,8 @@ class PlaybackPipeline::Impl {
                 av_frame_free(&candidate);
             }
             bool stale = false;
-            const double threshold = thresholdFor(queued.serial, stale);
+            double exactTarget = NAN;
+            const double threshold = thresholdFor(queued.serial, stale, exactTarget);
             if (stale) {
                 av_packet_free(&queued.packet);
                 continue;
@@ -911,8 +916,15 @@ class PlaybackPipeline::Impl {
                     av_frame_free(&candidate);
                     candidate = av_frame_clone(frame);
                     candidatePts_ = pts;
+                    candidateDuration_ = duration;
                     av_frame_unref(frame);
                     continue;
+                }
+                // An exact seek between two pictures shows the one on screen
+                // at the target: the one before, whose time span holds it.
+                if (!emitted && candidate && pts > exactTarget + kEpsilon) {
+                    pushFrame({candidate, candidatePts_, candidateDuration_, queued.serial, {}});
+                    candidate = nullptr;
                 }
                 av_frame_free(&candidate);
                 pushFrame({av_frame_clone(frame), pts, duration, queued.serial, {}});
@@ -1130,7 +1142,8 @@ class PlaybackPipeline::Impl {
                 decoderSerial = queued.serial;
             }
             bool stale = false;
-            const double threshold = thresholdFor(queued.serial, stale);
+            double exactTarget = NAN;
+            const double threshold = thresholdFor(queued.serial, stale, exactTarget);
             if (stale) {
                 av_packet_free(&queued.packet);
                 continue;
@@ -1607,6 +1620,7 @@ class PlaybackPipeline::Impl {
     double frameDuration_ = 1.0 / 25;
     double lastVideoPts_ = 0;
     double candidatePts_ = 0;
+    double candidateDuration_ = 0;
     int converterTurns_ = 0;
     // The decoding thread converts ahead; the presenter converts only for a
     // sink resized since.

@@ -166,6 +166,32 @@ TEST(PlayerTest, ExactSeekShowsTheFrameFFmpegShows) {
     }
 }
 
+// An exact seek shows the picture on screen at its target: the one whose
+// time span holds it, not the next one. A frame step from a paused position
+// between two pictures' times (an exact seek by one frame's length) then
+// moves one picture, not two.
+TEST(PlayerTest, ExactSeekShowsThePictureWhoseTimeSpanHoldsTheTarget) {
+    Playback p("long.mp4");  // 25 pictures a second
+    ASSERT_TRUE(p.ready());
+    struct Case {
+        double target, picture;
+    };
+    const Case cases[] = {{6.0, 6.0},   {6.01, 6.0}, {6.039, 6.0},  {6.04, 6.04}, {0.02, 0.0},
+                          {9.99, 9.96}, {3.0, 3.0},  {2.999, 2.96}, {7.13, 7.12}, {36.41, 9.96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(p.seek(c.target, 0));
+        auto image = p.sink->last();
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->time.seconds(), c.picture, 0.001);
+    }
+    ASSERT_TRUE(p.seek(6.37, 0));
+    for (double picture : {6.40, 6.44, 6.48}) {
+        ASSERT_TRUE(p.seek(p.player.currentTime().seconds() + 0.04, 0));
+        EXPECT_NEAR(p.sink->last()->time.seconds(), picture, 0.001);
+    }
+}
+
 TEST(PlayerTest, TolerantSeekLandsWithinTolerance) {
     Playback p("long.mp4");
     ASSERT_TRUE(p.ready());
