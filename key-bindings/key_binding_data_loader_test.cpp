@@ -4,6 +4,7 @@
 
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
+#include "key-bindings/window_commands.h"
 
 namespace mirl {
 namespace {
@@ -27,20 +28,43 @@ const Criterion& childNamed(const Criterion& parent, const std::string& name) {
     throw std::runtime_error("no child " + name);
 }
 
+template <typename Criteria>
+const Criterion* topLevelNamed(const Criteria& criteria, std::string_view name) {
+    for (const auto& criterion : criteria) {
+        if (criterion->displayKind() != Criterion::DisplayKind::separator &&
+            criterion->playbackCommandValue() == name)
+            return criterion.get();
+    }
+    return nullptr;
+}
+
+// Checked row by row against the window commands' table, so a new command
+// changes nothing here.
 TEST(KeyBindingDataLoaderTest, TopLevelCriteria) {
     auto criteria = KeyBindingDataLoader::load(StringTable{});
-    ASSERT_EQ(criteria.size(), 26u);
-    int texts = 0, separators = 0, commands = 0;
     for (const auto& criterion : criteria) {
-        if (dynamic_cast<TextCriterion*>(criterion.get())) ++texts;
-        if (dynamic_cast<SeparatorCriterion*>(criterion.get())) ++separators;
-        if (criterion->isMirlCommand) ++commands;
+        const bool separator = dynamic_cast<SeparatorCriterion*>(criterion.get()) != nullptr;
+        EXPECT_TRUE(separator || dynamic_cast<TextCriterion*>(criterion.get()));
+        if (separator) continue;
+        const WindowCommand* command = findWindowCommand(criterion->playbackCommandValue());
+        EXPECT_EQ(criterion->isMirlCommand, command != nullptr)
+            << criterion->playbackCommandValue();
     }
-    EXPECT_EQ(texts, 21);
-    EXPECT_EQ(separators, 5);
-    EXPECT_EQ(commands, 8);
+    for (const WindowCommand& command : windowCommands()) {
+        SCOPED_TRACE(std::string(command.word));
+        const Criterion* criterion = topLevelNamed(criteria, command.word);
+        EXPECT_EQ(criterion != nullptr, command.offeredInEditor);
+        if (criterion) EXPECT_TRUE(criterion->isMirlCommand);
+    }
+    for (const char* command :
+         {"ignore", "seek", "frame-step", "frame-back-step", "ab-loop", "set", "cycle",
+          "cycle-values", "add", "multiply", "write-watch-later-config", "stop", "quit"}) {
+        const Criterion* criterion = topLevelNamed(criteria, command);
+        ASSERT_TRUE(criterion) << command;
+        EXPECT_FALSE(criterion->isMirlCommand) << command;
+    }
     EXPECT_EQ(criteria[2]->displayValue(), "seek");
-    EXPECT_EQ(criteria[25]->playbackCommandValue(), "quit");
+    EXPECT_EQ(criteria.back()->playbackCommandValue(), "quit");
 }
 
 TEST(KeyBindingDataLoaderTest, NamesComeFromTheTable) {
@@ -52,7 +76,7 @@ TEST(KeyBindingDataLoaderTest, NamesComeFromTheTable) {
     auto criteria = KeyBindingDataLoader::load(l10n);
     EXPECT_EQ(criteria[2]->displayValue(), "Seek");
     EXPECT_EQ(criteria[2]->playbackCommandValue(), "seek");
-    EXPECT_EQ(criteria[17]->displayValue(), "Open File");
+    EXPECT_EQ(topLevelNamed(criteria, "open-file")->displayValue(), "Open File");
     EXPECT_EQ(childNamed(*criteria[2], "forward").displayValue(), "Forward");
     EXPECT_EQ(childNamed(*criteria[10], "volume").displayValue(), "Volume");
     EXPECT_EQ(childNamed(*criteria[10], "speed").displayValue(), "speed");

@@ -174,7 +174,12 @@ TEST_F(KeyBindingPaneModelTest, BuiltInDefaultConfigurationIsSound) {
             EXPECT_TRUE(playbackCommands.count(binding.action().front())) << binding.rawAction();
         }
     }
-    EXPECT_EQ(commandsUsed.size(), 12u);
+    // Each window command with a key of its own is bound, and no other.
+    std::set<std::string> withKeys;
+    for (const WindowCommand& command : windowCommands()) {
+        if (!command.defaultKey.empty()) withKeys.insert(std::string(command.word));
+    }
+    EXPECT_EQ(commandsUsed, withKeys);
 }
 
 TEST_F(KeyBindingPaneModelTest, OpeningLoadsTheStoredConfigurationWithoutApplyingIt) {

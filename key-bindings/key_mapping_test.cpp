@@ -348,7 +348,7 @@ TEST(WindowCommandsTest, WordsAreFoundExactly) {
     EXPECT_EQ(findWindowCommand("Open-File"), nullptr);
     EXPECT_EQ(findWindowCommand("open-file "), nullptr);
     EXPECT_EQ(findWindowCommand(""), nullptr);
-    EXPECT_EQ(windowCommands().size(), 12u);
+    EXPECT_FALSE(windowCommands().empty());
     std::set<std::string_view> words, items;
     for (const WindowCommand& command : windowCommands()) {
         EXPECT_EQ(findWindowCommand(command.word), &command);
