@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # After `cmake --install` into a prefix of its own, with the desktop's
 # folders pointed at it: the desktop entry is valid, .mirl files have their
-# MIME type, and on a virtual X display `xdg-open 'mirl://open?url=…'`
-# starts MirlPlay on the clip while `xdg-open FILE.mirl` reaches the same
+# MIME type, PNG icons are installed beside the SVG one, the programs are
+# installed without their debug sections, and on a virtual X display
+# `xdg-open 'mirl://open?url=…'` starts MirlPlay on the clip while `xdg-open FILE.mirl` reaches the same
 # instance, which asks for the container's password.
 #   app_desktop_integration_test.sh BUILD-DIR SCRATCH
 # Skipped (77) where Xvfb, openbox, xprop, xdotool, xdg-open or
@@ -11,7 +12,7 @@ set -euo pipefail
 build=${1:?usage: app_desktop_integration_test.sh BUILD-DIR SCRATCH}
 scratch=${2:?usage: app_desktop_integration_test.sh BUILD-DIR SCRATCH}
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/testing/lib.sh"
-needs xdotool xdg-open xdg-mime desktop-file-validate update-mime-database
+needs xdotool xdg-open xdg-mime desktop-file-validate update-mime-database readelf file
 fresh_scratch "$scratch"
 
 prefix=$scratch/prefix
@@ -22,6 +23,16 @@ desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 grep -qx "Exec=$prefix/bin/MirlPlay %U" "$entry" || fail "the entry does not start $prefix/bin/MirlPlay"
 grep -q 'x-scheme-handler/mirl;' "$entry" || fail "the entry does not take mirl:// URLs"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/mirlplay.svg" ] || fail "no icon installed"
+# Docks and panels that draw only PNG icons find one at each usual size.
+for size in 16 24 32 48 64 128 256; do
+  [ "$(file -b --mime-type "$prefix/share/icons/hicolor/${size}x$size/apps/mirlplay.png" 2>/dev/null)" = image/png ] ||
+    fail "no $size × $size PNG icon installed"
+done
+for program in bin/MirlPlay bin/mirl-cli lib/mirl/libmirl-web.so; do
+  if readelf -S "$prefix/$program" | grep -q '\.debug_'; then
+    fail "$program is installed with its debug sections"
+  fi
+done
 [ -x "$prefix/bin/mirl-cli" ] || fail "mirl-cli was not installed"
 
 fail_context() {

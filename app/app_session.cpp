@@ -21,6 +21,7 @@
 #include "foundation/memory_usage.h"
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
+#include "foundation/sleep_preventer.h"
 #include "foundation/url.h"
 #include "key-bindings/input_config_registry.h"
 #include "platform/dispatch/main_queue.h"
@@ -84,6 +85,23 @@ std::string pathsOf(const std::vector<MediaURL>& urls) {
     return paths;
 }
 
+// The players in the order the sleep decision visits them.
+std::vector<SleepPreventer::PlayerState> sleepDecidingPlayers() {
+    std::vector<SleepPreventer::PlayerState> states;
+    for (const PlayerCore* player : PlayerCore::nonIdle()) {
+        states.push_back({player->info().state() == PlayerState::playing,
+                          player->info().isAudio() == PlaybackInfo::MediaIsAudioStatus::isAudio});
+    }
+    return states;
+}
+
+// A quitting player may still read as playing; nothing it plays now keeps
+// the screen on.
+void releaseSleepPrevention() {
+    SleepPreventer::setPlayersProvider(nullptr);
+    SleepPreventer::updateSleepPrevention();
+}
+
 }  // namespace
 
 AppSession::AppSession(Options options)
@@ -104,6 +122,7 @@ AppSession::AppSession(Options options)
 
 AppSession::~AppSession() {
     ApplicationCommands::uninstall();
+    releaseSleepPrevention();
     // The players keep the shell; it must not call back into a session
     // that is gone.
     shell_->onPresentWelcome = nullptr;
@@ -138,6 +157,7 @@ void AppSession::start() {
         recents_.noteNewRecentDocumentURL(url.absoluteString());
     };
     PlayerCore::setShell(shell_);
+    SleepPreventer::setPlayersProvider(sleepDecidingPlayers);
     fileLoadedObserver_ = NotificationObserverToken::observe(
         NotificationCenter::defaultCenter(), notification_names::mirlFileLoaded(),
         [this](const Notification&) { ++filesLoaded_; });
@@ -637,6 +657,7 @@ void AppSession::finishQuit() {
     if (finished_) return;
     finished_ = true;
     for (MainWindowController* window : shell_->windows()) window->releaseWidgets();
+    releaseSleepPrevention();
     Logger::log("App will terminate", Level::debug);
     if (onQuit) onQuit(status_);
 }

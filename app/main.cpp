@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThreadPool>
@@ -229,6 +231,15 @@ void startAfterTheFirstPicture(std::function<void()> work) {
     });
 }
 
+// Every size drawn for the desktop, so the window manager and the task
+// list pick one rather than scaling a single picture.
+QIcon applicationIcon() {
+    QIcon icon;
+    QDirIterator sizes(":/mirlplay", {"mirlplay-*.png"});
+    while (sizes.hasNext()) icon.addFile(sizes.next());
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -254,6 +265,7 @@ int main(int argc, char* argv[]) {
     startLibraryThreads();
     QApplication::setApplicationName("MirlPlay");
     QApplication::setDesktopFileName("mirlplay");
+    QApplication::setWindowIcon(applicationIcon());
 
     mirl::MprisService::connectInBackground();
     wireFoundation();

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "foundation/logger.h"
 #include "foundation/settings_access.h"
@@ -19,6 +20,11 @@ class DesktopBackend : public SleepPreventer::Backend {
         inhibitor_.inhibit(allowScreenSaver ? SleepInhibitor::Kind::systemOnly
                                             : SleepInhibitor::Kind::displayAndSystem,
                            reason);
+        std::string through;
+        for (const std::string& means : inhibitor_.heldThrough()) {
+            through += (through.empty() ? "" : ", ") + means;
+        }
+        Logger::log("Kept awake through " + through, Logger::Level::debug);
     }
     void release() override { inhibitor_.release(); }
 

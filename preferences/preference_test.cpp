@@ -61,7 +61,7 @@ const std::vector<std::pair<std::string, Value>> expectedDefaults = {
     {"pauseWhenGoesToSleep", Value(true)},
     {"playWhenEnteringFullScreen", Value(false)},
     {"autoRepeat", Value(false)},
-    {"usePhysicalResolution", Value(true)},
+    {"usePhysicalResolution", Value(false)},
     {"initialWindowSizePosition", Value("")},
     {"resizeWindowTiming", Value(std::int64_t{1})},
     {"resizeWindowOption", Value(std::int64_t{2})},

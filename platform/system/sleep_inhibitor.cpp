@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "platform/system/x_screen_saver_hold.h"
+
 namespace mirl::platform::system {
 
 namespace {
@@ -62,7 +64,8 @@ int timeoutOf(std::chrono::milliseconds timeout) { return static_cast<int>(timeo
 class SleepInhibitor::Held {
   public:
     Kind kind;
-    std::string through;
+    std::string through;  // the D-Bus service; empty when none accepted
+    std::unique_ptr<XScreenSaverHold> xScreenSaver;
     Connection connection;  // the screen saver's; kept while held
     guint32 cookie = 0;
     int logindDescriptor = -1;
@@ -169,6 +172,11 @@ void SleepInhibitor::inhibit(Kind kind, std::string_view reason) {
     } else {
         held = throughLogind("sleep", applicationName_, reason, buses_, logindFailure);
     }
+    std::unique_ptr<XScreenSaverHold> xScreenSaver;
+    if (kind == Kind::displayAndSystem && buses_.holdXScreenSaver) {
+        xScreenSaver = XScreenSaverHold::start(buses_.xDisplay);
+        if (xScreenSaver && !held) held = std::make_unique<Held>();
+    }
     if (!held) {
         std::string message = "Cannot keep the system awake:";
         if (kind == Kind::displayAndSystem) {
@@ -178,6 +186,7 @@ void SleepInhibitor::inhibit(Kind kind, std::string_view reason) {
         throw SleepInhibitError(message);
     }
     held->kind = kind;
+    held->xScreenSaver = std::move(xScreenSaver);
     held_ = std::move(held);
 }
 
@@ -188,9 +197,12 @@ std::optional<SleepInhibitor::Kind> SleepInhibitor::heldKind() const {
     return held_->kind;
 }
 
-std::optional<std::string> SleepInhibitor::heldThrough() const {
-    if (!held_) return std::nullopt;
-    return held_->through;
+std::vector<std::string> SleepInhibitor::heldThrough() const {
+    std::vector<std::string> through;
+    if (!held_) return through;
+    if (!held_->through.empty()) through.push_back(held_->through);
+    if (held_->xScreenSaver) through.push_back("X screen saver");
+    return through;
 }
 
 }  // namespace mirl::platform::system

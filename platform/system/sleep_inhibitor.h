@@ -7,6 +7,9 @@
 //    "idle:sleep" block inhibitor on the system bus;
 //  - keeping only the system awake takes a logind "sleep" block
 //    inhibitor, so the screen may still blank.
+// Keeping the display awake also holds off the X server's own screen saver
+// (XScreenSaverHold): a session with a bare window manager has no D-Bus
+// screen saver, and the server blanks the screen after its timeout.
 // A failure to inhibit throws SleepInhibitError; the caller reports it
 // and plays on. Not thread-safe: use one object from one thread.
 
@@ -16,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirl::platform::system {
 
@@ -36,6 +40,10 @@ class SleepInhibitor {
         std::optional<std::string> sessionAddress;
         std::optional<std::string> systemAddress;
         std::chrono::milliseconds callTimeout = std::chrono::seconds(2);
+        // Whether to hold off the X server's screen saver, and on which
+        // display (absent: DISPLAY).
+        bool holdXScreenSaver = true;
+        std::optional<std::string> xDisplay;
     };
 
     explicit SleepInhibitor(std::string applicationName);
@@ -53,8 +61,10 @@ class SleepInhibitor {
     void release();
 
     std::optional<Kind> heldKind() const;
-    // "org.freedesktop.ScreenSaver" or "org.freedesktop.login1" while held.
-    std::optional<std::string> heldThrough() const;
+    // What holds it, for the log: "org.freedesktop.ScreenSaver" or
+    // "org.freedesktop.login1", then "X screen saver" when the X server's
+    // saver is held off too; empty when nothing is held.
+    std::vector<std::string> heldThrough() const;
 
     class Held;  // the held inhibition; defined in the implementation
 

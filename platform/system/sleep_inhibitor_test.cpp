@@ -176,6 +176,8 @@ class FakeServices {
 SleepInhibitor::Buses testBuses() {
     SleepInhibitor::Buses buses;
     buses.systemAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    // The X screen saver is held in the app's test under a virtual display.
+    buses.holdXScreenSaver = false;
     return buses;
 }
 
@@ -186,7 +188,7 @@ TEST(SleepInhibitorTest, DisplayAndSystemAsksTheScreenSaver) {
     SleepInhibitor inhibitor("MirlPlay", testBuses());
     inhibitor.inhibit(SleepInhibitor::Kind::displayAndSystem, kReason);
     EXPECT_EQ(inhibitor.heldKind(), SleepInhibitor::Kind::displayAndSystem);
-    EXPECT_EQ(inhibitor.heldThrough(), "org.freedesktop.ScreenSaver");
+    EXPECT_EQ(inhibitor.heldThrough(), std::vector<std::string>{"org.freedesktop.ScreenSaver"});
     auto inhibits = fake.screenSaverInhibits();
     ASSERT_EQ(inhibits.size(), 1u);
     EXPECT_EQ(inhibits[0].application, "MirlPlay");
@@ -206,7 +208,7 @@ TEST(SleepInhibitorTest, SystemOnlyTakesALogindSleepLockAndChangingKindReplacesI
     inhibitor.inhibit(SleepInhibitor::Kind::displayAndSystem, kReason);
     inhibitor.inhibit(SleepInhibitor::Kind::systemOnly, kReason);
     EXPECT_EQ(fake.unInhibits(), std::vector<guint32>{41});
-    EXPECT_EQ(inhibitor.heldThrough(), "org.freedesktop.login1");
+    EXPECT_EQ(inhibitor.heldThrough(), std::vector<std::string>{"org.freedesktop.login1"});
     auto calls = fake.logindInhibits();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::array<std::string, 4>{"sleep", "MirlPlay", kReason, "block"}));
@@ -218,7 +220,7 @@ TEST(SleepInhibitorTest, FallsBackToLogindWithoutAScreenSaver) {
     FakeServices fake(false, true);
     SleepInhibitor inhibitor("MirlPlay", testBuses());
     inhibitor.inhibit(SleepInhibitor::Kind::displayAndSystem, kReason);
-    EXPECT_EQ(inhibitor.heldThrough(), "org.freedesktop.login1");
+    EXPECT_EQ(inhibitor.heldThrough(), std::vector<std::string>{"org.freedesktop.login1"});
     auto calls = fake.logindInhibits();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0][0], "idle:sleep");

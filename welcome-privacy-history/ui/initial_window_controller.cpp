@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/dispatch/main_queue.h"
 #include "preferences/preference.h"
@@ -14,6 +15,22 @@
 namespace mirl {
 
 using platform::dispatch::MainQueue;
+
+namespace {
+
+// The window manager's title bar and borders, unknown until the window is
+// framed: room left for them so the title bar never starts above the
+// screen (a scaled screen of 1600 × 1000 pixels at 200 % has 800 × 500
+// points).
+constexpr QSize frameAllowance(16, 48);
+
+QSize roomOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size() - frameAllowance;
+}
+
+}  // namespace
 
 InitialWindowController::Dependencies InitialWindowController::Dependencies::standard() {
     return {Animator::standard(), AccessibilitySettings::standard(),
@@ -30,8 +47,9 @@ InitialWindowController::InitialWindowController(PlayerCore& player, PrivacyLaun
     // The controller lives exactly as long as its player.
     window_ = std::make_unique<InitialWindowContentView>([this] { return &player_; });
     window_->setWindowTitle("MirlPlay");
-    window_->setMinimumSize(760, 480);
-    window_->resize(840, 520);
+    const QSize room = roomOnScreen();
+    window_->setMinimumSize(QSize(760, 480).boundedTo(room));
+    window_->resize(QSize(840, 520).boundedTo(room));
     window_->onDragStateChanged = [weak = std::weak_ptr<WelcomeModel>(model_)](bool over) {
         if (const auto model = weak.lock()) model->setDragOver(over);
     };
@@ -39,12 +57,16 @@ InitialWindowController::InitialWindowController(PlayerCore& player, PrivacyLaun
     fill->setContentsMargins(0, 0, 0, 0);
     view_ = new WelcomeView({model_, dependencies.animator, dependencies.accessibility}, gate_,
                             window_.get());
+    view_->setMinimumSize(window_->minimumSize());
     fill->addWidget(view_);
     onScreen_ = std::make_unique<OnScreenWatcher>(
         *window_, [this](bool onScreen) { view_->setAnimationsPaused(!onScreen); });
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        // Moving a window that is not shown yet places its frame.
+        const QRect available = screen->availableGeometry();
+        QRect frame(QPoint(), window_->size() + frameAllowance);
+        frame.moveCenter(available.center());
+        frame.moveTop(std::max(frame.top(), available.top()));
         window_->move(frame.topLeft());
     }
     animationsObservation_ =

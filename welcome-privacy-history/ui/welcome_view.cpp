@@ -13,7 +13,6 @@ namespace mirl {
 WelcomeView::WelcomeView(WelcomeViewContext context, PrivacyLaunchCoordinator& gate,
                          QWidget* parent)
     : QWidget(parent), context_(std::move(context)), gate_(gate) {
-    setMinimumSize(760, 480);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
