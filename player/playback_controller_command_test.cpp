@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlaybackControllerTest, EngineResultsPassThroughTheSubtitleCommands) {
     engine->addSubtitleResult = -1;
+    engine->reloadSubtitleResult = -1;
     engine->stepSubtitleResult = false;
     engine->seekToSubtitleResult = false;
     EXPECT_EQ(run("sub-add", {"/subs/a.ass"}), -1);

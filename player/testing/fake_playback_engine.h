@@ -40,6 +40,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::int64_t vid = 1, aid = 1, sid = 0, secondSid = 0;
     std::int64_t width = 0, height = 0;
     double aspect = 0;
+    std::int32_t reloadSubtitleResult = 0;
     std::int64_t droppedFrames = 0;
     std::vector<std::map<std::string, std::any>> devices{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
@@ -201,7 +202,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     }
     std::int32_t reloadExternalSubtitle(const std::string& path) override {
         calls.push_back("reloadExternalSubtitle(" + path + ")");
-        return 0;
+        return reloadSubtitleResult;
     }
     void removeExternalSubtitle(const std::string& path) override {
         calls.push_back("removeExternalSubtitle(" + path + ")");
