@@ -162,6 +162,10 @@ void AppPlayerShell::showLoadingScreen(PlayerCore& player) {
     OpenURLWindow::shared().showLoadingScreen(player);
 }
 
+bool AppPlayerShell::isOpenURLPanelVisible() const {
+    return OpenURLWindow::exists() && OpenURLWindow::shared().isVisible();
+}
+
 void AppPlayerShell::openURLPanelFailedToLoad() {
     if (OpenURLWindow::exists()) OpenURLWindow::shared().failedToLoadURL();
 }

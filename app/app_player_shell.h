@@ -89,7 +89,7 @@ class AppPlayerShell final : public PlayerShell {
     void addPlaybackHistory(const MediaURL& url, double duration) override;
     bool liveCaptionsEnabled() const override;
 
-    bool isOpenURLPanelVisible() const override { return false; }
+    bool isOpenURLPanelVisible() const override;
     void openURLPanelFailedToLoad() override;
     void closeOpenURLWindow() override;
     void reportPlaybackHandoffFailed(std::function<void()> answered) override;

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -34,6 +35,7 @@
 #include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
 #include "controls/player_title_bar_view.h"
+#include "encrypted-media/encrypted_media_test_support.h"
 #include "engine/video_view.h"
 #include "foundation/application_commands.h"
 #include "foundation/logger.h"
@@ -53,6 +55,7 @@
 #include "subtitles/external_subtitle_overlay.h"
 #include "subtitles/subtitle_support.h"
 #include "subtitles/subtitle_text_layer.h"
+#include "welcome-privacy-history/playback_history.h"
 #include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
 #include "window/osd_panel.h"
@@ -221,6 +224,94 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
         }
     }));
     EXPECT_GE(resumedAt, *saved - 0.5);
+}
+
+// A stream from a server: the position saved on quitting is the one its
+// history record shows as progress, and a second launch resumes there.
+TEST_F(AppSessionTest, AStreamsSavedPositionIsTheProgressOfItsHistoryRecord) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+    testing::HandoffTestSite site{scratch_};
+    const std::string url = site.url("/clip.mp4?session=1");
+
+    newSession(false).openArguments({url});
+    double quitAt = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (isPlaying() && player().playback().getDouble("time-pos") >= 1.5) {
+            quitAt = player().playback().getDouble("time-pos");
+            EXPECT_EQ(player().info().resumeStateMd5(), PlaybackHistory(url, 6).resumeStateMd5());
+            session_->quit(0);
+        }
+    }));
+    ASSERT_EQ(resumeFiles().size(), 1u);
+    const auto progress =
+        Utility::playbackProgressFromWatchLater(PlaybackHistory(url, 6).resumeStateMd5());
+    ASSERT_TRUE(progress.has_value()) << contentsOf(resumeFiles()[0]);
+    EXPECT_GE(progress->second, quitAt - 0.5);
+
+    newSession(false).openArguments({url});
+    double resumedAt = -1;
+    ASSERT_TRUE(runSession([&] {
+        if (isPlaying() && player().playback().getDouble("time-pos") > 0.05) {
+            resumedAt = player().playback().getDouble("time-pos");
+            session_->quit(0);
+        }
+    }));
+    EXPECT_GE(resumedAt, progress->second - 0.5);
+}
+
+// A load that fails while the Open URL panel shows its progress (a
+// command-line address the server does not have; a wrong password typed
+// into the panel) ends that progress: the panel shows the failure, with the
+// address in red, and is the one place that says so.
+TEST_F(AppSessionTest, AFailedLoadEndsTheOpenURLPanelsProgress) {
+    const fs::path clip = makeClip("clip.mp4", 2);
+    testing::HandoffTestSite site{scratch_};
+    site.requireLogin(testing::HandoffTestSite::LoginScheme::basic, "viewer", "right");
+    struct Case {
+        std::string name;
+        std::string path;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"command line", "/gone.mp4",
+         [&] { newSession(false, true).openArguments({site.url("/gone.mp4")}); }},
+        {"panel", "/clip.mp4",
+         [&] {
+             newSession(false, true).openArguments({});
+             OpenURLWindow& panel = OpenURLWindow::shared();
+             panel.showForMenu(false);
+             panel.urlField()->setText(QString::fromStdString(site.url("/clip.mp4")));
+             panel.usernameField()->setText("viewer");
+             panel.passwordField()->setText("wrong");
+             panel.openBtnAction();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        std::vector<std::string> boxes;
+        std::string address;
+        ASSERT_TRUE(runSession([&] {
+            // An alert box would wait for a click nobody gives here.
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    boxes.push_back(box->text().toStdString());
+                    box->reject();
+                }
+            }
+            if (!OpenURLWindow::exists() || !OpenURLWindow::shared().isVisible()) return;
+            const OpenURLWindow& panel = OpenURLWindow::shared();
+            if (!panel.overlayView()->isVisible() && panel.errorMessageLabel()->isVisible()) {
+                address = panel.urlField()->text().toStdString();
+                session_->quit(0);
+            }
+        }));
+        // The address that failed is back in the field.
+        EXPECT_NE(address.find(c.path), std::string::npos) << address;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_TRUE(session_->shell().alertsShown().empty());
+    }
 }
 
 // Options typed on the command line or in a mirl:// link apply to the
@@ -519,6 +610,84 @@ TEST_F(AppSessionTest, AnAddedSubtitleFileShowsOverTheVideo) {
         }
     }));
     EXPECT_NE(overlay, nullptr);
+}
+
+// The password prompt on screen: its file's name in its text.
+QDialog* passwordPrompt(std::string& file) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || dialog->objectName() != "encryptedPlayPasswordPrompt" ||
+            !dialog->isVisible()) {
+            continue;
+        }
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            const auto open = text.indexOf(QString::fromUtf8("\u201c"));
+            const auto close = text.indexOf(QString::fromUtf8("\u201d"));
+            if (open >= 0 && close > open)
+                file = text.mid(open + 1, close - open - 1).toStdString();
+        }
+        return dialog;
+    }
+    return nullptr;
+}
+
+int visiblePasswordPrompts() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "encryptedPlayPasswordPrompt" && widget->isVisible()) ++count;
+    }
+    return count;
+}
+
+// Two encrypted files on the command line, and one beside a plain file:
+// each gets its own prompt, one after the other, and its own window.
+TEST_F(AppSessionTest, EveryEncryptedFileOfOneLaunchAsksForItsPasswordAndPlays) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    const std::string password = testing::password;
+    for (const char* name : {"a1.mp4.mirl", "a2.mp4.mirl"}) testing::seal(clip, scratch_ / name);
+    const fs::path plain = scratch_ / "v.mp4";
+    fs::copy_file(clip, plain);
+    struct Launch {
+        std::vector<std::string> arguments;
+        std::vector<std::string> asked;
+        std::set<std::string> playing;
+    };
+    for (const Launch& launch :
+         {Launch{{"a1.mp4.mirl", "a2.mp4.mirl"},
+                 {"a1.mp4.mirl", "a2.mp4.mirl"},
+                 {"a1.mp4.mirl", "a2.mp4.mirl"}},
+          Launch{{"a1.mp4.mirl", "v.mp4"}, {"a1.mp4.mirl"}, {"a1.mp4.mirl", "v.mp4"}}}) {
+        SCOPED_TRACE(launch.arguments.front() + " " + launch.arguments.back());
+        std::vector<std::string> paths;
+        for (const auto& name : launch.arguments) paths.push_back((scratch_ / name).string());
+        newSession(false, true).openArguments(paths);
+        std::vector<std::string> asked;
+        int mostPromptsAtOnce = 0;
+        std::set<std::string> playing;
+        ASSERT_TRUE(runSession([&] {
+            mostPromptsAtOnce = std::max(mostPromptsAtOnce, visiblePasswordPrompts());
+            std::string file;
+            if (QDialog* prompt = passwordPrompt(file)) {
+                asked.push_back(file);
+                prompt->findChild<QLineEdit*>("password")
+                    ->setText(QString::fromStdString(password));
+                prompt->accept();
+                return;
+            }
+            playing.clear();
+            for (PlayerCore* player : PlayerCore::playerCores()) {
+                const auto& url = player->info().currentURL();
+                if (url && player->info().state() == PlayerState::playing)
+                    playing.insert(url->lastPathComponent());
+            }
+            if (playing == launch.playing) session_->quit(0);
+        })) << "playing: "
+            << playing.size();
+        EXPECT_EQ(asked, launch.asked);
+        EXPECT_EQ(mostPromptsAtOnce, 1);
+        EXPECT_EQ(playing, launch.playing);
+    }
 }
 
 TEST_F(AppSessionTest, AnOnScreenMessageShowsItsTextInTheWindow) {

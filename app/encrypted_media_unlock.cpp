@@ -41,9 +41,18 @@ EncryptedMediaUnlock::~EncryptedMediaUnlock() = default;
 void EncryptedMediaUnlock::prepareForPlayback(const MediaURL& url, PlayerWindow* sheetWindow,
                                               Completion completion) {
     MainQueue::assertMainThread("EncryptedMediaUnlock::prepareForPlayback");
-    auto attempt = std::make_shared<Attempt>(Attempt{url, sheetWindow, std::move(completion)});
+    waiting_.push_back(std::make_shared<Attempt>(Attempt{url, sheetWindow, std::move(completion)}));
     ++pending_;
-    // The completion must never run inside this call, nor the prompt's answer.
+    if (!running_) startNext();
+}
+
+void EncryptedMediaUnlock::startNext() {
+    if (waiting_.empty()) return;
+    running_ = true;
+    auto attempt = std::move(waiting_.front());
+    waiting_.pop_front();
+    // The completion must never run inside prepareForPlayback, nor the
+    // prompt's answer.
     MainQueue::post([weak = std::weak_ptr(self_), attempt] {
         if (auto self = weak.lock()) (*self)->ask(attempt);
     });
@@ -126,7 +135,11 @@ void EncryptedMediaUnlock::failed(std::shared_ptr<Attempt> attempt,
 
 void EncryptedMediaUnlock::finish(Attempt& attempt, std::shared_ptr<EncryptedMediaReader> reader) {
     --pending_;
+    running_ = false;
     attempt.completion(std::move(reader));
+    // The completion may have asked for another file itself; that one then
+    // waits its turn behind those asked for before.
+    if (!running_) startNext();
 }
 
 std::string EncryptedMediaUnlock::playbackErrorText(const std::exception_ptr& error) {

@@ -7,6 +7,7 @@
 // only as the prompt's answer and the reader's argument, and is wiped once
 // the reader has it. Main thread only.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ class EncryptedMediaUnlock final : public EncryptedMediaPlaybackCoordinator {
     explicit EncryptedMediaUnlock(EncryptedMediaUnlockPrompts& prompts);
     ~EncryptedMediaUnlock() override;
 
+    // Files asked for together are unlocked one after another: the next
+    // prompt comes up once the one before has been answered to the end.
     void prepareForPlayback(const MediaURL& url, PlayerWindow* sheetWindow,
                             Completion completion) override;
 
@@ -41,9 +44,14 @@ class EncryptedMediaUnlock final : public EncryptedMediaPlaybackCoordinator {
     void open(std::shared_ptr<Attempt> attempt, std::string password);
     void failed(std::shared_ptr<Attempt> attempt, const std::exception_ptr& error);
     void finish(Attempt& attempt, std::shared_ptr<EncryptedMediaReader> reader);
+    // Starts the first waiting attempt, on a later turn of the main queue.
+    void startNext();
 
     EncryptedMediaUnlockPrompts& prompts_;
     int pending_ = 0;
+    // Attempts not yet started, oldest first; one runs at a time.
+    std::deque<std::shared_ptr<Attempt>> waiting_;
+    bool running_ = false;
     // Work still running when the coordinator goes finds it gone and stops.
     std::shared_ptr<EncryptedMediaUnlock*> self_;
 };

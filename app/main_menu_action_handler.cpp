@@ -4,6 +4,7 @@
 
 #include "foundation/logger.h"
 #include "foundation/url.h"
+#include "foundation/utility_file_types.h"
 #include "foundation/video_time.h"
 #include "player/osd_message.h"
 #include "player/player_core.h"
@@ -177,9 +178,8 @@ void MainMenuActionHandler::menuChangeAudioDelay(const MenuOperand& sender) {
 void MainMenuActionHandler::menuResetAudioDelay() { player_.setAudioDelay(0); }
 
 void MainMenuActionHandler::menuLoadExternalSub() {
-    if (const auto path = chooseFile("Load external subtitle",
-                                     {"srt", "vtt", "webvtt", "mp4", "m4v", "mov", "m4a", "mp3",
-                                      "wav", "aiff", "aif", "caf", "aac", "m3u8", "mirl"}))
+    if (const auto path =
+            chooseFile("Load external subtitle", Utility::externalSubtitlePanelExtensions()))
         player_.loadExternalSubFile(MediaURL{URL::fileURL(*path).absoluteString()}, true);
 }
 

@@ -7,6 +7,7 @@
 
 #include "browser/bilibili_resolver.h"
 #include "browser/web_handoff_site_resolver.h"
+#include "foundation/keychain_access.h"
 #include "foundation/platform_files.h"
 #include "foundation/url_user_info.h"
 #include "platform/keychain/keychain.h"
@@ -37,7 +38,7 @@ bool startsWithScheme(const std::string& text) {
 
 platform::keychain::KeychainQuery passwordQuery(const URL& url) {
     platform::keychain::KeychainQuery query;
-    query.service = OpenURLWindowController::savedPasswordService;
+    query.service = KeychainAccess::ServiceName::httpAuth().rawValue;
     query.server = url.host();
     query.port = platform::http::NetworkCredentials::effectivePort(url.scheme(), url.port());
     query.protocol = url.scheme();

@@ -45,7 +45,6 @@ class OpenURLWindowController {
 
     // Saved passwords, per scheme, host and effective port: a password
     // saved for https is never offered to http or to another port.
-    static constexpr const char* savedPasswordService = "Mirl Saved HTTP Password";
     static std::optional<platform::http::NetworkCredential> savedCredential(const URL& url);
     // False when the keychain refused; the open goes on either way.
     static bool saveCredential(const URL& url, const platform::http::NetworkCredential& credential);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/double_extensions.h"
+#include "foundation/utility_file_types.h"
 
 namespace mirl::QuickSettingMappings {
 
@@ -36,7 +37,7 @@ double subScaleForSlider(double u) {
 
 double sliderForSubScale(double scale) {
     const double c = std::clamp(scale, 0.1, 10.0);
-    const double shown = c >= 1 ? c : -1 / c;
+    const double shown = Utility::toDisplaySubScale(c);
     return shown > 0 ? shown - 1 : shown + 1;
 }
 

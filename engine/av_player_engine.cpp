@@ -828,6 +828,22 @@ void AVPlayerEngine::removeExternalSubtitle(const std::string& path) {
     reloadCurrentItemKeepingPosition();
 }
 
+std::int32_t AVPlayerEngine::reloadExternalSubtitle(const std::string& path) {
+    const std::string p = normalizedSubtitlePath(path);
+    if (std::find(externalSubtitlePaths_.begin(), externalSubtitlePaths_.end(), p) ==
+        externalSubtitlePaths_.end()) {
+        return -1;
+    }
+    // Removing and adding it again would renumber it after the others: the
+    // id the caller holds would then name another file.
+    subtitleCuesCache_.clear();
+    if (activeExternalSubtitlePath_ == p && subVisible_ && currentItem_) {
+        loadActiveSubtitleIntoOverlay(p);
+        refreshExternalSubtitleOverlay(std::nullopt);
+    }
+    return 0;
+}
+
 bool AVPlayerEngine::hasSupportedExternalSubtitle() const {
     if (activeExternalSubtitlePath_ &&
         SubtitleSupport::isSupportedExternalSubtitle(*activeExternalSubtitlePath_)) {
@@ -1341,6 +1357,18 @@ void AVPlayerEngine::applyVideoSize(double width, double height) {
     videoHeight_ = h;
     announce("width");
     announce("dwidth");
+}
+
+void AVPlayerEngine::setVideoAspectOverride(double aspect) {
+    const double before = avPlayer_->videoAspectOverride();
+    avPlayer_->setVideoAspectOverride(aspect);
+    if (avPlayer_->videoAspectOverride() != before) announce("dwidth");
+}
+
+std::int64_t AVPlayerEngine::videoDisplayWidth() const {
+    const double aspect = avPlayer_->videoAspectOverride();
+    if (aspect <= 0 || videoHeight_ <= 0) return videoWidth_;
+    return std::max<std::int64_t>(1, std::llround(static_cast<double>(videoHeight_) * aspect));
 }
 
 // ---- seeking, stepping, pause and rate

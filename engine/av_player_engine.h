@@ -152,6 +152,9 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedSecondSid() const override { return selectedSecondSid_; }
     std::int64_t videoWidth() const override { return videoWidth_; }
     std::int64_t videoHeight() const override { return videoHeight_; }
+    void setVideoAspectOverride(double aspect) override;
+    double videoAspectOverride() const override { return avPlayer_->videoAspectOverride(); }
+    std::int64_t videoDisplayWidth() const override;
     std::int64_t droppedFrameCount() const override;
     std::vector<std::map<std::string, std::any>> audioDevices() const override {
         return audioDevices_;
@@ -160,6 +163,7 @@ class AVPlayerEngine final : public PlaybackEngine,
 
     std::int32_t addExternalSubtitle(const std::string& path) override;
     void removeExternalSubtitle(const std::string& path) override;
+    std::int32_t reloadExternalSubtitle(const std::string& path) override;
     bool stepSubtitle(std::int64_t by) override;
     bool seekToCurrentSubtitle() override;
     void setSubVisibility(bool visible) override;

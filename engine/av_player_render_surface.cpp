@@ -42,6 +42,11 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
         requestRepaint();
     }
 
+    void shapeChanged() override {
+        std::lock_guard lock(mutex_);
+        requestRepaint();
+    }
+
     void setPixelSize(Size size) {
         std::lock_guard lock(mutex_);
         pixelSize_ = size;
@@ -125,6 +130,11 @@ void AVPlayerRenderSurface::setContentsScale(double scale) {
 
 std::shared_ptr<const VideoImage> AVPlayerRenderSurface::currentImage() const {
     return sink_->image();
+}
+
+double AVPlayerRenderSurface::videoAspectOverride() const {
+    const auto engine = engine_.lock();
+    return engine ? engine->avPlayer().videoAspectOverride() : 0;
 }
 
 std::shared_ptr<const VideoImage> AVPlayerRenderSurface::imageToPaint() {

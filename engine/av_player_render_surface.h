@@ -38,6 +38,9 @@ class AVPlayerRenderSurface final : public PlayerRenderSurface {
     std::shared_ptr<const platform::media::VideoImage> currentImage() const;
     // The same, for the view's paint: the picture counts as shown.
     std::shared_ptr<const platform::media::VideoImage> imageToPaint();
+    // Width over height the pictures are to be shown at; 0 for the video's
+    // own shape.
+    double videoAspectOverride() const;
     // Called by the video view as it is destroyed: no repaint is sent to it
     // after this, from any thread.
     void videoViewGone();

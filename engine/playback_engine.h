@@ -149,6 +149,14 @@ class PlaybackEngine {
     virtual std::int64_t selectedSecondSid() const = 0;
     virtual std::int64_t videoWidth() const = 0;
     virtual std::int64_t videoHeight() const = 0;
+    // Width over height the picture is drawn at in place of the video's
+    // own; 0 or less for the video's own. Kept from one media to the next;
+    // a change is announced as "dwidth".
+    virtual void setVideoAspectOverride(double aspect) = 0;
+    virtual double videoAspectOverride() const = 0;
+    // The width the picture is drawn at: the video's, or, while the aspect
+    // is overridden, its height times that aspect.
+    virtual std::int64_t videoDisplayWidth() const = 0;
     // Frames of the video that never reached the screen since the engine
     // started: dropped by the media layer because a later one was already
     // due, or replaced in the view before it was painted.
@@ -164,6 +172,10 @@ class PlaybackEngine {
     // added and activated, -1 when it was refused.
     virtual std::int32_t addExternalSubtitle(const std::string& path) = 0;
     virtual void removeExternalSubtitle(const std::string& path) = 0;
+    // Reads an added file again. Its track keeps its id, its place in the
+    // list and whether it is chosen. 0 when the file is one of the added,
+    // -1 when it is not.
+    virtual std::int32_t reloadExternalSubtitle(const std::string& path) = 0;
     virtual bool stepSubtitle(std::int64_t by) = 0;
     virtual bool seekToCurrentSubtitle() = 0;
     virtual void setSubVisibility(bool visible) = 0;

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <cmath>
 
 #include "engine/av_player_render_surface.h"
 
@@ -69,9 +70,14 @@ void VideoView::paintEvent(QPaintEvent* event) {
     }
     const QImage picture(image->pixels.data(), image->width, image->height, image->bytesPerRow,
                          QImage::Format_RGB32);
+    // A picture made before the aspect was overridden (a paused video makes
+    // no newer one) is stretched to the shape asked for.
+    const double aspect = renderSurface_->videoAspectOverride();
+    const Size shape =
+        aspect > 0 ? Size{aspect, 1}
+                   : Size{static_cast<double>(image->width), static_cast<double>(image->height)};
     const Rect fit = platform::media::aspectFitRect(
-        Size{static_cast<double>(image->width), static_cast<double>(image->height)},
-        Rect{0, 0, static_cast<double>(width()), static_cast<double>(height())});
+        shape, Rect{0, 0, static_cast<double>(width()), static_cast<double>(height())});
     // Whole pixels, so that the bars meet the picture without a seam.
     const QRect target = QRectF(fit.x, fit.y, fit.width, fit.height).toRect();
     // Only the bars are filled: blacking the whole view first doubled the
@@ -82,8 +88,9 @@ void VideoView::paintEvent(QPaintEvent* event) {
     // A picture of the view's own pixel size is drawn one to one; only a
     // stale one from before a resize is scaled.
     const Size wanted = pixelSize();
-    const bool exact = static_cast<int>(wanted.width) == image->width ||
-                       static_cast<int>(wanted.height) == image->height;
+    const bool ofTheShape = aspect <= 0 || std::abs(image->width - image->height * aspect) <= 1;
+    const bool exact = ofTheShape && (static_cast<int>(wanted.width) == image->width ||
+                                      static_cast<int>(wanted.height) == image->height);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
     painter.drawImage(target, picture);
 }

@@ -400,8 +400,8 @@ std::int32_t PlaybackController::handleTrackIdCommand(const Call& call) {
         break;
     }
     if (!fileName) return notFound;
+    if (reload) return engine_->reloadExternalSubtitle(*fileName);
     engine_->removeExternalSubtitle(*fileName);
-    if (reload) return engine_->addExternalSubtitle(*fileName);
     return 0;
 }
 
@@ -807,6 +807,9 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
         if (integer) engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
     } else if (name == "audio-device") {
         if (text) engine_->setAudioDevice(*text);
+    } else if (name == "video-aspect-override") {
+        if (text)
+            engine_->setVideoAspectOverride(PlaybackPropertyTable::parseAspect(*text).value_or(0));
     } else if (name == "sub-visibility") {
         if (flag) engine_->setSubVisibility(*flag);
     } else if (name == "secondary-sub-visibility") {
@@ -870,7 +873,8 @@ std::any PlaybackController::getNode(const std::string& name) const {
 }
 
 std::int64_t PlaybackController::engineBackedInt(const std::string& name) const {
-    if (name == "width" || name == "dwidth") return engine_->videoWidth();
+    if (name == "width") return engine_->videoWidth();
+    if (name == "dwidth") return engine_->videoDisplayWidth();
     if (name == "height" || name == "dheight") return engine_->videoHeight();
     if (name == "vid") return engine_->selectedVid();
     if (name == "aid") return engine_->selectedAid();
@@ -1053,6 +1057,8 @@ void PlaybackController::handlePropertyChange(const std::string& name) {
     } else if (is({"video-params", "width", "dwidth"})) {
         player.needReloadQuickSettingsView();
         player.onVideoReconfig();
+    } else if (name == "video-aspect-override") {
+        player.videoAspectChanged(getString(name).value_or("-1"));
     } else if (name == "vid") {
         player.vidChanged();
     } else if (name == "aid") {
@@ -1129,10 +1135,19 @@ double PlaybackController::mediaClockSeconds() const {
 
 // ---- resume positions
 
-std::int32_t PlaybackController::writeWatchLaterConfig() {
+std::optional<std::string> PlaybackController::resumeName() const {
     const auto path = engine_->currentPath();
-    if (!path) return -1;
-    const std::string name = Utility::mirlResumeMd5(*path);
+    if (!path) return std::nullopt;
+    if (path->starts_with('/')) return Utility::mirlResumeMd5(*path);
+    // A stream's position goes by its URL's path, the key its history
+    // record and the player's info carry, so the history finds it.
+    return Utility::mirlResumeMd5(MediaURL(*path).path());
+}
+
+std::int32_t PlaybackController::writeWatchLaterConfig() {
+    const auto resume = resumeName();
+    if (!resume) return -1;
+    const std::string& name = *resume;
     const double time = engine_->currentTime();
     try {
         if (Utility::writeWatchLaterConfig(SubtitleSupport::resumeConfigContent(time), name)) {
@@ -1170,9 +1185,9 @@ std::int32_t PlaybackController::deleteWatchLaterConfig(const Call& call) {
         }
         name = given->text;
     } else {
-        const auto path = engine_->currentPath();
-        if (!path) return -1;
-        name = Utility::mirlResumeMd5(*path);
+        const auto resume = resumeName();
+        if (!resume) return -1;
+        name = *resume;
     }
     try {
         Utility::deleteWatchLaterConfig(name);
@@ -1185,9 +1200,9 @@ std::int32_t PlaybackController::deleteWatchLaterConfig(const Call& call) {
 bool PlaybackController::applyResumePlaybackIfNeeded() {
     if (Preference::boolValue(Preference::Key::incognitoMode)) return false;
     if (!getFlag("resume-playback")) return false;
-    const auto path = engine_->currentPath();
-    if (!path) return false;
-    const auto position = Utility::playbackProgressFromWatchLater(Utility::mirlResumeMd5(*path));
+    const auto resume = resumeName();
+    if (!resume) return false;
+    const auto position = Utility::playbackProgressFromWatchLater(*resume);
     if (!position || position->second <= 1.0) return false;
     engine_->seek(position->second, true, nullptr);
     return true;

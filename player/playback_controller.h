@@ -202,6 +202,8 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     double mediaClockSeconds() const;
 
     // Resume positions.
+    // The resume-file name of the current media; none without one.
+    std::optional<std::string> resumeName() const;
     std::int32_t writeWatchLaterConfig();
     std::int32_t deleteWatchLaterConfig(const Call& call);
     // True when a resume seek was started (its completion restarts playback).

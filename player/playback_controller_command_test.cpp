@@ -108,14 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"cycle loop-file", 0, {"setLoopFile(inf)"}},
         CommandCase{"cycle-values loop \"inf\" \"no\"", 0, {"setLoopFile(inf)"}},
         CommandCase{"cycle-values speed 1 2", 0, {"setRate(2.0)"}},
-        CommandCase{"cycle-values video-aspect-override 16:9 -1", -1, {}},
+        CommandCase{
+            "cycle-values video-aspect-override 16:9 -1", 0, {"setVideoAspectOverride(1.777778)"}},
+        CommandCase{"set video-aspect-override 2.35:1", 0, {"setVideoAspectOverride(2.350000)"}},
+        CommandCase{"set video-aspect-override -1", 0, {"setVideoAspectOverride(0.000000)"}},
+        CommandCase{"set video-aspect-override 4:0", 0, {"setVideoAspectOverride(0.000000)"}},
         CommandCase{"cycle sub-visibility", 0, {"setSubVisibility(false)"}},
         CommandCase{"cycle secondary-sub-visibility", 0, {"setSecondSubVisible(false)"}},
         CommandCase{"sub-add", -1, {}},
         CommandCase{"sub-add /subs/b.srt", 0, {"addExternalSubtitle(/subs/b.srt)"}},
-        CommandCase{"sub-reload 4",
-                    0,
-                    {"removeExternalSubtitle(/subs/a.srt)", "addExternalSubtitle(/subs/a.srt)"}},
+        CommandCase{"sub-reload 4", 0, {"reloadExternalSubtitle(/subs/a.srt)"}},
         CommandCase{"sub-reload 5", 0, {}}, CommandCase{"sub-reload 99", 0, {}},
         CommandCase{"sub-reload four", 0, {}}, CommandCase{"sub-reload", 0, {}},
         CommandCase{"sub-remove +4", 0, {"removeExternalSubtitle(/subs/a.srt)"}},
@@ -138,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlaybackControllerTest, EngineResultsPassThroughTheSubtitleCommands) {
     engine->addSubtitleResult = -1;
+    engine->reloadSubtitleResult = -1;
     engine->stepSubtitleResult = false;
     engine->seekToSubtitleResult = false;
     EXPECT_EQ(run("sub-add", {"/subs/a.ass"}), -1);

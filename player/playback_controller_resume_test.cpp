@@ -51,12 +51,22 @@ TEST_F(ResumePositionTest, StoppingAtAPositionWritesItAndReopeningResumesThere) 
     EXPECT_THAT(engine->calls, ElementsAre("seek(to=42.5,exact=true)"));
 }
 
-TEST_F(ResumePositionTest, NetworkMediaIsKeyedByItsURLText) {
-    const std::string url = "https://media.example/show/ep1.m3u8";
+// The key of a stream's history record and of the player's info: the
+// path of its URL.
+TEST_F(ResumePositionTest, NetworkMediaIsKeyedByTheMediasResumeName) {
+    const std::string url = "https://media.example/show/ep1.m3u8?token=1";
     run("loadfile", {url});
     engine->currentTimeValue = 100;
     EXPECT_EQ(run("write-watch-later-config"), 0);
-    EXPECT_EQ(contents(resumeFile(url)), "start=100.0\n");
+    const fs::path file = Utility::watchLaterURL() / Utility::mirlResumeMd5("/show/ep1.m3u8");
+    EXPECT_EQ(contents(file), "start=100.0\n");
+    EXPECT_FALSE(fs::exists(resumeFile(url)));
+
+    engine->calls.clear();
+    engine->delegate()->engineDidLoadFile();
+    EXPECT_THAT(engine->calls, ElementsAre("seek(to=100.0,exact=true)"));
+    EXPECT_EQ(run("delete-watch-later-config"), 0);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(ResumePositionTest, NegativeTimesAreStoredAsZero) {

@@ -128,6 +128,8 @@ class PlaybackPlayerCore {
     virtual void subVisibilityChanged(bool visible, bool primary) = 0;
     virtual void ontopChanged(bool onTop) = 0;
     virtual void onVideoReconfig() = 0;
+    // "video-aspect-override" now holds this text ("-1": the video's own).
+    virtual void videoAspectChanged(const std::string& aspect) = 0;
     virtual void notifyWindowVideoSizeChanged() = 0;
     virtual void needReloadQuickSettingsView() = 0;
     // The "loop-file" property says the file loops.

@@ -84,6 +84,8 @@ const std::vector<Row>& PlaybackPropertyTable::rows() {
         text("user-agent"),
         text("http-header-fields"),
         text("audio-device"),
+        // "16:9", "2.35:1", or "-1" for the video's own shape.
+        text("video-aspect-override"),
         text("sub-font"),
         text("sub-codepage"),
         text("save-position-on-quit", {}, {"no", "yes"}),
@@ -115,6 +117,22 @@ std::optional<double> PlaybackPropertyTable::parseNumber(const std::string& text
     const double value = ::strtod_l(text.c_str(), &end, cLocale);
     if (end != text.c_str() + text.size()) return std::nullopt;
     return value;
+}
+
+std::optional<double> PlaybackPropertyTable::parseAspect(const std::string& text) {
+    const auto positive = [](const std::string& part) -> std::optional<double> {
+        const auto value = parseNumber(part);
+        if (!value || !std::isfinite(*value) || *value <= 0) return std::nullopt;
+        return value;
+    };
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return positive(text);
+    const auto width = positive(text.substr(0, colon));
+    const auto height = positive(text.substr(colon + 1));
+    if (!width || !height) return std::nullopt;
+    const double aspect = *width / *height;
+    if (!std::isfinite(aspect) || aspect <= 0) return std::nullopt;
+    return aspect;
 }
 
 std::optional<std::int64_t> PlaybackPropertyTable::parseInteger(const std::string& text) {

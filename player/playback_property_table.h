@@ -56,6 +56,10 @@ class PlaybackPropertyTable {
     static std::optional<std::int64_t> parseInteger(const std::string& text);
     // A track id: an integer, or "no" for none.
     static std::optional<std::int64_t> parseTrackId(const std::string& text);
+    // Width over height from "16:9" or "2.35:1" (both sides positive) or
+    // from one positive number ("1.5"); none for anything else, "-1" (the
+    // video's own aspect) among them.
+    static std::optional<double> parseAspect(const std::string& text);
     // Whether the property holds request details, which log lines show
     // only in their privacy-safe form.
     static bool carriesPrivateValue(std::string_view name);

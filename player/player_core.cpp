@@ -139,7 +139,10 @@ PlayerCore& PlayerCore::createPlayerCore() {
 
 PlayerCore* PlayerCore::findIdlePlayerCore() {
     for (const auto& player : registry().players) {
-        if (player->info_.state() == PlayerState::idle && !player->backgroundTaskInUse()) {
+        // A player asking for a password has a file to play: handing it on
+        // would make that request stale and the file would never open.
+        if (player->info_.state() == PlayerState::idle && !player->backgroundTaskInUse() &&
+            !player->isUnlockingEncryptedMedia()) {
             return player.get();
         }
     }

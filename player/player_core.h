@@ -280,6 +280,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void subVisibilityChanged(bool visible, bool primary) override;
     void ontopChanged(bool onTop) override;
     void onVideoReconfig() override;
+    void videoAspectChanged(const std::string& aspect) override;
     void notifyWindowVideoSizeChanged() override;
     void needReloadQuickSettingsView() override;
     // The window's EDR situation may have changed.
@@ -287,6 +288,12 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void syncUI(PlaybackSyncUIOption option) override;
     void sendOSD(const PlaybackOSDMessage& message) override;
     bool backgroundTaskInUse() const { return backgroundFileTaskTracker.activeTicket.has_value(); }
+    // The player's newest open request waits for the password of an
+    // encrypted file: though idle, the player is taken.
+    bool isUnlockingEncryptedMedia() const {
+        return unlockRequestGeneration_ &&
+               webPageResolveRequests.isCurrent(*unlockRequestGeneration_);
+    }
 
     // A-B loop points over the controller's properties.
     double abLoopA() const;
@@ -381,6 +388,9 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     // Web pages and password prompts: the generation of the newest open
     // request, so older resolutions and prompts give up.
     LatestWebResolveRequest webPageResolveRequests;
+    // The request whose encrypted files are being unlocked; none once they
+    // all are, or one was left locked.
+    std::optional<std::uint64_t> unlockRequestGeneration_;
     static constexpr std::string_view webResolveUserAgent =
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, like Gecko) "
         "Version/18.0 Safari/605.1.15";

@@ -247,6 +247,15 @@ void PlayerCore::setVideoAspect(const std::string& aspect) {
     }
 }
 
+void PlayerCore::videoAspectChanged(const std::string& aspect) {
+    // The menu stores its choice and shows it itself; a command (a key
+    // binding's cycle-values) reaches only the property.
+    const std::string shown = Regex::aspect().matches(aspect) ? aspect : "Default";
+    if (shown == info_.unsureAspect) return;
+    info_.unsureAspect = shown;
+    sendOSD(OSDMessage::aspect(shown));
+}
+
 std::optional<GeometryDef> PlayerCore::getGeometry() const {
     return GeometryDef::parse(playback_->getString("geometry").value_or(""));
 }

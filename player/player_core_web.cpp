@@ -147,6 +147,7 @@ bool PlayerCore::unlockEncryptedMediaBeforeOpening(const std::vector<MediaURL>& 
         locked.push_back(file);
     }
     if (locked.empty()) return false;
+    unlockRequestGeneration_ = requestGeneration;
     postToSelf([requestGeneration, locked, remaining, shouldAutoLoad](PlayerCore& player) {
         if (!player.webPageResolveRequests.isCurrent(requestGeneration)) return;
         player.unlockEncryptedMedia(requestGeneration, locked, 0, remaining, shouldAutoLoad);
@@ -158,12 +159,14 @@ void PlayerCore::unlockEncryptedMedia(std::uint64_t requestGeneration, std::vect
                                       std::size_t next, std::vector<MediaURL> remaining,
                                       bool shouldAutoLoad) {
     if (next == locked.size()) {
+        unlockRequestGeneration_.reset();
         openURLs(remaining, shouldAutoLoad, true);
         return;
     }
     EncryptedMediaPlaybackCoordinator* coordinator = shell().encryptedMediaPlaybackCoordinator();
     const MediaURL file = locked[next];
     if (!coordinator) {
+        unlockRequestGeneration_.reset();
         log("Cannot open encrypted media without a password prompt: " +
                 Logger::privacySafeURL(file.absoluteString()),
             Level::error);
@@ -179,6 +182,7 @@ void PlayerCore::unlockEncryptedMedia(std::uint64_t requestGeneration, std::vect
             PlayerCore* player = registeredPlayer(number);
             if (!player || !player->webPageResolveRequests.isCurrent(requestGeneration)) return;
             if (!reader) {
+                player->unlockRequestGeneration_.reset();
                 player->log("Encrypted media left locked: " +
                                 Logger::privacySafeURL(locked[next].absoluteString()),
                             Level::debug);

@@ -62,6 +62,7 @@ class WindowlessPlayerCore : public PlaybackPlayerCore {
     void subVisibilityChanged(bool, bool) override {}
     void ontopChanged(bool) override {}
     void onVideoReconfig() override {}
+    void videoAspectChanged(const std::string&) override {}
     void notifyWindowVideoSizeChanged() override {}
     void needReloadQuickSettingsView() override {}
     bool isFileLoopMode() const override { return false; }

@@ -392,10 +392,6 @@ std::map<std::string, std::string> AutoFileMatcher::matchVideoAndSubSeries() {
     return result;
 }
 
-bool AutoFileMatcher::sameEpisode(const std::string& a, const std::string& b) {
-    return SubtitleLookup::episodeKey(a) == SubtitleLookup::episodeKey(b);
-}
-
 void AutoFileMatcher::record(const std::string& videoPath, const std::string& subtitleURL) {
     onMain([videoPath, subtitleURL](SubtitlePlayerCore& player) {
         player.matchedSubs().record(videoPath, subtitleURL);

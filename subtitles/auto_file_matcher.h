@@ -61,10 +61,6 @@ class AutoFileMatcher {
         return subsGroupedBySeries_;
     }
 
-    // Whether two episode parts name the same episode: as whole numbers when
-    // both are (so "01" equals "1"), else as texts.
-    static bool sameEpisode(const std::string& a, const std::string& b);
-
     // More pairs than this are not compared by forced matching.
     static constexpr std::size_t kMaxForcedPairs = 9999;
 

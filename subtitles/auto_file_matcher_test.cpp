@@ -15,6 +15,7 @@
 #include "platform/dispatch/cancellation_error.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/run_loop.h"
+#include "subtitles/subtitle_lookup.h"
 #include "subtitles/testing/fake_subtitle_player_core.h"
 #include "subtitles/testing/subtitle_test_environment.h"
 #include "subtitles/ticket_expired_error.h"
@@ -472,6 +473,8 @@ TEST_F(AutoFileMatcherTest, LargeFoldersMatchAsTheyAlwaysDid) {
     }
 }
 
+// Episode parts name the same episode as whole numbers when both are (so
+// "01" is "1"), else as texts.
 TEST(AutoFileMatcherEpisodeTest, SameEpisode) {
     struct Case {
         const char* a;
@@ -487,7 +490,8 @@ TEST(AutoFileMatcherEpisodeTest, SameEpisode) {
                  {"99999999999999999999", "099999999999999999999", false},
                  {"\xD9\xA1", "1", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(AutoFileMatcher::sameEpisode(c.a, c.b), c.same) << c.a << " vs " << c.b;
+        EXPECT_EQ(SubtitleLookup::episodeKey(c.a) == SubtitleLookup::episodeKey(c.b), c.same)
+            << c.a << " vs " << c.b;
     }
 }
 

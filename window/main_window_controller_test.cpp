@@ -836,6 +836,72 @@ TEST_F(MainWindowControllerTest, ADesktopSwitchBringsOnlyAPinnedShownWindowForwa
     EXPECT_EQ(reorders(), 4) << "a minimised window stays down";
 }
 
+// The box of the view's lit pixels: where the picture is drawn, the bars
+// around it black.
+QRect drawnPicture(QWidget& view) {
+    const QImage shown = view.grab().toImage();
+    QRect box;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) > 40) box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+double aspectOf(QRect box) { return box.isEmpty() ? 0 : double(box.width()) / box.height(); }
+
+// Ctrl+Alt+R as a user presses it on a paused 16:9 clip: each press draws
+// the picture at the next aspect of the binding, the window takes its
+// shape, and the message and the menu's aspect name it.
+TEST_F(MainWindowControllerTest, TheAspectKeyRedrawsThePausedPictureAtEachAspect) {
+    PlayerCore::loadKeyBindings(InputConfigRegistry::standard());
+    const fs::path clip = scratchRoot() / "plain-16x9.mp4";
+    if (!fs::exists(clip)) {
+        const std::string partial = clip.string() + "." + std::to_string(::getpid()) + ".tmp.mp4";
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+            "color=c=0x4080c0:size=640x360:rate=25:duration=10 -c:v libx264 -preset ultrafast "
+            "-pix_fmt yuv420p '" +
+            partial + "' && mv '" + partial + "' '" + clip.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    MainWindowController& window = open(clip.string());
+    PlayerCore& player = window.player();
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return !player.info().disableOSDForFileLoading; }, 10));
+    QWidget& view = *window.videoWidget();
+    const auto shown = [&] { return window.osdPanel()->label()->text().toStdString(); };
+    ASSERT_TRUE(waitFor([&] { return std::abs(aspectOf(drawnPicture(view)) - 16.0 / 9) < 0.02; }))
+        << aspectOf(drawnPicture(view));
+
+    struct Press {
+        std::string message, menuName;
+        double aspect;
+    };
+    for (const Press& press :
+         {Press{"Aspect Ratio: 16:9", "16:9", 16.0 / 9}, Press{"Aspect Ratio: 4:3", "4:3", 4.0 / 3},
+          Press{"Aspect Ratio: 2.35:1", "2.35:1", 2.35},
+          Press{"Aspect Ratio: Default", "Default", 16.0 / 9}}) {
+        SCOPED_TRACE(press.message);
+        QTest::keyClick(window.widget(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_TRUE(waitFor([&] { return shown() == press.message; }, 5)) << shown();
+        EXPECT_EQ(player.info().unsureAspect, press.menuName);
+        EXPECT_TRUE(waitFor(
+            [&] { return std::abs(aspectOf(drawnPicture(view)) - press.aspect) < 0.02; }, 10))
+            << aspectOf(drawnPicture(view));
+        // The window follows the new shape as it follows a new video size.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const QSize size = view.size();
+                return std::abs(double(size.width()) / size.height() - press.aspect) < 0.02;
+            },
+            10))
+            << view.width() << "x" << view.height();
+        EXPECT_TRUE(player.playback().engine().isPausedFlag());
+    }
+}
+
 // A clip with room to seek, two audio languages and a subtitle stream.
 std::string makeTrackClip() {
     const fs::path clip = scratchRoot() / "tracks.mp4";
@@ -994,16 +1060,17 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
         {{"add audio-delay -0.1", Qt::Key_Minus, ctrl | alt, ""},
          {},
          [&] { EXPECT_NEAR(engine.audioDelay(), 0, 1e-9); }},
-        // The picture's track and shape are the media's own: the player says
-        // it cannot change them.
+        // The picture's track is the media's own: the player says it cannot
+        // change it.
         {{"cycle video", Qt::Key_V, ctrl | alt, ""},
          {},
          [&] { EXPECT_TRUE(waitFor([&] { return shown() == "Cannot change video"; }, 5)); }},
         {{"cycle-values video-aspect-override 16:9 4:3 2.35:1 -1", Qt::Key_R, ctrl | alt, ""},
          {},
          [&] {
-             EXPECT_TRUE(
-                 waitFor([&] { return shown() == "Cannot change video-aspect-override"; }, 5));
+             EXPECT_TRUE(waitFor([&] { return shown() == "Aspect Ratio: 16:9"; }, 5)) << shown();
+             EXPECT_EQ(player.info().unsureAspect, "16:9");
+             EXPECT_NEAR(engine.videoAspectOverride(), 16.0 / 9, 1e-9);
          }},
         {{"cycle fullscreen", Qt::Key_F, ctrl, ""},
          {},

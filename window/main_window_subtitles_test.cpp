@@ -13,10 +13,14 @@
 
 #include "controls/quick_setting_view_controller.h"
 #include "engine/video_view.h"
+#include "foundation/media_url.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/media/testing/test_media.h"
 #include "player/controller_playback.h"
 #include "preferences/preference.h"
+#include "subtitles/directory_listing.h"
 #include "subtitles/external_subtitle_overlay.h"
+#include "subtitles/local_subtitle_matcher.h"
 #include "subtitles/subtitle_text_layer.h"
 #include "window/control_bar_host.h"
 #include "window/main_window_controller.h"
@@ -64,6 +68,7 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         }
         return count;
     }
+    void expectTheMatchersChoiceShown(const std::string& priorityWords);
     std::int64_t embeddedSubtitleId(PlayerCore& player) const {
         for (const auto& track : player.info().trackList(PlaybackTrack::TrackType::sub)) {
             if (!track.externalFilename()) return track.id();
@@ -71,6 +76,48 @@ class WindowSubtitlesTest : public PlayerWindowTest {
         return 0;
     }
 };
+
+// Four subtitle files beside the clip and one in a Subs folder, each
+// saying which it is: once the folder matching and the automatic loader
+// have both run, the file the matcher puts first is the one drawn and the
+// one the menus tick.
+void WindowSubtitlesTest::expectTheMatchersChoiceShown(const std::string& priorityWords) {
+    for (const std::string name :
+         {"clip.chs.eng.srt", "clip.eng.srt", "clip.srt", "Subs/clip.zzz.srt"}) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name) << "1\n00:00:00,000 --> 00:00:30,000\nfrom " << name << "\n";
+    }
+    platform::defaults::UserDefaults::standard().set("subAutoLoadPriorityString",
+                                                     platform::defaults::Value(priorityWords));
+    const auto matched = LocalSubtitleMatcher::matchedSubtitles(media_url::fileURL(clip.string()));
+    ASSERT_GE(matched.size(), 3u);
+    const auto relative = [&](const std::string& path) {
+        return std::filesystem::path(path).lexically_relative(folder).string();
+    };
+    const std::string chosen = relative(DirectoryListing::localPath(matched.front()).value_or(""));
+
+    auto& window = open(clip);
+    PlayerCore& player = window.player();
+    window.hideUI(true);
+    ASSERT_TRUE(waitFor(
+        [&] { return player.info().trackList(PlaybackTrack::TrackType::sub).size() >= 3; }));
+    // The loader runs 0.8 s after the file loaded; what it does shows on a
+    // later turn.
+    ASSERT_TRUE(waitFor([&] { return !player.subtitleAutoLoadPending(); }));
+    waitFor([] { return false; }, 1.5);
+    EXPECT_EQ(shownSubtitle(window), "from " + chosen);
+    const auto ticked = player.info().currentTrack(PlaybackTrack::TrackType::sub);
+    ASSERT_TRUE(ticked && ticked->externalFilename());
+    EXPECT_EQ(relative(*ticked->externalFilename()), chosen);
+}
+
+TEST_F(WindowSubtitlesTest, OfSeveralMatchingFilesTheMatchersChoiceIsDrawnAndTicked) {
+    expectTheMatchersChoiceShown("");
+}
+
+TEST_F(WindowSubtitlesTest, WithPriorityWordsTheMatchersChoiceIsDrawnAndTicked) {
+    expectTheMatchersChoiceShown("chs, eng");
+}
 
 TEST_F(WindowSubtitlesTest, TheMatroskaSubRipTrackChosenShowsItsCueAtTwoSeconds) {
     auto& window = pausedInTheSecondCue();

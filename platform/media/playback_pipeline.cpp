@@ -1244,8 +1244,10 @@ class PlaybackPipeline::Impl {
     std::pair<int, int> pictureSizeFor(const VideoSink& sink, const AVFrame* frame) const {
         const Size size = sink.pixelSize();
         if (size.width <= 0 || size.height <= 0) return {0, 0};
-        const Rect fit =
-            aspectFitRect(converter_->displaySize(frame), {0, 0, size.width, size.height});
+        Size shown = converter_->displaySize(frame);
+        if (const double aspect = player_->videoAspectOverride.load(); aspect > 0)
+            shown.width = shown.height * aspect;
+        const Rect fit = aspectFitRect(shown, {0, 0, size.width, size.height});
         return {std::max(1, static_cast<int>(std::lround(fit.width))),
                 std::max(1, static_cast<int>(std::lround(fit.height)))};
     }

@@ -241,6 +241,13 @@ void Player::removeVideoSink(const std::shared_ptr<VideoSink>& sink) {
                           context_->sinks.end());
 }
 
+double Player::videoAspectOverride() const { return context_->videoAspectOverride.load(); }
+
+void Player::setVideoAspectOverride(double aspect) {
+    context_->videoAspectOverride = std::isfinite(aspect) && aspect > 0 ? aspect : 0;
+    for (const auto& sink : context_->sinksSnapshot()) sink->shapeChanged();
+}
+
 std::string Player::audioOutputDevice() const {
     std::lock_guard lock(context_->outputNameMutex);
     return context_->outputDevice;

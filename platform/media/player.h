@@ -91,6 +91,12 @@ class Player {
 
     virtual void addVideoSink(std::shared_ptr<VideoSink> sink);
     virtual void removeVideoSink(const std::shared_ptr<VideoSink>& sink);
+    // Width over height the pictures are shown at in place of the video's
+    // own; 0 (also for anything not a positive finite ratio) for the
+    // video's own. Pictures made from then on have that shape, and every
+    // sink is told to show its current one again.
+    virtual double videoAspectOverride() const;
+    virtual void setVideoAspectOverride(double aspect);
 
     virtual PlaybackStatistics statistics() const;
 

@@ -30,6 +30,8 @@ struct Player::Context {
     std::atomic<double> audioDelay{0};
     // Seconds the media's text cues show after their own times.
     std::atomic<double> subtitleDelay{0};
+    // Width over height of the pictures; 0 for the video's own.
+    std::atomic<double> videoAspectOverride{0};
 
     std::mutex sinksMutex;
     std::vector<std::shared_ptr<VideoSink>> sinks;

@@ -42,6 +42,10 @@ class VideoSink {
     virtual void present(std::shared_ptr<const VideoImage> image) = 0;
     // The item went away (replaced, or none): show black.
     virtual void clear() {}
+    // The shape pictures are shown at changed: the current one is to be
+    // shown again at the new shape (a paused video hands no newer one).
+    // Called from the thread that changed it.
+    virtual void shapeChanged() {}
     // Pictures this sink was handed and replaced before it showed them (a
     // sink that shows every picture at once keeps none).
     virtual int64_t picturesNotShown() const { return 0; }

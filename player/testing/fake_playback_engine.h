@@ -4,6 +4,7 @@
 // the test through delegate() (the engine's own timing is not simulated).
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::vector<TrackEntry> tracks;
     std::int64_t vid = 1, aid = 1, sid = 0, secondSid = 0;
     std::int64_t width = 0, height = 0;
+    double aspect = 0;
+    std::int32_t reloadSubtitleResult = 0;
     std::int64_t droppedFrames = 0;
     std::vector<std::map<std::string, std::any>> devices{
         {{"name", std::string("auto")}, {"description", std::string("Auto")}}};
@@ -182,12 +185,24 @@ class FakePlaybackEngine : public PlaybackEngine {
     std::int64_t selectedSecondSid() const override { return secondSid; }
     std::int64_t videoWidth() const override { return width; }
     std::int64_t videoHeight() const override { return height; }
+    void setVideoAspectOverride(double value) override {
+        calls.push_back("setVideoAspectOverride(" + std::to_string(value) + ")");
+        aspect = value;
+    }
+    double videoAspectOverride() const override { return aspect; }
+    std::int64_t videoDisplayWidth() const override {
+        return aspect > 0 ? static_cast<std::int64_t>(std::llround(height * aspect)) : width;
+    }
     std::int64_t droppedFrameCount() const override { return droppedFrames; }
     std::vector<std::map<std::string, std::any>> audioDevices() const override { return devices; }
 
     std::int32_t addExternalSubtitle(const std::string& path) override {
         calls.push_back("addExternalSubtitle(" + path + ")");
         return addSubtitleResult;
+    }
+    std::int32_t reloadExternalSubtitle(const std::string& path) override {
+        calls.push_back("reloadExternalSubtitle(" + path + ")");
+        return reloadSubtitleResult;
     }
     void removeExternalSubtitle(const std::string& path) override {
         calls.push_back("removeExternalSubtitle(" + path + ")");

@@ -170,6 +170,9 @@ class FakePlaybackPlayerCore : public PlaybackPlayerCore {
         calls.push_back(std::string("ontopChanged(") + (onTop ? "true" : "false") + ")");
     }
     void onVideoReconfig() override { calls.push_back("onVideoReconfig"); }
+    void videoAspectChanged(const std::string& aspect) override {
+        calls.push_back("videoAspectChanged(" + aspect + ")");
+    }
     void notifyWindowVideoSizeChanged() override {
         calls.push_back("notifyWindowVideoSizeChanged");
     }
