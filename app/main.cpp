@@ -33,6 +33,7 @@
 #include "app/live_caption_setup.h"
 #include "app/main_menu_wiring.h"
 #include "app/mpris_service.h"
+#include "app/mpris_session_actions.h"
 #include "app/now_playing_info_manager.h"
 #include "app/open_url_window.h"
 #include "app/player_core_now_playing_target.h"
@@ -331,17 +332,7 @@ int main(int argc, char* argv[]) {
         [&]() -> mirl::NowPlayingTarget& { return nowPlayingTarget; });
     mirl::RemoteCommandController::shared().setTargetProvider(
         [&]() -> mirl::NowPlayingTarget& { return nowPlayingTarget; });
-    mirl::MprisService mpris(
-        {.raise = [] { mirl::PlayerCore::lastActive().mainWindow().makeKeyAndOrderFront(); },
-         .quit = [&session] { session.quit(0); },
-         .openUri =
-             [](const std::string& uri) { mirl::PlayerCore::openURLs({mirl::MediaURL{uri}}); },
-         .volume = [] { return mirl::PlayerCore::lastActive().info().volume; },
-         .setVolume =
-             [](double percent) { mirl::PlayerCore::lastActive().setVolume(percent, true); },
-         .playerEvents = []() -> mirl::EventController* {
-             return &mirl::PlayerCore::lastActive().events();
-         }});
+    mirl::MprisService mpris(mirl::mprisSessionActions(session));
     session.openArguments(arguments);
     // A quit before the first picture runs it too: no name is claimed then.
     startAfterTheFirstPicture([&mpris, &session] {

@@ -11,7 +11,6 @@ namespace mirl {
 namespace {
 
 using Kind = RemoteCommandAction::Kind;
-using Clock = MprisPlayerModel::Clock;
 
 void send(std::optional<RemoteCommandAction> action) {
     if (action) RemoteCommandController::shared().schedule(*action);
@@ -63,9 +62,7 @@ double MprisPlayerAdaptor::volume() const { return service_.volume(); }
 
 void MprisPlayerAdaptor::setVolume(double volume) { service_.setVolume(volume); }
 
-qlonglong MprisPlayerAdaptor::position() const {
-    return service_.model().positionMicroseconds(Clock::now());
-}
+qlonglong MprisPlayerAdaptor::position() const { return service_.positionMicroseconds(); }
 
 bool MprisPlayerAdaptor::canPlay() const { return RemoteCommandController::shared().isEnabled(); }
 

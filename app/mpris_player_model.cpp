@@ -45,7 +45,7 @@ std::vector<std::string> MprisPlayerModel::update(const NowPlayingCenter& center
             ++trackNumber_;
         }
         next.loopStatus = info->loopsFile ? "Track" : "None";
-        next.rate = info->playbackRate > 0 ? info->playbackRate : properties_.rate;
+        next.rate = info->speed;
         next.canSeek = info->playbackDuration > 0;
         next.metadata.trackId =
             "/org/mpris/MediaPlayer2/MirlPlay/track/" + std::to_string(trackNumber_);
@@ -94,6 +94,12 @@ std::int64_t MprisPlayerModel::positionMicroseconds(Clock::time_point now) const
     return microseconds(std::max(position, 0.0));
 }
 
+std::int64_t MprisPlayerModel::positionMicroseconds(double seconds) const {
+    if (!std::isfinite(seconds)) return 0;
+    if (duration_ > 0) seconds = std::min(seconds, duration_);
+    return microseconds(std::max(seconds, 0.0));
+}
+
 std::optional<std::int64_t> MprisPlayerModel::takeSeekedPosition() {
     return std::exchange(seekedPosition_, std::nullopt);
 }
@@ -119,9 +125,11 @@ std::optional<RemoteCommandAction> MprisPlayerModel::setPositionAction(
 std::optional<RemoteCommandAction> MprisPlayerModel::loopStatusAction(
     const std::string& requested) const {
     // The player loops a file or nothing; a playlist loop is not offered.
+    // The mode asked for is set as it is, never toggled: what was last
+    // published may lag behind the player.
     if (requested != "None" && requested != "Track") return std::nullopt;
-    if (requested == properties_.loopStatus) return std::nullopt;
-    return RemoteCommandAction{RemoteCommandAction::Kind::changeRepeatMode};
+    return RemoteCommandAction{RemoteCommandAction::Kind::setFileLoop,
+                               requested == "Track" ? 1.0 : 0.0};
 }
 
 RemoteCommandAction MprisPlayerModel::rateAction(double rate) {

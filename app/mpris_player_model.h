@@ -50,6 +50,8 @@ class MprisPlayerModel {
     const Properties& properties() const { return properties_; }
     // The position the last update implies at that time, inside the file.
     std::int64_t positionMicroseconds(Clock::time_point now) const;
+    // A position of the player, kept inside the file.
+    std::int64_t positionMicroseconds(double seconds) const;
     // Set by an update whose position is not where playback alone would
     // have brought it: the new position, for the Seeked signal.
     std::optional<std::int64_t> takeSeekedPosition();
@@ -60,7 +62,7 @@ class MprisPlayerModel {
     // position inside it.
     std::optional<RemoteCommandAction> setPositionAction(const std::string& trackId,
                                                          std::int64_t positionMicroseconds) const;
-    // Writing LoopStatus: the repeat command when it changes the mode.
+    // Writing LoopStatus: the repeat mode named, whatever was published.
     std::optional<RemoteCommandAction> loopStatusAction(const std::string& requested) const;
     // Writing Rate: only a positive rate is a speed; 0 means pause.
     static RemoteCommandAction rateAction(double rate);

@@ -56,6 +56,7 @@ TEST_F(MprisPlayerModelTest, TheEntryBecomesMetadataAndItsChangesAreNamed) {
     next.assetURL = "file:///other.mkv";
     next.loopsFile = true;
     next.playbackRate = 2;
+    next.speed = 2;
     center.setNowPlayingInfo(next);
     EXPECT_THAT(model.update(center, false, start + 2s),
                 ElementsAre("LoopStatus", "Rate", "Metadata"));
@@ -115,9 +116,23 @@ TEST_F(MprisPlayerModelTest, RequestsBecomeRemoteCommands) {
     EXPECT_FALSE(model.setPositionAction(track, -1));
     EXPECT_FALSE(model.setPositionAction(track, 61'000'000));
 
-    EXPECT_EQ(model.loopStatusAction("Track"), (RemoteCommandAction{Kind::changeRepeatMode}));
-    EXPECT_FALSE(model.loopStatusAction("None"));
+    // The mode named is set, also where it equals what was published last:
+    // that can lag behind the player.
+    EXPECT_EQ(model.loopStatusAction("Track"), (RemoteCommandAction{Kind::setFileLoop, 1}));
+    EXPECT_EQ(model.loopStatusAction("None"), (RemoteCommandAction{Kind::setFileLoop, 0}));
     EXPECT_FALSE(model.loopStatusAction("Playlist"));
+}
+
+// Paused, the entry's rate is 0, but the player's speed is what Rate says.
+TEST_F(MprisPlayerModelTest, RateIsThePlayersSpeedAlsoWhilePaused) {
+    NowPlayingCenter::Info paused = *center.nowPlayingInfo();
+    paused.playbackRate = 0;
+    paused.speed = 1.5;
+    center.setNowPlayingInfo(paused);
+    center.setPlaybackState(NowPlayingCenter::PlaybackState::paused);
+    model.update(center, false, start);
+    EXPECT_EQ(model.properties().rate, 1.5);
+    EXPECT_EQ(model.positionMicroseconds(start + 5s), 10'000'000) << "paused, yet it moved";
 }
 
 }  // namespace

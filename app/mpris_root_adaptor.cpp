@@ -8,7 +8,8 @@ MprisRootAdaptor::MprisRootAdaptor(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
 
 QStringList MprisRootAdaptor::supportedUriSchemes() const {
-    return {"file", "http", "https", "ftp", "rtmp", "rtsp", "mirl"};
+    // What the media layer opens, and the application's own scheme.
+    return {"file", "http", "https", "mirl"};
 }
 
 QStringList MprisRootAdaptor::supportedMimeTypes() const {

@@ -26,7 +26,8 @@ class MprisRootAdaptor final : public QDBusAbstractAdaptor {
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("MirlPlay"); }
-    QString desktopEntry() const { return QStringLiteral("MirlPlay"); }
+    // The installed entry's file name without ".desktop".
+    QString desktopEntry() const { return QStringLiteral("mirlplay"); }
     QStringList supportedUriSchemes() const;
     QStringList supportedMimeTypes() const;
 

@@ -137,6 +137,18 @@ void MprisService::refresh() {
     }
 }
 
+std::int64_t MprisService::positionMicroseconds() const {
+    const MprisPlayerModel::Clock::time_point now = MprisPlayerModel::Clock::now();
+    if (model_.properties().metadata.trackId == MprisPlayerModel::noTrack) return 0;
+    // The entry is written at seeks and changes of state only; in between
+    // the player itself says where it is.
+    if (const std::optional<double> seconds =
+            actions_.position ? actions_.position() : std::nullopt) {
+        return model_.positionMicroseconds(*seconds);
+    }
+    return model_.positionMicroseconds(now);
+}
+
 double MprisService::volume() const { return actions_.volume ? actions_.volume() / 100 : 1.0; }
 
 void MprisService::setVolume(double volume) {

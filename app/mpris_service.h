@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/mpris_artwork_file.h"
@@ -29,6 +31,8 @@ class MprisService final : public QObject {
         std::function<double()> volume;
         std::function<void(double percent)> setVolume;
         std::function<EventController*()> playerEvents;
+        // Where that player is now, in seconds; none while it plays nothing.
+        std::function<std::optional<double>()> position;
     };
 
     explicit MprisService(Actions actions);
@@ -48,6 +52,9 @@ class MprisService final : public QObject {
     // The bus's volume: 1.0 is 100 %; 1.0 without a player to ask.
     double volume() const;
     void setVolume(double volume);
+    // The position of the published track as the player has it now, else
+    // as the entry implies it; 0 without a track.
+    std::int64_t positionMicroseconds() const;
     // Reads the entry again and announces what changed.
     void refresh();
 

@@ -25,6 +25,9 @@ class NowPlayingCenter {
         bool isNetworkResource = false;
         double playbackDuration = 0, elapsedPlaybackTime = 0, playbackRate = 0;
         int defaultPlaybackRate = 1;
+        // The speed the player plays at when it plays, also while paused
+        // (when playbackRate is 0).
+        double speed = 1;
         bool loopsFile = false;
         // Rendered once and shared: entries compare by the same picture.
         std::shared_ptr<const NowPlayingArtwork> artwork;

@@ -27,6 +27,12 @@ bool isActiveState(PlayerState state) {
     }
 }
 
+// A failed open leaves the player loading without a file: nothing plays.
+bool lostItsFile(const NowPlayingTarget::Snapshot& player) {
+    return !player.currentURL &&
+           (player.state == PlayerState::loading || player.state == PlayerState::starting);
+}
+
 bool showsArtwork() { return Preference::boolValue(Preference::Key::enableNowPlayingArtwork); }
 
 }  // namespace
@@ -124,7 +130,7 @@ void NowPlayingInfoManager::withdraw() {
 void NowPlayingInfoManager::updateInfo(bool withTitle) {
     if (!RemoteCommandController::useMediaKeys() || !target_ || !center_) return;
     NowPlayingTarget::Snapshot player = target_().snapshot();
-    if (!isActiveState(player.state)) {
+    if (!isActiveState(player.state) || lostItsFile(player)) {
         if (isActive_) withdraw();
         return;
     }
@@ -176,6 +182,7 @@ void NowPlayingInfoManager::updateInfo(bool withTitle) {
     info.elapsedPlaybackTime = player.position.value_or(0);
     info.playbackRate = paused ? 0 : player.playSpeed;
     info.defaultPlaybackRate = 1;
+    info.speed = player.playSpeed;
     info.loopsFile = player.loopsFile;
     // Streams never show artwork.
     if (player.isNetworkResource) {

@@ -153,6 +153,18 @@ TEST_F(NowPlayingInfoManagerTest, NoCurrentURLChangesNothing) {
     EXPECT_EQ(info().elapsedPlaybackTime, 12.5);
 }
 
+// The next file of the player fails to open: the player is left loading
+// without a file, and the entry of the file before goes.
+TEST_F(NowPlayingInfoManagerTest, AFailedOpenWithdrawsTheEntry) {
+    manager().updateInfo(true);
+    player.current.state = PlayerState::loading;
+    player.current.currentURL.reset();
+    manager().updateInfo(false);
+    EXPECT_FALSE(center.nowPlayingInfo());
+    EXPECT_EQ(center.playbackState(), State::stopped);
+    EXPECT_FALSE(RemoteCommandController::shared().isEnabled());
+}
+
 TEST_F(NowPlayingInfoManagerTest, WithMediaKeysOffNothingIsPublished) {
     useFreshPreferences(false);
     RemoteCommandController::resetForTesting();

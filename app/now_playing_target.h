@@ -52,6 +52,7 @@ class NowPlayingTarget {
     virtual void seekAbsolute(double seconds) = 0;
     virtual void setSpeed(double rate) = 0;
     virtual void nextLoopMode() = 0;
+    virtual void setLoopsFile(bool loops) = 0;
     // The installed binding of a key name, if any.
     virtual std::optional<KeyMapping> binding(const std::string& keyName) const = 0;
     // Hands the binding to the player's window as if its key was pressed.

@@ -80,6 +80,10 @@ void PlayerCoreNowPlayingTarget::setSpeed(double rate) { player().setSpeed(rate)
 
 void PlayerCoreNowPlayingTarget::nextLoopMode() { player().nextLoopMode(); }
 
+void PlayerCoreNowPlayingTarget::setLoopsFile(bool loops) {
+    player().setLoopMode(loops ? PlayerCore::LoopMode::file : PlayerCore::LoopMode::off);
+}
+
 std::optional<KeyMapping> PlayerCoreNowPlayingTarget::binding(const std::string& keyName) const {
     const auto& bindings = PlayerCore::keyBindings();
     const auto found = bindings.find(keyName);

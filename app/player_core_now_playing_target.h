@@ -17,6 +17,7 @@ class PlayerCoreNowPlayingTarget final : public NowPlayingTarget {
     void seekAbsolute(double seconds) override;
     void setSpeed(double rate) override;
     void nextLoopMode() override;
+    void setLoopsFile(bool loops) override;
     std::optional<KeyMapping> binding(const std::string& keyName) const override;
     void runBinding(const KeyMapping& binding) override;
 };

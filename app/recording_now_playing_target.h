@@ -42,6 +42,9 @@ class RecordingNowPlayingTarget final : public NowPlayingTarget {
     }
     void setSpeed(double rate) override { calls.push_back("setSpeed " + std::to_string(rate)); }
     void nextLoopMode() override { calls.push_back("nextLoopMode"); }
+    void setLoopsFile(bool loops) override {
+        calls.push_back(std::string("setLoopsFile ") + (loops ? "true" : "false"));
+    }
     std::optional<KeyMapping> binding(const std::string& keyName) const override {
         const auto found = bindings.find(keyName);
         if (found == bindings.end()) return std::nullopt;

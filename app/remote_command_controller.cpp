@@ -184,6 +184,9 @@ void RemoteCommandController::perform(RemoteCommandAction action) {
         case Kind::changeRepeatMode:
             player.nextLoopMode();
             break;
+        case Kind::setFileLoop:
+            player.setLoopsFile(action.value != 0);
+            break;
     }
 }
 

@@ -26,6 +26,8 @@ struct RemoteCommandAction {
         togglePlayPause,
         stop,
         changeRepeatMode,
+        // A mode asked for by name: 1 loops the file, 0 does not.
+        setFileLoop,
     };
     Kind kind;
     double value = 0;

@@ -27,14 +27,15 @@ endfunction()
 #           [RUN_ALONE Suite.Case...])
 # One GoogleTest executable; each test case becomes a ctest test carrying
 # the subsystem label. WRAPPER runs the binary through another command
-# (for example dbus-run-session) and then registers it as a single test.
+# (for example dbus-run-session) and then registers it as a single test;
+# with EACH_CASE every case runs through it on its own instead.
 # RUN_ALONE names cases that measure real-time behaviour: ctest runs each of
 # them with no other test beside it, so a loaded machine cannot starve them.
 function(mirl_test name)
   if(NOT MIRL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;WRAPPER;ENVIRONMENT;RUN_ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE" "LABEL;TIMEOUT" "SOURCES;LIBS;WRAPPER;ENVIRONMENT;RUN_ALONE" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "mirl_test(${name}) needs a LABEL naming its subsystem")
   endif()
@@ -50,7 +51,7 @@ function(mirl_test name)
     MIRL_BINARY_DIR="${CMAKE_BINARY_DIR}"
     MIRL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
-  if(ARG_WRAPPER)
+  if(ARG_WRAPPER AND NOT ARG_EACH_CASE)
     add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
       TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
@@ -58,8 +59,8 @@ function(mirl_test name)
     # Discovered tests get their properties through a generated script that
     # splits a list value apart, so the environment is set by running each
     # test (and its discovery) through `cmake -E env` instead.
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+    set(emulator ${ARG_WRAPPER} ${CMAKE_COMMAND} -E env ${env})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     set(filter)
     if(ARG_RUN_ALONE)
       list(JOIN ARG_RUN_ALONE ":" alone)

@@ -1072,9 +1072,7 @@ void PlaybackController::handlePropertyChange(const std::string& name) {
     } else if (name == "speed") {
         player.speedChanged(engine_->playbackRate());
     } else if (name == "loop-file") {
-        player.sendOSD({player.isFileLoopMode() ? PlaybackOSDMessage::Kind::fileLoop
-                                                : PlaybackOSDMessage::Kind::noLoop,
-                        {}});
+        player.loopFileChanged();
     } else if (name == "mute") {
         player.syncUI(PlaybackSyncUIOption::volume);
         player.setMuted(engine_->isMuted());

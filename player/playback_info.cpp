@@ -47,11 +47,15 @@ void PlaybackInfo::setState(PlayerState newState) {
 }
 
 void PlaybackInfo::setCurrentURL(std::optional<MediaURL> url) {
+    const bool lost = currentURL_ && !url;
     currentURL_ = std::move(url);
     resumeStateMd5_.reset();
     if (currentURL_) {
         resumeStateMd5_ = Utility::mirlResumeMd5(currentURL_->path());
     }
+    // A failed open takes the file away while the player is still loading,
+    // with no change of state: the media controls must hear of it.
+    if (lost && owner_.isLastActive()) owner_.refreshNowPlaying();
 }
 
 void PlaybackInfo::constrainVideoPosition() {

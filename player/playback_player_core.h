@@ -134,6 +134,8 @@ class PlaybackPlayerCore {
     virtual void needReloadQuickSettingsView() = 0;
     // The "loop-file" property says the file loops.
     virtual bool isFileLoopMode() const = 0;
+    // The "loop-file" property changed, by any command or setting.
+    virtual void loopFileChanged() = 0;
     virtual void syncUI(PlaybackSyncUIOption option) = 0;
     virtual void sendOSD(const PlaybackOSDMessage& message) = 0;
 };

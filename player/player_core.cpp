@@ -420,6 +420,13 @@ bool PlayerCore::hasPendingBrowserHandoff() const { return shell().hasPendingBro
 
 bool PlayerCore::isFileLoopMode() const { return getLoopMode() == LoopMode::file; }
 
+void PlayerCore::loopFileChanged() {
+    sendOSD(PlaybackOSDMessage{
+        isFileLoopMode() ? PlaybackOSDMessage::Kind::fileLoop : PlaybackOSDMessage::Kind::noLoop,
+        {}});
+    if (isLastActive()) refreshNowPlaying();
+}
+
 void PlayerCore::stopBackgroundTask() {
     log("Stopping background task", Level::debug);
     backgroundFileTaskGate.advance();

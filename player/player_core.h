@@ -255,6 +255,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     bool isWindowFullScreen() const override { return mainWindow_->isFullScreen(); }
     bool windowPendingShow() const override { return mainWindow_->pendingShow(); }
     bool isFileLoopMode() const override;
+    // Shows the new mode and tells the media controls.
+    void loopFileChanged() override;
 
     // Property changes: the state model takes the value, windows and
     // panels are notified, a message shows it and the window follows.

@@ -66,6 +66,7 @@ class WindowlessPlayerCore : public PlaybackPlayerCore {
     void notifyWindowVideoSizeChanged() override {}
     void needReloadQuickSettingsView() override {}
     bool isFileLoopMode() const override { return false; }
+    void loopFileChanged() override {}
     void syncUI(PlaybackSyncUIOption) override {}
     void sendOSD(const PlaybackOSDMessage&) override {}
 

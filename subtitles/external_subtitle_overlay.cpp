@@ -36,6 +36,32 @@ std::string twoDecimals(double value) {
     return buffer;
 }
 
+// More than two lines hold at the smallest text in the widest window: the
+// rest of a longer cue is never shown, and laying it out would take the main
+// thread for as long as the text is long.
+constexpr std::size_t maxLaidOutCharacters = 8192;
+
+// The text's first characters, up to the most that two lines can show.
+QString capped(std::string_view text) {
+    if (text.size() <= maxLaidOutCharacters)
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // A character takes at most four bytes: only that much is cut into
+    // characters, however long the text.
+    const std::string head(text.substr(0, 4 * maxLaidOutCharacters));
+    const std::vector<std::string_view> characters = platform::text::graphemeClusters(head);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < std::min(characters.size(), maxLaidOutCharacters); ++i) {
+        bytes += characters[i].size();
+    }
+    return QString::fromStdString(head.substr(0, bytes));
+}
+
+QString capped(const QString& text) {
+    // A character is at least one UTF-16 unit.
+    if (text.size() <= qsizetype(maxLaidOutCharacters)) return text;
+    return capped(text.left(qsizetype(maxLaidOutCharacters)).toStdString());
+}
+
 QString trimmed(const QString& text) {
     const std::string utf8 = text.toStdString();
     return QString::fromStdString(std::string(TextScan::trimWhitespaceAndNewlines(utf8)));
@@ -96,6 +122,7 @@ void ExternalSubtitleOverlay::hide() {
 void ExternalSubtitleOverlay::clear() {
     reader_.cancel();
     cues_.clear();
+    laidOut_.reset();
     loadedPath_.reset();
     loadedDelay_.reset();
     currentFrame_ = QRectF();
@@ -120,6 +147,7 @@ void ExternalSubtitleOverlay::load(const std::string& path, std::optional<double
     loadedPath_ = resolved;
     if (!preservePosition) userOrigin_.reset();
     cues_.clear();
+    laidOut_.reset();
     applyVisibility();
     startReading(resolved);
 }
@@ -140,6 +168,7 @@ void ExternalSubtitleOverlay::startReading(const std::string& path) {
 
 void ExternalSubtitleOverlay::finishReading(std::vector<Cue> cues) {
     cues_ = std::move(cues);
+    laidOut_.reset();
     applyVisibility();
     if (cuesLoaded) cuesLoaded();
 }
@@ -149,6 +178,7 @@ void ExternalSubtitleOverlay::load(std::vector<Cue> cues, const std::string& lab
     loadedPath_ = label;
     loadedDelay_.reset();
     cues_ = std::move(cues);
+    laidOut_.reset();
     applyVisibility();
 }
 
@@ -248,7 +278,7 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
     applyStyle(height);
     textLayer_->setFont(font_);
     const double widest = std::min(width * 0.9, width - 40);
-    const QString text = limitedSubtitleText(QString::fromStdString(cue->text), widest - 16, font_);
+    const QString text = laidOutText(*cue, widest - 16);
     // Kept to one side, the box is as wide as its text, so that it can
     // stand at the margin; centred, it spans the usual width.
     double layerWidth = widest;
@@ -273,6 +303,18 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
     if (hostView_->parentWidget() != nullptr) hostView_->raise();
 }
 
+const QString& ExternalSubtitleOverlay::laidOutText(const Cue& cue, double width) {
+    // The engine asks several times a second; a cue is cut to its lines
+    // once for each width and font.
+    const auto index = static_cast<std::size_t>(&cue - cues_.data());
+    if (!laidOut_ || laidOut_->cue != index || laidOut_->width != width ||
+        laidOut_->font != font_) {
+        laidOut_ =
+            LaidOut{index, width, font_, limitedSubtitleText(capped(cue.text), width, font_)};
+    }
+    return laidOut_->text;
+}
+
 void ExternalSubtitleOverlay::applyFrame(const QPointF& origin, const QSizeF& size) {
     const double containerHeight = lastContainerSize_.height();
     const QRectF frame(origin.x(), containerHeight - origin.y() - size.height(), size.width(),
@@ -283,7 +325,7 @@ void ExternalSubtitleOverlay::applyFrame(const QPointF& origin, const QSizeF& si
 
 QString ExternalSubtitleOverlay::limitedSubtitleText(const QString& text, double width,
                                                      const QFont& font) const {
-    const QString whole = trimmed(text);
+    const QString whole = trimmed(capped(text));
     if (whole.isEmpty() || width <= 0) return whole;
     const double maxHeight = maxTwoLineTextHeight(font);
     if (estimatedTextHeight(whole, width, font) <= maxHeight) return whole;

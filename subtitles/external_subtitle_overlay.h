@@ -94,7 +94,8 @@ class ExternalSubtitleOverlay {
     // The font size of the last layout, in container units.
     double fontSize() const { return fontSize_; }
 
-    // The layout steps, exposed for their tests.
+    // The layout steps, exposed for their tests. A text longer than two
+    // lines can ever show is cut to that before it is measured.
     QString limitedSubtitleText(const QString& text, double width, const QFont& font) const;
     static double estimatedTextHeight(const QString& text, double width, const QFont& font);
     static double maxTwoLineTextHeight(const QFont& font);
@@ -118,6 +119,9 @@ class ExternalSubtitleOverlay {
     void applyVisibility();
     void applyStyle(double containerHeight);
     void applyFrame(const QPointF& origin, const QSizeF& size);
+    // The cue's text as two lines at most show it, for a width and the
+    // current font; `cue` is one of `cues_`.
+    const QString& laidOutText(const SubtitleSupport::Cue& cue, double width);
     void hide();
     void startReading(const std::string& path);
     void finishReading(std::vector<SubtitleSupport::Cue> cues);
@@ -138,6 +142,14 @@ class ExternalSubtitleOverlay {
     bool cursorPushed_ = false;
     QFont font_;
     double fontSize_ = 0;
+    struct LaidOut {
+        std::size_t cue;
+        double width;
+        QFont font;
+        QString text;
+    };
+    // The last cue laid out; forgotten whenever the cues change.
+    std::optional<LaidOut> laidOut_;
     // Declared last: destroyed first, so no read completes into a
     // half-destroyed overlay.
     SubtitleFileReader reader_;

@@ -7,7 +7,9 @@
 // Closing the window stops the player and keeps the controller. Main thread
 // only.
 
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <any>
 #include <chrono>
 #include <functional>
@@ -53,6 +55,7 @@ class QVariantAnimation;
 namespace mirl {
 
 class AVPlayerEngine;
+class ExternalSubtitleOverlay;
 class MediaProtectionController;
 class PlaybackController;
 class PlayerDropTarget;
@@ -201,6 +204,10 @@ class MainWindowController final : public PlayerWindow,
     QWidget* widget() const { return window_; }
     VideoView* videoWidget() const;
     QWidget* subtitleView() const;
+    // The subtitle overlay and the press's point in its container's
+    // coordinates; none while no subtitle is drawn.
+    ExternalSubtitleOverlay* subtitleOverlayAt(QPointF positionInWindow, QPointF& inContainer,
+                                               QRectF& containerBounds) const;
     OSDPanel* osdPanel() const { return osd_; }
     BufferIndicatorView* bufferIndicator() const { return bufferIndicator_; }
     AdditionalInfoView* additionalInfoView() const { return additionalInfo_; }
@@ -412,6 +419,8 @@ class MainWindowController final : public PlayerWindow,
     UIAnimationState osdAnimationState_ = UIAnimationState::hidden;
     std::optional<QPoint> mousePosRelatedToWindow_;
     bool isDragging_ = false;
+    // A press on the drawn subtitle drags the subtitle, not the window.
+    bool isDraggingSubtitle_ = false;
     bool isMouseInWindow_ = false;
     bool isMomentumScrollingAllowed_ = false;
     // The axis of the scroll under way, and whether it paused the player.

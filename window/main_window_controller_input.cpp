@@ -19,9 +19,11 @@
 #include "controls/player_controls_view.h"
 #include "controls/seek_slider_view.h"
 #include "engine/player_render_surface.h"
+#include "engine/qt_subtitle_overlay.h"
 #include "engine/video_view.h"
 #include "foundation/event_controller.h"
 #include "player/player_core.h"
+#include "subtitles/external_subtitle_overlay.h"
 #include "window/main_window_controller.h"
 #include "window/screen_geometry.h"
 
@@ -59,17 +61,45 @@ std::optional<Qt::Orientation> scrollAxis(QPoint delta) {
 
 }  // namespace
 
+ExternalSubtitleOverlay* MainWindowController::subtitleOverlayAt(QPointF positionInWindow,
+                                                                 QPointF& inContainer,
+                                                                 QRectF& containerBounds) const {
+    if (!subtitleOverlay_ || !window_) return nullptr;
+    ExternalSubtitleOverlay& overlay = subtitleOverlay_->overlay();
+    const QWidget* container = overlay.view() ? overlay.view()->parentWidget() : nullptr;
+    if (!container) return nullptr;
+    inContainer = container->mapFrom(window_.data(), positionInWindow);
+    containerBounds = QRectF(container->rect());
+    return &overlay;
+}
+
 void MainWindowController::mouseDown(QMouseEvent& event) {
     if (animationState_ == UIAnimationState::hidden && window_) window_->unsetCursor();
     if (event.button() != Qt::LeftButton) return;
     log("MainWindow mouseDown @ (" + std::to_string(event.position().x()) + ", " +
             std::to_string(event.position().y()) + ")",
         Level::verbose);
-    mousePosRelatedToWindow_ = event.position().toPoint();
     isDragging_ = false;
+    QPointF point;
+    QRectF bounds;
+    if (ExternalSubtitleOverlay* overlay = subtitleOverlayAt(event.position(), point, bounds);
+        overlay && overlay->handleMouseDown(point, bounds)) {
+        isDraggingSubtitle_ = true;
+        mousePosRelatedToWindow_.reset();
+        return;
+    }
+    mousePosRelatedToWindow_ = event.position().toPoint();
 }
 
 void MainWindowController::mouseDragged(QMouseEvent& event) {
+    if (isDraggingSubtitle_) {
+        QPointF point;
+        QRectF bounds;
+        if (ExternalSubtitleOverlay* overlay = subtitleOverlayAt(event.position(), point, bounds)) {
+            overlay->handleMouseDragged(point, bounds);
+        }
+        return;
+    }
     if (fsState_.isFullscreen() || !mousePosRelatedToWindow_ || !window_) return;
     if (!isDragging_) {
         const QPoint moved = event.position().toPoint() - *mousePosRelatedToWindow_;
@@ -90,6 +120,12 @@ bool MainWindowController::isOverControls(QPoint positionInWindow) const {
 
 void MainWindowController::mouseUp(QMouseEvent& event, int clickCount) {
     mousePosRelatedToWindow_.reset();
+    // The subtitle's drag ends here, and it was no click on the video.
+    if (isDraggingSubtitle_ && event.button() == Qt::LeftButton) {
+        isDraggingSubtitle_ = false;
+        if (subtitleOverlay_) subtitleOverlay_->overlay().handleMouseUp();
+        return;
+    }
     if (event.button() != Qt::LeftButton && isOverControls(event.position().toPoint())) return;
     if (event.button() == Qt::RightButton) {
         return performMouseAction(

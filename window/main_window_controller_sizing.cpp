@@ -11,6 +11,7 @@
 #include "foundation/event_controller.h"
 #include "foundation/notification_names.h"
 #include "player/player_core.h"
+#include "player/player_shell.h"
 #include "window/main_window_controller.h"
 #include "window/screen_geometry.h"
 #include "window/window_sizing.h"
@@ -275,6 +276,8 @@ void MainWindowController::windowDidChangeScreen() {
 void MainWindowController::windowActivationChanged(bool active) {
     if (active) {
         PlayerCore::setLastActive(player_);
+        // The media controls move to this window's file.
+        PlayerCore::shell().updateNowPlayingInfo(true);
         NotificationCenter::defaultCenter()->post(notification_names::mirlMainWindowChanged(),
                                                   true);
         if (fsState_.isFullscreen() && Preference::boolValue(Key::blackOutMonitor)) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <cmath>
 #include <fstream>
@@ -142,6 +143,46 @@ TEST_F(WindowSubtitlesTest, TheMatroskaSubRipTrackChosenShowsItsCueAtTwoSeconds)
 // shown is the one whose shifted times hold it (cues at 0.5-1.5 s and
 // 2-3 s). Each row differs from the one before, so waiting for it proves
 // the change arrived.
+// A press on the drawn text and a drag move the text, not the window, and
+// is no click on the video; the text stays where it was dropped.
+TEST_F(WindowSubtitlesTest, PressingOnTheSubtitleAndDraggingMovesTheSubtitle) {
+    using Click = Preference::MouseClickAction;
+    Preference::set(platform::defaults::Value(static_cast<std::int64_t>(Click::pause)),
+                    Preference::Key::singleClickAction);
+    Preference::set(platform::defaults::Value(static_cast<std::int64_t>(Click::none)),
+                    Preference::Key::doubleClickAction);
+    auto& window = pausedInTheSecondCue();
+    PlayerCore& player = window.player();
+    ASSERT_TRUE(waitFor([&] { return player.info().state() == PlayerState::paused; }));
+    QWidget& widget = *window.widget();
+    QWidget* view = window.subtitleView();
+    const QRect before = view->geometry();
+    const QPoint start = view->mapTo(&widget, view->rect().center());
+    const QPoint end = start + QPoint(-10, -50);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 5; ++step) {
+        send(QEvent::MouseMove, start + (end - start) * step / 5, Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->geometry().topLeft(), before.topLeft() + QPoint(-10, -50))
+        << "the text did not follow the drag";
+    waitFor([] { return false; }, 0.6);
+    EXPECT_EQ(view->geometry().topLeft(), before.topLeft() + QPoint(-10, -50))
+        << "the next layout put the text back";
+    EXPECT_EQ(player.info().state(), PlayerState::paused) << "the drag was taken for a click";
+
+    // Away from the text a click is still one on the video.
+    const QPoint elsewhere(8, widget.height() / 3);
+    send(QEvent::MouseButtonPress, elsewhere, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, elsewhere, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(waitFor([&] { return player.info().state() == PlayerState::playing; }, 10));
+}
+
 TEST_F(WindowSubtitlesTest, TheSubtitleDelayShiftsTheEmbeddedTrackShown) {
     auto& window = pausedInTheSecondCue();
     PlayerCore& player = window.player();

@@ -178,6 +178,10 @@ class FakePlaybackPlayerCore : public PlaybackPlayerCore {
     }
     void needReloadQuickSettingsView() override { calls.push_back("needReloadQuickSettingsView"); }
     bool isFileLoopMode() const override { return fileLoop; }
+    void loopFileChanged() override {
+        sendOSD(
+            {fileLoop ? PlaybackOSDMessage::Kind::fileLoop : PlaybackOSDMessage::Kind::noLoop, {}});
+    }
     void syncUI(PlaybackSyncUIOption option) override {
         static const char* const names[] = {"syncUI(time)", "syncUI(volume)"};
         calls.push_back(names[static_cast<int>(option)]);
