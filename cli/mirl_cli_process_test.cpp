@@ -61,9 +61,9 @@ class CliProcessTest : public ::testing::Test {
     }
     ProcessResult cli(const std::vector<std::string>& arguments, const std::string* input = &secret,
                       const std::function<void(pid_t, const std::string&)>& onError = {},
-                      bool errorOnTerminal = false) {
+                      bool errorOnTerminal = false, bool withoutTerminal = false) {
         return runProcess(testing::cliPath(), arguments, input, onError, folder_.string(),
-                          errorOnTerminal);
+                          errorOnTerminal, withoutTerminal);
     }
 
     fs::path folder_;
@@ -187,6 +187,40 @@ TEST_F(CliProcessTest, EmptyInputReportsCompletionAtOnce) {
     EXPECT_EQ(fs::file_size(folder_ / "empty.mov.mirl"), 128u);
 }
 
+// A line shorter than the one before ("4.2 MB" then "5 MB") leaves none of
+// the longer one's characters standing.
+TEST_F(CliProcessTest, AShorterProgressLineCoversTheLongerOne) {
+    writeRandom("clip.mp4", 5000000);
+    const auto result = cli({"encrypt", "--password-stdin", "clip.mp4"}, &secret, {}, true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "\r20%  1 MB / 5 MB\r41%  2.1 MB / 5 MB\r62%  3.1 MB / 5 MB"
+              "\r83%  4.2 MB / 5 MB\r100%  5 MB / 5 MB \n");
+}
+
+// Under setsid, cron or a service there is no terminal to prompt on: the
+// prompt never falls back to standard input, piped or not, and says how to
+// give the password instead.
+TEST_F(CliProcessTest, WithoutATerminalThePromptNamesPasswordStdin) {
+    writeRandom("movie.mp4", 1000);
+    ASSERT_EQ(cli({"encrypt", "--password-stdin", "-o", "sealed.mirl", "movie.mp4"}).status, 0);
+    const std::string message =
+        "error: No terminal to ask for the password on. Use --password-stdin to read it from "
+        "redirected or piped input.\n";
+    for (const std::string command : {"encrypt", "decrypt"}) {
+        const std::vector<std::string> arguments =
+            command == "encrypt" ? std::vector<std::string>{"encrypt", "movie.mp4"}
+                                 : std::vector<std::string>{"decrypt", "sealed.mirl"};
+        for (const std::string* input : {static_cast<const std::string*>(nullptr), &secret}) {
+            const auto result = cli(arguments, input, {}, false, true);
+            EXPECT_EQ(result.status, 1) << command;
+            EXPECT_EQ(result.err, message) << command << (input ? " piped" : " /dev/null");
+            EXPECT_EQ(result.out, "");
+        }
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4", "sealed.mirl"));
+}
+
 // Interrupting a long encryption: the first signal wins, the process ends
 // with 128 + signal and leaves neither output nor temporary file.
 TEST_F(CliProcessTest, SignalsInterruptCleanly) {
@@ -303,7 +337,13 @@ class TerminalSession {
     int wait() {
         waitFor("\x04never");
         int status = 0;
-        ::waitpid(child_, &status, 0);
+        if (::waitpid(child_, &status, WNOHANG) == 0) {
+            // Still waiting for input: hanging up ends it, and the test fails
+            // instead of waiting for ever.
+            ::close(master_);
+            master_ = -1;
+            ::waitpid(child_, &status, 0);
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -349,6 +389,39 @@ TEST_F(CliProcessTest, TerminalPromptConfirmsAndHidesThePassword) {
                                                    "piped input. Omit it to use the hidden "
                                                    "terminal prompt."));
     }
+}
+
+// The terminal keeps at most 4,095 bytes of a line and drops the rest: a
+// password that long may have been cut and is refused, while one a byte
+// shorter is taken whole, so the same password later given to
+// --password-stdin opens the file.
+TEST_F(CliProcessTest, TerminalPromptRefusesAPasswordItMayHaveCut) {
+    writeRandom("movie.mp4", 5000);
+    for (const std::size_t size : {std::size_t{4095}, std::size_t{5000}}) {
+        TerminalSession session({"encrypt", "movie.mp4"}, folder_);
+        session.waitFor("Password: ");
+        session.type(std::string(size, 'p') + "\n");
+        EXPECT_EQ(session.wait(), 1) << size;
+        EXPECT_THAT(session.waitFor(""),
+                    HasSubstr("error: The password is longer than the terminal prompt can read (at "
+                              "most 4094 bytes). Use --password-stdin for a longer password."))
+            << size;
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4"));
+    const std::string longest(4094, 'q');
+    {
+        TerminalSession session({"encrypt", "movie.mp4"}, folder_);
+        session.waitFor("Password: ");
+        session.type(longest + "\n");
+        session.waitFor("Confirm password: ");
+        session.type(longest + "\n");
+        EXPECT_EQ(session.wait(), 0);
+    }
+    const std::string piped = longest + "\n";
+    const auto opened =
+        cli({"decrypt", "--password-stdin", "-o", "back.mp4", "movie.mp4.mirl"}, &piped);
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    EXPECT_EQ(contents(folder_ / "back.mp4"), contents(folder_ / "movie.mp4"));
 }
 
 // The open commands, against a stand-in MirlPlay beside a copy of the tool.
