@@ -112,6 +112,43 @@ TEST_F(CliProcessTest, EncryptThenDecryptRestoresTheBytes) {
                 ElementsAre("copy.mp4", "movie.mp4", "movie.mp4.mirl", "original.mp4"));
 }
 
+// One row per command word and option of encrypt and decrypt: each run's
+// file is written where the row says, and only there.
+TEST_F(CliProcessTest, EveryCryptoCommandAndOptionActs) {
+    writeRandom("movie.mp4", 3000);
+    const std::string original = contents(folder_ / "movie.mp4");
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string written;  // what the tool prints and leaves
+        bool plain;           // the written file holds the original bytes
+    };
+    const std::vector<Row> rows = {
+        {{"encrypt", "--password-stdin", "movie.mp4"}, "movie.mp4.mirl", false},
+        {{"ENCRYPT", "--password-stdin", "-o", "a.mirl", "movie.mp4"}, "a.mirl", false},
+        {{"encrypt", "--password-stdin", "--output", "b.MIRL", "movie.mp4"}, "b.MIRL", false},
+        {{"encrypt", "--password-stdin", "--force", "-o", "a.mirl", "movie.mp4"}, "a.mirl", false},
+        {{"decrypt", "--password-stdin", "-o", "c.mp4", "a.mirl"}, "c.mp4", true},
+        {{"recover", "--password-stdin", "--output", "d.mp4", "b.MIRL"}, "d.mp4", true},
+        {{"decrypt", "--password-stdin", "--force", "-o", "d.mp4", "a.mirl"}, "d.mp4", true},
+    };
+    for (const Row& row : rows) {
+        const auto result = cli(row.arguments);
+        EXPECT_EQ(result.status, 0) << row.arguments[0] << " " << row.written << result.err;
+        EXPECT_EQ(result.out, (folder_ / row.written).string() + "\n");
+        const std::string bytes = contents(folder_ / row.written);
+        if (row.plain) {
+            EXPECT_EQ(bytes, original) << row.written;
+        } else {
+            EXPECT_EQ(bytes.substr(0, 8), std::string("MIRLENC\0", 8)) << row.written;
+        }
+    }
+    // Without --force an existing output stays as it was.
+    const auto kept = cli({"encrypt", "--password-stdin", "-o", "a.mirl", "movie.mp4"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_THAT(entries(folder_),
+                ElementsAre("a.mirl", "b.MIRL", "c.mp4", "d.mp4", "movie.mp4", "movie.mp4.mirl"));
+}
+
 TEST_F(CliProcessTest, RefusalsComeBeforeAnyPasswordOrFile) {
     writeRandom("movie.mp4", 1000);
     writeRandom("notes.txt", 4096);
@@ -495,6 +532,68 @@ TEST_F(CliOpenTest, LaunchOpensNoTargetAndBadAppIsRefused) {
     const auto unusable = run({"--app", "plain", "a.mp4"});
     EXPECT_EQ(unusable.status, 1);
     EXPECT_EQ(unusable.err, "error: Could not launch MirlPlay (status 126).\n");
+}
+
+// One row per command word and option of the open commands, through the
+// real tool and a stand-in MirlPlay that writes down how it was started.
+TEST_F(CliOpenTest, EveryOpenCommandAndOptionReachesTheApplication) {
+    const std::string a = (folder_ / "a.mp4").string();
+    const std::string b = (folder_ / "b.mp4").string();
+    struct Row {
+        std::vector<std::string> arguments;
+        std::vector<std::string> started;  // the stand-in's lines, sorted
+    };
+    const std::vector<Row> rows = {
+        {{}, {"new="}},
+        {{"a.mp4"}, {a + "|new="}},
+        {{"open", "a.mp4", "b.mp4"}, {a + "|" + b + "|new="}},
+        {{"OPEN", "a.mp4"}, {a + "|new="}},
+        {{"play", "a.mp4"}, {a + "|new="}},
+        {{"launch", "a.mp4"}, {"new="}},
+        {{"https://example.com/x.m3u8"}, {"https://example.com/x.m3u8|new="}},
+        {{"--separate-windows", "a.mp4"}, {a + "|new=1"}},
+        {{"-w", "a.mp4", "b.mp4"}, {a + "|new=1", b + "|new=1"}},
+        {{"--no-stdin", "a.mp4"}, {a + "|new="}},
+        {{"--app", "bin/MirlPlay", "a.mp4"}, {a + "|new="}},
+    };
+    for (const Row& row : rows) {
+        std::string name;
+        for (const auto& argument : row.arguments) name += argument + " ";
+        fs::remove(record());
+        const auto result = run(row.arguments);
+        EXPECT_EQ(result.status, 0) << name << result.err;
+        EXPECT_EQ(result.out, "") << name;
+        EXPECT_EQ(records(row.started.size()), row.started) << name;
+    }
+    // Waiting: the application has ended by the time the tool does.
+    for (const char* wait : {"--wait", "--keep-running"}) {
+        fs::remove(record());
+        ASSERT_EQ(run({wait, "a.mp4"}).status, 0) << wait;
+        EXPECT_EQ(contents(record()), a + "|new=\n") << wait;
+    }
+    // Another application, given with --app.
+    fs::create_directories(folder_ / "other");
+    std::ofstream(folder_ / "other/MirlPlay")
+        << "#!/bin/sh\necho other \"$@\" >> '" << record().string() << "'\n";
+    fs::permissions(folder_ / "other/MirlPlay", fs::perms::owner_all);
+    fs::remove(record());
+    ASSERT_EQ(run({"--wait", "--app", "other/MirlPlay", "a.mp4"}).status, 0);
+    EXPECT_EQ(contents(record()), "other " + a + "\n");
+    // Options refused before anything starts.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--stdin"},
+         "Piped media playback is not supported by mirl-cli. Open a file or URL instead."},
+        {{"play", "-"}, "Unknown option: -"},
+        {{"--music-mode", "a.mp4"}, "--music-mode is not supported by mirl-cli."},
+        {{"--app"}, "--app requires a path."},
+    };
+    fs::remove(record());
+    for (const auto& [arguments, message] : refused) {
+        const auto result = run(arguments);
+        EXPECT_EQ(result.status, 1) << arguments.front();
+        EXPECT_EQ(result.err, "error: " + message + "\n");
+    }
+    EXPECT_FALSE(fs::exists(record()));
 }
 
 }  // namespace
