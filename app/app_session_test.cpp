@@ -3,6 +3,7 @@
 // fresh profile.
 #include "app/app_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -366,6 +367,235 @@ TEST_F(AppSessionTest, TypedPlaybackOptionsReachTheEngineAndTheDebugDump) {
     EXPECT_FLOAT_EQ(linked.volume, 0.3f);
     EXPECT_FLOAT_EQ(linked.rate, 2.0f);
     EXPECT_TRUE(linked.paused);
+}
+
+// Every option of the command line and every item of a mirl:// link, one
+// row each, through the real session and engine: each must change what it
+// names where the user sees it. A row whose handler went missing stays at
+// the default and turns the table red.
+class AppSurfaceTest : public AppSessionTest {
+  protected:
+    struct Row {
+        std::string name;
+        // The launch's arguments, or a mirl:// link when `link` is set.
+        std::vector<std::string> arguments;
+        std::string link;
+        // Checked on the first player a moment after its file loaded.
+        std::function<bool(PlayerCore&, const PlaybackEngine&)> holds;
+        // What the row saw, for its failure message.
+        std::function<std::string(PlayerCore&, const PlaybackEngine&)> seen;
+    };
+
+    // Runs the row's launch until its first player has played a moment;
+    // returns whether the row held and what it saw.
+    std::pair<bool, std::string> run(const Row& row) {
+        AppSession& session = newSession(false);
+        if (!row.link.empty()) session.handleURLEvent(row.link);
+        session.openArguments(row.arguments);
+        bool held = false;
+        std::string seen = "never loaded";
+        int turns = 0;
+        const bool ended = runSession([&] {
+            if (PlayerCore::playerCores().empty() || !isLoaded(player().info().state()) ||
+                ++turns < 25) {
+                return;
+            }
+            const PlaybackEngine& engine = player().playback().engine();
+            held = row.holds(player(), engine);
+            seen = row.seen ? row.seen(player(), engine) : std::string();
+            session_->quit(0);
+        });
+        if (!ended) seen += " (the run hung)";
+        return {held, seen};
+    }
+
+    void runTable(const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            const auto [held, seen] = run(row);
+            EXPECT_TRUE(held) << row.name << ": saw " << seen;
+        }
+    }
+
+    static std::string numbers(const PlaybackEngine& e) {
+        std::ostringstream text;
+        text << "volume " << e.volume() << ", mute " << e.isMuted() << ", speed "
+             << e.playbackRate() << ", paused " << e.isPausedFlag() << ", time " << e.currentTime()
+             << ", loop " << e.loopFile() << ", audio-delay " << e.audioDelay() << ", sub-delay "
+             << e.subDelay() << "/" << e.secondarySubDelay() << ", sub-pos " << e.subPos() << "/"
+             << e.secondarySubPos() << ", sub-scale " << e.subScale() << ", sub-visibility "
+             << e.subVisible() << "/" << e.secondSubVisible() << ", ab " << e.abLoopA() << "-"
+             << e.abLoopB() << ", vid " << e.selectedVid() << ", aid " << e.selectedAid();
+        return text.str();
+    }
+
+    static bool near(double a, double b) { return std::abs(a - b) < 1e-6; }
+
+    // Players that were given something to play (the first player of a
+    // session exists before any file is opened).
+    static std::size_t playersWithMedia() {
+        const auto players = PlayerCore::playerCores();
+        return static_cast<std::size_t>(std::count_if(players.begin(), players.end(), [](auto* p) {
+            return p->info().currentURL().has_value();
+        }));
+    }
+
+    // The engine's properties one `--playback-NAME=VALUE` or link item sets.
+    static std::vector<std::pair<std::string, std::function<bool(const PlaybackEngine&)>>>
+    engineProperties() {
+        return {
+            {"volume=30", [](const PlaybackEngine& e) { return near(e.volume(), 0.3); }},
+            {"mute=yes", [](const PlaybackEngine& e) { return e.isMuted(); }},
+            {"speed=1.5", [](const PlaybackEngine& e) { return near(e.playbackRate(), 1.5); }},
+            {"pause=yes", [](const PlaybackEngine& e) { return e.isPausedFlag(); }},
+            {"loop-file=inf", [](const PlaybackEngine& e) { return e.loopFile() == "inf"; }},
+            {"audio-delay=0.25",
+             [](const PlaybackEngine& e) { return near(e.audioDelay(), 0.25); }},
+            {"sub-delay=0.5", [](const PlaybackEngine& e) { return near(e.subDelay(), 0.5); }},
+            {"secondary-sub-delay=0.75",
+             [](const PlaybackEngine& e) { return near(e.secondarySubDelay(), 0.75); }},
+            {"sub-pos=40", [](const PlaybackEngine& e) { return near(e.subPos(), 40); }},
+            {"secondary-sub-pos=30",
+             [](const PlaybackEngine& e) { return near(e.secondarySubPos(), 30); }},
+            {"sub-scale=2", [](const PlaybackEngine& e) { return near(e.subScale(), 2); }},
+            {"sub-visibility=no", [](const PlaybackEngine& e) { return !e.subVisible(); }},
+            {"secondary-sub-visibility=no",
+             [](const PlaybackEngine& e) { return !e.secondSubVisible(); }},
+        };
+    }
+};
+
+TEST_F(AppSurfaceTest, EveryCommandLineOptionChangesWhatItNames) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    const fs::path other = makeClip("other.mp4", 6);
+    std::vector<Row> rows;
+    const auto seenNumbers = [](PlayerCore&, const PlaybackEngine& e) { return numbers(e); };
+    for (const auto& [option, holds] : engineProperties()) {
+        rows.push_back({"--playback-" + option,
+                        {"--playback-" + option, clip.string()},
+                        "",
+                        [holds = holds](PlayerCore&, const PlaybackEngine& e) { return holds(e); },
+                        seenNumbers});
+    }
+    // Only the ones the engine keeps: the address options are shown to
+    // reach a server in ALaunchsRefererAndUserAgentReachTheServer.
+    rows.push_back({"--playback-ab-loop-a and -b",
+                    {"--playback-ab-loop-a=1", "--playback-ab-loop-b=2", clip.string()},
+                    "",
+                    [](PlayerCore&, const PlaybackEngine& e) {
+                        return near(e.abLoopA(), 1) && near(e.abLoopB(), 2);
+                    },
+                    seenNumbers});
+    rows.push_back({"--playback-fullscreen",
+                    {"--playback-fullscreen=yes", clip.string()},
+                    "",
+                    [](PlayerCore& p, const PlaybackEngine&) { return p.isWindowFullScreen(); },
+                    [](PlayerCore& p, const PlaybackEngine&) {
+                        return std::string("full screen ") + (p.isWindowFullScreen() ? "1" : "0");
+                    }});
+    const auto playing = [](const fs::path& file) {
+        return [file](PlayerCore& p, const PlaybackEngine& e) {
+            return e.currentPath() == file.string() && p.info().currentURL().has_value();
+        };
+    };
+    const auto seenPath = [](PlayerCore& p, const PlaybackEngine& e) {
+        std::string urls;
+        for (PlayerCore* each : PlayerCore::playerCores())
+            urls += " " + (each->info().currentURL() ? each->info().currentURL()->absoluteString()
+                                                     : std::string("none"));
+        return "path " + e.currentPath().value_or("none") + ", players" + urls + ", url " +
+               (p.info().currentURL() ? p.info().currentURL()->absoluteString() : "none");
+    };
+    rows.push_back({"a file", {clip.string()}, "", playing(clip), seenPath});
+    rows.push_back({"a file:// URL", {"file://" + clip.string()}, "", playing(clip), seenPath});
+    // A list opens a player per file with or without the option: the
+    // player splits any list it is given.
+    for (const bool separate : {false, true}) {
+        std::vector<std::string> arguments = {clip.string(), other.string()};
+        if (separate) arguments.insert(arguments.begin(), "--separate-windows");
+        rows.push_back({separate ? "--separate-windows: a player per file" : "two files", arguments,
+                        "",
+                        [&](PlayerCore& p, const PlaybackEngine& e) {
+                            return playing(clip)(p, e) && playersWithMedia() == 2;
+                        },
+                        seenPath});
+    }
+    runTable(rows);
+}
+
+// "-" and "--stdin" with the clip on standard input: it plays as the file
+// does. Disabled until the engine reads standard input (today the open
+// fails with "stdin:-: The file does not exist.").
+TEST_F(AppSurfaceTest, DISABLED_StandardInputPlaysAsTheFileDoes) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    const int held = ::dup(0);
+    for (const char* standardInput : {"-", "--stdin"}) {
+        const int input = ::open(clip.c_str(), O_RDONLY);
+        ASSERT_GE(input, 0);
+        ::dup2(input, 0);
+        ::close(input);
+        const auto [played, seen] = run({standardInput,
+                                         {standardInput},
+                                         "",
+                                         [](PlayerCore&, const PlaybackEngine& e) {
+                                             return e.duration() > 5 && playersWithMedia() == 1;
+                                         },
+                                         [](PlayerCore&, const PlaybackEngine& e) {
+                                             return "duration " + std::to_string(e.duration());
+                                         }});
+        EXPECT_TRUE(played) << standardInput << ": saw " << seen;
+    }
+    ::dup2(held, 0);
+    ::close(held);
+}
+
+TEST_F(AppSurfaceTest, EveryMirlLinkItemChangesWhatItNames) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    const std::string url = "url=" + clip.string();
+    std::vector<Row> rows;
+    const auto seenNumbers = [](PlayerCore&, const PlaybackEngine& e) { return numbers(e); };
+    for (const auto& [option, holds] : engineProperties()) {
+        std::string item = "playback_" + option;
+        rows.push_back({"playback_" + option.substr(0, option.find('=')),
+                        {},
+                        "mirl://open?" + url + "&" + item,
+                        [holds = holds](PlayerCore&, const PlaybackEngine& e) { return holds(e); },
+                        seenNumbers});
+    }
+    const auto seenWindow = [](PlayerCore& p, const PlaybackEngine& e) {
+        return "path " + e.currentPath().value_or("none") + ", players " +
+               std::to_string(playersWithMedia()) + ", full screen " +
+               (p.isWindowFullScreen() ? "1" : "0");
+    };
+    const auto playsClip = [clip](PlayerCore&, const PlaybackEngine& e) {
+        return e.currentPath() == clip.string();
+    };
+    rows.push_back({"open", {}, "mirl://open?" + url, playsClip, seenWindow});
+    rows.push_back({"weblink", {}, "mirl://weblink?" + url, playsClip, seenWindow});
+    rows.push_back({"full_screen",
+                    {},
+                    "mirl://open?" + url + "&full_screen=1",
+                    [](PlayerCore& p, const PlaybackEngine&) { return p.isWindowFullScreen(); },
+                    seenWindow});
+    runTable(rows);
+
+    // new_window: a player of its own beside the one already playing.
+    AppSession& session = newSession(false);
+    session.openArguments({clip.string()});
+    std::size_t players = 0;
+    bool linked = false;
+    int turns = 0;
+    ASSERT_TRUE(runSession([&] {
+        if (PlayerCore::playerCores().empty() || !isLoaded(player().info().state())) return;
+        if (!linked) {
+            session_->handleURLEvent("mirl://open?" + url + "&new_window=1");
+            linked = true;
+            return;
+        }
+        if (++turns < 50) return;
+        players = PlayerCore::playerCores().size();
+        session_->quit(0);
+    }));
+    EXPECT_EQ(players, 2u) << "new_window";
 }
 
 TEST_F(AppSessionTest, ClosingTheLastWindowQuitsAndSavesThePosition) {

@@ -42,6 +42,7 @@
 #include "app/settings_app_window.h"
 #include "app/single_instance.h"
 #include "browser/web_browser_window_controller.h"
+#include "encrypted-media/encrypted_media_commit_journal.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -291,6 +292,10 @@ int main(int argc, char* argv[]) {
     // the page's headers; its threads end before main returns.
     mirl::HandoffLoopbackServer::setShared(std::make_shared<mirl::LoopbackHandoffServer>());
     mirl::installLiveCaptions();
+
+    // A protection killed mid-commit may have left a plain copy hidden
+    // beside its container: settled before any file opens.
+    mirl::EncryptedMediaCommitJournal::recoverInterruptedCommits();
 
     mirl::platform::qt::QtMainQueueDriver mainQueue;
     // Without a screen nobody can close a window or answer an alert: what

@@ -51,6 +51,21 @@ bool ensurePrivateFolder(const std::filesystem::path& folder) {
     return true;
 }
 
+// The folder is this user's and nobody else may enter it, so nobody else
+// can have put the socket in it.
+bool isPrivateFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
+bool peerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == ::getuid();
+}
+
 bool writeAll(int fd, const std::string& data) {
     std::size_t written = 0;
     while (written < data.size()) {
@@ -147,11 +162,27 @@ bool SingleInstance::forward(const Request& request, const std::filesystem::path
     address.sun_family = AF_UNIX;
     if (socket.native().size() >= sizeof address.sun_path) return false;
     std::strcpy(address.sun_path, socket.c_str());
+    // The request carries the current folder and every argument, a URL's
+    // password too: it goes only to an instance of this user, checked before
+    // a byte is sent. Anything else is as if nobody listened, and this
+    // launch runs on its own.
+    if (!isPrivateFolder(socket.parent_path())) {
+        if (::access(socket.parent_path().c_str(), F_OK) == 0)
+            Logger::log(
+                "Not handing the launch over: the instance socket's folder is not "
+                "private to this user",
+                Level::warning);
+        return false;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool delivered = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        writeAll(fd, encode(request))) {
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (connected && !peerIsThisUser(fd)) {
+        Logger::log("Not handing the launch over: another user listens on the instance socket",
+                    Level::warning);
+    } else if (connected && writeAll(fd, encode(request))) {
         // The instance answers once it has taken the request.
         pollfd reply{fd, POLLIN, 0};
         char byte = 0;

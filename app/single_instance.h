@@ -30,7 +30,9 @@ class SingleInstance final : public QObject {
     // folder of the user's own under the temporary folder without one.
     static std::filesystem::path socketPath();
 
-    // Hands the request to the running instance; false when none answers.
+    // Hands the request to the running instance; false when none answers,
+    // and without sending anything when the socket's folder is not this
+    // user's alone or another user listens on it.
     // Needs no event loop (a launch tries it before the application exists).
     static bool forward(const Request& request, const std::filesystem::path& socket = socketPath());
 

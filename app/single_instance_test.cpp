@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -162,6 +163,110 @@ TEST_F(SingleInstanceTest, IdleClientsAreLetGo) {
     char byte = 0;
     EXPECT_EQ(::recv(idle.back(), &byte, 1, MSG_DONTWAIT), 0) << "closed by the instance";
     for (const int fd : idle) ::close(fd);
+}
+
+// A listener on `path` in a process of its own, running as `uid`: it takes
+// every connection and, once told the test is done, reports how many bytes
+// all of them carried.
+class ForeignListener {
+  public:
+    ForeignListener(const fs::path& path, uid_t uid) {
+        int report[2], done[2];
+        if (::pipe(report) != 0 || ::pipe(done) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, path.c_str());
+            // Bound as root where only root may write; listening as `uid`
+            // makes that the user the connecting side sees.
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                ::setuid(uid) != 0 || ::listen(fd, 8) != 0)
+                ::_exit(1);
+            char byte = 0;
+            if (::write(report[1], &byte, 1) != 1) ::_exit(1);
+            if (::read(done[0], &byte, 1) != 1) ::_exit(1);
+            long received = 0;
+            for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0; ::close(client)) {
+                char buffer[4096];
+                for (ssize_t got; (got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+                    received += got;
+            }
+            if (::write(report[1], &received, sizeof received) != sizeof received) ::_exit(1);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(done[0]);
+        report_ = report[0];
+        done_ = done[1];
+        char byte = 0;
+        listening_ = ::read(report_, &byte, 1) == 1;
+    }
+    ~ForeignListener() {
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    bool listening() const { return listening_; }
+    // The bytes every connection sent, or -1 when the listener failed.
+    long bytesReceived() {
+        long received = -1;
+        const char byte = 1;
+        if (::write(done_, &byte, 1) != 1 ||
+            ::read(report_, &received, sizeof received) != sizeof received)
+            received = -1;
+        ::close(done_);
+        ::close(report_);
+        return received;
+    }
+
+  private:
+    pid_t child_ = -1;
+    int report_ = -1;
+    int done_ = -1;
+    bool listening_ = false;
+};
+
+// Without a runtime folder the socket lives under the shared temporary
+// folder, where another user may have made the socket's folder, or listen
+// in one of ours, first. Nothing of the launch (its folder, its arguments,
+// a password in a URL) may reach them: the launch starts an instance of its
+// own instead.
+TEST_F(SingleInstanceTest, ASocketOfAnotherUserReceivesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t nobody = 65534;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", runtime.c_str(), 1);
+    const fs::path path = SingleInstance::socketPath();
+    const fs::path folder = path.parent_path();
+    EXPECT_EQ(folder, runtime / ("com.quorvant.mirl-" + std::to_string(::getuid())));
+    struct Row {
+        const char* name;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t listener;
+    };
+    const Row rows[] = {
+        {"a folder another user made", nobody, 0700, ::getuid()},
+        {"a folder of ours others may write in", ::getuid(), 0777, ::getuid()},
+        {"another user listening in a folder of ours", ::getuid(), 0700, nobody},
+    };
+    const Request request{"/home/user", {"https://user:secret@example.com/a.mp4"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ForeignListener listener(path, row.listener);
+        ASSERT_TRUE(listener.listening());
+        ASSERT_EQ(::chown(folder.c_str(), row.folderOwner, row.folderOwner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+        EXPECT_FALSE(SingleInstance::forward(request));
+        EXPECT_EQ(listener.bytesReceived(), 0);
+        // This launch runs as an instance of its own; it listens wherever
+        // the folder is ours to make private.
+        SingleInstance own([](Request) {});
+        EXPECT_EQ(own.listen(), row.folderOwner == ::getuid());
+    }
+    ::unsetenv("TMPDIR");
 }
 
 }  // namespace

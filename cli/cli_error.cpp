@@ -29,6 +29,10 @@ CLIError CLIError::operationInterrupted(std::int32_t signal) {
     return CLIError(Case::operationInterrupted, {}, signal);
 }
 
+CLIError CLIError::passwordTooLongForTerminal(std::int32_t longest) {
+    return CLIError(Case::passwordTooLongForTerminal, {}, longest);
+}
+
 std::string CLIError::errorDescription() const {
     switch (kind_) {
         case Case::invalidArguments:
@@ -54,6 +58,12 @@ std::string CLIError::errorDescription() const {
         case Case::unsupportedStdinPlayback:
             return "Piped media playback is not supported by mirl-cli. Open a file or URL "
                    "instead.";
+        case Case::passwordTerminalUnavailable:
+            return "No terminal to ask for the password on. Use --password-stdin to read it from "
+                   "redirected or piped input.";
+        case Case::passwordTooLongForTerminal:
+            return "The password is longer than the terminal prompt can read (at most " +
+                   std::to_string(number_) + " bytes). Use --password-stdin for a longer password.";
     }
     return {};
 }

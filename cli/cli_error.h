@@ -20,6 +20,8 @@ class CLIError : public std::exception {
         passwordStandardInputIsTerminal,
         passwordsDoNotMatch,
         unsupportedStdinPlayback,
+        passwordTerminalUnavailable,
+        passwordTooLongForTerminal,
     };
 
     explicit CLIError(Case kind);
@@ -28,6 +30,8 @@ class CLIError : public std::exception {
     static CLIError encryptedOutputRequiresMirlExtension(std::string path);
     static CLIError applicationLaunchFailed(std::int32_t status);
     static CLIError operationInterrupted(std::int32_t signal);
+    // `longest`: the most bytes the prompt takes whole.
+    static CLIError passwordTooLongForTerminal(std::int32_t longest);
 
     Case kind() const { return kind_; }
     const std::string& text() const { return text_; }

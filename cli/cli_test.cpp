@@ -58,6 +58,12 @@ TEST(CLIErrorTest, Texts) {
     EXPECT_EQ(CLIError(Case::passwordsDoNotMatch).errorDescription(), "Passwords do not match.");
     EXPECT_EQ(CLIError(Case::unsupportedStdinPlayback).errorDescription(),
               "Piped media playback is not supported by mirl-cli. Open a file or URL instead.");
+    EXPECT_EQ(CLIError(Case::passwordTerminalUnavailable).errorDescription(),
+              "No terminal to ask for the password on. Use --password-stdin to read it from "
+              "redirected or piped input.");
+    EXPECT_EQ(CLIError::passwordTooLongForTerminal(4094).errorDescription(),
+              "The password is longer than the terminal prompt can read (at most 4094 bytes). "
+              "Use --password-stdin for a longer password.");
 }
 
 TEST(CLIErrorTest, FailPrintsOneLineAndPicksTheStatus) {

@@ -27,13 +27,15 @@ struct ProcessResult {
 // collects its output. `onError` sees standard error as it grows and may
 // signal the child (by its pid) while it runs. With `errorOnTerminal`,
 // standard error is a terminal (one that passes bytes unchanged), as in an
-// interactive shell; otherwise it is a pipe.
+// interactive shell; otherwise it is a pipe. With `withoutTerminal` the
+// child starts a session of its own, so it has no controlling terminal
+// (as under setsid, cron or a service).
 inline ProcessResult runProcess(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::string* input = nullptr,
                                 const std::function<void(pid_t, const std::string&)>& onError = {},
-                                const std::string& workingFolder = {},
-                                bool errorOnTerminal = false) {
+                                const std::string& workingFolder = {}, bool errorOnTerminal = false,
+                                bool withoutTerminal = false) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0) return {};
     if (errorOnTerminal) {
@@ -45,6 +47,7 @@ inline ProcessResult runProcess(const std::string& program,
     }
     const pid_t child = ::fork();
     if (child == 0) {
+        if (withoutTerminal) ::setsid();
         if (input) {
             ::dup2(inPipe[0], 0);
         } else {

@@ -61,9 +61,9 @@ class CliProcessTest : public ::testing::Test {
     }
     ProcessResult cli(const std::vector<std::string>& arguments, const std::string* input = &secret,
                       const std::function<void(pid_t, const std::string&)>& onError = {},
-                      bool errorOnTerminal = false) {
+                      bool errorOnTerminal = false, bool withoutTerminal = false) {
         return runProcess(testing::cliPath(), arguments, input, onError, folder_.string(),
-                          errorOnTerminal);
+                          errorOnTerminal, withoutTerminal);
     }
 
     fs::path folder_;
@@ -110,6 +110,43 @@ TEST_F(CliProcessTest, EncryptThenDecryptRestoresTheBytes) {
     EXPECT_EQ(cli({"decrypt", "--password-stdin", "--force", "movie.mp4.mirl"}).status, 0);
     EXPECT_THAT(entries(folder_),
                 ElementsAre("copy.mp4", "movie.mp4", "movie.mp4.mirl", "original.mp4"));
+}
+
+// One row per command word and option of encrypt and decrypt: each run's
+// file is written where the row says, and only there.
+TEST_F(CliProcessTest, EveryCryptoCommandAndOptionActs) {
+    writeRandom("movie.mp4", 3000);
+    const std::string original = contents(folder_ / "movie.mp4");
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string written;  // what the tool prints and leaves
+        bool plain;           // the written file holds the original bytes
+    };
+    const std::vector<Row> rows = {
+        {{"encrypt", "--password-stdin", "movie.mp4"}, "movie.mp4.mirl", false},
+        {{"ENCRYPT", "--password-stdin", "-o", "a.mirl", "movie.mp4"}, "a.mirl", false},
+        {{"encrypt", "--password-stdin", "--output", "b.MIRL", "movie.mp4"}, "b.MIRL", false},
+        {{"encrypt", "--password-stdin", "--force", "-o", "a.mirl", "movie.mp4"}, "a.mirl", false},
+        {{"decrypt", "--password-stdin", "-o", "c.mp4", "a.mirl"}, "c.mp4", true},
+        {{"recover", "--password-stdin", "--output", "d.mp4", "b.MIRL"}, "d.mp4", true},
+        {{"decrypt", "--password-stdin", "--force", "-o", "d.mp4", "a.mirl"}, "d.mp4", true},
+    };
+    for (const Row& row : rows) {
+        const auto result = cli(row.arguments);
+        EXPECT_EQ(result.status, 0) << row.arguments[0] << " " << row.written << result.err;
+        EXPECT_EQ(result.out, (folder_ / row.written).string() + "\n");
+        const std::string bytes = contents(folder_ / row.written);
+        if (row.plain) {
+            EXPECT_EQ(bytes, original) << row.written;
+        } else {
+            EXPECT_EQ(bytes.substr(0, 8), std::string("MIRLENC\0", 8)) << row.written;
+        }
+    }
+    // Without --force an existing output stays as it was.
+    const auto kept = cli({"encrypt", "--password-stdin", "-o", "a.mirl", "movie.mp4"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_THAT(entries(folder_),
+                ElementsAre("a.mirl", "b.MIRL", "c.mp4", "d.mp4", "movie.mp4", "movie.mp4.mirl"));
 }
 
 TEST_F(CliProcessTest, RefusalsComeBeforeAnyPasswordOrFile) {
@@ -185,6 +222,40 @@ TEST_F(CliProcessTest, EmptyInputReportsCompletionAtOnce) {
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "\r100%  Zero KB / Zero KB\n");
     EXPECT_EQ(fs::file_size(folder_ / "empty.mov.mirl"), 128u);
+}
+
+// A line shorter than the one before ("4.2 MB" then "5 MB") leaves none of
+// the longer one's characters standing.
+TEST_F(CliProcessTest, AShorterProgressLineCoversTheLongerOne) {
+    writeRandom("clip.mp4", 5000000);
+    const auto result = cli({"encrypt", "--password-stdin", "clip.mp4"}, &secret, {}, true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "\r20%  1 MB / 5 MB\r41%  2.1 MB / 5 MB\r62%  3.1 MB / 5 MB"
+              "\r83%  4.2 MB / 5 MB\r100%  5 MB / 5 MB \n");
+}
+
+// Under setsid, cron or a service there is no terminal to prompt on: the
+// prompt never falls back to standard input, piped or not, and says how to
+// give the password instead.
+TEST_F(CliProcessTest, WithoutATerminalThePromptNamesPasswordStdin) {
+    writeRandom("movie.mp4", 1000);
+    ASSERT_EQ(cli({"encrypt", "--password-stdin", "-o", "sealed.mirl", "movie.mp4"}).status, 0);
+    const std::string message =
+        "error: No terminal to ask for the password on. Use --password-stdin to read it from "
+        "redirected or piped input.\n";
+    for (const std::string command : {"encrypt", "decrypt"}) {
+        const std::vector<std::string> arguments =
+            command == "encrypt" ? std::vector<std::string>{"encrypt", "movie.mp4"}
+                                 : std::vector<std::string>{"decrypt", "sealed.mirl"};
+        for (const std::string* input : {static_cast<const std::string*>(nullptr), &secret}) {
+            const auto result = cli(arguments, input, {}, false, true);
+            EXPECT_EQ(result.status, 1) << command;
+            EXPECT_EQ(result.err, message) << command << (input ? " piped" : " /dev/null");
+            EXPECT_EQ(result.out, "");
+        }
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4", "sealed.mirl"));
 }
 
 // Interrupting a long encryption: the first signal wins, the process ends
@@ -303,7 +374,13 @@ class TerminalSession {
     int wait() {
         waitFor("\x04never");
         int status = 0;
-        ::waitpid(child_, &status, 0);
+        if (::waitpid(child_, &status, WNOHANG) == 0) {
+            // Still waiting for input: hanging up ends it, and the test fails
+            // instead of waiting for ever.
+            ::close(master_);
+            master_ = -1;
+            ::waitpid(child_, &status, 0);
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -349,6 +426,39 @@ TEST_F(CliProcessTest, TerminalPromptConfirmsAndHidesThePassword) {
                                                    "piped input. Omit it to use the hidden "
                                                    "terminal prompt."));
     }
+}
+
+// The terminal keeps at most 4,095 bytes of a line and drops the rest: a
+// password that long may have been cut and is refused, while one a byte
+// shorter is taken whole, so the same password later given to
+// --password-stdin opens the file.
+TEST_F(CliProcessTest, TerminalPromptRefusesAPasswordItMayHaveCut) {
+    writeRandom("movie.mp4", 5000);
+    for (const std::size_t size : {std::size_t{4095}, std::size_t{5000}}) {
+        TerminalSession session({"encrypt", "movie.mp4"}, folder_);
+        session.waitFor("Password: ");
+        session.type(std::string(size, 'p') + "\n");
+        EXPECT_EQ(session.wait(), 1) << size;
+        EXPECT_THAT(session.waitFor(""),
+                    HasSubstr("error: The password is longer than the terminal prompt can read (at "
+                              "most 4094 bytes). Use --password-stdin for a longer password."))
+            << size;
+    }
+    EXPECT_THAT(entries(folder_), ElementsAre("movie.mp4"));
+    const std::string longest(4094, 'q');
+    {
+        TerminalSession session({"encrypt", "movie.mp4"}, folder_);
+        session.waitFor("Password: ");
+        session.type(longest + "\n");
+        session.waitFor("Confirm password: ");
+        session.type(longest + "\n");
+        EXPECT_EQ(session.wait(), 0);
+    }
+    const std::string piped = longest + "\n";
+    const auto opened =
+        cli({"decrypt", "--password-stdin", "-o", "back.mp4", "movie.mp4.mirl"}, &piped);
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    EXPECT_EQ(contents(folder_ / "back.mp4"), contents(folder_ / "movie.mp4"));
 }
 
 // The open commands, against a stand-in MirlPlay beside a copy of the tool.
@@ -422,6 +532,68 @@ TEST_F(CliOpenTest, LaunchOpensNoTargetAndBadAppIsRefused) {
     const auto unusable = run({"--app", "plain", "a.mp4"});
     EXPECT_EQ(unusable.status, 1);
     EXPECT_EQ(unusable.err, "error: Could not launch MirlPlay (status 126).\n");
+}
+
+// One row per command word and option of the open commands, through the
+// real tool and a stand-in MirlPlay that writes down how it was started.
+TEST_F(CliOpenTest, EveryOpenCommandAndOptionReachesTheApplication) {
+    const std::string a = (folder_ / "a.mp4").string();
+    const std::string b = (folder_ / "b.mp4").string();
+    struct Row {
+        std::vector<std::string> arguments;
+        std::vector<std::string> started;  // the stand-in's lines, sorted
+    };
+    const std::vector<Row> rows = {
+        {{}, {"new="}},
+        {{"a.mp4"}, {a + "|new="}},
+        {{"open", "a.mp4", "b.mp4"}, {a + "|" + b + "|new="}},
+        {{"OPEN", "a.mp4"}, {a + "|new="}},
+        {{"play", "a.mp4"}, {a + "|new="}},
+        {{"launch", "a.mp4"}, {"new="}},
+        {{"https://example.com/x.m3u8"}, {"https://example.com/x.m3u8|new="}},
+        {{"--separate-windows", "a.mp4"}, {a + "|new=1"}},
+        {{"-w", "a.mp4", "b.mp4"}, {a + "|new=1", b + "|new=1"}},
+        {{"--no-stdin", "a.mp4"}, {a + "|new="}},
+        {{"--app", "bin/MirlPlay", "a.mp4"}, {a + "|new="}},
+    };
+    for (const Row& row : rows) {
+        std::string name;
+        for (const auto& argument : row.arguments) name += argument + " ";
+        fs::remove(record());
+        const auto result = run(row.arguments);
+        EXPECT_EQ(result.status, 0) << name << result.err;
+        EXPECT_EQ(result.out, "") << name;
+        EXPECT_EQ(records(row.started.size()), row.started) << name;
+    }
+    // Waiting: the application has ended by the time the tool does.
+    for (const char* wait : {"--wait", "--keep-running"}) {
+        fs::remove(record());
+        ASSERT_EQ(run({wait, "a.mp4"}).status, 0) << wait;
+        EXPECT_EQ(contents(record()), a + "|new=\n") << wait;
+    }
+    // Another application, given with --app.
+    fs::create_directories(folder_ / "other");
+    std::ofstream(folder_ / "other/MirlPlay")
+        << "#!/bin/sh\necho other \"$@\" >> '" << record().string() << "'\n";
+    fs::permissions(folder_ / "other/MirlPlay", fs::perms::owner_all);
+    fs::remove(record());
+    ASSERT_EQ(run({"--wait", "--app", "other/MirlPlay", "a.mp4"}).status, 0);
+    EXPECT_EQ(contents(record()), "other " + a + "\n");
+    // Options refused before anything starts.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--stdin"},
+         "Piped media playback is not supported by mirl-cli. Open a file or URL instead."},
+        {{"play", "-"}, "Unknown option: -"},
+        {{"--music-mode", "a.mp4"}, "--music-mode is not supported by mirl-cli."},
+        {{"--app"}, "--app requires a path."},
+    };
+    fs::remove(record());
+    for (const auto& [arguments, message] : refused) {
+        const auto result = run(arguments);
+        EXPECT_EQ(result.status, 1) << arguments.front();
+        EXPECT_EQ(result.err, "error: " + message + "\n");
+    }
+    EXPECT_FALSE(fs::exists(record()));
 }
 
 }  // namespace

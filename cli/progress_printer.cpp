@@ -55,9 +55,14 @@ void ProgressPrinter::update(const EncryptedMediaProgress& progress) {
     const int percent = static_cast<int>(progress.fractionCompleted() * 100.0);
     if (percent != 100 && percent < lastPercent_ + 2) return;
     lastPercent_ = percent;
-    std::fprintf(output_, "\r%d%%  %s / %s", percent,
-                 formattedByteCount(progress.completedBytes).c_str(),
-                 formattedByteCount(progress.totalBytes).c_str());
+    std::string line = std::to_string(percent) + "%  " +
+                       formattedByteCount(progress.completedBytes) + " / " +
+                       formattedByteCount(progress.totalBytes);
+    // Blanks over what a longer line before left ("2.1 MB" then "5 MB").
+    const std::size_t length = line.size();
+    if (length < lastLength_) line.append(lastLength_ - length, ' ');
+    lastLength_ = length;
+    std::fprintf(output_, "\r%s", line.c_str());
     lineOpen_ = percent != 100;
     if (!lineOpen_) std::fputc('\n', output_);
     std::fflush(output_);

@@ -33,6 +33,7 @@ class ProgressPrinter {
     bool shown_;
     int lastPercent_ = -1;
     bool lineOpen_ = false;
+    std::size_t lastLength_ = 0;
 };
 
 }  // namespace mirl::cli

@@ -1,8 +1,11 @@
 // The protect or restore job as a process of its own, for the harness that
 // kills it at random moments: `protect SOURCE OUTPUT` or
-// `restore CONTAINER OUTPUT`. Exits 0 when the job succeeded, 1 when it
+// `restore CONTAINER OUTPUT`, or `protect-dies-before-unlink SOURCE OUTPUT`,
+// which kills itself once the source is moved aside and the container
+// adopted, just before the hidden source is deleted. Exits 0 when the job succeeded, 1 when it
 // reported a failure, 2 on bad arguments.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,13 +25,19 @@ using platform::dispatch::RunLoop;
 constexpr const char* password = "correct horse battery";
 constexpr std::uint32_t fastRounds = 100000;
 
-int runProtection(const std::string& source, const std::string& output) {
+int runProtection(const std::string& source, const std::string& output,
+                  bool diesBeforeUnlink = false) {
     auto player = std::make_shared<testing::FakeProtectionPlayer>();
     bool finished = false;
     bool failed = false;
     EncryptedMediaProtectionJob::Options options;
     options.pbkdfRounds = fastRounds;
     options.chunkSize = EncryptedMediaFormat::minimumChunkSize;
+    if (diesBeforeUnlink) {
+        options.faultInjection = [](EncryptedMediaProtectionJob::Step step) {
+            if (step == EncryptedMediaProtectionJob::Step::unlink) ::raise(SIGKILL);
+        };
+    }
     EncryptedMediaProtectionJob::Events events;
     events.finished = [&](std::exception_ptr error) {
         finished = true;
@@ -62,6 +71,8 @@ int main(int argc, char** argv) {
     if (argc != 4) return 2;
     int status = 2;
     if (std::strcmp(argv[1], "protect") == 0) status = runProtection(argv[2], argv[3]);
+    if (std::strcmp(argv[1], "protect-dies-before-unlink") == 0)
+        status = runProtection(argv[2], argv[3], true);
     if (std::strcmp(argv[1], "restore") == 0) status = runRestoration(argv[2], argv[3]);
     // Tell the harness the job is over, so it knows a kill came too late.
     std::printf("done %d\n", status);

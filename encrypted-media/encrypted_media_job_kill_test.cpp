@@ -1,8 +1,9 @@
 // Kills the protect and restore jobs with SIGKILL at random moments, each in
 // a process of its own, and checks what a crash leaves: the original or a
 // whole, decryptable container always survives, a file under the name the
-// user chose is always complete, and nothing but the moved-aside original
-// is ever left under a hidden name.
+// user chose is always complete, and the next launch (or the next protect
+// or restore) finishes or undoes a protection killed mid-commit, so no
+// plain copy stays under a hidden name.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "encrypted-media/encrypted_media_commit_journal.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_reader.h"
 #include "encrypted-media/encrypted_media_test_support.h"
@@ -55,6 +57,12 @@ bool holds(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     return fs::exists(file) && testing::readFile(file) == bytes;
 }
 
+// The commit records left to settle.
+std::vector<std::string> pendingCommits() {
+    if (!fs::exists(EncryptedMediaCommitJournal::folder())) return {};
+    return testing::folderEntries(EncryptedMediaCommitJournal::folder());
+}
+
 std::uint32_t seedForThisRun() {
     if (const char* fixed = std::getenv("MIRL_KILL_SEED")) return std::stoul(fixed);
     return std::random_device{}();
@@ -64,6 +72,8 @@ class JobKillTest : public testing::TemporaryFolderTest {
   protected:
     void SetUp() override {
         TemporaryFolderTest::SetUp();
+        // The jobs' commit records go here, for this test and its children.
+        ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
         original_ = testing::readFile(platform::media::testing::testMediaPath("long.mp4"));
         const std::uint32_t seed = seedForThisRun();
         std::printf("kill seed %u (MIRL_KILL_SEED=%u repeats it)\n", seed, seed);
@@ -148,6 +158,8 @@ TEST_F(JobKillTest, AKilledProtectionAlwaysLeavesTheOriginalOrAWholeContainer) {
         SCOPED_TRACE(describeRun(run, delay, status));
         if (status == -SIGKILL) ++killedBeforeTheEnd;
 
+        // What the next launch does first.
+        EncryptedMediaCommitJournal::recoverInterruptedCommits();
         const bool sourceSurvives = holds(source, original_);
         const bool containerSurvives = fs::exists(output) && decryptsTo(output, original_);
         EXPECT_TRUE(sourceSurvives || containerSurvives);
@@ -155,14 +167,12 @@ TEST_F(JobKillTest, AKilledProtectionAlwaysLeavesTheOriginalOrAWholeContainer) {
         if (fs::exists(output)) {
             EXPECT_TRUE(containerSurvives);
         }
+        // Nothing under a hidden name: a plain original moved aside was
+        // deleted (its container proven) or put back.
         for (const auto& name : testing::folderEntries(folder)) {
-            if (name == "clip.mp4" || name == "clip.mirl") continue;
-            // Only the original, moved aside while its container was
-            // adopted, may stand under a hidden name.
-            EXPECT_TRUE(isQuarantineName(name)) << name;
-            EXPECT_TRUE(holds(folder / name, original_)) << name;
-            EXPECT_TRUE(containerSurvives) << name;
+            EXPECT_TRUE(name == "clip.mp4" || name == "clip.mirl") << name;
         }
+        EXPECT_TRUE(pendingCommits().empty());
         if (status == 0) {
             EXPECT_FALSE(fs::exists(source));
             EXPECT_TRUE(containerSurvives);
@@ -170,6 +180,78 @@ TEST_F(JobKillTest, AKilledProtectionAlwaysLeavesTheOriginalOrAWholeContainer) {
         fs::remove_all(folder);
     }
     EXPECT_GT(killedBeforeTheEnd, 0);
+}
+
+// A protection killed after its source was moved aside and its container
+// adopted, before the hidden source was deleted. How the next protection,
+// restoration or launch settles it depends on the container: still the
+// proven file, the protection is finished; changed or gone, the original
+// comes back under its name (or beside it, when the name was taken since).
+TEST_F(JobKillTest, TheNextJobOrLaunchSettlesAProtectionKilledMidCommit) {
+    const fs::path plain = path("other.mp4");
+    testing::writeFile(plain, original_);
+    const fs::path sealed = path("other.mp4.mirl");
+    testing::seal(plain, sealed);
+    struct Row {
+        const char* name;
+        const char* next;  // "protect", "restore" or "launch"
+        bool containerChanged;
+        bool nameTaken;
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"next protect, container proven", "protect", false, false, {"clip.mirl", "more.mp4.mirl"}},
+        {"next restore, container proven", "restore", false, false, {"back.mp4", "clip.mirl"}},
+        {"next launch, container proven", "launch", false, false, {"clip.mirl"}},
+        {"next launch, container gone", "launch", true, false, {"clip.mp4"}},
+        {"next launch, container gone, name taken",
+         "launch",
+         true,
+         true,
+         {"clip (recovered).mp4", "clip.mp4"}},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = freshRunFolder(run++);
+        const fs::path source = folder / "clip.mp4";
+        const fs::path output = folder / "clip.mirl";
+        testing::writeFile(source, original_);
+        ASSERT_EQ(runAndKillAfter("protect-dies-before-unlink", source, output, std::nullopt),
+                  -SIGKILL);
+        ASSERT_TRUE(decryptsTo(output, original_));
+        ASSERT_EQ(testing::folderEntries(folder).size(), 2u) << "the source stands hidden";
+        if (row.containerChanged) fs::remove(output);
+        const std::vector<std::uint8_t> newer = {1, 2, 3};
+        if (row.nameTaken) testing::writeFile(source, newer);
+
+        if (std::string(row.next) == "protect") {
+            testing::writeFile(folder / "more.mp4", original_);
+            ASSERT_EQ(runAndKillAfter("protect", folder / "more.mp4", folder / "more.mp4.mirl",
+                                      std::nullopt),
+                      0);
+        } else if (std::string(row.next) == "restore") {
+            fs::copy_file(sealed, folder / "other.mp4.mirl");
+            ASSERT_EQ(runAndKillAfter("restore", folder / "other.mp4.mirl", folder / "back.mp4",
+                                      std::nullopt),
+                      0);
+        } else {
+            EncryptedMediaCommitJournal::recoverInterruptedCommits();
+        }
+        EXPECT_EQ(testing::folderEntries(folder), row.after);
+        if (row.containerChanged) {
+            const fs::path back =
+                row.nameTaken ? folder / "clip (recovered).mp4" : folder / "clip.mp4";
+            EXPECT_TRUE(holds(back, original_));
+        } else {
+            EXPECT_TRUE(decryptsTo(output, original_));
+        }
+        if (row.nameTaken) {
+            EXPECT_TRUE(holds(source, newer));
+        }
+        EXPECT_TRUE(pendingCommits().empty());
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(JobKillTest, AKilledRestorationAlwaysLeavesTheContainerOrTheWholePlainFile) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "encrypted-media/cancellation_error.h"
+#include "encrypted-media/encrypted_media_commit_journal.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
 #include "encrypted-media/encrypted_media_playback_probe.h"
 #include "encrypted-media/encrypted_media_playback_validator.h"
@@ -36,6 +37,7 @@ std::shared_ptr<EncryptedMediaProtectionJob> EncryptedMediaProtectionJob::start(
     std::filesystem::path sourceURL, Request request, std::weak_ptr<Player> player, Events events,
     Options options) {
     MainQueue::assertMainThread("EncryptedMediaProtectionJob::start");
+    EncryptedMediaCommitJournal::recoverInterruptedCommits();
     std::shared_ptr<EncryptedMediaProtectionJob> job(new EncryptedMediaProtectionJob());
     job->sourceURL_ = std::move(sourceURL);
     job->request_ = std::move(request);
@@ -136,7 +138,13 @@ void EncryptedMediaProtectionJob::commit(const std::shared_ptr<EncryptedMediaRea
         throw Error(Error::Case::mediaIsOpenInAnotherWindow);
     control_->setCommitInProgress(true);
     fault(Step::quarantine);
-    quarantined_ = snapshots_->source.quarantineIfUnchanged(sourceURL_);
+    // Written down first: a process killed before the hidden plain copy is
+    // deleted or put back leaves it for the next launch to settle.
+    const std::string hiddenName = EncryptedMediaSourceSnapshot::quarantineName();
+    journalEntry_.emplace(EncryptedMediaCommitJournal::begin(
+        {sourceURL_.parent_path(), sourceURL_.filename().string(), hiddenName, snapshots_->source,
+         request_.outputURL, snapshots_->output}));
+    quarantined_ = snapshots_->source.quarantineIfUnchanged(sourceURL_, {}, hiddenName);
     snapshots_->output.validateUnchanged(request_.outputURL);
     fault(Step::adopt);
     if (!player->adoptCurrentMediaAsEncrypted(sourceURL_, request_.outputURL, reader))
@@ -145,8 +153,14 @@ void EncryptedMediaProtectionJob::commit(const std::shared_ptr<EncryptedMediaRea
     fault(Step::unlink);
     quarantined_->remove();
     quarantined_.reset();
+    endJournalEntry();
     control_->setCommitInProgress(false);
     control_->finish(nullptr);
+}
+
+void EncryptedMediaProtectionJob::endJournalEntry() {
+    if (journalEntry_) journalEntry_->end();
+    journalEntry_.reset();
 }
 
 void EncryptedMediaProtectionJob::rollback(std::exception_ptr error) {
@@ -166,6 +180,8 @@ void EncryptedMediaProtectionJob::rollback(std::exception_ptr error) {
         }
         quarantined_.reset();
     }
+    // Settled here: put back, or reported with the path it lies at.
+    endJournalEntry();
     // Only a container this job wrote and nobody plays goes again; one that
     // changed since is no longer this job's to remove.
     if (snapshots_ && !keepOutput && !adopted_) {

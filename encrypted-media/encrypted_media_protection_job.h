@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "encrypted-media/encrypted_media_commit_journal.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_job_control.h"
 #include "encrypted-media/encrypted_media_quarantined_file.h"
@@ -98,6 +99,7 @@ class EncryptedMediaProtectionJob
     void verified(const std::shared_ptr<EncryptedMediaReader>& reader);
     void commit(const std::shared_ptr<EncryptedMediaReader>& reader);
     void rollback(std::exception_ptr error);
+    void endJournalEntry();
     // Runs a main-thread step; what it throws goes to the rollback.
     template <typename Step>
     void guarded(Step&& step);
@@ -109,6 +111,8 @@ class EncryptedMediaProtectionJob
     std::shared_ptr<EncryptedMediaJobControl> control_;
     std::optional<Snapshots> snapshots_;
     std::optional<EncryptedMediaQuarantinedFile> quarantined_;
+    // The commit written down while the plain source may stand hidden.
+    std::optional<EncryptedMediaCommitJournal::Held> journalEntry_;
     bool adopted_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "encrypted-media/cancellation_error.h"
 #include "encrypted-media/encrypted_media_anchored_quarantined_file.h"
 #include "encrypted-media/encrypted_media_anchored_source_snapshot.h"
+#include "encrypted-media/encrypted_media_commit_journal.h"
 #include "encrypted-media/encrypted_media_error.h"
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_format_internal.h"
@@ -56,6 +57,8 @@ std::shared_ptr<EncryptedMediaRestorationJob> EncryptedMediaRestorationJob::star
     std::filesystem::path sourceURL, std::shared_ptr<EncryptedMediaReader> reader,
     std::filesystem::path outputURL, std::weak_ptr<Player> player, Events events, Options options) {
     MainQueue::assertMainThread("EncryptedMediaRestorationJob::start");
+    // A protection killed mid-commit may have left a plain copy hidden here.
+    EncryptedMediaCommitJournal::recoverInterruptedCommits();
     std::shared_ptr<EncryptedMediaRestorationJob> job(new EncryptedMediaRestorationJob());
     job->sourceURL_ = std::move(sourceURL);
     job->reader_ = std::move(reader);

@@ -62,9 +62,10 @@ void EncryptedMediaSourceSnapshot::renameExclusively(const std::filesystem::path
 }
 
 EncryptedMediaQuarantinedFile EncryptedMediaSourceSnapshot::quarantineIfUnchanged(
-    const std::filesystem::path& url, const std::function<void()>& afterRename) const {
+    const std::filesystem::path& url, const std::function<void()>& afterRename,
+    const std::string& name) const {
     validateUnchanged(url);
-    const std::filesystem::path quarantine = url.parent_path() / quarantineName();
+    const std::filesystem::path quarantine = url.parent_path() / name;
     renameExclusively(url, quarantine);
     try {
         if (afterRename) afterRename();

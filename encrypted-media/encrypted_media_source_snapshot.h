@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace mirl {
 
@@ -34,8 +35,10 @@ struct EncryptedMediaSourceSnapshot {
     // then runs `afterRename` and checks the moved file again. A failure
     // after the move puts it back (sourceChanged), or, when that is
     // impossible, names where it lies (sourceRecoveryRequired).
+    // `name` is the hidden name, for a caller that writes it down first.
     EncryptedMediaQuarantinedFile quarantineIfUnchanged(
-        const std::filesystem::path& url, const std::function<void()>& afterRename = {}) const;
+        const std::filesystem::path& url, const std::function<void()>& afterRename = {},
+        const std::string& name = quarantineName()) const;
 
     // Quarantines the source and deletes it; a failed deletion puts it back.
     void removeIfUnchanged(const std::filesystem::path& url) const;
