@@ -15,6 +15,7 @@
 #include "foundation/media_url.h"
 #include "foundation/string_extensions.h"
 #include "foundation/video_time.h"
+#include "network-media/http_status_text.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
 
@@ -1110,6 +1111,19 @@ void AVPlayerEngine::handleItemStatusChange(const ItemPtr& item) {
     }
 }
 
+namespace {
+
+// The reason the user reads; an HTTP status says which refusal it was (the
+// status itself goes to the log).
+std::string failureReason(const media::MediaError& error) {
+    if (error.kind() == media::MediaError::Kind::httpStatus && error.httpStatus()) {
+        return HttpStatusText::reason(*error.httpStatus());
+    }
+    return error.reason();
+}
+
+}  // namespace
+
 void AVPlayerEngine::handleItemFailed(const ItemPtr& item) {
     if (item != currentItem_) return;
     const auto error = item->error();
@@ -1131,7 +1145,7 @@ void AVPlayerEngine::handleItemFailed(const ItemPtr& item) {
                     " referer=" + Logger::privacySafeURL(referer) +
                     " audio=" + Logger::privacySafeURL(attachedAudioURL_),
                 Logger::Level::error);
-    if (error) loadFailureReason_ = error->reason();
+    if (error) loadFailureReason_ = failureReason(*error);
     if (auto d = delegate()) {
         d->engineSubtitleStatus("Playback failed: " + message);
         d->engineDidEndFile(false);
@@ -1160,7 +1174,8 @@ void AVPlayerEngine::handleFailedToPlayToEnd(const ItemPtr& item, const media::M
     // play from here goes on as after the end.
     eofReached_ = true;
     if (!reportDamagedEncryptedMedia(item, error)) {
-        if (auto d = delegate()) d->engineSubtitleStatus("Playback failed: " + error.reason());
+        if (auto d = delegate())
+            d->engineSubtitleStatus("Playback failed: " + failureReason(error));
     }
     standStillAtEnd();
     if (auto d = delegate()) d->engineDidEndFile(false);

@@ -76,6 +76,9 @@ LiveCaptionHTTPResponse LiveCaptionBoundedResponse::data(const LiveCaptionHTTPRe
     http.headers = request.headers;
     http.body = request.body;
     http.timeout = request.timeout;
+    // The same limit holds for the whole transfer: a service that trickles
+    // its answer must not hold the caption loop.
+    http.deadline = request.timeout;
     // The service is asked once; a redirect is answered as what it is.
     http.followRedirects = false;
     const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(maximumBytes, 0));

@@ -10,6 +10,7 @@
 #include "live-captions/testing/live_caption_test_support.h"
 #include "live-captions/testing/loopback_caption_service.h"
 #include "platform/dispatch/cancellation_error.h"
+#include "platform/http/http_error.h"
 
 namespace mirl {
 namespace {
@@ -199,6 +200,45 @@ TEST_F(TranscriberTest, FailuresOfTheService) {
     EXPECT_EQ(failure(plain)->kind(), Kind::malformedResponse);
     plain.contentType = "text/html";
     EXPECT_EQ(failure(plain)->kind(), Kind::malformedResponse);
+}
+
+// The request timeout bounds the whole transfer, not only its stalls: an
+// answer that keeps coming a byte at a time ends at it.
+TEST_F(TranscriberTest, ATricklingAnswerEndsAtTheRequestTimeout) {
+    LoopbackCaptionService::Reply trickle = LoopbackCaptionService::transcription("late words");
+    trickle.body += std::string(4000, ' ');
+    trickle.trickleEvery = std::chrono::milliseconds(25);
+    service.setHandler([trickle](const auto&) { return trickle; });
+    OpenAICompatibleCaptionTranscriber client(OpenAICompatibleCaptionConfiguration(
+        *URL::parse(service.baseURL() + "/v1"), "whisper-1", std::nullopt, 1.0, 1024, 1024 * 1024));
+    prepare(client);
+    auto outcome = transcribe(client, wavOf(10));
+    const auto failure = testing::failureOf<LiveCaptionServiceError>(outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), Kind::timedOut);
+    EXPECT_EQ(failure->description(), "The live-caption service timed out.");
+}
+
+// A name that does not resolve fails each request the same way and leaves
+// nothing behind for the requests after it.
+TEST_F(TranscriberTest, AFailedLookupFailsOnlyItsOwnRequests) {
+    OpenAICompatibleCaptionTranscriber unresolvable(OpenAICompatibleCaptionConfiguration(
+        *URL::parse("https://x.invalid/v1"), "whisper-1", std::nullopt, 15.0, 1024, 1024 * 1024));
+    prepare(unresolvable);
+    for (int poll = 0; poll < 3; ++poll) {
+        auto outcome = transcribe(unresolvable, wavOf(10), std::nullopt, "session-1", poll);
+        const auto failure = testing::failureOf<platform::http::HttpError>(outcome);
+        ASSERT_TRUE(failure) << "poll " << poll;
+        EXPECT_EQ(failure->kind(), platform::http::HttpError::Kind::unreachable) << poll;
+        EXPECT_EQ(failure->description(),
+                  "The server cannot be reached: Couldn't resolve host name.")
+            << poll;
+    }
+    OpenAICompatibleCaptionTranscriber good(configuration());
+    prepare(good);
+    auto outcome = transcribe(good, wavOf(10));
+    ASSERT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.value().text, "caption 0");
 }
 
 TEST_F(TranscriberTest, AnUndeclaredBodyUpToTheLimitIsRead) {

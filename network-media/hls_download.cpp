@@ -1,5 +1,7 @@
 #include "network-media/hls_download.h"
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -22,6 +24,9 @@ using platform::crypto::AesCbc;
 
 constexpr std::size_t kMaxPlaylistBytes = 16 * 1024 * 1024;
 constexpr std::size_t kMaxKeyBytes = 1024;
+// A multivariant playlist names media playlists; a chain longer than this
+// is a server's fault, not a stream.
+constexpr std::size_t kMostPlaylistsOnTheWay = 4;
 constexpr std::size_t kMaxSegmentBytes = 512 * 1024 * 1024;
 // Segments fetched ahead of the one being written, bounding memory: always
 // this many, and more while they hold little, so that one slow segment
@@ -48,6 +53,26 @@ HLSPlaylistParser::Parsed fetchPlaylist(const std::string& url,
     const auto base = URL::parse(finalURL.empty() ? url : finalURL);
     if (!base) throw StreamDownloadError(StreamDownloadError::Kind::notHTTP);
     return HLSPlaylistParser::parse(text, *base);
+}
+
+// What a segment's first bytes give away when they are not media: a server
+// that names a playlist as media, or answers with a page (a login or an
+// error page under status 200).
+void requireMedia(platform::crypto::ByteView bytes) {
+    std::string_view start(reinterpret_cast<const char*>(bytes.data()),
+                           std::min<std::size_t>(bytes.size(), 512));
+    if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+    while (!start.empty() && std::isspace(static_cast<unsigned char>(start.front()))) {
+        start.remove_prefix(1);
+    }
+    if (start.starts_with("#EXTM3U")) throw HLSError(HLSError::Kind::segmentIsPlaylist);
+    std::string head(start.substr(0, 16));
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (head.starts_with("<!doctype html") || head.starts_with("<html") ||
+        head.starts_with("<head") || head.starts_with("<body")) {
+        throw HLSError(HLSError::Kind::segmentIsPage);
+    }
 }
 
 // The IV HLS prescribes when the key gives none: the sequence number,
@@ -112,7 +137,10 @@ bool fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& heade
     const bool reused = fetchForSaveInto(
         into.body, segment.url, headers, segment.range, kMaxSegmentBytes, cancel,
         std::make_exception_ptr(StreamDownloadError(StreamDownloadError::Kind::serverError)));
-    if (!segment.key) return reused;
+    if (!segment.key) {
+        requireMedia(into.bytes());
+        return reused;
+    }
     try {
         into.decrypted = AesCbc::decrypt128(keys.key(segment.key->url), ivFor(segment),
                                             platform::crypto::asBytes(into.body));
@@ -121,6 +149,7 @@ bool fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& heade
         // A wrong key or a cut segment: what arrived is not what was sent.
         throw StreamDownloadError(StreamDownloadError::Kind::serverError);
     }
+    requireMedia(into.bytes());
     return reused;
 }
 
@@ -231,18 +260,37 @@ class OrderedFetch {
 
 HLSPlan HLSDownload::resolvePlan(const std::string& sourceURL, const Headers& headers,
                                  const platform::dispatch::CancelToken& cancel) {
-    std::string finalURL;
-    auto parsed = fetchPlaylist(sourceURL, headers, cancel, finalURL);
-    std::string mediaURL = finalURL.empty() ? sourceURL : finalURL;
-    if (!parsed.variants.empty()) {
+    // Every playlist on the way, as asked for and as answered: none may
+    // come again, as a variant or as media.
+    std::vector<std::string> visited;
+    const auto seen = [&visited](const std::string& url) {
+        return std::find(visited.begin(), visited.end(), url) != visited.end();
+    };
+    std::string mediaURL = sourceURL;
+    for (std::size_t depth = 0;; ++depth) {
+        if (depth == kMostPlaylistsOnTheWay) throw HLSError(HLSError::Kind::playlistTooDeep);
+        std::string finalURL;
+        visited.push_back(mediaURL);
+        auto parsed = fetchPlaylist(mediaURL, headers, cancel, finalURL);
+        if (!finalURL.empty() && finalURL != mediaURL) {
+            if (seen(finalURL)) throw HLSError(HLSError::Kind::playlistLoop);
+            visited.push_back(finalURL);
+            mediaURL = finalURL;
+        }
+        if (parsed.variants.empty()) {
+            const auto loops = std::any_of(parsed.segments.begin(), parsed.segments.end(),
+                                           [&](const HLSSegment& s) { return seen(s.url); });
+            if (loops || (parsed.initSegment && seen(parsed.initSegment->url))) {
+                throw HLSError(HLSError::Kind::playlistLoop);
+            }
+            return HLSPlaylistParser::plan(parsed, mediaURL);
+        }
         const auto best = std::max_element(
             parsed.variants.begin(), parsed.variants.end(),
             [](const auto& a, const auto& b) { return a.bandwidth < b.bandwidth; });
+        if (seen(best->url)) throw HLSError(HLSError::Kind::playlistLoop);
         mediaURL = best->url;
-        parsed = fetchPlaylist(mediaURL, headers, cancel, finalURL);
-        if (!parsed.variants.empty()) throw HLSError(HLSError::Kind::emptyPlaylist);
     }
-    return HLSPlaylistParser::plan(parsed, mediaURL);
 }
 
 HLSDownload::HLSDownload(HLSPlan plan) : plan_(std::move(plan)) {}

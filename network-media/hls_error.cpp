@@ -22,6 +22,22 @@ std::string HLSError::description() const {
         case Kind::liveStream:
             return Localization::string("save.error.hls_live",
                                         "A live stream cannot be saved: it has no end.");
+        case Kind::playlistLoop:
+            return Localization::string(
+                "save.error.hls_loop",
+                "The playlist refers back to itself instead of to its media.");
+        case Kind::playlistTooDeep:
+            return Localization::string(
+                "save.error.hls_too_deep",
+                "The playlist leads through too many other playlists to reach its media.");
+        case Kind::segmentIsPlaylist:
+            return Localization::string(
+                "save.error.hls_segment_playlist",
+                "A part of the stream is a playlist, not media, so the stream cannot be saved.");
+        case Kind::segmentIsPage:
+            return Localization::string("save.error.hls_segment_page",
+                                        "The server sent a web page instead of a part of the "
+                                        "stream, so the stream cannot be saved.");
     }
     return {};
 }

@@ -14,6 +14,14 @@ class HLSError : public std::exception {
         notAPlaylist,
         emptyPlaylist,
         liveStream,
+        // The playlist names itself, or one that led to it, as its variant
+        // or as media.
+        playlistLoop,
+        // Variants lead through more playlists than a stream has.
+        playlistTooDeep,
+        // A segment's bytes are a playlist or a web page, not media.
+        segmentIsPlaylist,
+        segmentIsPage,
     };
 
     explicit HLSError(Kind kind, std::string method = {});

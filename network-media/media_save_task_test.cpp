@@ -161,6 +161,88 @@ TEST_F(MediaSaveTaskTest, APlanFollowsTheBestVariantAndRefusesWhatCannotBeSaved)
     }
 }
 
+// A playlist that leads back to itself fails at once, each with its
+// reason; so does a chain of playlists longer than a stream has.
+TEST_F(MediaSaveTaskTest, APlaylistThatLeadsBackToItselfFailsAtOnce) {
+    const fs::path loops = root / "loops";
+    fs::create_directories(loops);
+    const auto master = [](const std::string& variant) {
+        return "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + variant + "\n";
+    };
+    const auto media = [](const std::string& lines) {
+        return "#EXTM3U\n#EXT-X-TARGETDURATION:2\n" + lines + "#EXT-X-ENDLIST\n";
+    };
+    std::ofstream(loops / "self.m3u8") << master("self.m3u8");
+    std::ofstream(loops / "a.m3u8") << master("b.m3u8");
+    std::ofstream(loops / "b.m3u8") << master("a.m3u8");
+    std::ofstream(loops / "segment.m3u8") << media("#EXTINF:2,\nsegment.m3u8\n");
+    std::ofstream(loops / "variant.m3u8") << master("via.m3u8");
+    std::ofstream(loops / "via.m3u8") << media("#EXTINF:2,\nvariant.m3u8\n");
+    std::ofstream(loops / "map.m3u8") << media("#EXT-X-MAP:URI=\"map.m3u8\"\n#EXTINF:2,\nx.m4s\n");
+    for (int level = 1; level <= 5; ++level) {
+        std::ofstream(loops / ("deep" + std::to_string(level) + ".m3u8"))
+            << master("deep" + std::to_string(level + 1) + ".m3u8");
+    }
+    struct Case {
+        std::string name;
+        HLSError::Kind kind;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"self.m3u8", HLSError::Kind::playlistLoop},
+             {"a.m3u8", HLSError::Kind::playlistLoop},
+             {"segment.m3u8", HLSError::Kind::playlistLoop},
+             {"variant.m3u8", HLSError::Kind::playlistLoop},
+             {"map.m3u8", HLSError::Kind::playlistLoop},
+             {"deep1.m3u8", HLSError::Kind::playlistTooDeep},
+         }) {
+        try {
+            HLSDownload::resolvePlan(site.url("/loops/" + c.name), pageHeaders);
+            ADD_FAILURE() << c.name;
+        } catch (const HLSError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.name;
+        }
+    }
+    try {
+        HLSDownload::resolvePlan(site.url("/loops/self.m3u8"), pageHeaders);
+    } catch (const HLSError& error) {
+        EXPECT_STREQ(error.what(), "The playlist refers back to itself instead of to its media.");
+    }
+}
+
+// A part of the stream whose bytes are a playlist or a web page fails the
+// save with its reason, and leaves no file.
+TEST_F(MediaSaveTaskTest, APartThatIsNoMediaFailsTheSave) {
+    const fs::path parts = root / "parts";
+    fs::create_directories(parts);
+    std::ofstream(parts / "page.html")
+        << "\n<!DOCTYPE html><html><body>Please log in</body></html>";
+    std::ofstream(parts / "other.m3u8") << "#EXTM3U\n#EXTINF:2,\nx.ts\n";
+    std::ofstream(parts / "page.m3u8") << "#EXTM3U\n#EXTINF:2,\npage.html\n#EXT-X-ENDLIST\n";
+    std::ofstream(parts / "nested.m3u8") << "#EXTM3U\n#EXTINF:2,\nother.m3u8\n#EXT-X-ENDLIST\n";
+    std::ofstream(parts / "map.m3u8")
+        << "#EXTM3U\n#EXT-X-MAP:URI=\"other.m3u8\"\n#EXTINF:2,\npage.html\n#EXT-X-ENDLIST\n";
+    struct Case {
+        std::string name, failure;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"page.m3u8",
+              "failed: The server sent a web page instead of a part of the stream, so the stream "
+              "cannot be saved."},
+             {"nested.m3u8",
+              "failed: A part of the stream is a playlist, not media, so the stream cannot be "
+              "saved."},
+             {"map.m3u8",
+              "failed: A part of the stream is a playlist, not media, so the stream cannot be "
+              "saved."},
+         }) {
+        const auto url = site.url("/parts/" + c.name);
+        HLSDownload download(HLSDownload::resolvePlan(url, pageHeaders));
+        const auto destination = output / (c.name + ".ts");
+        EXPECT_EQ(describe(save(download, url, destination)), c.failure) << c.name;
+        EXPECT_FALSE(fs::exists(destination)) << c.name;
+    }
+}
+
 TEST_F(MediaSaveTaskTest, SavesAnHLSStreamPlainAndEncryptedAsTheSameMedia) {
     const auto direct = copiedFrames((root / "aes" / "index.m3u8").string(), output / "copy.ts");
     HLSDownload plain(HLSDownload::resolvePlan(site.url("/master.m3u8"), pageHeaders));

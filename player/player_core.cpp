@@ -19,6 +19,7 @@
 #include "foundation/platform_files.h"
 #include "foundation/url.h"
 #include "foundation/url_character_set.h"
+#include "network-media/http_proxy_address.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/files/extended_attributes.h"
 #include "platform/text/unicode_properties.h"
@@ -317,12 +318,17 @@ void keepLoopbackOffTheProxy() {
 }  // namespace
 
 void PlayerCore::configureHTTPProxy() {
-    const auto proxy = Preference::string(Preference::Key::httpProxy).value_or("");
-    if (proxy.empty()) {
-        ::unsetenv("http_proxy");
+    // Without a setting of our own, the proxy the desktop set in the
+    // environment is the one to use.
+    const auto setting = Preference::string(Preference::Key::httpProxy).value_or("");
+    if (setting.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    std::string reason;
+    const auto proxy = HttpProxyAddress::environmentValue(setting, &reason);
+    if (!proxy) {
+        Logger::log("The HTTP proxy setting is not used: " + reason, Level::warning);
         return;
     }
-    ::setenv("http_proxy", ("http://" + proxy).c_str(), 1);
+    ::setenv("http_proxy", proxy->c_str(), 1);
     keepLoopbackOffTheProxy();
     Logger::log("Configured HTTP proxy", Level::debug);
 }

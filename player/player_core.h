@@ -99,7 +99,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     static const std::map<std::string, KeyMapping>& keyBindings();
 
     // Sets "http_proxy" from the preference (with the loopback addresses in
-    // "no_proxy"), or clears it when the preference is empty. Called once at launch, before any
+    // "no_proxy"); with the preference empty, or naming no proxy, the
+    // environment stays as the desktop set it. Called once at launch, before any
     // other thread runs: the environment must not change under running threads.
     static void configureHTTPProxy();
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "player/testing/player_core_test_support.h"
 
@@ -53,15 +56,43 @@ TEST_F(HTTPProxyTest, TheEnvironmentFollowsThePreferenceOnlyWhenAsked) {
     PlayerCore::newPlayerCore();
     EXPECT_EQ(environment(), "http://proxy.example:3128");
 
-    // An emptied preference clears a value set before, inherited or ours.
+    // An emptied preference leaves the environment as the desktop set it.
+    ::setenv("http_proxy", "http://desktop.example:3128", 1);
     setProxy("");
     lines.clear();
     PlayerCore::configureHTTPProxy();
-    EXPECT_EQ(environment(), std::nullopt);
+    EXPECT_EQ(environment(), "http://desktop.example:3128");
     EXPECT_TRUE(lines.empty());
-    ::setenv("http_proxy", "http://inherited:1", 1);
+    ::unsetenv("http_proxy");
     PlayerCore::configureHTTPProxy();
     EXPECT_EQ(environment(), std::nullopt);
+}
+
+// The setting is taken with or without its scheme; one that names no proxy
+// leaves the environment alone and says why in the log.
+TEST_F(HTTPProxyTest, TheSettingIsTakenWithOrWithoutItsScheme) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"proxy.example:3128", "http://proxy.example:3128"},
+        {"http://proxy.example:3128", "http://proxy.example:3128"},
+        {" HTTP://proxy.example:3128/ ", "http://proxy.example:3128"},
+        {"user:secret@10.0.0.2:8080", "http://user:secret@10.0.0.2:8080"},
+        {"[::1]:3128", "http://[::1]:3128"},
+    };
+    for (const auto& [setting, expected] : cases) {
+        ::unsetenv("http_proxy");
+        setProxy(setting);
+        PlayerCore::configureHTTPProxy();
+        EXPECT_EQ(environment(), expected) << setting;
+    }
+    ::setenv("http_proxy", "http://desktop.example:3128", 1);
+    setProxy("http://host:port");
+    lines.clear();
+    PlayerCore::configureHTTPProxy();
+    EXPECT_EQ(environment(), "http://desktop.example:3128");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "[w] The HTTP proxy setting is not used: The proxy's port must be a number from 1 "
+              "to 65535.");
 }
 
 // The media layer's requests to the loopback hand-off proxy must not go to

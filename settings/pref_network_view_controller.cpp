@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
+#include "network-media/http_proxy_address.h"
 #include "settings/preference_controls.h"
 
 namespace mirl {
@@ -19,6 +22,41 @@ QIcon PrefNetworkViewController::preferenceTabImage() const {
     return makeSymbol("network", "pref_network");
 }
 
+namespace {
+
+// The proxy is stored only when it is one; otherwise the field says why
+// under it and the stored value stays.
+QWidget* proxyField() {
+    auto* row = new QWidget();
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* field =
+        new QLineEdit(QString::fromStdString(Preference::string(Key::httpProxy).value_or("")), row);
+    field->setObjectName(QString::fromStdString(Key::httpProxy.rawValue));
+    field->setPlaceholderText("http://host:port");
+    auto* problem = new QLabel(row);
+    problem->setObjectName("httpProxyProblem");
+    problem->setWordWrap(true);
+    problem->setStyleSheet("color: #c62828;");
+    problem->hide();
+    layout->addWidget(field);
+    layout->addWidget(problem);
+    QObject::connect(field, &QLineEdit::editingFinished, [field, problem] {
+        const std::string typed = field->text().trimmed().toStdString();
+        std::string reason;
+        if (!typed.empty() && !HttpProxyAddress::environmentValue(typed, &reason)) {
+            problem->setText(QString::fromStdString(reason));
+            problem->show();
+            return;
+        }
+        problem->hide();
+        Preference::set(Preference::Value(typed), Key::httpProxy);
+    });
+    return row;
+}
+
+}  // namespace
+
 void PrefNetworkViewController::loadView(QWidget&) {
     PreferenceControls::Section cache(text("preference.cache", "Buffering"));
     cache.addRow({}, PreferenceControls::checkBox(
@@ -30,8 +68,7 @@ void PrefNetworkViewController::loadView(QWidget&) {
     sectionCacheView_ = cache.widget();
 
     PreferenceControls::Section network(text("preference.network_section", "Network"));
-    network.addRow(text("preference.http_proxy", "HTTP proxy:"),
-                   PreferenceControls::lineEdit(Key::httpProxy, "http://host:port"));
+    network.addRow(text("preference.http_proxy", "HTTP proxy:"), proxyField());
     network.addRow(text("preference.user_agent", "User agent:"),
                    PreferenceControls::lineEdit(Key::userAgent));
     network.addRow(text("preference.stream_max_height", "Highest stream resolution:"),

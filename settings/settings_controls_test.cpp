@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "preferences/preference.h"
 #include "settings/default_application_registrar.h"
 #include "settings/language_token_field.h"
+#include "settings/pref_network_view_controller.h"
 #include "settings/pref_osc_toolbar_settings_sheet_controller.h"
 #include "settings/toolbar_items_model.h"
 #include "settings/window_geometry_fields.h"
@@ -133,6 +136,42 @@ TEST_F(SettingsControlsTest, LanguageTokensDropDuplicatesAndUndo) {
     EXPECT_EQ(field.copy(), "ja,en");
     field.paste("de,de");
     EXPECT_EQ(field.commaSeparatedValues(), "ja,en,de,de");
+}
+
+// The proxy field keeps only what names a proxy, with or without its
+// scheme; anything else stays out of the setting and the pane says why.
+TEST_F(SettingsControlsTest, TheProxyFieldRefusesWhatIsNoProxyWithItsReason) {
+    PrefNetworkViewController pane;
+    auto* field = pane.view()->findChild<QLineEdit*>("httpProxy");
+    auto* problem = pane.view()->findChild<QLabel*>("httpProxyProblem");
+    ASSERT_TRUE(field && problem);
+    const auto type = [&](const QString& text) {
+        field->setText(text);
+        Q_EMIT field->editingFinished();
+        return Preference::string(Preference::Key::httpProxy).value_or("");
+    };
+    EXPECT_EQ(type("http://127.0.0.1:3128"), "http://127.0.0.1:3128");
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_EQ(type("proxy.example:8080"), "proxy.example:8080");
+    struct Refused {
+        QString typed;
+        QString reason;
+    };
+    for (const auto& [typed, reason] : std::vector<Refused>{
+             {"http://host:port", "The proxy's port must be a number from 1 to 65535."},
+             {"proxy.example", "The proxy address needs its port, as in host:8080."},
+             {"socks5://proxy.example:1080",
+              "The proxy must be an HTTP proxy: write host:port or http://host:port."},
+             {"proxy.example:8080/path", "A proxy address ends after its port: write host:port."},
+             {":8080", "The proxy address has no host name."},
+             {"http://http://proxy.example:8080", "The proxy address names its scheme twice."},
+         }) {
+        EXPECT_EQ(type(typed), "proxy.example:8080") << typed.toStdString();
+        EXPECT_FALSE(problem->isHidden()) << typed.toStdString();
+        EXPECT_EQ(problem->text(), reason) << typed.toStdString();
+    }
+    EXPECT_EQ(type("  "), "");
+    EXPECT_TRUE(problem->isHidden());
 }
 
 TEST(DefaultApplicationRegistrarTest, RegistersThroughXdgMime) {

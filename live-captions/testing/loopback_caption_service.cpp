@@ -202,7 +202,18 @@ void LoopbackCaptionService::serve(int client) {
     }
     for (const auto& [name, value] : reply.extraHeaders) head += name + ": " + value + "\r\n";
     head += "\r\n";
-    if (sendAll(client, head)) sendAll(client, reply.body);
+    if (reply.trickleEvery) {
+        bool sent = sendAll(client, head);
+        for (std::size_t i = 0; sent && i < reply.body.size(); ++i) {
+            sent = sendAll(client, reply.body.substr(i, 1));
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_for(lock, *reply.trickleEvery, [this] { return stopping_.load(); })) {
+                break;
+            }
+        }
+    } else if (sendAll(client, head)) {
+        sendAll(client, reply.body);
+    }
     ::shutdown(client, SHUT_WR);
     while (::recv(client, buffer, sizeof buffer, 0) > 0) {
     }

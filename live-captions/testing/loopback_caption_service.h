@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ class LoopbackCaptionService {
         std::vector<std::pair<std::string, std::string>> extraHeaders;
         // Never answers (until the service stops).
         bool hang = false;
+        // Sends the body one byte each interval, until the client leaves or
+        // the service stops: never slow enough to count as a stall.
+        std::optional<std::chrono::milliseconds> trickleEvery;
     };
     using Handler = std::function<Reply(const Request&)>;
 

@@ -41,9 +41,9 @@ void CurlHandlePool::unlock(CURL*, curl_lock_data data, void* pool) {
     static_cast<CurlHandlePool*>(pool)->shareLocks_.at(data).unlock();
 }
 
-CurlHandlePool::Lease CurlHandlePool::acquire(const std::string& origin) {
+CurlHandlePool::Lease CurlHandlePool::acquire(const std::string& origin, bool fresh) {
     CURL* easy = nullptr;
-    {
+    if (!fresh) {
         std::lock_guard lock(mutex_);
         for (auto entry = idle_.begin(); entry != idle_.end(); ++entry) {
             if (entry->first != origin) continue;
@@ -52,9 +52,10 @@ CurlHandlePool::Lease CurlHandlePool::acquire(const std::string& origin) {
             break;
         }
     }
+    const bool reused = easy != nullptr;
     if (!easy) easy = curl_easy_init();
     if (easy) prepare(easy);
-    return Lease(*this, origin, easy);
+    return Lease(*this, origin, easy, reused);
 }
 
 void CurlHandlePool::prepare(CURL* easy) {
@@ -63,8 +64,12 @@ void CurlHandlePool::prepare(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
 }
 
-void CurlHandlePool::release(std::string origin, CURL* easy) {
+void CurlHandlePool::release(std::string origin, CURL* easy, bool discarded) {
     if (!easy) return;
+    if (discarded) {
+        curl_easy_cleanup(easy);
+        return;
+    }
     curl_easy_reset(easy);
     CURL* dropped = nullptr;
     {

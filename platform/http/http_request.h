@@ -28,8 +28,13 @@ struct HttpRequest {
     // Sent as the body of a post, as it is.
     std::string body;
     std::optional<ByteRange> range;
-    // For the whole exchange, connecting included.
+    // For the whole exchange, connecting included (HttpStream: for
+    // connecting and for any stall of the body).
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    // HttpStream only: the whole exchange, redirects included, ends by then
+    // with HttpError timedOut, however steadily the body trickles in. None:
+    // a body of any length may take as long as it keeps arriving.
+    std::optional<std::chrono::milliseconds> deadline;
     bool followRedirects = true;
     long maxRedirects = 10;
     // A body longer than this fails the fetch instead of filling memory.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -114,43 +115,79 @@ struct HeaderList {
     }
 };
 
-// One request without following redirects, to `url` of `origin`; the
-// absolute target of a redirect when one was met.
+// Sets a hop's options and remembers the first one libcurl refuses, so the
+// failure says which.
+class Options {
+  public:
+    explicit Options(CURL* easy) : easy_(easy) {}
+
+    template <typename Value>
+    void set(CURLoption option, Value value) {
+        if (refused_.empty() && curl_easy_setopt(easy_, option, value) != CURLE_OK) {
+            const curl_easyoption* known = curl_easy_option_by_id(option);
+            refused_ = known ? "CURLOPT_" + std::string(known->name)
+                             : "option " + std::to_string(static_cast<int>(option));
+        }
+    }
+    void require(bool accepted, const char* what) {
+        if (refused_.empty() && !accepted) refused_ = what;
+    }
+    // A libcurl too old for the protocol restriction must not load any scheme.
+    void throwIfRefused() const {
+        if (!refused_.empty())
+            throw HttpError(Kind::failed, "transfer option " + refused_ + " refused");
+    }
+
+  private:
+    CURL* easy_;
+    std::string refused_;
+};
+
+void configure(CURL* easy, const std::string& url, const HttpRequest& request, curl_slist* headers,
+               const std::string& range, std::optional<std::chrono::milliseconds> timeLeft,
+               Exchange& exchange) {
+    Options options(easy);
+    const long seconds = std::max<long>(1, static_cast<long>(request.timeout.count() / 1000));
+    options.set(CURLOPT_URL, url.c_str());
+    options.set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    options.set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    options.set(CURLOPT_NOSIGNAL, 1L);
+    // Large bodies arrive in fewer, larger pieces: fewer writes downstream.
+    options.set(CURLOPT_BUFFERSIZE, 512L * 1024);
+    options.set(CURLOPT_FOLLOWLOCATION, 0L);
+    // Each hop is asked for on its own, so each gets its own origin's login.
+    options.require(curl_support::setStoredLogin(easy, url, &exchange.loginGiven),
+                    "for the stored login");
+    options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    // A body that stops arriving for the timeout fails the transfer.
+    options.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    options.set(CURLOPT_LOW_SPEED_TIME, seconds);
+    if (timeLeft) options.set(CURLOPT_TIMEOUT_MS, std::max<long>(1, timeLeft->count()));
+    if (request.method == HttpMethod::head) options.set(CURLOPT_NOBODY, 1L);
+    if (request.method == HttpMethod::post) {
+        options.set(CURLOPT_POST, 1L);
+        options.set(CURLOPT_POSTFIELDS, request.body.data());
+        options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    if (request.range) options.set(CURLOPT_RANGE, range.c_str());
+    if (headers) options.set(CURLOPT_HTTPHEADER, headers);
+    options.set(CURLOPT_HEADERFUNCTION, &receiveHeader);
+    options.set(CURLOPT_HEADERDATA, &exchange);
+    options.set(CURLOPT_WRITEFUNCTION, &receiveBody);
+    options.set(CURLOPT_WRITEDATA, &exchange);
+    options.set(CURLOPT_NOPROGRESS, 0L);
+    options.set(CURLOPT_XFERINFOFUNCTION, &checkCancel);
+    options.set(CURLOPT_XFERINFODATA, &exchange);
+    options.throwIfRefused();
+}
+
+// One request without following redirects, to `url` of `origin`, within
+// `timeLeft` when given; the absolute target of a redirect when one was met.
 std::optional<std::string> perform(const std::string& url, const std::string& origin,
                                    const HttpRequest& request, bool withHeaders,
+                                   std::optional<std::chrono::milliseconds> timeLeft,
                                    Exchange& exchange) {
     HeaderList headers;
-    // Declared after the list, so the handle is reset before the list goes.
-    const auto handle = CurlHandlePool::shared().acquire(origin);
-    CURL* easy = handle.get();
-    if (!easy) throw HttpError(Kind::failed, "no transfer handle");
-    bool ok = true;
-    auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
-    const long seconds = std::max<long>(1, static_cast<long>(request.timeout.count() / 1000));
-    set(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
-    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
-    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-    // Large bodies arrive in fewer, larger pieces: fewer writes downstream.
-    set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
-    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
-    // Each hop is asked for on its own, so each gets its own origin's login.
-    ok = ok && curl_support::setStoredLogin(easy, url, &exchange.loginGiven);
-    set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(request.timeout.count())));
-    // A body that stops arriving for the timeout fails the transfer.
-    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds));
-    if (request.method == HttpMethod::head) set(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
-    if (request.method == HttpMethod::post) {
-        set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
-        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data()));
-        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(request.body.size())));
-    }
-    const std::string range =
-        request.range ? curl_support::rangeText(*request.range) : std::string();
-    if (request.range) set(curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()));
     // A post goes out whole at once: no "Expect: 100-continue" round trip.
     if (request.method == HttpMethod::post) headers.lines = curl_slist_append(nullptr, "Expect:");
     if (withHeaders) {
@@ -158,30 +195,40 @@ std::optional<std::string> perform(const std::string& url, const std::string& or
             throw HttpError(Kind::failed, "out of memory");
         }
     }
-    if (headers.lines) set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.lines));
-    set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &receiveHeader));
-    set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receiveBody));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange));
-    set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
-    set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &checkCancel));
-    set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange));
-    // A libcurl too old for the protocol restriction must not load any scheme.
-    if (!ok) throw HttpError(Kind::failed, "transfer options refused");
-    exchange.redirecting = false;
-    const CURLcode code = curl_easy_perform(easy);
-    if (code != CURLE_OK) throw errorFor(exchange, code);
-    if (exchange.cancel.isCancelled()) throw HttpError(Kind::cancelled);
-    long opened = 0;
-    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &opened);
-    exchange.head.reusedConnection = opened == 0;
-    // A response with no body still has its head delivered once.
-    if (!exchange.redirecting && !deliverHead(exchange)) throw HttpError(Kind::cancelled);
-    if (!exchange.redirecting) return std::nullopt;
-    char* target = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-    if (!target) throw HttpError(Kind::failed, "redirect without a target");
-    return std::string(target);
+    const std::string range =
+        request.range ? curl_support::rangeText(*request.range) : std::string();
+    for (bool fresh = false;; fresh = true) {
+        // Declared after the list, so the handle is reset before the list goes.
+        auto handle = CurlHandlePool::shared().acquire(origin, fresh);
+        CURL* easy = handle.get();
+        if (!easy) throw HttpError(Kind::failed, "no transfer handle");
+        try {
+            configure(easy, url, request, headers.lines, range, timeLeft, exchange);
+        } catch (const HttpError&) {
+            // A kept handle may carry what its last transfer left behind; a
+            // new one is the test of whether libcurl takes the options at all.
+            handle.discard();
+            if (fresh || !handle.reused()) throw;
+            continue;
+        }
+        exchange.redirecting = false;
+        const CURLcode code = curl_easy_perform(easy);
+        if (code != CURLE_OK) {
+            handle.discard();
+            throw errorFor(exchange, code);
+        }
+        if (exchange.cancel.isCancelled()) throw HttpError(Kind::cancelled);
+        long opened = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &opened);
+        exchange.head.reusedConnection = opened == 0;
+        // A response with no body still has its head delivered once.
+        if (!exchange.redirecting && !deliverHead(exchange)) throw HttpError(Kind::cancelled);
+        if (!exchange.redirecting) return std::nullopt;
+        char* target = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+        if (!target) throw HttpError(Kind::failed, "redirect without a target");
+        return std::string(target);
+    }
 }
 
 // scheme, host and port of an http(s) URL; none for any other URL.
@@ -214,9 +261,19 @@ HttpResponse HttpStream::run(const HttpRequest& request, const Handlers& handler
     Exchange exchange{handlers, cancel, {}};
     exchange.followRedirects = request.followRedirects;
     std::string current = request.url;
+    using Clock = std::chrono::steady_clock;
+    const auto ends = request.deadline
+                          ? std::optional<Clock::time_point>(Clock::now() + *request.deadline)
+                          : std::nullopt;
     for (long redirects = 0;; ++redirects) {
+        std::optional<std::chrono::milliseconds> timeLeft;
+        if (ends) {
+            timeLeft = std::chrono::duration_cast<std::chrono::milliseconds>(*ends - Clock::now());
+            if (timeLeft->count() <= 0) throw HttpError(Kind::timedOut);
+        }
         const auto origin = originOf(current);
-        const auto next = perform(current, *origin, request, origin == firstOrigin, exchange);
+        const auto next =
+            perform(current, *origin, request, origin == firstOrigin, timeLeft, exchange);
         if (!next) break;
         if (redirects >= request.maxRedirects) throw HttpError(Kind::tooManyRedirects);
         if (!originOf(*next)) throw HttpError(Kind::refusedScheme);

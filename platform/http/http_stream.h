@@ -30,9 +30,9 @@ class HttpStream {
     };
 
     // The final response's head, once its body has been handed over.
-    // request.timeout bounds connecting and any stall of the body, not the
-    // whole transfer. Throws HttpError: cancelled when the token is
-    // cancelled or a handler said stop, otherwise the transport's failure.
+    // request.timeout bounds connecting and any stall of the body;
+    // request.deadline, when given, the whole transfer. Throws HttpError: cancelled when the token
+    // is cancelled or a handler said stop, otherwise the transport's failure.
     static HttpResponse run(const HttpRequest& request, const Handlers& handlers,
                             const dispatch::CancelToken& cancel = {});
 };

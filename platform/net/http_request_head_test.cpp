@@ -18,9 +18,12 @@ TEST(HttpRequestHeadTest, ReadsTheRequestLineAndHeadersIgnoringCaseOnLookup) {
 
 TEST(HttpRequestHeadTest, RefusesMalformedHeads) {
     for (const char* text : {
-             "GET / HTTP/1.1\r\n",                           // no blank line
-             "GET /\r\n\r\n",                                // no version
-             "GET / HTTP/2\r\n\r\n",                         // not HTTP/1.x
+             "GET / HTTP/1.1\r\n",    // no blank line
+             "GET /\r\n\r\n",         // no version
+             "GET / HTTP/2\r\n\r\n",  // not HTTP/1.x
+             "GET / HTTP/1.\xda\xda"
+             "1\r\n\r\n",                                    // bytes after the version
+             "GET / HTTP/1.1 x\r\n\r\n",                     // a blank in the version
              "GET / HTTP/1.1\r\nNoColon\r\n\r\n",            // header without a colon
              "GET / HTTP/1.1\r\nX: a\nInjected: b\r\n\r\n",  // bare line feed
              "GET / HTTP/1.1\r\nBad Name: a\r\n\r\n",        // blank in a name
