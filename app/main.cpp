@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QScreen>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThreadPool>
@@ -43,6 +44,8 @@
 #include "app/single_instance.h"
 #include "browser/web_browser_window_controller.h"
 #include "encrypted-media/encrypted_media_commit_journal.h"
+#include "engine/display_controller.h"
+#include "engine/qt_display_system.h"
 #include "engine/thumbnail_cache.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/localization.h"
@@ -90,6 +93,16 @@ void bringUpPreferences() {
     mirl::Preference::registerDefaults();
     mirl::Preference::logSettings();
     mirl::LegacyMigration::shared().migrateLegacyPreferences();
+}
+
+// Each display is described in the log once: those there at launch, and any
+// that comes later.
+void describeDisplays(QApplication& application) {
+    auto& displays = mirl::DisplayController::shared();
+    displays.setDisplaySystem(std::make_unique<mirl::QtDisplaySystem>());
+    displays.addNewDisplays();
+    QObject::connect(&application, &QGuiApplication::screenAdded, &application,
+                     [] { mirl::DisplayController::shared().addNewDisplays(); });
 }
 
 // Under an address-space limit (ulimit -v) thread stacks and malloc arenas
@@ -279,6 +292,7 @@ int main(int argc, char* argv[]) {
     const auto [version, build] = mirl::InfoDictionary::shared().version();
     mirl::Logger::log("MirlPlay " + version + " (" + build + ") started on the \"" +
                       QApplication::platformName().toStdString() + "\" platform");
+    describeDisplays(application);
 
     // The threshold follows the setting at once; the on/off switch is read
     // once per launch.

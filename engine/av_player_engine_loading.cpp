@@ -46,6 +46,8 @@ bool isFragmentAllowedOrMarker(unsigned char c) {
     return extra.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+constexpr const char* kStandardInputURL = "stdin:-";
+
 bool isEncryptedContainer(const MediaURL& url) {
     return isFileURL(url) && EncryptedMediaFormat::isEncryptedFileURL(url.path());
 }
@@ -57,6 +59,9 @@ AVMediaSource fileMedia(const MediaURL& url) { return AVMediaSource{url.path(), 
 // ---- URLs and media keys
 
 std::optional<MediaURL> AVPlayerEngine::makeURL(const std::string& path) {
+    // "-" is standard input, as on any command line; the media layer reads
+    // the stdin URL from the process's standard input.
+    if (path == "-" || path == kStandardInputURL) return MediaURL{kStandardInputURL};
     if (path.find("://") != std::string::npos) {
         if (auto url = urlFromString(path)) return url;
         return urlFromString(URLCharacterSet::percentEncode(path, isFragmentAllowedOrMarker));

@@ -37,6 +37,7 @@
 #include "key-bindings/key_mapping.h"
 #include "key-bindings/ui/qt_key_event.h"
 #include "key-bindings/window_commands.h"
+#include "platform/media/testing/piped_standard_input.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/testing/player_core_test_support.h"
 #include "window/screen_geometry.h"
@@ -152,6 +153,43 @@ TEST_F(MainWindowControllerTest, TheFirstVideoOpensAtItsSizeCentredOnThePrimaryS
     EXPECT_EQ(window.widget()->screen(), screen("left"));
     EXPECT_DOUBLE_EQ(window.player().info().cachedWindowScale, 1);
     EXPECT_EQ(window.widget()->windowTitle().toStdString(), "small.mp4");
+}
+
+// "-" plays what is piped in. The time label gives the length a container
+// holds; a transport stream, whose length a pipe does not tell, shows its
+// length as unknown while its position moves on.
+TEST_F(MainWindowControllerTest, PipedMediaShowsItsLengthOrThatItIsUnknownInTheTimeLabel) {
+    const std::string clip = makeClip("small.mp4", "640x360");
+    const fs::path stream = scratchRoot() / ("small-" + std::to_string(::getpid()) + ".ts");
+    const std::string remux =
+        "ffmpeg -nostdin -v error -y -i '" + clip + "' -c copy -f mpegts '" + stream.string() + "'";
+    ASSERT_EQ(std::system(remux.c_str()), 0);
+    struct Case {
+        std::string file;
+        std::string length;
+    };
+    for (const Case& c : {Case{clip, "00:30"}, Case{stream.string(), "--:--"}}) {
+        SCOPED_TRACE(c.file);
+        platform::media::testing::PipedStandardInput input(c.file);
+        PlayerCore& player = PlayerCore::newPlayerCore();
+        player.openURLString("-");
+        MainWindowController* window = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& [number, shown] : shell->mainWindows) {
+                if (&shown->player() == &player && shown->isVideoLoaded() && shown->controlBar())
+                    window = shown;
+            }
+            return window != nullptr;
+        }));
+        auto* label = window->controlBar()->controlsView()->findChild<QLabel*>("timeLabel");
+        ASSERT_TRUE(label);
+        const QString wanted = QString::fromStdString(" / " + c.length);
+        ASSERT_TRUE(waitFor(
+            [&] { return label->text().endsWith(wanted) && !label->text().startsWith("00:00"); },
+            20))
+            << label->text().toStdString();
+        player.stop();
+    }
 }
 
 TEST_F(MainWindowControllerTest, ALastPositionOnADoubleDensityScreenMeasuresTheVideoInPoints) {

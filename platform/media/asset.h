@@ -51,8 +51,9 @@ class Asset : public std::enable_shared_from_this<Asset> {
     Asset(const Asset&) = delete;
     Asset& operator=(const Asset&) = delete;
 
-    // A URL text ("file:///…", "https://…") or a plain path. An unknown
-    // scheme gives an asset whose every load fails with unsupportedURL.
+    // A URL text ("file:///…", "https://…") or a plain path; "stdin:-" and
+    // "-" are the process's standard input. An unknown scheme gives an asset
+    // whose every load fails with unsupportedURL.
     static std::shared_ptr<Asset> make(const std::string& url, AssetOptions options = {});
     // A custom-scheme asset. The delegate is held weakly (its owner keeps it
     // alive while the asset may read) and is called through the executor

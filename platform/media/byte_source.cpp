@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "platform/media/ffmpeg_source.h"
+#include "platform/media/standard_input.h"
 
 namespace mirl::platform::media {
 
@@ -36,6 +37,28 @@ int FileByteSource::read(uint8_t* buffer, int size) {
 
 bool FileByteSource::seek(int64_t position) {
     if (position < 0) return false;
+    position_ = position;
+    return true;
+}
+
+StandardInputByteSource::StandardInputByteSource(std::shared_ptr<StandardInput> input,
+                                                 std::function<bool()> interrupted)
+    : input_(std::move(input)), interrupted_(std::move(interrupted)) {}
+
+int StandardInputByteSource::read(uint8_t* buffer, int size) {
+    std::optional<MediaError> failure;
+    const int n = input_->read(position_, buffer, size, interrupted_, failure);
+    if (failure) lastError_ = std::move(failure);
+    if (n > 0) {
+        position_ += n;
+        bytesRead_ += n;
+    }
+    return n;
+}
+
+bool StandardInputByteSource::seek(int64_t position) {
+    // Ahead of what came in is fine: the next read waits for the pipe.
+    if (position < 0 || position < input_->keptStart()) return false;
     position_ = position;
     return true;
 }

@@ -17,6 +17,7 @@ namespace mirl::platform::media {
 // Declared with the FFmpeg source; named here only by reference, so this
 // header stays free of FFmpeg's.
 class FileHandle;
+class StandardInput;
 struct SourceOrigin;
 
 class ByteSource {
@@ -54,6 +55,29 @@ class FileByteSource final : public ByteSource {
     std::shared_ptr<const FileHandle> file_;
     int64_t size_;
     int64_t position_ = 0;
+};
+
+// Reads a pipe through the bytes its StandardInput keeps: each reader has
+// its own position, and may go back only as far as the bytes are kept. The
+// demuxer is told it cannot seek, so it reads the way it reads any stream.
+class StandardInputByteSource final : public ByteSource {
+  public:
+    StandardInputByteSource(std::shared_ptr<StandardInput> input,
+                            std::function<bool()> interrupted);
+    int read(uint8_t* buffer, int size) override;
+    bool seek(int64_t position) override;
+    int64_t position() const override { return position_; }
+    // A pipe's length is not known, even once it has ended: every reader
+    // sees the same stream whichever came first.
+    int64_t size() const override { return -1; }
+    bool isSeekable() const override { return false; }
+    std::optional<MediaError> lastError() const override { return lastError_; }
+
+  private:
+    std::shared_ptr<StandardInput> input_;
+    std::function<bool()> interrupted_;
+    int64_t position_ = 0;
+    std::optional<MediaError> lastError_;
 };
 
 // Turns reads into loading requests of a resource-loader delegate: one

@@ -13,6 +13,7 @@
 #include "platform/http/network_credentials.h"
 #include "platform/media/byte_source.h"
 #include "platform/media/media_log.h"
+#include "platform/media/standard_input.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -99,6 +100,33 @@ std::string headerBlock(const std::map<std::string, std::string>& headers) {
     return block;
 }
 
+constexpr const char* kStandardInputURL = "stdin:-";
+
+// Standard input redirected from a file reads as that file (all of it, and
+// seekable); a pipe or a terminal is read through the kept bytes.
+void openStandardInput(SourceOrigin& origin) {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) {
+        const int err = errno;
+        origin.kind = SourceKind::standardInput;
+        origin.refusal = MediaError(
+            MediaError::Kind::fileNotFound,
+            "There is no standard input to read: " + std::string(std::strerror(err)), err);
+        return;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0) {
+            origin.kind = SourceKind::localFile;
+            origin.path = "-";
+            origin.file = std::make_shared<FileHandle>(fd);
+            return;
+        }
+    }
+    origin.kind = SourceKind::standardInput;
+    origin.standardInput = StandardInput::process();
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -118,7 +146,9 @@ std::string SourceOrigin::protocolWhitelist() const {
         case SourceKind::network:
             return "http,https,tcp,tls,crypto,httpproxy";
         case SourceKind::customScheme:
-            // No protocol name matches this: the delegate is the only way in.
+        case SourceKind::standardInput:
+            // No protocol name matches this: the delegate or the pipe is the
+            // only way in.
             return "mirl-none";
     }
     return "mirl-none";
@@ -132,7 +162,9 @@ std::shared_ptr<const SourceOrigin> SourceOrigin::make(const std::string& url, A
     origin->options = std::move(options);
     const std::string scheme = lowerScheme(url);
     const bool hasLoader = !loader.expired();
-    if (scheme.empty() || scheme == "file") {
+    if (url == kStandardInputURL || url == "-") {
+        openStandardInput(*origin);
+    } else if (scheme.empty() || scheme == "file") {
         origin->kind = SourceKind::localFile;
         origin->path = scheme.empty() ? url : filePath(url);
         const int fd = ::open(origin->path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -213,10 +245,13 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
     std::string url = origin->url;
     std::string loaderType;
 
-    if (origin->kind == SourceKind::localFile || origin->kind == SourceKind::customScheme) {
+    if (origin->kind != SourceKind::network) {
         if (origin->kind == SourceKind::localFile) {
             source->bytes_ = std::make_unique<FileByteSource>(origin->file);
             url = origin->path;
+        } else if (origin->kind == SourceKind::standardInput) {
+            source->bytes_ = std::make_unique<StandardInputByteSource>(
+                origin->standardInput, [raw = source.get()] { return raw->isInterrupted(); });
         } else {
             auto loader = std::make_unique<LoaderByteSource>(
                 *origin, [raw = source.get()] { return raw->isInterrupted(); });

@@ -22,7 +22,11 @@ extern "C" {
 
 namespace mirl::platform::media {
 
-enum class SourceKind { localFile, network, customScheme };
+// Standard input is the pipe of "stdin:-"; standard input redirected from a
+// file is read as that local file.
+enum class SourceKind { localFile, network, customScheme, standardInput };
+
+class StandardInput;
 
 // An open descriptor of a local file. Opened once when the asset is made, so
 // the asset keeps reading that file after its path is renamed or unlinked.
@@ -46,6 +50,8 @@ struct SourceOrigin {
     // Local files.
     std::string path;
     std::shared_ptr<const FileHandle> file;
+    // Standard input that is a pipe.
+    std::shared_ptr<StandardInput> standardInput;
     // Custom-scheme URLs: the delegate is not owned.
     std::weak_ptr<ResourceLoaderDelegate> loader;
     Executor loaderExecutor;
@@ -58,11 +64,13 @@ struct SourceOrigin {
     // Protocols FFmpeg may open for this source, decided before anything
     // reaches FFmpeg: local files "file" only; network sources the HTTP
     // family (HLS segments and keys included) and never "file"; custom
-    // schemes nothing at all (their bytes come from the delegate only).
+    // schemes and standard input nothing at all (their bytes come from the
+    // delegate or the pipe only).
     std::string protocolWhitelist() const;
 
-    // Classifies the URL and, for a local file, opens it. Never throws: a
-    // refused URL is recorded in `refusal`.
+    // Classifies the URL and, for a local file, opens it. "stdin:-" (or "-")
+    // names the process's standard input. Never throws: a refused URL is recorded
+    // in `refusal`.
     static std::shared_ptr<const SourceOrigin> make(
         const std::string& url, AssetOptions options,
         std::weak_ptr<ResourceLoaderDelegate> loader = {}, Executor loaderExecutor = {});

@@ -605,8 +605,11 @@ class PlaybackPipeline::Impl {
                 if (rc < 0 && rc != AVERROR_EOF && !stopping()) {
                     const MediaError error = trial->errorFor(rc, "reading the first packet");
                     if (!error.isCancellation()) {
+                        // A source that knows why it cannot go back says so.
                         const auto kind = MediaError::Kind::unseekableSource;
-                        failure = MediaError(kind, MediaError::reason(kind), error.code());
+                        failure = error.kind() == kind
+                                      ? error
+                                      : MediaError(kind, MediaError::reason(kind), error.code());
                     }
                 }
             } catch (const MediaError& error) {
