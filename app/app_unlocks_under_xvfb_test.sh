@@ -54,7 +54,9 @@ sleep 3
 # Every open for writing (or creation) that succeeded, by path.
 written=$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TMPFILE|creat\(' "$scratch/opens.log" |
   grep -v ' = -1 ' | sed -E 's/^[0-9]+ +//' | grep -oE '"[^"]*"' | tr -d '"' | sort -u)
-unexpected=$(printf '%s\n' "$written" | grep -vE "^($profile/|/dev/|/tmp/runtime-|/root/\.dbus/|$HOME/\.dbus/|\.$)" || true)
+# /tmp/tsan.rodata.PID is ThreadSanitizer's own, in the sanitizer run.
+unexpected=$(printf '%s\n' "$written" |
+  grep -vE "^($profile/|/dev/|/tmp/runtime-|/root/\.dbus/|$HOME/\.dbus/|/tmp/tsan\.rodata\.[0-9]+$|\.$)" || true)
 [ -z "$unexpected" ] || fail "opened for writing: $unexpected"
 grep -E "\"$media/" "$scratch/opens.log" | grep -E 'O_WRONLY|O_RDWR|O_CREAT' | grep -v ' = -1 ' &&
   fail "a file in the container's folder was opened for writing"

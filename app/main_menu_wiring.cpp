@@ -26,6 +26,7 @@
 #include "app/open_url_window.h"
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
+#include "foundation/ui/plain_text.h"
 #include "foundation/ui/web_page_opener.h"
 #include "foundation/utility_file_types.h"
 #include "player/player_core.h"
@@ -132,11 +133,14 @@ FileRemoval removeFile(const std::string& path, bool toTrash) {
     }
     // Removing for good asks first, and removes only the file that was
     // asked about.
-    const auto answer = QMessageBox::warning(
-        nullptr, "Delete File",
-        "Delete \u201c" + QString::fromStdString(std::filesystem::path(path).filename().string()) +
-            "\u201d permanently? This cannot be undone.",
-        QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel);
+    QMessageBox question(QMessageBox::Warning, "Delete File", QString(),
+                         QMessageBox::Cancel | QMessageBox::Yes);
+    question.setDefaultButton(QMessageBox::Cancel);
+    setPlainText(&question,
+                 "Delete \u201c" +
+                     QString::fromStdString(std::filesystem::path(path).filename().string()) +
+                     "\u201d permanently? This cannot be undone.");
+    const auto answer = question.exec();
     if (answer != QMessageBox::Yes) return {FileRemoval::Outcome::declined, {}};
     if (FileIdentity::of(path) != before)
         return failed("the file changed while the question was asked");
@@ -166,7 +170,7 @@ void writeDebugDump(DebugDump& dump) {
     QMessageBox box(outcome.failed ? QMessageBox::Critical : QMessageBox::Information,
                     QString::fromStdString(outcome.title), QString::fromStdString(outcome.title),
                     QMessageBox::Ok);
-    box.setInformativeText(QString::fromStdString(outcome.informativeText));
+    setPlainInformativeText(&box, QString::fromStdString(outcome.informativeText));
     box.exec();
 }
 

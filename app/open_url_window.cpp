@@ -14,6 +14,7 @@
 #include "app/open_url_window_controller.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/ui/plain_text.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
@@ -78,6 +79,7 @@ OpenURLWindow::OpenURLWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(rememberPasswordCheckBox_);
 
     errorMessageLabel_ = new QLabel(QStringLiteral("This address is not a valid URL."), this);
+    showAsPlainText(errorMessageLabel_);
     errorMessageLabel_->setStyleSheet(QStringLiteral("color: #d70015"));
     errorMessageLabel_->hide();
     layout->addWidget(errorMessageLabel_);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/localization.h"
+#include "foundation/ui/plain_text.h"
 #include "window/main_window_controller.h"
 
 namespace mirl {
@@ -54,7 +55,9 @@ void QtEncryptedMediaUnlockPrompts::requestPassword(
             "Enter the password for \u201c%@\u201d. This playback session decrypts requested data "
             "only in memory; it does not restore the file or create a plaintext temporary file."),
         {filename});
-    auto* informative = new QLabel(QString::fromStdString(message), dialog);
+    auto* informative = new QLabel(dialog);
+    showAsPlainText(informative);
+    informative->setText(QString::fromStdString(message));
     informative->setWordWrap(true);
 
     auto* field = new QLineEdit(dialog);
@@ -102,7 +105,7 @@ void QtEncryptedMediaUnlockPrompts::showPlaybackError(const std::string& message
     box->setWindowTitle(
         text("player.encrypted_play_error.title", "Could Not Play Encrypted Video"));
     box->setText(box->windowTitle());
-    box->setInformativeText(QString::fromStdString(message));
+    setPlainInformativeText(box, QString::fromStdString(message));
     QPushButton* retry = box->addButton(text("player.encrypted_play_error.retry", "Try Again"),
                                         QMessageBox::AcceptRole);
     box->addButton(cancelText(), QMessageBox::RejectRole);

@@ -26,6 +26,7 @@
 #include "browser/web_engine_filtered_page.h"
 #include "browser/web_media_request_interceptor.h"
 #include "browser/web_page_reporter.h"
+#include "foundation/ui/plain_text.h"
 
 namespace mirl {
 
@@ -123,6 +124,7 @@ WebEngineBrowserWindow::WebEngineBrowserWindow(WebBrowserViewEvents events)
     sourcePanel_->hide();
 
     status_ = new QLabel(this);
+    showAsPlainText(status_);
     status_->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -254,9 +256,9 @@ void WebEngineBrowserWindow::showStatus(const std::string& text) {
 }
 
 void WebEngineBrowserWindow::showAlert(const std::string& message, const std::string& detail) {
-    QMessageBox box(QMessageBox::Warning, tr("Playback Failed"), QString::fromStdString(message),
-                    QMessageBox::Ok, this);
-    box.setInformativeText(QString::fromStdString(detail));
+    QMessageBox box(QMessageBox::Warning, tr("Playback Failed"), QString(), QMessageBox::Ok, this);
+    setPlainText(&box, QString::fromStdString(message));
+    setPlainInformativeText(&box, QString::fromStdString(detail));
     box.setWindowModality(Qt::WindowModal);
     box.exec();
 }

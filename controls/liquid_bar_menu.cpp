@@ -5,6 +5,7 @@
 #include "controls/liquid_bar_panels.h"
 #include "controls/player_controls_model.h"
 #include "foundation/ui/bar_symbol_painter.h"
+#include "foundation/ui/plain_text.h"
 
 namespace mirl::LiquidBarMenu {
 
@@ -35,7 +36,7 @@ QMenu* build(const std::shared_ptr<PlayerControlsModel>& model, Layout layout, Q
                 QAction* action = menu->addAction(
                     QIcon(BarSymbolPainter::pixmap(item.symbol, 32, iconColor)), title);
                 action->setEnabled(item.enabled);
-                action->setToolTip(title);
+                action->setToolTip(plainToolTip(title));
                 QObject::connect(action, &QAction::triggered, menu, [weak, what = item.action] {
                     if (auto strong = weak.lock()) perform(*strong, what);
                 });

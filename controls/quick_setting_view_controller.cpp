@@ -30,6 +30,7 @@
 #include "foundation/notification_center.h"
 #include "foundation/notification_names.h"
 #include "foundation/ui/color_extensions.h"
+#include "foundation/ui/plain_text.h"
 #include "player/player_core.h"
 #include "subtitles/finder_name_order.h"
 
@@ -44,7 +45,9 @@ QString localized(const std::string& key, const std::string& english) {
 }
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    showAsPlainText(label);
+    label->setText(text);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "foundation/ui/plain_text.h"
 #include "preferences/accessibility_preferences.h"
 
 namespace mirl {
@@ -59,7 +60,7 @@ void ScrollingTextField::updateAccessibilityMetadata() {
     setAccessibleName(text_);
     const bool truncated =
         !text_.isEmpty() && fontMetrics().horizontalAdvance(text_) > std::max(width(), 1);
-    setToolTip(truncated ? text_ : QString());
+    setToolTip(truncated ? plainToolTip(text_) : QString());
 }
 
 QSize ScrollingTextField::sizeHint() const {

@@ -1,7 +1,6 @@
 #include "engine/av_player_render_surface.h"
 
 #include <QMetaObject>
-#include <atomic>
 #include <mutex>
 
 #include "engine/av_player_engine.h"
@@ -13,8 +12,7 @@ using platform::media::VideoImage;
 
 // Called from the player's presentation thread. The view pointer is only
 // used under the lock, and the surface clears it before the view is gone.
-class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
-                                          public std::enable_shared_from_this<Sink> {
+class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink {
   public:
     Size pixelSize() const override {
         std::lock_guard lock(mutex_);
@@ -59,25 +57,25 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
         std::lock_guard lock(mutex_);
         return image_;
     }
+    // The painting itself ends the pending request, under the lock that
+    // present() holds: a picture handed over after this asks again.
     std::shared_ptr<const VideoImage> imageToPaint() {
         std::lock_guard lock(mutex_);
         painted_ = true;
+        repaintPending_ = false;
         return image_;
     }
 
   private:
     // With the lock held. The queued call is dropped by Qt when the view is
-    // destroyed before it runs.
+    // destroyed before it runs. It is the view's own update slot, named,
+    // so that nothing made on this thread is read on the main thread behind
+    // Qt's event queue (whose lock ThreadSanitizer cannot see); what the two
+    // threads share is the picture and this flag, both under our lock.
     void requestRepaint() {
-        if (!view_ || repaintPending_.exchange(true)) return;
-        QWidget* view = view_;
-        QMetaObject::invokeMethod(
-            view,
-            [weak = weak_from_this(), view] {
-                if (const auto self = weak.lock()) self->repaintPending_ = false;
-                view->update();
-            },
-            Qt::QueuedConnection);
+        if (!view_ || repaintPending_) return;
+        repaintPending_ = true;
+        QMetaObject::invokeMethod(view_, "update", Qt::QueuedConnection);
     }
 
     mutable std::mutex mutex_;
@@ -86,7 +84,7 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink,
     bool painted_ = false;
     int64_t picturesNotShown_ = 0;
     QWidget* view_ = nullptr;
-    std::atomic<bool> repaintPending_{false};
+    bool repaintPending_ = false;
 };
 
 AVPlayerRenderSurface::AVPlayerRenderSurface(VideoView& view,

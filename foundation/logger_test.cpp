@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "foundation/log_file_sink.h"
+#include "platform/defaults/user_defaults.h"
 
 namespace mirl {
 namespace {
@@ -352,6 +354,80 @@ TEST_F(LoggerTest, LaunchesStartingTogetherNeverRemoveEachOthersFolders) {
         }
     }
     EXPECT_EQ(lost, 0) << "of " << kRounds * kLaunchesPerRound << " launches";
+}
+
+// The address space mapped now, as the limit counts it.
+rlim_t mappedBytes() {
+    unsigned long long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)));
+}
+
+// The first line of a process reads the logging settings, whatever thread
+// logs it: a video thread short of memory reports that it is. With no room
+// left for a thread's stack, that line (logging off, or on by the stored
+// settings) must neither need a thread nor end the process.
+TEST_F(LoggerTest, TheFirstLineNeedsNoNewThread) {
+#if defined(MIRL_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's own mappings need more room";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer's own mappings need more room";
+#endif
+#endif
+    struct Case {
+        const char* name;
+        bool loggingOn;
+    };
+    for (const Case& c : {Case{"logging off", false}, Case{"logging on", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = logs_.parent_path() / (c.loggingOn ? "on" : "off");
+        fs::create_directories(home / "config");
+        if (c.loggingOn) {
+            ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            // Written directly: a store's writer thread, once ended, would
+            // leave its stack in the C library's cache for the child to reuse.
+            const platform::defaults::Value::Dictionary settings{
+                {"enableAdvancedSettings", platform::defaults::Value(true)},
+                {"enableLogging", platform::defaults::Value(true)},
+                {"logLevel", platform::defaults::Value(std::int64_t{0})},
+            };
+            ASSERT_EQ(platform::defaults::DefaultsFile(
+                          platform::defaults::UserDefaults::standardFilePath())
+                          .write(settings, {}),
+                      std::nullopt);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+            // As in a fresh process: no store opened, no setting read yet.
+            platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+            Logger::resetForTesting();
+            const rlim_t room = mappedBytes() + (rlim_t{2} << 20);
+            const rlimit limit{room, room};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(90);
+            try {
+                Logger::log("frame memory could not be had", Level::error);
+            } catch (...) {
+                std::_Exit(3);
+            }
+            if (Logger::enabled() != c.loggingOn) std::_Exit(4);
+            if (c.loggingOn &&
+                !readFile(Logger::logFileURL()).ends_with("frame memory could not be had\n"))
+                std::_Exit(5);
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(LoggerTest, CloseCreatesAnEmptyFileWhenNothingWasWritten) {

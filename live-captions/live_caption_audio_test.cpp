@@ -426,6 +426,35 @@ TEST(CaptionLanguageTest, CodesAndScripts) {
     EXPECT_TRUE(D::isLikelyAlreadyTargetLanguage("  ", "ko"));
 }
 
+// Beyond the three scripts, the recogniser's dominant language decides; a
+// text it cannot tell (too short, or its fallback to English) is sent.
+TEST(CaptionLanguageTest, TheRecogniserTellsTheLanguagesApart) {
+    using D = LiveCaptionLanguageDetector;
+    struct Case {
+        const char* text;
+        const char* target;
+        bool already;
+    };
+    const Case cases[] = {
+        {"我们今天去公园散步吧", "zh-Hans", true},
+        {"我们今天去公园散步吧", "zh", true},
+        {"我們今天去公園散步吧", "zh-Hant", true},
+        {"我们今天去公园散步吧", "en", false},
+        {"Good morning, how are you today?", "en", true},
+        {"Good morning, how are you today?", "zh-Hans", false},
+        {"Bonjour tout le monde, comment allez-vous ?", "fr-FR", true},
+        {"привет", "en", false},
+        {"12345", "en", false},
+        {"caf\xC3", "en", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " → " + c.target);
+        EXPECT_EQ(D::isLikelyAlreadyTargetLanguage(c.text, c.target), c.already);
+    }
+    EXPECT_EQ(D::dominantLanguage("我们今天去公园散步吧"), "zh-Hans");
+    EXPECT_EQ(D::dominantLanguage("hola"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace mirl
 

@@ -1,5 +1,10 @@
 #include "live-captions/live_caption_language_detector.h"
 
+// The recogniser's header uses FILE without including its declaration.
+#include <cstdio>
+// clang-format off
+#include <cld2/public/compact_lang_det.h>
+// clang-format on
 #include <map>
 
 #include "foundation/string_extensions.h"
@@ -41,6 +46,25 @@ std::vector<std::uint32_t> scalars(const std::string& text) {
 
 }  // namespace
 
+std::optional<std::string> LiveCaptionLanguageDetector::dominantLanguage(const std::string& text) {
+    // Text that is not UTF-8 throughout is not guessed at: the recogniser
+    // reads only valid UTF-8.
+    if (text.empty() || !isValidUTF8(text)) return std::nullopt;
+    bool reliable = false;
+    const CLD2::Language language = CLD2::DetectLanguage(text.data(), static_cast<int>(text.size()),
+                                                         /*is_plain_text=*/true, &reliable);
+    // Short of text it answers English without trusting it ("привет" is
+    // English then): that is no dominant language, or a Russian caption
+    // would never be translated into English.
+    if (language == CLD2::UNKNOWN_LANGUAGE || !reliable) return std::nullopt;
+    // The recogniser names simplified Chinese by the bare "zh"; the
+    // script is what a caption in the target language is matched on.
+    if (language == CLD2::CHINESE) return "zh-Hans";
+    const char* code = CLD2::LanguageCode(language);
+    if (!code || !*code) return std::nullopt;
+    return std::string(code);
+}
+
 bool LiveCaptionLanguageDetector::isLikelyAlreadyTargetLanguage(
     const std::string& text, const std::string& targetLanguageCode) {
     const auto trimmed = live_caption_text::trimmed(text);
@@ -49,7 +73,11 @@ bool LiveCaptionLanguageDetector::isLikelyAlreadyTargetLanguage(
     if (const auto row = scriptTable().find(target); row != scriptTable().end()) {
         if (containsScalar(trimmed, row->second)) return true;
     }
-    return false;
+    const auto dominant = dominantLanguage(trimmed);
+    if (!dominant) return false;
+    const auto found = normalizedLanguageCode(*dominant);
+    if (target == "zh") return found == "zh" || found.starts_with("zh-");
+    return found == target;
 }
 
 std::string LiveCaptionLanguageDetector::normalizedLanguageCode(const std::string& code) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,11 +12,13 @@ namespace mirl {
 // translation is asked for it.
 class LiveCaptionLanguageDetector {
   public:
-    // By script for Japanese, Korean and Arabic. No statistical language
-    // recogniser is available here, so any other text counts as not yet
-    // translated.
+    // By script for Japanese, Korean and Arabic, else by the language
+    // recogniser's dominant language (Compact Language Detector 2).
     static bool isLikelyAlreadyTargetLanguage(const std::string& text,
                                               const std::string& targetLanguageCode);
+    // The recogniser's dominant language of the text ("en", "zh-Hans",
+    // "zh-Hant", …), none when it cannot tell.
+    static std::optional<std::string> dominantLanguage(const std::string& text);
     // "pt_BR" → "pt", "zh-TW" → "zh-Hant", "zh-SG" → "zh-Hans".
     static std::string normalizedLanguageCode(const std::string& code);
     static bool containsScalar(const std::string& text,

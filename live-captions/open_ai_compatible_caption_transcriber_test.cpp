@@ -200,6 +200,19 @@ TEST_F(TranscriberTest, FailuresOfTheService) {
     EXPECT_EQ(failure(plain)->kind(), Kind::malformedResponse);
     plain.contentType = "text/html";
     EXPECT_EQ(failure(plain)->kind(), Kind::malformedResponse);
+    // Plain text that is not UTF-8 is refused too, however it is formed:
+    // an over-long form, a surrogate, past U+10FFFF, a cut sequence.
+    plain.contentType = "text/plain";
+    for (const char* bytes : {"cap\xC0\x8Bon",
+                              "a\xED\xA0\x80"
+                              "b",
+                              "\xF4\x90\x80\x80", "ab\xE3\x81"}) {
+        SCOPED_TRACE(bytes);
+        plain.body = bytes;
+        const auto refused = failure(plain);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->kind(), Kind::malformedResponse);
+    }
 }
 
 // The request timeout bounds the whole transfer, not only its stalls: an

@@ -48,6 +48,7 @@ TEST(ProbeCaptionsTest, CaptionsAClipWindowByWindowThroughTheService) {
     while (std::getline(lines, line)) {
         const auto cue = nlohmann::json::parse(line);
         texts.push_back(cue["text"]);
+        EXPECT_TRUE(cue.contains("language")) << line;
         EXPECT_GT(cue["start"].get<double>(), previousStart);
         EXPECT_GT(cue["end"].get<double>(), cue["start"].get<double>());
         EXPECT_LT(cue["start"].get<double>(), 14.0);
@@ -71,6 +72,40 @@ TEST(ProbeCaptionsTest, CaptionsAClipWindowByWindowThroughTheService) {
         }
     }
     EXPECT_EQ(texts.size(), requests.size());
+    fs::remove_all(folder);
+}
+
+// Each cue names the language the recogniser finds in it: the one that
+// decides whether the cue is sent to be translated.
+TEST(ProbeCaptionsTest, EachCueShowsItsDetectedLanguage) {
+    const auto folder =
+        fs::path(MIRL_BINARY_DIR) / "live-captions-probe-language" / std::to_string(::getpid());
+    fs::create_directories(folder);
+    const auto clip = folder / "clip.mp4";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=s=160x120:d=8 -f lavfi -i "
+                           "sine=f=440:d=8 -shortest -c:v libx264 -c:a aac '" +
+                           clip.string() + "'")
+                              .c_str()),
+              0);
+    testing::LoopbackCaptionService service;
+    service.setHandler([](const auto&) {
+        testing::LoopbackCaptionService::Reply reply;
+        reply.body = R"({"text":"我们今天去公园散步吧","language":"zh"})";
+        return reply;
+    });
+    const auto output =
+        runCapturing("'" + std::string(MIRL_BINARY_DIR) + "/bin/mirl-probe' captions --media '" +
+                     clip.string() + "' --service " + service.baseURL() + " --seconds 6");
+    std::istringstream lines(output);
+    std::string line;
+    int cues = 0;
+    while (std::getline(lines, line)) {
+        const auto cue = nlohmann::json::parse(line);
+        EXPECT_EQ(cue["text"], "我们今天去公园散步吧");
+        EXPECT_EQ(cue["language"], "zh-Hans") << line;
+        ++cues;
+    }
+    EXPECT_GE(cues, 1) << output;
     fs::remove_all(folder);
 }
 

@@ -6,11 +6,15 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/string_extensions.h"
 #include "live-captions/live_caption_preferences.h"
 #include "live-captions/live_caption_service_error.h"
 #include "live-captions/live_caption_text.h"
+#include "live-captions/open_ai_compatible_caption_translator.h"
 #include "live-captions/testing/fake_caption_providers.h"
+#include "live-captions/testing/loopback_caption_service.h"
 #include "platform/dispatch/cancellation_error.h"
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/main_queue.h"
@@ -311,6 +315,48 @@ TEST_F(CaptionEngineTest, AnInjectedTranslatorTranslatesUnlessTheTextIsAlreadyTh
     reply(FakeTranscriber::text("これはテスト"));
     EXPECT_EQ(delegate->lastCues.back().text, "これはテスト");
     EXPECT_THAT(translator->calls, ElementsAre("capabilities", "prepare", "translate hello"));
+}
+
+// With the translation service on this machine: a caption the recogniser
+// finds already in the target language is shown as heard and never sent;
+// one in another language is sent, and its translation shown.
+TEST_F(CaptionEngineTest, OnlyCaptionsInAnotherLanguageReachTheTranslationService) {
+    testing::LoopbackCaptionService service;
+    service.setHandler([](const auto&) {
+        testing::LoopbackCaptionService::Reply reply;
+        reply.body = R"({"choices":[{"message":{"content":"早上好，你今天好吗？"}}]})";
+        return reply;
+    });
+    engine = std::make_unique<ServiceLiveCaptionEngine>(
+        transcriber,
+        std::make_shared<OpenAICompatibleCaptionTranslator>(
+            OpenAICompatibleCaptionConfiguration(*URL::parse(service.baseURL()), "chat-model")),
+        capture);
+    engine->delegate = delegate;
+    LiveCaptionPreferences::setTargetLanguageCode("zh-Hans");
+    const auto translations = [&] {
+        std::vector<std::string> texts;
+        for (const auto& request : service.requests()) {
+            if (request.path != "/v1/chat/completions") continue;
+            texts.push_back(nlohmann::json::parse(request.body)["messages"][1]["content"]);
+        }
+        return texts;
+    };
+    start();
+    reply(FakeTranscriber::text("我们今天去公园散步吧"));
+    ASSERT_FALSE(delegate->lastCues.empty());
+    EXPECT_EQ(delegate->lastCues.back().text, "我们今天去公园散步吧");
+    EXPECT_THAT(translations(), IsEmpty());
+
+    for (int poll = 0; poll < 4; ++poll) advance(2.0);
+    reply(FakeTranscriber::text("Good morning, how are you today?"));
+    ASSERT_TRUE(RunLoop::runUntil(
+        [&] {
+            return !delegate->lastCues.empty() &&
+                   delegate->lastCues.back().text == "早上好，你今天好吗？";
+        },
+        std::chrono::seconds(30)));
+    EXPECT_THAT(translations(), ElementsAre("Good morning, how are you today?"));
 }
 
 TEST_F(CaptionEngineTest, WithAPlayerItemTheTapIsInstalledAndPollingWaitsForIt) {

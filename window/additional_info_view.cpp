@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "foundation/ui/plain_text.h"
+
 namespace mirl {
 
 AdditionalInfoView::AdditionalInfoView(QWidget* parent)
@@ -15,6 +17,7 @@ AdditionalInfoView::AdditionalInfoView(QWidget* parent)
       battery_(new QLabel(this)),
       opacity_(new QGraphicsOpacityEffect(this)) {
     setObjectName("additionalInfo");
+    for (QLabel* label : {clock_, title_, battery_}) showAsPlainText(label);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(
         "#additionalInfo { background: rgba(30, 30, 30, 200); border-radius: 10px; }"

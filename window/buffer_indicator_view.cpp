@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "foundation/ui/plain_text.h"
+
 namespace mirl {
 
 BufferIndicatorView::BufferIndicatorView(QWidget* parent)
@@ -12,6 +14,8 @@ BufferIndicatorView::BufferIndicatorView(QWidget* parent)
       spin_(new QProgressBar(this)),
       detail_(new QLabel(this)) {
     setObjectName("bufferIndicator");
+    showAsPlainText(progress_);
+    showAsPlainText(detail_);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(
         "#bufferIndicator { background: rgba(30, 30, 30, 200); border-radius: 10px; }"

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -40,6 +41,8 @@
 #include "platform/media/testing/piped_standard_input.h"
 #include "platform/qt/qt_main_queue_driver.h"
 #include "player/testing/player_core_test_support.h"
+#include "window/additional_info_view.h"
+#include "window/buffer_indicator_view.h"
 #include "window/screen_geometry.h"
 #include "window/seek_preview_overlay.h"
 #include "window/testing/window_test_shell.h"
@@ -1161,6 +1164,77 @@ TEST_F(MainWindowControllerTest, EveryLineOfTheDefaultKeyBindingsChangesWhatItNa
     // to the engine as a command the player does not know.
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("Unsupported legacy command"), std::string::npos) << line;
+    }
+}
+
+// The pixels of a widget as drawn: none in the red that markup in the
+// text would ask for.
+bool drawsRed(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) return true;
+        }
+    return false;
+}
+
+// A caption service's refusal, a file name, a track's title: text from
+// outside reaches the on-screen message, the window's title line and the
+// buffering note as its own characters, never as markup that makes the
+// message big and red, adds a heading, or loads a picture.
+TEST_F(MainWindowControllerTest, TextFromOutsideIsDrawnAsItsCharacters) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    const QString markup = "<font size=7 color=red>HUGE</font><h1>Heading</h1>";
+    const std::string outside = markup.toStdString();
+
+    struct Case {
+        const char* name;
+        std::function<QLabel*()> show;
+    };
+    AdditionalInfoView info(nullptr);
+    BufferIndicatorView buffering(nullptr);
+    const std::vector<Case> cases{
+        {"service error in a message",
+         [&] {
+             window.displayOSD(OSDMessage::custom("Live captions: " + outside), true, std::nullopt,
+                               {}, {});
+             return window.osdPanel()->label();
+         }},
+        {"file name in a message",
+         [&] {
+             window.displayOSD(OSDMessage::fileStart(outside + ".mp4"), true, std::nullopt, {}, {});
+             return window.osdPanel()->label();
+         }},
+        {"detail line of a message",
+         [&] {
+             window.displayOSD(OSDMessage::customWithDetail("Caption service", outside), true,
+                               std::nullopt, {}, {});
+             return window.osdPanel()->accessoryLabel();
+         }},
+        {"title line",
+         [&] {
+             info.titleLabel()->setMaximumWidth(4000);
+             info.setTitle(markup);
+             return info.titleLabel();
+         }},
+        {"buffering detail",
+         [&] {
+             buffering.setTexts("50%", markup);
+             return buffering.detailLabel();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLabel* label = c.show();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(label->text().contains(markup)) << label->text().toStdString();
+        // Drawn as one line of its literal characters, tags included.
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_GE(label->sizeHint().width(), metrics.horizontalAdvance(markup));
+        EXPECT_LT(label->sizeHint().height(), 2 * metrics.height());
+        EXPECT_FALSE(drawsRed(*label));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/ui/plain_text.h"
 #include "window/osd_message_text.h"
 
 namespace mirl {
@@ -31,6 +32,8 @@ OSDPanel::OSDPanel(QWidget* parent)
       accessoryProgress_(new QProgressBar(this)),
       opacity_(new QGraphicsOpacityEffect(this)) {
     setObjectName("osdPanel");
+    showAsPlainText(label_);
+    showAsPlainText(accessoryText_);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(
         "#osdPanel { background: rgba(30, 30, 30, 200); border-radius: 10px; }"

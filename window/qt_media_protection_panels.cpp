@@ -11,6 +11,7 @@
 #include "encrypted-media/encrypted_media_protection_panel_validator.h"
 #include "encrypted-media/encrypted_media_restoration_panel_validator.h"
 #include "foundation/localization.h"
+#include "foundation/ui/plain_text.h"
 #include "window/validating_save_dialog.h"
 
 namespace mirl {
@@ -31,7 +32,9 @@ void present(QDialog* dialog, QWidget* parent) {
 }
 
 QLabel* smallLabel(const QString& caption, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new QLabel(parent);
+    showAsPlainText(label);
+    label->setText(caption);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
@@ -56,7 +59,7 @@ void showAlert(const QString& title, const std::string& description, QWidget* wi
     auto* alert =
         new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
     alert->setObjectName("mediaProtectionError");
-    alert->setInformativeText(QString::fromStdString(description));
+    setPlainInformativeText(alert, QString::fromStdString(description));
     alert->addButton(text("general.ok", "OK"), QMessageBox::AcceptRole);
     present(alert, parent);
 }
@@ -144,12 +147,14 @@ void QtMediaProtectionPanels::confirmRestoration(const std::filesystem::path& so
     auto* alert =
         new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
     alert->setObjectName("restoreConfirmation");
-    alert->setInformativeText(QString::fromStdString(Localization::format(
-        Localization::string("player.restore_confirm.message",
-                             "Restoring \u201c%@\u201d creates an ordinary video that other "
-                             "players can open. After the restored file is verified, the .mirl "
-                             "encrypted file will be removed."),
-        {sourceURL.filename().string()})));
+    setPlainInformativeText(
+        alert,
+        QString::fromStdString(Localization::format(
+            Localization::string("player.restore_confirm.message",
+                                 "Restoring \u201c%@\u201d creates an ordinary video that other "
+                                 "players can open. After the restored file is verified, the .mirl "
+                                 "encrypted file will be removed."),
+            {sourceURL.filename().string()})));
     QPushButton* restore =
         alert->addButton(text("player.restore_confirm.action", "Restore"), QMessageBox::AcceptRole);
     alert->addButton(text("general.cancel", "Cancel"), QMessageBox::RejectRole);

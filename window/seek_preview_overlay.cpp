@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls/thumbnail_peek_view.h"
+#include "foundation/ui/plain_text.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
 #include "window/screen_geometry.h"
@@ -39,6 +40,7 @@ QRect toQRect(const CGRect& rect) {
 SeekPreviewOverlay::SeekPreviewOverlay(QWidget& area)
     : area_(&area), time_(new QLabel(&area)), thumbnail_(new ThumbnailPeekView(&area)) {
     time_->setObjectName("seekTimePreview");
+    showAsPlainText(time_);
     time_->setAttribute(Qt::WA_TransparentForMouseEvents);
     time_->setStyleSheet(
         "#seekTimePreview { color: white; background: rgba(30, 30, 30, 200); "

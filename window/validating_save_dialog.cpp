@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "foundation/ui/plain_text.h"
+
 namespace mirl {
 
 ValidatingSaveDialog::ValidatingSaveDialog(QWidget* parent, Validate validate)
@@ -34,8 +36,9 @@ void ValidatingSaveDialog::accept() {
     try {
         validate_(file);
     } catch (const std::exception& refusal) {
-        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                    QString::fromUtf8(refusal.what()), QMessageBox::Ok, this);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
+        setPlainText(box, QString::fromUtf8(refusal.what()));
         box->setObjectName("refusal");
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -20,6 +20,7 @@
 #include "foundation/lock.h"
 #include "foundation/logger.h"
 #include "foundation/settings_access.h"
+#include "foundation/ui/plain_text.h"
 
 namespace mirl::Utility {
 
@@ -97,7 +98,7 @@ void showAlert(const std::string& key, const std::optional<std::string>& comment
     std::string message =
         localized("alert." + key, comment, arguments.value_or(std::vector<std::string>{}));
     if (detail && !detail->empty()) message += "\n\n" + *detail;
-    box->setInformativeText(q(message));
+    setPlainInformativeText(box, q(message));
     box->addButton(q(Localization::string("general.ok", "OK")), QMessageBox::AcceptRole);
     if (disableMenus) setMenusEnabled(false);
     present(box, sheetWindow, [=](int) {
@@ -113,9 +114,10 @@ bool quickAskPanel(const std::string& key, const std::optional<std::string>& tit
                    const Arguments& messageArgs, QWidget* sheetWindow,
                    std::function<void(int)> callback) {
     auto* box = new QMessageBox(sheetWindow);
-    box->setText(q(localized("alert." + key + ".title", titleComment, titleArgs)));
+    setPlainText(box, q(localized("alert." + key + ".title", titleComment, titleArgs)));
     box->setWindowTitle(box->text());
-    box->setInformativeText(q(localized("alert." + key + ".message", messageComment, messageArgs)));
+    setPlainInformativeText(box,
+                            q(localized("alert." + key + ".message", messageComment, messageArgs)));
     QPushButton* ok =
         box->addButton(q(Localization::string("general.ok", "OK")), QMessageBox::AcceptRole);
     box->addButton(q(Localization::string("general.cancel", "Cancel")), QMessageBox::RejectRole);
@@ -156,6 +158,7 @@ bool quickPromptPanel(const std::string& key, const std::optional<std::string>& 
     QLabel* status = nullptr;
     if (validator) {
         status = new QLabel;
+        showAsPlainText(status);
         status->setObjectName("mirlPromptStatus");
         QFont small = status->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -53,6 +53,43 @@ TEST_F(UtilityAlertsTest, AlertShowsTitleByStyleAndTheFormattedMessage) {
     EXPECT_EQ(message, "Cannot find the config file.");
 }
 
+// A file name or a service's message in an alert, or in an asking panel's
+// title, is drawn as its characters: never a heading, never a link.
+TEST_F(UtilityAlertsTest, OutsideTextInAnAlertIsPlainText) {
+    const std::string markup = "<h1>Heading</h1><a href=\"file:///etc/passwd\">x</a>";
+    struct Seen {
+        Qt::TextFormat title = Qt::AutoText;
+        Qt::TextFormat message = Qt::AutoText;
+        QString text;
+    };
+    const auto watch = [](Seen& seen, bool accept) {
+        testing::whenDialogShows([&seen, accept](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            auto* informative = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+            ASSERT_NE(informative, nullptr);
+            seen.title = box->textFormat();
+            seen.message = informative->textFormat();
+            seen.text = informative->text();
+            EXPECT_FALSE(informative->openExternalLinks());
+            accept ? box->accept() : box->reject();
+        });
+    };
+    Seen alert;
+    watch(alert, true);
+    Utility::showAlert("error_finding_file", std::nullopt, std::vector<std::string>{markup},
+                       Utility::AlertStyle::critical, nullptr, std::nullopt, false, markup);
+    EXPECT_EQ(alert.message, Qt::PlainText);
+    EXPECT_TRUE(alert.text.contains(QString::fromStdString(markup)));
+
+    Seen asked;
+    watch(asked, false);
+    Utility::quickAskPanel("delete_file", std::nullopt, std::nullopt,
+                           std::vector<std::string>{markup}, std::vector<std::string>{markup});
+    EXPECT_EQ(asked.title, Qt::PlainText);
+    EXPECT_EQ(asked.message, Qt::PlainText);
+}
+
 TEST_F(UtilityAlertsTest, ADetailFollowsTheMessageInAParagraphOfItsOwn) {
     QString message;
     testing::whenDialogShows([&](QWidget* dialog) {

@@ -14,6 +14,7 @@
 #include "encrypted-media/encrypted_media_format.h"
 #include "encrypted-media/encrypted_media_protection_error.h"
 #include "foundation/localization.h"
+#include "foundation/ui/plain_text.h"
 #include "platform/text/unicode_text.h"
 
 namespace mirl {
@@ -93,6 +94,7 @@ class SaveStreamDialog final : public QFileDialog {
         password_ = passwordField("password");
         confirmation_ = passwordField("confirmation");
         problem_ = new QLabel(box);
+        showAsPlainText(problem_);
         problem_->setObjectName("problem");
         problem_->setWordWrap(true);
         problem_->hide();
@@ -117,7 +119,10 @@ class SaveStreamDialog final : public QFileDialog {
             Localization::string("save.panel.replace",
                                  "“%@” already exists. Do you want to replace it?"),
             {file.filename().string()});
-        return QMessageBox::question(this, windowTitle(), q(text)) == QMessageBox::Yes;
+        QMessageBox question(QMessageBox::Question, windowTitle(), QString(),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        setPlainText(&question, q(text));
+        return question.exec() == QMessageBox::Yes;
     }
 
     QLineEdit* passwordField(const char* name) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/files/base_folders.h"
 
@@ -89,7 +90,6 @@ UserDefaults::UserDefaults(std::optional<std::filesystem::path> file, bool repor
         if (reportLoadWarnings) {
             for (const auto& warning : loadWarnings_) warn(warning);
         }
-        writer_ = std::make_unique<dispatch::SerialQueue>("com.quorvant.mirl.defaults.writer");
     }
 }
 
@@ -285,13 +285,33 @@ void UserDefaults::changed(const std::string& key) {
 }
 
 void UserDefaults::scheduleWrite() {
-    if (!writer_) return;
+    if (!file_) return;
     {
         std::lock_guard lock(mutex_);
         if (writeScheduled_) return;
         writeScheduled_ = true;
     }
-    writer_->async([this] {
+    // The writer's thread is started by the first change, not by opening
+    // the store: reading settings (as the first log line does, on whatever
+    // thread it is logged from) then never needs a thread. When none can be
+    // had the change is written on the caller's thread instead of lost.
+    dispatch::SerialQueue* writer = nullptr;
+    {
+        std::lock_guard lock(writerMutex_);
+        if (!writer_) {
+            try {
+                writer_ =
+                    std::make_unique<dispatch::SerialQueue>("com.quorvant.mirl.defaults.writer");
+            } catch (const std::system_error&) {
+            }
+        }
+        writer = writer_.get();
+    }
+    if (!writer) {
+        if (const auto error = writeNow()) warn(*error);
+        return;
+    }
+    writer->async([this] {
         if (const auto error = writeNow()) warn(*error);
     });
 }

@@ -131,7 +131,9 @@ class UserDefaults {
     std::vector<std::string> loadWarnings_;
     std::mutex writeMutex_;
     std::shared_ptr<Observation::Registry> observers_;
-    // Last, so it is joined before the state its tasks use goes away.
+    std::mutex writerMutex_;
+    // Last, so it is joined before the state its tasks use goes away. Made
+    // by the first change.
     std::unique_ptr<dispatch::SerialQueue> writer_;
 };
 

@@ -1,9 +1,12 @@
 #include "platform/defaults/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -105,6 +108,50 @@ TEST_F(UserDefaultsTest, FloatsReadBackInSinglePrecision) {
     store.registerDefaults({{"position", 0.1f}});
     EXPECT_EQ(store.floatValue("position"), 0.1f);
     EXPECT_NE(store.doubleValue("position"), 0.1);
+}
+
+// The address space mapped now, as the limit counts it.
+rlim_t mappedBytes() {
+    unsigned long long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)));
+}
+
+// Opening and reading the store needs no thread, and a change made where no
+// thread can be had is written at once rather than lost or thrown.
+TEST_F(UserDefaultsTest, WithoutRoomForAThreadAChangeIsWrittenOnTheCallersThread) {
+#if defined(MIRL_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's own mappings need more room";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer's own mappings need more room";
+#endif
+#endif
+    writeFile(file, "{}");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t room = mappedBytes() + (rlim_t{2} << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(90);
+        try {
+            UserDefaults store(file);
+            if (store.integer("volume") != 0) std::_Exit(4);
+            store.set("volume", 42);
+            const auto written = DefaultsFile(file).load().values;
+            const auto volume = written.find("volume");
+            std::_Exit(volume != written.end() && volume->second == Value(42) ? 0 : 5);
+        } catch (...) {
+            std::_Exit(3);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(UserDefaultsTest, ValuesPersistAcrossStoresAndTheFileIsWrittenAtomically) {

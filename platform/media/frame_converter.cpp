@@ -98,23 +98,30 @@ std::shared_ptr<VideoImage> FrameConverter::convert(const AVFrame* frame, int wi
     if (!sws_ || srcW_ != frame->width || srcH_ != frame->height || srcFormat_ != frame->format ||
         dstW_ != scaleW || dstH_ != scaleH) {
         if (sws_) sws_freeContext(sws_);
-        sws_ = sws_alloc_context();
-        if (!sws_) return nullptr;
-        av_opt_set_int(sws_, "srcw", frame->width, 0);
-        av_opt_set_int(sws_, "srch", frame->height, 0);
-        av_opt_set_int(sws_, "src_format", frame->format, 0);
-        av_opt_set_int(sws_, "dstw", scaleW, 0);
-        av_opt_set_int(sws_, "dsth", scaleH, 0);
-        av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR, 0);
+        const auto open = [&](int threads) {
+            SwsContext* context = sws_alloc_context();
+            if (!context) return static_cast<SwsContext*>(nullptr);
+            av_opt_set_int(context, "srcw", frame->width, 0);
+            av_opt_set_int(context, "srch", frame->height, 0);
+            av_opt_set_int(context, "src_format", frame->format, 0);
+            av_opt_set_int(context, "dstw", scaleW, 0);
+            av_opt_set_int(context, "dsth", scaleH, 0);
+            av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0);
+            av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0);
+            av_opt_set_int(context, "threads", threads, 0);
+            if (sws_init_context(context, nullptr, nullptr) < 0) {
+                sws_freeContext(context);
+                return static_cast<SwsContext*>(nullptr);
+            }
+            return context;
+        };
         const int threads =
             static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
-        av_opt_set_int(sws_, "threads", threads, 0);
-        if (sws_init_context(sws_, nullptr, nullptr) < 0) {
-            sws_freeContext(sws_);
-            sws_ = nullptr;
-            return nullptr;
-        }
+        sws_ = open(threads);
+        // Its slice threads may be what could not be had (a process short of
+        // address space): one thread still makes the picture.
+        if (!sws_ && threads > 1) sws_ = open(1);
+        if (!sws_) return nullptr;
         srcW_ = frame->width, srcH_ = frame->height, srcFormat_ = frame->format, dstW_ = scaleW,
         dstH_ = scaleH;
     }

@@ -2,12 +2,14 @@
 // [--language L]: runs the caption engine over FILE as if it played from 0
 // in real time, against the caption service at URL, for N seconds
 // (default 12). Status texts go to standard error as they come; at the end
-// every cue is printed as one JSON line {"start":…,"end":…,"text":…}.
+// every cue is printed as one JSON line {"start":…,"end":…,"text":…,
+// "language":…}, the language the recogniser finds in it or null.
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "live-captions/live_caption_language_detector.h"
 #include "live-captions/live_caption_preferences.h"
 #include "live-captions/service_live_caption_engine.h"
 #include "platform/defaults/user_defaults.h"
@@ -80,8 +82,12 @@ int runCaptions(const std::vector<std::string>& args) {
         std::chrono::duration_cast<RunLoop::Duration>(std::chrono::duration<double>(seconds)));
     const auto cues = captions->cues();
     for (const auto& cue : cues) {
-        std::printf("{\"start\":%.3f,\"end\":%.3f,\"text\":%s}\n", cue.start, cue.end,
-                    mirl::probe::jsonString(cue.text).c_str());
+        // The language the recogniser finds in the cue, as the engine judges
+        // whether it needs translating.
+        const auto language = mirl::LiveCaptionLanguageDetector::dominantLanguage(cue.text);
+        std::printf("{\"start\":%.3f,\"end\":%.3f,\"text\":%s,\"language\":%s}\n", cue.start,
+                    cue.end, mirl::probe::jsonString(cue.text).c_str(),
+                    language ? mirl::probe::jsonString(*language).c_str() : "null");
     }
     engine.reset();
     RunLoop::runUntilIdle();

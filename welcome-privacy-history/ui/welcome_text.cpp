@@ -2,10 +2,14 @@
 
 #include <QLabel>
 
+#include "foundation/ui/plain_text.h"
+
 namespace mirl {
 
 QLabel* welcomeLabel(const QString& text, double points, QFont::Weight weight, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    showAsPlainText(label);
+    label->setText(text);
     QFont font = label->font();
     setDesignSize(font, points);
     font.setWeight(weight);
