@@ -54,7 +54,9 @@ TEST(KeyBindingDataLoaderTest, TopLevelCriteria) {
         SCOPED_TRACE(std::string(command.word));
         const Criterion* criterion = topLevelNamed(criteria, command.word);
         EXPECT_EQ(criterion != nullptr, command.offeredInEditor);
-        if (criterion) EXPECT_TRUE(criterion->isMirlCommand);
+        if (criterion) {
+            EXPECT_TRUE(criterion->isMirlCommand);
+        }
     }
     for (const char* command :
          {"ignore", "seek", "frame-step", "frame-back-step", "ab-loop", "set", "cycle",
