@@ -117,7 +117,9 @@ int runMirlCli(const std::vector<std::string>& arguments) {
     try {
         return dispatch(arguments);
     } catch (const HelpRequested&) {
-        std::fprintf(stdout, "%s\n", help.data());
+        const std::string_view text = helpText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
         std::fflush(stdout);
         return 0;
     } catch (const std::exception& error) {

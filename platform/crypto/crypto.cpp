@@ -4,7 +4,6 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
@@ -94,33 +93,6 @@ std::string toHex(ByteView data) {
 }
 
 std::string md5Hex(ByteView data) { return toHex(md5(data)); }
-
-Sha256Digest hmacSha256(ByteView key, ByteView data) {
-    Sha256Digest out{};
-    unsigned int length = 0;
-    if (key.size() > INT_MAX ||
-        HMAC(algorithms::sha256(), key.data(), static_cast<int>(key.size()), data.data(),
-             data.size(), out.data(), &length) == nullptr ||
-        length != out.size()) {
-        CryptoError::throwBackendFailure("HMAC-SHA256");
-    }
-    return out;
-}
-
-Sha256Digest hkdfSha256Extract(ByteView salt, ByteView inputKeyMaterial) {
-    Bytes prk = runHkdf(EVP_KDF_HKDF_MODE_EXTRACT_ONLY, inputKeyMaterial, salt, {}, kSha256Size);
-    Sha256Digest out{};
-    std::copy(prk.begin(), prk.end(), out.begin());
-    return out;
-}
-
-Bytes hkdfSha256Expand(ByteView pseudoRandomKey, ByteView info, std::size_t length) {
-    checkHkdfLength(length);
-    if (pseudoRandomKey.size() < kSha256Size) {
-        throw CryptoError(CryptoError::Code::invalidKeySize, "HKDF pseudo-random key");
-    }
-    return runHkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, pseudoRandomKey, {}, info, length);
-}
 
 Bytes hkdfSha256(ByteView inputKeyMaterial, ByteView salt, ByteView info, std::size_t length) {
     checkHkdfLength(length);

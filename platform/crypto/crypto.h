@@ -27,9 +27,6 @@ std::string toHex(ByteView data);
 // MD5 of the bytes, as 32 lower-case hexadecimal digits.
 std::string md5Hex(ByteView data);
 
-// HMAC with SHA-256; any key length (RFC 2104).
-Sha256Digest hmacSha256(ByteView key, ByteView data);
-
 // PBKDF2 with HMAC-SHA256 (RFC 8018). `rounds` must be at least 1 and
 // `keyLength` at least 1, else invalidLength. An empty password is valid.
 Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
@@ -38,8 +35,6 @@ Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, std::uint32_t rounds,
 // HKDF with SHA-256 (RFC 5869). An empty salt stands for 32 zero bytes, as
 // the RFC says. The output length is at most 255 * 32 bytes, else
 // invalidLength.
-Sha256Digest hkdfSha256Extract(ByteView salt, ByteView inputKeyMaterial);
-Bytes hkdfSha256Expand(ByteView pseudoRandomKey, ByteView info, std::size_t length);
 Bytes hkdfSha256(ByteView inputKeyMaterial, ByteView salt, ByteView info, std::size_t length);
 
 // Fills the buffer from the system's cryptographically secure generator;

@@ -25,16 +25,6 @@ TEST(CryptoDigestTest, KnownValues) {
     EXPECT_EQ(md5Hex(asBytes("/home/\xc3\xa9t\xc3\xa9.mkv")).size(), 32u);
 }
 
-TEST(CryptoDigestTest, HmacSha256Rfc4231) {
-    EXPECT_EQ(toHex(hmacSha256(asBytes("Jefe"), asBytes("what do ya want for nothing?"))),
-              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    // Test case 6: a key longer than the block size is hashed first.
-    Bytes longKey(131, 0xaa);
-    EXPECT_EQ(toHex(hmacSha256(longKey, asBytes("Test Using Larger Than Block-Size Key - Hash Key "
-                                                "First"))),
-              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
-}
-
 struct Pbkdf2Case {
     const char* password;
     const char* salt;
@@ -151,17 +141,14 @@ struct HkdfCase {
     Bytes salt;
     Bytes info;
     std::size_t length;
-    const char* prk;
     const char* okm;
 };
 
 TEST(CryptoKdfTest, HkdfSha256Rfc5869) {
     const HkdfCase cases[] = {
         {Bytes(22, 0x0b), byteRange(0x00, 0x0c), byteRange(0xf0, 0xf9), 42,
-         "077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5",
          "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
         {byteRange(0x00, 0x4f), byteRange(0x60, 0xaf), byteRange(0xb0, 0xff), 82,
-         "06a6b88c5853361a06104c9ceb35b45cef760014904671014a193f40c15fc244",
          "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c"
          "59045a99cac7827271cb41c65e590e09da3275600c2f09b8367793a9aca3db71"
          "cc30c58179ec3e87c14c01d5c1f3434f1d87"},
@@ -169,15 +156,11 @@ TEST(CryptoKdfTest, HkdfSha256Rfc5869) {
          {},
          {},
          42,
-         "19ef24a32c717b167f33a91d6f648bdf96596776afdb6377ac434c1c293ccb04",
          "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE("test case " + std::to_string(i + 1));
-        Sha256Digest prk = hkdfSha256Extract(c.salt, c.ikm);
-        EXPECT_EQ(toHex(prk), c.prk);
-        EXPECT_EQ(toHex(hkdfSha256Expand(prk, c.info, c.length)), c.okm);
         EXPECT_EQ(toHex(hkdfSha256(c.ikm, c.salt, c.info, c.length)), c.okm);
     }
 }
@@ -187,7 +170,6 @@ TEST(CryptoKdfTest, HkdfRejectsImpossibleLengths) {
     EXPECT_THROW(hkdfSha256(ikm, {}, {}, 0), CryptoError);
     EXPECT_THROW(hkdfSha256(ikm, {}, {}, 255 * 32 + 1), CryptoError);
     EXPECT_EQ(hkdfSha256(ikm, {}, {}, 255 * 32).size(), 255u * 32u);
-    EXPECT_THROW(hkdfSha256Expand(Bytes(16, 1), {}, 32), CryptoError);
 }
 
 TEST(CryptoRandomTest, FillsDistinctBuffers) {

@@ -99,12 +99,6 @@ void renameExclusive(const std::filesystem::path& from, const std::filesystem::p
     renameExclusiveAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
-void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (rename(from.c_str(), to.c_str()) != 0) {
-        throwErrno(errno, "rename");
-    }
-}
-
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents) {
     PendingFile file(target);
     writeAll(file.descriptor(), contents);

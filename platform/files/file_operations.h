@@ -31,9 +31,6 @@ void renameExclusive(const std::filesystem::path& from, const std::filesystem::p
 void renameExclusiveAt(int fromFolder, const std::filesystem::path& fromName, int toFolder,
                        const std::filesystem::path& toName);
 
-// rename(2): replaces an existing entry named `to` in one step.
-void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Writes `contents` to `target` so that the file at `target` is always
 // either the old one or the complete new one: an unnamed file (mode 0600)
 // in the same folder is written, flushed to disk and then put in place of

@@ -110,16 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, RenameExclusiveTest, ::testing::Values(false, tr
                                                : std::string("NoReplaceFlag");
                          });
 
-TEST(RenameReplacingTest, ReplacesTheTarget) {
-    ScratchFolder scratch;
-    writeText(scratch / "from", "new");
-    writeText(scratch / "to", "old");
-    renameReplacing(scratch / "from", scratch / "to");
-    EXPECT_EQ(readText(scratch / "to"), "new");
-    EXPECT_FALSE(std::filesystem::exists(scratch / "from"));
-    EXPECT_EQ(errnoOf([&] { renameReplacing(scratch / "from", scratch / "to"); }), ENOENT);
-}
-
 TEST(WriteFileAtomicallyTest, WritesAndReplacesWholeFiles) {
     ScratchFolder scratch;
     auto target = scratch / "settings.json";
