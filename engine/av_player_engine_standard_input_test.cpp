@@ -98,5 +98,18 @@ TEST_F(EngineStandardInputTest, StandardInputRedirectedFromAFileSeeksAnywhere) {
     EXPECT_FALSE(failed()) << ::testing::PrintToString(delegate->events);
 }
 
+// "MirlPlay -" typed in a terminal has nothing piped in: the load fails at
+// once and says why, instead of waiting for typed text that is no media.
+TEST_F(EngineStandardInputTest, ATerminalOnStandardInputIsRefusedWithTheReason) {
+    PipedStandardInput input("", PipedStandardInput::Kind::terminal);
+    engine->load(std::string("-"), true, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitFor("end")) << ::testing::PrintToString(delegate->events);
+    EXPECT_NE(std::find(delegate->events.begin(), delegate->events.end(),
+                        "status Playback failed: Standard input is a terminal, not media: pipe "
+                        "the media in, as in \"cat clip.mkv | MirlPlay -\"."),
+              delegate->events.end())
+        << ::testing::PrintToString(delegate->events);
+}
+
 }  // namespace
 }  // namespace mirl

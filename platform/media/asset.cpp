@@ -349,8 +349,6 @@ void Asset::loadMetadata(Handler<std::map<std::string, std::string>> handler) {
     });
 }
 
-void Asset::cancelLoading() { cancelled_ = true; }
-
 void Asset::peekInfo(const std::function<void(const AssetInfo&)>& handler) {
     std::lock_guard lock(mutex_);
     if (probed_ && !error_) handler(info_);

@@ -89,10 +89,6 @@ class Asset : public std::enable_shared_from_this<Asset> {
     // and tests; never on the main thread of the application.
     std::pair<AssetInfo, std::optional<MediaError>> loadInfoSynchronously();
 
-    // Stops a load in progress (for instance one waiting on a stalled
-    // server); its handlers get the cancellation error. Any thread.
-    void cancelLoading();
-
     // Calls the handler with the properties when they are loaded already
     // (successfully); otherwise does nothing. Never starts a load.
     void peekInfo(const std::function<void(const AssetInfo&)>& handler);

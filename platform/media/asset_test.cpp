@@ -278,22 +278,6 @@ TEST(ResourceLoaderAssetTest, StalledDelegateTimesOut) {
     EXPECT_GE(loader->cancelledCount(), 1);
 }
 
-TEST(ResourceLoaderAssetTest, CancellingALoadEndsItAtOnce) {
-    auto loader = std::make_shared<FileResourceLoader>(
-        testMediaPath("basic.mp4"), loaderOptions([](auto& o) { o.stall = true; }));
-    auto asset = Asset::makeWithResourceLoader("mirl-test://a/b.mp4", {}, loader);
-    std::promise<std::optional<MediaError>> result;
-    asset->loadInfo(
-        [&](const AssetInfo&, const std::optional<MediaError>& error) { result.set_value(error); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    asset->cancelLoading();
-    auto future = result.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(2)), std::future_status::ready);
-    auto error = future.get();
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->isCancellation());
-}
-
 // The asset owns the threads of its loads: once it is gone, every handler
 // has been answered, whether the load was still waiting on a stalled loader
 // (cancelled) or had finished before.

@@ -114,6 +114,15 @@ void openStandardInput(SourceOrigin& origin) {
             "There is no standard input to read: " + std::string(std::strerror(err)), err);
         return;
     }
+    // A terminal brings typed text, never media: waiting on it would leave
+    // the load hanging without a word.
+    if (::isatty(STDIN_FILENO)) {
+        origin.kind = SourceKind::standardInput;
+        origin.refusal = MediaError(MediaError::Kind::unsupportedURL,
+                                    "Standard input is a terminal, not media: pipe the media "
+                                    "in, as in \"cat clip.mkv | MirlPlay -\".");
+        return;
+    }
     if (S_ISREG(st.st_mode)) {
         const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
         if (fd >= 0) {

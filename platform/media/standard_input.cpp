@@ -64,11 +64,6 @@ int64_t StandardInput::end() const {
     return end_;
 }
 
-bool StandardInput::isComplete() const {
-    std::lock_guard lock(mutex_);
-    return complete_;
-}
-
 int StandardInput::read(int64_t position, uint8_t* buffer, int size,
                         const std::function<bool()>& interrupted,
                         std::optional<MediaError>& failure) {

@@ -49,9 +49,6 @@ class StandardInput {
     // The first byte still kept, and the end of what has come in.
     int64_t keptStart() const;
     int64_t end() const;
-    // The whole input has come in; its length is end().
-    bool isComplete() const;
-    int64_t keptBytes() const { return keptBytes_; }
 
   private:
     static constexpr int64_t kChunk = int64_t{1} << 20;

@@ -76,7 +76,7 @@ TEST(StandardInputTest, ReadersReadFromTheFirstByteAndGoBackWithinWhatIsKept) {
     const auto first = readAll(input, 0, length + 10, &last);
     ASSERT_EQ(static_cast<int64_t>(first.size()), length);
     EXPECT_EQ(last, AVERROR_EOF);
-    EXPECT_TRUE(input.isComplete());
+    EXPECT_EQ(input.end(), length);
     for (const int64_t at : {int64_t{0}, int64_t{1} << 20, length - 5}) {
         const auto again = readAll(input, at, 5);
         ASSERT_EQ(again.size(), 5u) << at;

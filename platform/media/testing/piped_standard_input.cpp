@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,15 @@ namespace mirl::platform::media::testing {
 
 PipedStandardInput::PipedStandardInput(const std::string& file, Kind kind) {
     savedInput_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (kind == Kind::redirectedFile) {
+    if (kind == Kind::terminal) {
+        terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal_ < 0 || ::grantpt(terminal_) != 0 || ::unlockpt(terminal_) != 0)
+            throw std::runtime_error("no terminal");
+        const int fd = ::open(::ptsname(terminal_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("cannot open the terminal");
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    } else if (kind == Kind::redirectedFile) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) throw std::runtime_error("cannot open " + file);
         ::dup2(fd, STDIN_FILENO);
@@ -48,6 +57,7 @@ PipedStandardInput::~PipedStandardInput() {
     ::dup2(savedInput_, STDIN_FILENO);
     ::close(savedInput_);
     StandardInput::forgetProcessInputForTesting();
+    if (terminal_ >= 0) ::close(terminal_);
     if (writer_ > 0) {
         ::kill(writer_, SIGTERM);
         int status = 0;

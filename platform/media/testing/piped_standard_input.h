@@ -1,7 +1,8 @@
 #pragma once
 // Puts a pipe on the test process's standard input, fed from a file by a
 // `cat` of its own, as `cat FILE | MirlPlay -` does; or the file itself, as
-// `MirlPlay - < FILE` does. The next reader of "stdin:-" reads it from its
+// `MirlPlay - < FILE` does; or a terminal (the file is not used), as a
+// `MirlPlay -` typed in one has. The next reader of "stdin:-" reads it from its
 // start. The destructor puts the old standard input back and ends the
 // writer (it may still be waiting for the pipe to drain).
 #include <string>
@@ -10,7 +11,7 @@ namespace mirl::platform::media::testing {
 
 class PipedStandardInput {
   public:
-    enum class Kind { pipe, redirectedFile };
+    enum class Kind { pipe, redirectedFile, terminal };
     explicit PipedStandardInput(const std::string& file, Kind kind = Kind::pipe);
     ~PipedStandardInput();
     PipedStandardInput(const PipedStandardInput&) = delete;
@@ -19,6 +20,7 @@ class PipedStandardInput {
   private:
     int savedInput_ = -1;
     int writer_ = -1;
+    int terminal_ = -1;
 };
 
 }  // namespace mirl::platform::media::testing
