@@ -523,9 +523,8 @@ TEST_F(AppSurfaceTest, EveryCommandLineOptionChangesWhatItNames) {
 }
 
 // "-" and "--stdin" with the clip on standard input: it plays as the file
-// does. Disabled until the engine reads standard input (today the open
-// fails with "stdin:-: The file does not exist.").
-TEST_F(AppSurfaceTest, DISABLED_StandardInputPlaysAsTheFileDoes) {
+// does.
+TEST_F(AppSurfaceTest, StandardInputPlaysAsTheFileDoes) {
     const fs::path clip = makeClip("clip.mp4", 6);
     const int held = ::dup(0);
     for (const char* standardInput : {"-", "--stdin"}) {
