@@ -67,7 +67,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_response(200)
         body = data[first:last + 1]
-        self.send_header("Content-Type", "video/mp4")
+        playlist = name.endswith(".m3u8")
+        self.send_header("Content-Type",
+                         "application/vnd.apple.mpegurl" if playlist else "video/mp4")
         self.send_header("Accept-Ranges", "bytes")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
