@@ -100,6 +100,13 @@ std::string headerBlock(const std::map<std::string, std::string>& headers) {
     return block;
 }
 
+bool isLoopbackAddress(const std::string& url) {
+    char host[256] = {};
+    av_url_split(nullptr, 0, nullptr, 0, host, sizeof host, nullptr, nullptr, 0, url.c_str());
+    const std::string_view name(host);
+    return name == "localhost" || name.starts_with("127.") || name == "::1" || name == "[::1]";
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -249,6 +256,9 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
         // openNested, which tells a loop; on a kept connection it would ask
         // past it. Kept connections come back once the source is open.
         av_dict_set(&options, "http_persistent", "0", 0);
+        // A proxy elsewhere cannot reach this machine's servers (the
+        // hand-off proxy); an empty proxy option keeps the desktop's off.
+        if (isLoopbackAddress(url)) av_dict_set(&options, "http_proxy", "", 0);
         av_dict_set(&options, "user_agent",
                     origin->options.userAgent.value_or(defaultUserAgent()).c_str(), 0);
         const std::string headers = headerBlock(origin->options.httpHeaders);
