@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <stdexcept>
 
 #include "foundation/string_extensions.h"
 #include "network-media/hls_error.h"
@@ -55,6 +57,10 @@ platform::http::ByteRange parseByteRange(const std::string& text, std::uint64_t&
     const auto at = text.find('@');
     const std::uint64_t length = std::stoull(text.substr(0, at));
     const std::uint64_t offset = at == std::string::npos ? next : std::stoull(text.substr(at + 1));
+    // An empty range, or one past the largest offset, names no bytes.
+    if (length == 0 || offset > std::numeric_limits<std::uint64_t>::max() - length) {
+        throw std::out_of_range("byte range");
+    }
     next = offset + length;
     return {offset, offset + length - 1};
 }
@@ -96,7 +102,9 @@ HLSPlaylistParser::Parsed HLSPlaylistParser::parseLines(std::string_view text, c
             variantBandwidth = std::stoull(attribute(tag, "BANDWIDTH").value_or("0"));
             variantPending = true;
         } else if (tag.starts_with("#EXT-X-MEDIA-SEQUENCE:")) {
-            sequence = std::stoull(tag.substr(22));
+            // It numbers the first segment: once segments came, it is too late
+            // to renumber them (and their IVs).
+            if (parsed.segments.empty()) sequence = std::stoull(tag.substr(22));
         } else if (tag.starts_with("#EXT-X-KEY:")) {
             const auto method = attribute(tag, "METHOD").value_or("NONE");
             if (method == "NONE") {
@@ -125,7 +133,11 @@ HLSPlaylistParser::Parsed HLSPlaylistParser::parseLines(std::string_view text, c
                 parsed.variants.push_back({resolved(tag, base), variantBandwidth});
                 variantPending = false;
             } else {
-                parsed.segments.push_back({resolved(tag, base), range, sequence++, key});
+                if (!parsed.segments.empty() && parsed.segments.back().sequence == sequence) {
+                    throw std::out_of_range("media sequence");
+                }
+                parsed.segments.push_back({resolved(tag, base), range, sequence, key});
+                if (sequence < std::numeric_limits<std::uint64_t>::max()) ++sequence;
                 range.reset();
             }
         }

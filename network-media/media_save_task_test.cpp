@@ -141,6 +141,13 @@ TEST_F(MediaSaveTaskTest, APlanFollowsTheBestVariantAndRefusesWhatCannotBeSaved)
              {"live.m3u8", "#EXTM3U\n#EXTINF:1,\na.ts\n", HLSError::Kind::liveStream},
              {"empty.m3u8", "#EXTM3U\n#EXT-X-ENDLIST\n", HLSError::Kind::emptyPlaylist},
              {"page.m3u8", "<html></html>\n", HLSError::Kind::notAPlaylist},
+             {"empty-range.m3u8",
+              "#EXTM3U\n#EXT-X-BYTERANGE:0@5\n#EXTINF:1,\na.ts\n#EXT-X-ENDLIST\n",
+              HLSError::Kind::notAPlaylist},
+             {"huge-range.m3u8",
+              "#EXTM3U\n#EXT-X-BYTERANGE:2@18446744073709551615\n#EXTINF:1,\na.ts\n"
+              "#EXT-X-ENDLIST\n",
+              HLSError::Kind::notAPlaylist},
              {"sample.m3u8", "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n#EXTINF:1,\na.ts\n",
               HLSError::Kind::unsupportedEncryption},
          }) {

@@ -6,7 +6,9 @@
 # it, so a request that bypasses the proxy fails. MirlPlay plays through the
 # media layer's HTTP, mirl-probe save fetches through our libcurl layer. A
 # login asked for, a missing file, a forbidden one and a fault of the
-# server each fail the playback with a reason of its own.
+# server each fail the playback with a reason of its own, and so does a
+# playlist that names itself as its variant. This machine's own servers are
+# asked directly, never through the proxy.
 #   network_media_proxy_test.sh MIRLPLAY PROBE PROXY_SCRIPT SCRATCH
 set -euo pipefail
 app=${1:?usage: network_media_proxy_test.sh MIRLPLAY PROBE PROXY_SCRIPT SCRATCH}
@@ -69,6 +71,31 @@ for refusal in "401|The server asks for a user name and password." \
   grep -rqF "http=$status " "$scratch/refused-$status/state/com.quorvant.mirl/Logs" ||
     fail "status $status is not in the log"
 done
+
+# A master playlist that names itself as its variant fails after a few
+# fetches (not thousands), saying so.
+printf '#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nloop.m3u8\n' >"$scratch/media/loop.m3u8"
+: >"$scratch/proxy.log"
+media=http://media.invalid/loop.m3u8
+! http_proxy=http://127.0.0.1:$port play looping '' || fail "the looping playlist did not fail"
+grep -qF "The stream's playlist leads back to itself instead of to its media." "$scratch/out" ||
+  fail "the looping playlist is not told as a loop"
+fetches=$(grep -c "loop.m3u8" "$scratch/proxy.log" || true)
+[ "$fetches" -le 10 ] || fail "the looping playlist was fetched $fetches times"
+media=http://media.invalid/clip.mp4
+
+# This machine's servers are asked directly, never through the desktop's
+# proxy, which cannot reach them: by the media layer and by our HTTP layer.
+python3 "$proxy" "$scratch/media" "$scratch/origin-port" "$scratch/origin.log" 100 &
+background_pids+=($!)
+wait_for 10 test -s "$scratch/origin-port" || fail "the origin did not start"
+: >"$scratch/proxy.log"
+media=http://127.0.0.1:$(cat "$scratch/origin-port")/clip.mp4
+http_proxy=http://127.0.0.1:$port play loopback '' || fail "playing from this machine ended with $?"
+http_proxy=http://127.0.0.1:$port "$probe" save "$media" -o "$scratch/local.mp4" >"$scratch/out" 2>&1 ||
+  fail "saving from this machine ended with $?"
+[ ! -s "$scratch/proxy.log" ] || fail "requests to this machine went to the proxy"
+grep -q "^GET /clip.mp4 HTTP/1.1$" "$scratch/origin.log" || fail "the origin saw no request"
 media=http://media.invalid/clip.mp4
 
 # Our HTTP layer honours the desktop's proxy too.

@@ -3,7 +3,8 @@
 from one local folder (by the URL's file name), whatever its host, and
 answers a file name "status-NNN" with that status: the media's
 host need not exist, so a request that does not go through this proxy
-fails. Each request line is appended to LOG. It leaves by itself after
+fails; asked directly, it serves as the origin. Each request line is
+appended to LOG. It leaves by itself after
 SECONDS.
 
     logging_proxy.py FOLDER PORTFILE LOG [SECONDS]
@@ -32,11 +33,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.note()
+        # A proxy request names the whole URL; a request to this server as
+        # the origin only the path (the request line in the log tells them
+        # apart).
         target = urllib.parse.urlsplit(self.path)
-        if not target.scheme:
-            # Not a proxy request: an origin request reaching us directly.
-            self.send_error(400, "not a proxy request")
-            return
         name = os.path.basename(urllib.parse.unquote(target.path))
         refusal = re.match(r"status-(\d{3})", name)
         if refusal:
@@ -67,7 +67,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_response(200)
         body = data[first:last + 1]
-        self.send_header("Content-Type", "video/mp4")
+        playlist = name.endswith(".m3u8")
+        self.send_header("Content-Type",
+                         "application/vnd.apple.mpegurl" if playlist else "video/mp4")
         self.send_header("Accept-Ranges", "bytes")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()

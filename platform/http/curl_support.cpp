@@ -1,5 +1,6 @@
 #include "platform/http/curl_support.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "platform/http/network_credentials.h"
@@ -19,6 +20,13 @@ std::string rangeText(const ByteRange& range) {
     std::string text = std::to_string(range.first) + "-";
     if (range.last) text += std::to_string(*range.last);
     return text;
+}
+
+std::string hostsWithoutProxy() {
+    const char* desktop = std::getenv("no_proxy");
+    if (!desktop || !*desktop) desktop = std::getenv("NO_PROXY");
+    std::string hosts = desktop && *desktop ? std::string(desktop) + "," : std::string();
+    return hosts + "127.0.0.1,localhost,::1";
 }
 
 bool appendHeaders(curl_slist*& list,

@@ -30,6 +30,10 @@ bool appendHeaders(curl_slist*& list,
 // transfer alone (libcurl gives them to no other host a redirect leads to);
 // false when libcurl refuses an option. `given` says whether there was one.
 bool setStoredLogin(CURL* easy, const std::string& url, bool* given = nullptr);
+// The hosts no proxy is asked for: the desktop's list ("no_proxy") and
+// this machine, whose servers (the hand-off proxy, a local caption
+// service) a proxy elsewhere cannot reach.
+std::string hostsWithoutProxy();
 // A transport failure other than a cancellation or a size cap. libcurl's
 // generic text, not its error buffer: that one may carry the host or URL,
 // and these texts get logged.

@@ -108,6 +108,8 @@ bool configure(Transfer& transfer) {
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
     set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
     set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    const std::string withoutProxy = curl_support::hostsWithoutProxy();
+    set(curl_easy_setopt(easy, CURLOPT_NOPROXY, withoutProxy.c_str()));
     set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count())));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L));
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.maxRedirects));

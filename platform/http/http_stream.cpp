@@ -152,6 +152,8 @@ void configure(CURL* easy, const std::string& url, const HttpRequest& request, c
     options.set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     options.set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
     options.set(CURLOPT_NOSIGNAL, 1L);
+    const std::string withoutProxy = curl_support::hostsWithoutProxy();
+    options.set(CURLOPT_NOPROXY, withoutProxy.c_str());
     // Large bodies arrive in fewer, larger pieces: fewer writes downstream.
     options.set(CURLOPT_BUFFERSIZE, 512L * 1024);
     options.set(CURLOPT_FOLLOWLOCATION, 0L);

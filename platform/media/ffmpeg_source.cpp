@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 }
 
 namespace mirl::platform::media {
@@ -136,6 +137,13 @@ void openStandardInput(SourceOrigin& origin) {
     origin.standardInput = StandardInput::process();
 }
 
+bool isLoopbackAddress(const std::string& url) {
+    char host[256] = {};
+    av_url_split(nullptr, 0, nullptr, 0, host, sizeof host, nullptr, nullptr, 0, url.c_str());
+    const std::string_view name(host);
+    return name == "localhost" || name.starts_with("127.") || name == "::1" || name == "[::1]";
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -247,6 +255,9 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
         throw MediaError(MediaError::Kind::corruptData, "Out of memory opening the media.", ENOMEM);
     format->interrupt_callback.callback = &FfmpegSource::interruptCallback;
     format->interrupt_callback.opaque = source.get();
+    format->opaque = source.get();
+    source->defaultOpenNested_ = format->io_open;
+    format->io_open = &FfmpegSource::openNested;
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", origin->protocolWhitelist().c_str(), 0);
@@ -285,6 +296,13 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
             std::to_string(static_cast<int64_t>(origin->options.stallTimeoutSeconds * 1e6));
         av_dict_set(&options, "rw_timeout", timeout.c_str(), 0);
         av_dict_set(&options, "reconnect", "1", 0);
+        // While loading, an HLS demuxer asks for each playlist through
+        // openNested, which tells a loop; on a kept connection it would ask
+        // past it. Kept connections come back once the source is open.
+        av_dict_set(&options, "http_persistent", "0", 0);
+        // A proxy elsewhere cannot reach this machine's servers (the
+        // hand-off proxy); an empty proxy option keeps the desktop's off.
+        if (isLoopbackAddress(url)) av_dict_set(&options, "http_proxy", "", 0);
         av_dict_set(&options, "user_agent",
                     origin->options.userAgent.value_or(defaultUserAgent()).c_str(), 0);
         const std::string headers = headerBlock(origin->options.httpHeaders);
@@ -325,8 +343,51 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(std::shared_ptr<const SourceOri
         rc = avformat_find_stream_info(source->format_, nullptr);
         if (rc < 0) throw source->errorFor(rc, "reading the streams");
     }
+    // The HLS demuxer skips a variant it could not open and goes on with
+    // what is left, which after a loop is nothing.
+    if (source->playlistFault_) throw source->errorFor(AVERROR(ELOOP), "opening");
+    if (network && source->format_->iformat &&
+        std::strcmp(source->format_->iformat->name, "hls") == 0) {
+        av_opt_set_int(source->format_->priv_data, "http_persistent", 1, 0);
+    }
     source->loadDeadline_.store(std::chrono::steady_clock::time_point::max());
     return source;
+}
+
+namespace {
+
+// A stream names a handful of playlists (variants, renditions); loading one
+// opens each once, a live one maybe a few times more.
+constexpr int kOpensOfOnePlaylistWhileLoading = 3;
+constexpr int kPlaylistOpensWhileLoading = 100;
+
+bool isPlaylistAddress(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const auto dot = url.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string extension(url.substr(dot + 1));
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "m3u8" || extension == "m3u";
+}
+
+}  // namespace
+
+int FfmpegSource::openNested(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
+                             AVDictionary** options) {
+    auto* source = static_cast<FfmpegSource*>(format->opaque);
+    if (!source->admitPlaylist(url)) return AVERROR(ELOOP);
+    return source->defaultOpenNested_(format, io, url, flags, options);
+}
+
+bool FfmpegSource::admitPlaylist(const std::string& url) {
+    if (loadDeadline_.load() == std::chrono::steady_clock::time_point::max()) return true;
+    if (!isPlaylistAddress(url)) return true;
+    if (++playlistOpens_[url] > kOpensOfOnePlaylistWhileLoading) {
+        playlistFault_ = MediaError::Kind::playlistLoop;
+    } else if (++playlistOpenCount_ > kPlaylistOpensWhileLoading) {
+        playlistFault_ = MediaError::Kind::playlistTooDeep;
+    }
+    return !playlistFault_;
 }
 
 void FfmpegSource::startLoadDeadline(double seconds) {
@@ -389,6 +450,7 @@ bool FfmpegSource::loadTimedOut() const {
 }
 
 MediaError FfmpegSource::errorFor(int averror, const std::string& what) const {
+    if (playlistFault_) return MediaError(*playlistFault_, MediaError::reason(*playlistFault_));
     if (loadTimedOut())
         return MediaError(MediaError::Kind::networkFailure,
                           what + ": the server sent no media in time.", ETIMEDOUT);

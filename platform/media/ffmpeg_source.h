@@ -10,6 +10,7 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,6 +118,13 @@ class FfmpegSource {
     // Opens a network source's bytes and names their format; throws when
     // they match none well enough to be taken for media.
     const AVInputFormat* probeNetworkInput(const std::string& url, AVDictionary* options);
+    // The demuxer's opening of a nested address (an HLS variant, segment or
+    // key); while loading, a playlist opened again and again is a loop.
+    static int openNested(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
+                          AVDictionary** options);
+    // Counts a playlist opened while loading; false when it loops or the
+    // playlists never end.
+    bool admitPlaylist(const std::string& url);
 
     std::shared_ptr<const SourceOrigin> origin_;
     AVFormatContext* format_ = nullptr;
@@ -127,6 +135,13 @@ class FfmpegSource {
     std::atomic<std::chrono::steady_clock::time_point> loadDeadline_{
         std::chrono::steady_clock::time_point::max()};
     std::unique_ptr<ByteSource> bytes_;
+    int (*defaultOpenNested_)(AVFormatContext*, AVIOContext**, const char*, int,
+                              AVDictionary**) = nullptr;
+    // Playlists opened while loading, by address; touched only by the
+    // demuxer on the thread that opens the source.
+    std::map<std::string, int> playlistOpens_;
+    int playlistOpenCount_ = 0;
+    std::optional<MediaError::Kind> playlistFault_;
     std::atomic<bool> interrupted_{false};
     const std::atomic<bool>* cancel_ = nullptr;
 };

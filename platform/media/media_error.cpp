@@ -41,6 +41,10 @@ const char* summary(MediaError::Kind kind) {
         case MediaError::Kind::outOfResources:
             return "There is not enough memory, or no thread could be started, to play the "
                    "media.";
+        case MediaError::Kind::playlistLoop:
+            return "The stream's playlist leads back to itself instead of to its media.";
+        case MediaError::Kind::playlistTooDeep:
+            return "The stream's playlists lead on to more playlists without reaching the media.";
         case MediaError::Kind::unseekableSource:
             return "The media cannot be played from where it is read: its index comes after its "
                    "data, and the source cannot go back to the data (the server does not offer "

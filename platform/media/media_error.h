@@ -26,6 +26,8 @@ class MediaError : public std::exception {
         outputUnavailable,   // no audio or video output could be opened
         unseekableSource,    // the data is behind the reader and the source cannot go back
         outOfResources,      // no memory or thread could be had for the work
+        playlistLoop,        // an HLS playlist leads back to itself
+        playlistTooDeep,     // HLS playlists lead on to more playlists without end
     };
 
     MediaError(Kind kind, std::string description, int code = 0);

@@ -96,6 +96,7 @@ std::optional<HttpRequestHead> HttpRequestHead::parse(std::string_view text) {
             head.target = line.substr(space + 1, second - space - 1);
             head.version = line.substr(second + 1);
             if (!isToken(head.method) || head.target.empty() || hasControl(head.target) ||
+                head.target.find('\t') != std::string::npos ||
                 (head.version != "HTTP/1.0" && head.version != "HTTP/1.1")) {
                 return std::nullopt;
             }

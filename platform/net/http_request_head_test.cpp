@@ -24,6 +24,7 @@ TEST(HttpRequestHeadTest, RefusesMalformedHeads) {
              "GET / HTTP/1.\xda\xda"
              "1\r\n\r\n",                                    // bytes after the version
              "GET / HTTP/1.1 x\r\n\r\n",                     // a blank in the version
+             "GET /a\tb HTTP/1.1\r\n\r\n",                   // a tab in the target
              "GET / HTTP/1.1\r\nNoColon\r\n\r\n",            // header without a colon
              "GET / HTTP/1.1\r\nX: a\nInjected: b\r\n\r\n",  // bare line feed
              "GET / HTTP/1.1\r\nBad Name: a\r\n\r\n",        // blank in a name
