@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -1269,6 +1271,143 @@ TEST_F(AppSessionTest, TheSubtitlePaneSettingsHoldAtEveryLaunchFromOneProfile) {
             EXPECT_EQ(found->second, value) << key->rawValue;
         }
     }
+}
+
+// One row per menu item of the main menu that acts on this system: each,
+// triggered as a click does (its menu refreshed as on opening, then the
+// item), changes what it names where the user sees it. Rows run in order
+// on one playing clip; a row waits a while for its change, so an item
+// whose action is lost fails its row by name.
+struct MenuSurfaceRow {
+    std::string outlet;
+    std::function<std::string()> observe;
+};
+
+TEST_F(AppSessionTest, EveryMenuItemChangesWhatItNames) {
+    const fs::path clip = makeClip("menu clip.mp4", 20, "640x360");
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    const auto state = [] { return std::string(name(player().info().state())); };
+    const auto position = [] {
+        const auto& at = player().info().videoPosition;
+        return at ? std::to_string(at->second) : std::string("none");
+    };
+    const auto window = [] {
+        return &static_cast<MainWindowController&>(player().currentController());
+    };
+    const auto windowSize = [window] {
+        const QSize size = window()->widget()->size();
+        return std::to_string(size.width()) + "x" + std::to_string(size.height());
+    };
+    const auto number = [](double value) { return std::to_string(value); };
+    const auto info = [] { return &player().info(); };
+    const auto property = [](const char* key) {
+        return [key] { return player().playback().getString(key).value_or("none"); };
+    };
+    const auto subScale = [] { return std::to_string(player().playback().getDouble("sub-scale")); };
+    const std::vector<MenuSurfaceRow> rows = {
+        {"pause", state},
+        {"forward", position},
+        {"jumpToBegin", position},
+        {"forward", position},
+        {"backward", position},
+        {"nextFrame", position},
+        {"previousFrame", position},
+        {"pause", state},
+        {"speedUp", [&] { return number(info()->playSpeed); }},
+        {"speedReset", [&] { return number(info()->playSpeed); }},
+        {"speedUpSlightly", [&] { return number(info()->playSpeed); }},
+        {"speedDown", [&] { return number(info()->playSpeed); }},
+        {"speedDownSlightly", [&] { return number(info()->playSpeed); }},
+        {"abLoop", [&] { return number(static_cast<int>(info()->abLoopStatus)); }},
+        {"fileLoop", property("loop-file")},
+        {"halfSize", windowSize},
+        {"doubleSize", windowSize},
+        {"normalSize", windowSize},
+        {"biggerSize", windowSize},
+        {"smallerSize", windowSize},
+        {"fitToScreen", windowSize},
+        {"alwaysOnTop", [&] { return number(window()->isOntop()); }},
+        {"fullScreen", [&] { return number(window()->isFullScreen()); }},
+        {"fullScreen", [&] { return number(window()->isFullScreen()); }},
+        {"decreaseVolume", [&] { return number(info()->volume); }},
+        {"increaseVolumeSlightly", [&] { return number(info()->volume); }},
+        {"decreaseVolumeSlightly", [&] { return number(info()->volume); }},
+        {"increaseVolume", [&] { return number(info()->volume); }},
+        {"mute", [&] { return number(info()->isMuted); }},
+        {"increaseAudioDelay", [&] { return number(info()->audioDelay); }},
+        {"decreaseAudioDelaySlightly", [&] { return number(info()->audioDelay); }},
+        {"increaseAudioDelaySlightly", [&] { return number(info()->audioDelay); }},
+        {"decreaseAudioDelay", [&] { return number(info()->audioDelay); }},
+        {"increaseAudioDelay", [&] { return number(info()->audioDelay); }},
+        {"resetAudioDelay", [&] { return number(info()->audioDelay); }},
+        {"hideSubtitles", [&] { return number(info()->isSubVisible); }},
+        {"hideSecondSubtitles", [&] { return number(info()->isSecondSubVisible); }},
+        {"increaseTextSize", subScale},
+        {"decreaseTextSize", subScale},
+        {"increaseTextSize", subScale},
+        {"resetTextSize", subScale},
+        {"increaseSubDelay", [&] { return number(info()->subDelay); }},
+        {"decreaseSubDelaySlightly", [&] { return number(info()->subDelay); }},
+        {"increaseSubDelaySlightly", [&] { return number(info()->subDelay); }},
+        {"decreaseSubDelay", [&] { return number(info()->subDelay); }},
+        {"increaseSubDelay", [&] { return number(info()->subDelay); }},
+        {"resetSubDelay", [&] { return number(info()->subDelay); }},
+        {"toggleLiveCaptionsMenuItem",
+         [] {
+             return std::to_string(Preference::boolValue(Preference::Key::liveCaptionsEnabled));
+         }},
+        {"incognitoMode",
+         [] { return std::to_string(Preference::boolValue(Preference::Key::incognitoMode)); }},
+        {"newWindow", [] { return std::to_string(PlayerCore::playerCores().size()); }},
+        {"stop", state},
+    };
+    session.openArguments({clip.string()});
+    std::size_t row = 0;
+    std::string before;
+    int waited = -1;
+    std::vector<std::string> unchanged;
+    const auto failures = [&unchanged] {
+        std::string text;
+        for (const std::string& outlet : unchanged) text += outlet + "; ";
+        return text;
+    };
+    ASSERT_TRUE(runSession([&] {
+        // A message an item shows (the debug dump's) is answered, as a
+        // user would, so the rows after it run.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        if (row == rows.size()) {
+            menus->item("quit")->trigger();
+            return;
+        }
+        if (waited < 0) {
+            if (!isPlaying() && row == 0) return;
+            QAction* item = menus->item(rows[row].outlet);
+            ASSERT_NE(item, nullptr) << rows[row].outlet;
+            for (QObject* holder : item->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(holder)) menus->menuWillOpen(menu);
+            }
+            before = rows[row].observe();
+            // Out of this poll, so a message the item shows in a loop of
+            // its own leaves the polls running to answer it.
+            QTimer::singleShot(0, item, &QAction::trigger);
+            waited = 0;
+            return;
+        }
+        // 250 polls; the change itself comes within a few.
+        if (rows[row].observe() != before) {
+            ++row;
+            waited = -1;
+        } else if (++waited > 250) {
+            unchanged.push_back(rows[row].outlet + " (still " + before + ")");
+            ++row;
+            waited = -1;
+        }
+    })) << "stuck at "
+        << (row < rows.size() ? rows[row].outlet : std::string("quit"))
+        << "; items that changed nothing: " << failures();
+    EXPECT_EQ(status_, 0);
+    EXPECT_TRUE(unchanged.empty()) << "items that changed nothing: " << failures();
 }
 
 }  // namespace

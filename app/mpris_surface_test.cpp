@@ -163,11 +163,11 @@ class MprisSurfaceTest : public ::testing::Test {
 
     // Runs the event loop until `done` holds; false when it never does in
     // a time no working run comes near (a hang, not a timing expectation).
-    static bool waitUntil(const std::function<bool()>& done) {
+    static bool waitUntil(const std::function<bool()>& done, int limitMilliseconds = 30000) {
         QElapsedTimer clock;
         clock.start();
         while (!done()) {
-            if (clock.elapsed() > 30000) return false;
+            if (clock.elapsed() > limitMilliseconds) return false;
             QEventLoop loop;
             QTimer::singleShot(10, &loop, &QEventLoop::quit);
             loop.exec();
@@ -281,9 +281,15 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
     const std::vector<Row> rows = {
         {"Pause",
          [&] {
+             // Well into the clip, so that no pause of the start is taken
+             // for the request's.
+             ASSERT_TRUE(waitUntil([] { return engine().currentTime() > 1; }));
              const std::size_t from = signals_.changes.size();
              call(playerInterface, "Pause");
              ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::paused; }));
+             const double pausedAt = engine().currentTime();
+             waitUntil([&] { return engine().currentTime() > pausedAt + 0.5; }, 1000);
+             EXPECT_EQ(player().info().state(), PlayerState::paused);
              EXPECT_TRUE(engine().isPausedFlag());
              expectAnnounced("PlaybackStatus", "Paused", from);
          }},

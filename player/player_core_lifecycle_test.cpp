@@ -176,7 +176,9 @@ TEST_F(OpenedFileTest, AFailedOpenIsReportedExactlyOnce) {
         player->idleActiveChanged();
         EXPECT_FALSE(player->info().currentURL().has_value());
         nextTurn();
-        Lines expected = {"player 0: window pendingShow false", c.report};
+        // The media controls hear at once that the player has no file.
+        Lines expected = {"shell: now playing false", "player 0: window pendingShow false",
+                          c.report};
         if (!c.browser) expected.push_back("player 0: window close");
         EXPECT_EQ(shell->transcript, expected);
         // The browser's alert says why; once it is answered the window that

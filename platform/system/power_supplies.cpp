@@ -116,46 +116,4 @@ std::vector<PowerSupply> PowerSupplies::list() const {
     return supplies;
 }
 
-bool PowerSupplies::onBattery() const {
-    bool discharging = false;
-    for (const PowerSupply& supply : list()) {
-        if (supply.type != PowerSupply::Type::battery && supply.online.value_or(false)) {
-            return false;
-        }
-        if (supply.type == PowerSupply::Type::battery) {
-            auto status = readValue(root_ / supply.name / "status");
-            discharging = discharging || status == "Discharging";
-        }
-    }
-    return discharging;
-}
-
-std::optional<int> PowerSupplies::batteryPercent() const {
-    long long energyNow = 0, energyFull = 0;
-    bool allHaveEnergy = true;
-    int capacitySum = 0, capacityCount = 0, batteries = 0;
-    for (const PowerSupply& supply : list()) {
-        if (supply.type != PowerSupply::Type::battery) continue;
-        ++batteries;
-        Amounts amounts = amountsOf(root_ / supply.name);
-        if (amounts.now && amounts.full && *amounts.full > 0) {
-            energyNow += *amounts.now;
-            energyFull += *amounts.full;
-        } else {
-            allHaveEnergy = false;
-        }
-        if (supply.capacityPercent) {
-            capacitySum += *supply.capacityPercent;
-            ++capacityCount;
-        }
-    }
-    if (batteries == 0) return std::nullopt;
-    if (allHaveEnergy && energyFull > 0) {
-        return static_cast<int>(
-            std::clamp<long long>(std::llround(100.0 * energyNow / energyFull), 0, 100));
-    }
-    if (capacityCount == 0) return std::nullopt;
-    return static_cast<int>(std::lround(static_cast<double>(capacitySum) / capacityCount));
-}
-
 }  // namespace mirl::platform::system

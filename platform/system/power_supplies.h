@@ -37,15 +37,6 @@ class PowerSupplies {
     // Every supply, sorted by name; empty when the folder is missing.
     std::vector<PowerSupply> list() const;
 
-    // True when the machine runs from its batteries: no adapter is online
-    // and a battery discharges.
-    bool onBattery() const;
-
-    // The charge of the machine's batteries together, 0 to 100: weighted by
-    // their energy when every battery reports it, else the mean of their
-    // capacities. Absent without a battery.
-    std::optional<int> batteryPercent() const;
-
   private:
     std::filesystem::path root_;
 };

@@ -51,8 +51,6 @@ TEST_F(FakeSysfs, LaptopOnBattery) {
     EXPECT_EQ(battery.capacityPercent, 57);
     EXPECT_EQ(battery.minutesToEmpty, 180);  // 30 Wh at 10 W
     EXPECT_EQ(battery.minutesToFull, std::nullopt);
-    EXPECT_TRUE(supplies().onBattery());
-    EXPECT_EQ(supplies().batteryPercent(), 58);  // by energy: 30 of 52
 }
 
 TEST_F(FakeSysfs, ChargingOnMainsWithChargeFigures) {
@@ -68,7 +66,6 @@ TEST_F(FakeSysfs, ChargingOnMainsWithChargeFigures) {
     EXPECT_EQ(list[1].capacityPercent, 50);  // derived from the charge
     EXPECT_EQ(list[1].minutesToFull, 120);
     EXPECT_EQ(list[1].minutesToEmpty, std::nullopt);
-    EXPECT_FALSE(supplies().onBattery());
 }
 
 TEST_F(FakeSysfs, KernelEstimatesAndFullBattery) {
@@ -80,8 +77,6 @@ TEST_F(FakeSysfs, KernelEstimatesAndFullBattery) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].isCharged, true);
     EXPECT_EQ(list[0].minutesToEmpty, 90);
-    // No adapter listed and the battery is not discharging: on mains.
-    EXPECT_FALSE(supplies().onBattery());
 }
 
 TEST_F(FakeSysfs, DeviceBatteriesAndOddFilesAreLeftOut) {
@@ -95,14 +90,10 @@ TEST_F(FakeSysfs, DeviceBatteriesAndOddFilesAreLeftOut) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].capacityPercent, std::nullopt);
     EXPECT_EQ(list[2].type, PowerSupply::Type::usb);
-    EXPECT_TRUE(supplies().onBattery());
-    EXPECT_EQ(supplies().batteryPercent(), 80);  // the one battery that reports
 }
 
 TEST_F(FakeSysfs, DesktopWithoutBatteries) {
     EXPECT_TRUE(supplies().list().empty());
-    EXPECT_FALSE(supplies().onBattery());
-    EXPECT_EQ(supplies().batteryPercent(), std::nullopt);
     EXPECT_TRUE(PowerSupplies(root_ / "missing").list().empty());
 }
 

@@ -382,6 +382,10 @@ TEST_F(WelcomeWindowTest, ReducedTransparencyPaintsOpaqueBackgrounds) {
     EXPECT_LT(view.sidebar().backgroundColor().alphaF(), 1);
     EXPECT_LT(view.mainContent().backgroundColor().alphaF(), 1);
     WelcomeMainContent& main = view.mainContent();
+    // The window lays its content out again on the switch: sized so that
+    // the layout gives the content the size drawn here (the window's first
+    // size is bounded by the screen).
+    controller->window().resize(840, 520);
     main.resize(600, 520);
     const auto rendered = [&] {
         QImage image(main.size(), QImage::Format_RGB32);
