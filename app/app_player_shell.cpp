@@ -166,8 +166,12 @@ bool AppPlayerShell::isOpenURLPanelVisible() const {
     return OpenURLWindow::exists() && OpenURLWindow::shared().isVisible();
 }
 
-void AppPlayerShell::openURLPanelFailedToLoad() {
-    if (OpenURLWindow::exists()) OpenURLWindow::shared().failedToLoadURL();
+void AppPlayerShell::openURLPanelFailedToLoad(const std::string& detail) {
+    // The panel takes the alert's place: it says why, and so does the
+    // terminal where alerts go there.
+    if (options_.alertsToStandardError) printAlert("error_open", detail);
+    if (OpenURLWindow::exists())
+        OpenURLWindow::shared().failedToLoadURL(alertLine("error_open", detail));
 }
 
 void AppPlayerShell::closeOpenURLWindow() {
@@ -199,14 +203,18 @@ void AppPlayerShell::showAlertAlsoOnStandardError(const std::string& key,
     showAlert(key, detail);
 }
 
-void AppPlayerShell::printAlert(const std::string& key, const std::string& detail) {
+std::string AppPlayerShell::alertLine(const std::string& key, const std::string& detail) {
     std::string text = Localization::string("alert." + key);
     // One line: the detail's paragraphs joined.
     std::string line = detail;
     for (auto at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at))
         line.replace(at, 2, ": ");
     if (!line.empty()) text += " " + line;
-    std::fprintf(stderr, "MirlPlay: %s\n", text.c_str());
+    return text;
+}
+
+void AppPlayerShell::printAlert(const std::string& key, const std::string& detail) {
+    std::fprintf(stderr, "MirlPlay: %s\n", alertLine(key, detail).c_str());
 }
 
 void AppPlayerShell::quickFontPickerWindow(

@@ -90,7 +90,7 @@ class AppPlayerShell final : public PlayerShell {
     bool liveCaptionsEnabled() const override;
 
     bool isOpenURLPanelVisible() const override;
-    void openURLPanelFailedToLoad() override;
+    void openURLPanelFailedToLoad(const std::string& detail) override;
     void closeOpenURLWindow() override;
     void reportPlaybackHandoffFailed(std::function<void()> answered) override;
     void showAlert(const std::string& key) override;
@@ -118,6 +118,8 @@ class AppPlayerShell final : public PlayerShell {
   private:
     MainWindowController* activeWindow() const;
     static void printAlert(const std::string& key, const std::string& detail);
+    // The alert's text and its detail on one line.
+    static std::string alertLine(const std::string& key, const std::string& detail);
 
     class StandardErrorUnlockPrompts;
 

@@ -25,6 +25,8 @@ namespace {
 
 using Controller = OpenURLWindowController;
 
+const QString kInvalidAddressText = QStringLiteral("This address is not a valid URL.");
+
 std::unique_ptr<OpenURLWindow>& instance() {
     static std::unique_ptr<OpenURLWindow> window;
     return window;
@@ -78,7 +80,7 @@ OpenURLWindow::OpenURLWindow(QWidget* parent) : QDialog(parent) {
     rememberPasswordCheckBox_ = new QCheckBox(QStringLiteral("Remember password"), this);
     layout->addWidget(rememberPasswordCheckBox_);
 
-    errorMessageLabel_ = new QLabel(QStringLiteral("This address is not a valid URL."), this);
+    errorMessageLabel_ = new QLabel(kInvalidAddressText, this);
     showAsPlainText(errorMessageLabel_);
     errorMessageLabel_->setStyleSheet(QStringLiteral("color: #d70015"));
     errorMessageLabel_->hide();
@@ -168,6 +170,7 @@ void OpenURLWindow::controlTextDidChange() {
         }
         case Controller::FieldState::invalid:
             setAddressInRed(true);
+            errorMessageLabel_->setText(kInvalidAddressText);
             errorMessageLabel_->show();
             httpPrefixTextField_->hide();
             openButton_->setEnabled(false);
@@ -233,9 +236,10 @@ void OpenURLWindow::showLoadingScreen(PlayerCore& player) {
     activateWindow();
 }
 
-void OpenURLWindow::failedToLoadURL() {
+void OpenURLWindow::failedToLoadURL(const std::string& reason) {
     if (!isVisible()) return;
     urlField_->setText(QString::fromStdString(loadingURL_.value_or("")));
+    errorMessageLabel_->setText(QString::fromStdString(reason));
     errorMessageLabel_->show();
     showOverlay(false);
     setAddressInRed(true);

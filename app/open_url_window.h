@@ -35,7 +35,8 @@ class OpenURLWindow final : public QDialog {
     void showForMenu(bool isAlternativeAction);
     void resetWindowState();
     void showLoadingScreen(PlayerCore& player);
-    void failedToLoadURL();
+    // Shows the address again in red with `reason` under it.
+    void failedToLoadURL(const std::string& reason);
     // Closes without stopping the player: it loaded, or went on to a page.
     void closeWindow();
 

@@ -64,15 +64,21 @@ TEST_F(OpenURLWindowTest, TypingShowsThePrefixOrTheErrorAndEnablesOpen) {
 }
 
 TEST_F(OpenURLWindowTest, AFailedLoadComesBackOnlyWhileThePanelIsShown) {
-    window.failedToLoadURL();
+    const std::string reason = "The file could not be opened. live.m3u8: The server refused.";
+    window.failedToLoadURL(reason);
     EXPECT_TRUE(window.errorMessageLabel()->isHidden()) << "hidden panels change nothing";
 
     window.showForMenu(false);
     type("https://example.com/live.m3u8");
-    window.failedToLoadURL();
+    window.failedToLoadURL(reason);
     EXPECT_FALSE(window.errorMessageLabel()->isHidden());
+    // The panel says why the load failed, not that the address is invalid.
+    EXPECT_EQ(window.errorMessageLabel()->text().toStdString(), reason);
     EXPECT_TRUE(window.overlayView()->isHidden());
     EXPECT_EQ(window.urlField()->text(), "") << "no load was under way, so no address returns";
+    type("file:");
+    EXPECT_FALSE(window.errorMessageLabel()->isHidden());
+    EXPECT_EQ(window.errorMessageLabel()->text(), "This address is not a valid URL.");
 
     window.closeWindow();
     EXPECT_FALSE(window.isVisible());

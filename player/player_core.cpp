@@ -862,7 +862,7 @@ void PlayerCore::handleFailedOpen(const std::string& detail) {
     mainWindow_->setPendingShow(false);
     const bool browserHandoff = shell().hasPendingBrowserHandoff();
     if (shell().isOpenURLPanelVisible()) {
-        shell().openURLPanelFailedToLoad();
+        shell().openURLPanelFailedToLoad(detail);
     } else if (browserHandoff) {
         // The browser says why; the window that was to show the video goes
         // once that is answered, unless another file has come into it.

@@ -60,7 +60,9 @@ class PlayerShell {
     // while its window is visible, else the browser that handed the media
     // over (which is then forgotten), else an alert.
     virtual bool isOpenURLPanelVisible() const = 0;
-    virtual void openURLPanelFailedToLoad() = 0;
+    // `detail` is the failed file's name and the reason, in the alert's
+    // form (paragraphs apart).
+    virtual void openURLPanelFailedToLoad(const std::string& detail) = 0;
     // `answered` runs once the user has answered the browser's alert, at
     // once when no browser is left to show one.
     virtual void reportPlaybackHandoffFailed(std::function<void()> answered) = 0;

@@ -347,8 +347,10 @@ class RecordingPlayerShell : public PlayerShell {
     bool liveCaptions = false;
     bool liveCaptionsEnabled() const override { return liveCaptions; }
     bool openURLPanelVisible = false;
+    std::vector<std::string> panelFailureDetails;
     bool isOpenURLPanelVisible() const override { return openURLPanelVisible; }
-    void openURLPanelFailedToLoad() override {
+    void openURLPanelFailedToLoad(const std::string& detail) override {
+        panelFailureDetails.push_back(detail);
         transcript.push_back("shell: panel failed to load");
     }
     void reportPlaybackHandoffFailed(std::function<void()> answered) override {
