@@ -59,6 +59,7 @@ ControlBarLayout wide(LiquidBarTier tier) {
     } else {
         controls.items.push_back({Control::moreControls, 13, 30});
     }
+    controls.items.push_back({Control::toolbar, 13, 30});
     controls.items.push_back({Control::fullScreen, 13, 30});
     return {tier, 82, 16, 14, 18, 10, {seekBarRow(), controls}};
 }
@@ -80,7 +81,7 @@ ControlBarLayout ControlBarLayout::forTier(LiquidBarTier tier) {
 
 bool ControlBarLayout::isButton(Control control) {
     return control != Control::seekBar && control != Control::timeLabel &&
-           control != Control::flexibleSpace;
+           control != Control::flexibleSpace && control != Control::toolbar;
 }
 
 std::string_view ControlBarLayout::name(Control control) {
@@ -111,6 +112,8 @@ std::string_view ControlBarLayout::name(Control control) {
             return "save";
         case Control::enhancedOnTop:
             return "enhancedOnTop";
+        case Control::toolbar:
+            return "toolbar";
         case Control::fullScreen:
             return "fullScreen";
     }

@@ -24,6 +24,8 @@ struct ControlBarLayout {
         protection,
         save,
         enhancedOnTop,
+        // The buttons the user chose for the toolbar (none by choice).
+        toolbar,
         fullScreen,
     };
 

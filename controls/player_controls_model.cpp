@@ -208,7 +208,37 @@ std::string PlayerControlsModel::timeString(double seconds) {
 
 std::string PlayerControlsModel::timeLabel() const {
     if (!hasMedia_) return "--:-- / --:--";
-    return timeString(position_) + " / " + (duration_ > 0 ? timeString(duration_) : "--:--");
+    if (duration_ <= 0) return timeString(position_) + " / --:--";
+    if (showsRemainingTime_) {
+        return timeString(position_) + " / -" + timeString(std::max(0.0, duration_ - position_));
+    }
+    return timeString(position_) + " / " + timeString(duration_);
+}
+
+void PlayerControlsModel::setShowsRemainingTime(bool shows) {
+    showsRemainingTime_ = shows;
+    changed();
+    updateImperativeControls();
+}
+
+void PlayerControlsModel::setToolbarButtons(std::vector<preference::ToolBarButton> buttons) {
+    toolbarButtons_ = std::move(buttons);
+    changed();
+}
+
+bool PlayerControlsModel::isToolbarButtonOn(preference::ToolBarButton button) const {
+    return std::find(toolbarButtonsOn_.begin(), toolbarButtonsOn_.end(), button) !=
+           toolbarButtonsOn_.end();
+}
+
+void PlayerControlsModel::setToolbarButtonOn(preference::ToolBarButton button, bool on) {
+    std::erase(toolbarButtonsOn_, button);
+    if (on) toolbarButtonsOn_.push_back(button);
+    changed();
+}
+
+void PlayerControlsModel::performToolbarAction(preference::ToolBarButton button) {
+    if (onToolbarButton) onToolbarButton(button);
 }
 
 std::string PlayerControlsModel::playPauseTitle() const {

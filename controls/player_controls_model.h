@@ -11,6 +11,7 @@
 #include "controls/media_protection_control_state.h"
 #include "controls/playback_scrub_state.h"
 #include "network-media/stream_save_state.h"
+#include "preferences/preference_options.h"
 
 namespace mirl {
 
@@ -44,6 +45,8 @@ class PlayerControlsModel {
     Action onToggleOnTop;
     Action onToggleEnhancedOnTop;
     Action onPrivacyCenter;
+    // A button of the bar's toolbar, by its type.
+    std::function<void(preference::ToolBarButton)> onToolbarButton;
 
     // Called after every write of a published value (also when it does not
     // change), so observing views re-render from the new state.
@@ -93,6 +96,16 @@ class PlayerControlsModel {
     const StreamSaveState& saveState() const { return saveState_; }
     void setSaveState(StreamSaveState state);
     const PlaybackScrubState& scrubState() const { return scrubState_; }
+    // The time label gives the time left instead of the duration.
+    bool showsRemainingTime() const { return showsRemainingTime_; }
+    void setShowsRemainingTime(bool shows);
+    // The buttons the user chose for the bar's toolbar, in order.
+    const std::vector<preference::ToolBarButton>& toolbarButtons() const { return toolbarButtons_; }
+    void setToolbarButtons(std::vector<preference::ToolBarButton> buttons);
+    // The toolbar buttons shown as on: full screen while the window is, the
+    // settings button while the quick settings show.
+    bool isToolbarButtonOn(preference::ToolBarButton button) const;
+    void setToolbarButtonOn(preference::ToolBarButton button, bool on);
 
     // Views the model restyles itself, held through a weak handle of the
     // view: a view that goes away drops out without unregistering. The
@@ -116,6 +129,8 @@ class PlayerControlsModel {
     // Where the seek bar stands when no drag is in progress: the seek target
     // still waiting for the player, else position / duration, else 0.
     double fraction() const;
+    // "position / duration", or "position / -left" while the remaining
+    // time is asked for and the duration is known.
     std::string timeLabel() const;
     std::string playPauseTitle() const;
     std::string playPauseIcon() const;
@@ -150,6 +165,7 @@ class PlayerControlsModel {
     void performSaveAction() { call(onSaveCurrentMedia); }
     // Encrypt or restore, by the state; nothing while busy or unavailable.
     void performMediaProtectionAction();
+    void performToolbarAction(preference::ToolBarButton button);
 
     // From the window.
     void refreshPrivacyState();
@@ -206,6 +222,9 @@ class PlayerControlsModel {
     StreamSaveState saveState_ =
         StreamSaveState::unavailable(StreamSaveUnavailableReason::noMediaLoaded);
     PlaybackScrubState scrubState_;
+    bool showsRemainingTime_ = false;
+    std::vector<preference::ToolBarButton> toolbarButtons_;
+    std::vector<preference::ToolBarButton> toolbarButtonsOn_;
 
     Registrations playPauseButtons_;
     Registrations timeLabels_;

@@ -170,6 +170,21 @@ TEST_F(PlayerControlsModelTest, TheTimeLabelShowsDashesForWhatIsNotKnown) {
     EXPECT_EQ(model.timeLabel(), "01:15 / 1:02:05");
 }
 
+TEST_F(PlayerControlsModelTest, TheRemainingTimeTakesTheDurationsPlaceOnceItIsKnown) {
+    PlayerControlsModel model(player);
+    model.setHasMedia(true);
+    model.setShowsRemainingTime(true);
+    model.setPosition(75);
+    EXPECT_EQ(model.timeLabel(), "01:15 / --:--");
+    model.setDuration(3725);
+    EXPECT_EQ(model.timeLabel(), "01:15 / -1:00:50");
+    // Past the end (a duration reported short) nothing is left.
+    model.setPosition(4000);
+    EXPECT_EQ(model.timeLabel(), "1:06:40 / -00:00");
+    model.setShowsRemainingTime(false);
+    EXPECT_EQ(model.timeLabel(), "1:06:40 / 1:02:05");
+}
+
 TEST_F(PlayerControlsModelTest, ProgressTextsRoundAndClampTheirPercentage) {
     PlayerControlsModel model(player);
     model.setSaveState(StreamSaveState::saving(0.996));

@@ -50,6 +50,19 @@ std::optional<Plain> plainButton(Control control) {
     }
 }
 
+// The bar's own symbols for the toolbar's buttons.
+std::string toolbarSymbol(preference::ToolBarButton type) {
+    switch (type) {
+        case preference::ToolBarButton::settings:
+            return "gearshape";
+        case preference::ToolBarButton::fullScreen:
+            return "arrow.up.left.and.arrow.down.right";
+        case preference::ToolBarButton::subTrack:
+            return "captions.bubble";
+    }
+    return "ellipsis";
+}
+
 }  // namespace
 
 PlayerControlsView::PlayerControlsView(std::shared_ptr<PlayerControlsModel> model, double barWidth,
@@ -79,18 +92,33 @@ bool PlayerControlsView::setBarWidth(double width) {
     return true;
 }
 
-int PlayerControlsView::heightFor(LiquidBarTier tier) {
+int PlayerControlsView::heightFor(LiquidBarTier tier, bool docked) {
     const auto layout = ControlBarLayout::forTier(tier);
-    return static_cast<int>(layout.height + layout.outerBottom);
+    return static_cast<int>(layout.height + (docked ? 0 : layout.outerBottom));
+}
+
+void PlayerControlsView::setDocked(bool docked) {
+    if (docked == docked_) return;
+    docked_ = docked;
+    build();
 }
 
 QSize PlayerControlsView::sizeHint() const {
-    return QSize(static_cast<int>(barWidth_), heightFor(tier_));
+    return QSize(static_cast<int>(barWidth_), heightFor(tier_, docked_));
 }
 
 QRect PlayerControlsView::panelRect() const {
+    if (docked_) return rect();
     const int sides = static_cast<int>(layout_.outerSides);
     return QRect(sides, 0, width() - 2 * sides, static_cast<int>(layout_.height));
+}
+
+std::vector<LiquidIconButton*> PlayerControlsView::toolbarButtons() const {
+    std::vector<LiquidIconButton*> buttons;
+    for (const auto& button : toolbarButtons_) {
+        if (button) buttons.push_back(button);
+    }
+    return buttons;
 }
 
 LiquidIconButton* PlayerControlsView::button(Control control) const {
@@ -105,14 +133,16 @@ void PlayerControlsView::build() {
     LiquidBarPopover::shared().close();
     buttons_.clear();
     restyled_.clear();
+    toolbarButtons_.clear();
+    builtToolbar_ = model_->toolbarButtons();
     delete content_;
     scrub_ = 0;
-    setFixedHeight(heightFor(tier_));
+    setFixedHeight(heightFor(tier_, docked_));
 
     auto* outer = static_cast<QVBoxLayout*>(QWidget::layout());
-    outer->setContentsMargins(static_cast<int>(layout_.outerSides), 0,
-                              static_cast<int>(layout_.outerSides),
-                              static_cast<int>(layout_.outerBottom));
+    const int outerSides = docked_ ? 0 : static_cast<int>(layout_.outerSides);
+    outer->setContentsMargins(outerSides, 0, outerSides,
+                              docked_ ? 0 : static_cast<int>(layout_.outerBottom));
     content_ = new QWidget(this);
     content_->setObjectName(QString::fromUtf8(LiquidBarTiers::name(tier_).data()));
     outer->addWidget(content_);
@@ -139,6 +169,12 @@ void PlayerControlsView::build() {
 }
 
 void PlayerControlsView::addItem(QHBoxLayout* row, const ControlBarLayout::Item& item) {
+    if (ControlBarLayout::isButton(item.control)) {
+        LiquidIconButton* button = makeButton(item);
+        buttons_.emplace_back(item.control, button);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        return;
+    }
     switch (item.control) {
         case Control::seekBar: {
             seekBar_ = new SeekSliderView(content_);
@@ -154,12 +190,32 @@ void PlayerControlsView::addItem(QHBoxLayout* row, const ControlBarLayout::Item&
             row->addSpacing(static_cast<int>(item.width));
             row->addStretch(1);
             return;
+        case Control::toolbar:
+            addToolbar(row, item);
+            return;
         default:
-            break;
+            return;
     }
-    LiquidIconButton* button = makeButton(item);
-    buttons_.emplace_back(item.control, button);
-    row->addWidget(button, 0, Qt::AlignVCenter);
+}
+
+void PlayerControlsView::addToolbar(QHBoxLayout* row, const ControlBarLayout::Item& item) {
+    PlayerControlsModel* model = model_.get();
+    for (const preference::ToolBarButton type : builtToolbar_) {
+        auto* button = new LiquidIconButton(content_);
+        button->setObjectName(
+            QString::fromStdString("toolbar." + std::string(preference::description(type))));
+        button->setProperty("tag", static_cast<int>(type));
+        button->setPointSize(item.symbolSize);
+        button->setFixedSize(static_cast<int>(item.width),
+                             static_cast<int>(ControlBarLayout::buttonHeight));
+        button->setHoverBrightens(false);
+        button->setSymbol(toolbarSymbol(type));
+        button->setLabel(preference::localizedDescription(type));
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [model, type] { model->performToolbarAction(type); });
+        toolbarButtons_.emplace_back(button);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    }
 }
 
 LiquidIconButton* PlayerControlsView::makeButton(const ControlBarLayout::Item& item) {
@@ -285,6 +341,13 @@ void PlayerControlsView::configureSeekBar() {
 
 void PlayerControlsView::refresh() {
     const PlayerControlsModel& model = *model_;
+    // A new choice of toolbar buttons rebuilds the rows, which refreshes.
+    if (model.toolbarButtons() != builtToolbar_) return build();
+    for (const auto& button : toolbarButtons_) {
+        if (!button) continue;
+        const auto type = static_cast<preference::ToolBarButton>(button->property("tag").toInt());
+        button->setSelectedStyle(model.isToolbarButtonOn(type));
+    }
     if (seekBar_) {
         seekBar_->setSeekEnabled(model.hasMedia());
         seekBar_->setValue(model.isScrubbing() ? scrub_ : model.fraction());
@@ -309,7 +372,8 @@ void PlayerControlsView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = QRectF(panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(panel, ControlBarLayout::cornerRadius, ControlBarLayout::cornerRadius);
+    const double radius = docked_ ? 0 : ControlBarLayout::cornerRadius;
+    path.addRoundedRect(panel, radius, radius);
     painter.fillPath(path, QColor(28, 28, 32, 200));
     painter.strokePath(path, QPen(QColor::fromRgbF(1, 1, 1, 0.1f), 1));
 }

@@ -9,6 +9,7 @@
 #include "controls/control_bar_layout.h"
 #include "controls/liquid_bar_tier.h"
 #include "controls/liquid_button_state.h"
+#include "preferences/preference_options.h"
 
 class QHBoxLayout;
 
@@ -39,14 +40,23 @@ class PlayerControlsView : public QWidget {
     // How often the rows were built, the first build included.
     int buildCount() const { return buildCount_; }
 
-    // The bar's height in a tier, its outer padding included.
-    static int heightFor(LiquidBarTier tier);
+    // The bar's height in a tier, its outer padding included (a docked bar
+    // has none).
+    static int heightFor(LiquidBarTier tier, bool docked = false);
+    // Docked, the panel spans the bar edge to edge with square corners (a
+    // bar along the top or the bottom of the window); otherwise it floats
+    // inside its padding with rounded corners.
+    void setDocked(bool docked);
+    bool isDocked() const { return docked_; }
     QSize sizeHint() const override;
 
     const std::shared_ptr<PlayerControlsModel>& model() const { return model_; }
     SeekSliderView* seekBar() const { return seekBar_; }
     // The bar's button for a control; null when this tier has none.
     LiquidIconButton* button(ControlBarLayout::Control control) const;
+    // The toolbar's buttons in order, as built for the model's choice (none
+    // in the narrow tiers, which have no room for them).
+    std::vector<LiquidIconButton*> toolbarButtons() const;
     // What the seek bar shows while the user drags.
     double scrub() const { return scrub_; }
 
@@ -62,6 +72,7 @@ class PlayerControlsView : public QWidget {
     void build();
     void addItem(QHBoxLayout* row, const ControlBarLayout::Item& item);
     LiquidIconButton* makeButton(const ControlBarLayout::Item& item);
+    void addToolbar(QHBoxLayout* row, const ControlBarLayout::Item& item);
     void configureSeekBar();
     void refresh();
     void applyRestyle(const Restyled& restyled);
@@ -72,6 +83,9 @@ class PlayerControlsView : public QWidget {
     LiquidBarTier tier_;
     ControlBarLayout layout_;
     int buildCount_ = 0;
+    bool docked_ = false;
+    std::vector<preference::ToolBarButton> builtToolbar_;
+    std::vector<QPointer<LiquidIconButton>> toolbarButtons_;
     double scrub_ = 0;
     std::uint64_t observer_ = 0;
     QWidget* content_ = nullptr;

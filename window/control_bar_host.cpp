@@ -72,15 +72,26 @@ void ControlBarHost::updateBarWidth(double width) {
     if (titleBar_) titleBar_->setBarWidth(width);
 }
 
+void ControlBarHost::setPosition(preference::OSCPosition position) {
+    position_ = position;
+    if (controls_) controls_->setDocked(position != preference::OSCPosition::floating);
+    layOut(rightInset_);
+}
+
 void ControlBarHost::layOut(int rightInset) {
     if (!area_) return;
+    rightInset_ = rightInset;
     const int width = area_->width();
     const int height = area_->height();
     const int barWidth = std::max(0, width - rightInset);
     if (controls_) {
         controls_->setBarWidth(barWidth);
-        const int barHeight = PlayerControlsView::heightFor(controls_->tier());
-        controls_->setGeometry(0, height - barHeight, barWidth, barHeight);
+        const int barHeight =
+            PlayerControlsView::heightFor(controls_->tier(), controls_->isDocked());
+        const int top = position_ == preference::OSCPosition::top
+                            ? PlayerTitleBarView::preferredHeight
+                            : height - barHeight;
+        controls_->setGeometry(0, top, barWidth, barHeight);
         controls_->raise();
     }
     if (titleBar_) {
@@ -106,7 +117,15 @@ void ControlBarHost::setBarsVisible(bool visible) {
 
 int ControlBarHost::bottomCover() const {
     if (!area_ || !controls_ || controls_->isHidden()) return 0;
+    if (position_ == preference::OSCPosition::top) return 0;
     return std::max(0, area_->height() - controls_->geometry().top());
+}
+
+int ControlBarHost::topCover() const {
+    const int titleBar = titleBar_ ? PlayerTitleBarView::preferredHeight : 0;
+    if (position_ != preference::OSCPosition::top || !controls_ || controls_->isHidden())
+        return titleBar;
+    return std::max(titleBar, controls_->geometry().bottom() + 1);
 }
 
 bool ControlBarHost::hasAudioTrack() const {

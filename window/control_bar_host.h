@@ -11,6 +11,7 @@
 
 #include "controls/liquid_bar_tier.h"
 #include "controls/media_protection_control_state.h"
+#include "preferences/preference_options.h"
 
 class QWidget;
 
@@ -55,11 +56,19 @@ class ControlBarHost {
     // area's right edge (where the side bar covers it), the control bar
     // taking the layout of the width it has.
     void layOut(int rightInset = 0);
+    // Floating: the rounded panel inside its padding over the bottom of the
+    // video; top: docked under the title bar; bottom: docked along the
+    // bottom edge. Lays the bars out again.
+    void setPosition(preference::OSCPosition position);
+    preference::OSCPosition position() const { return position_; }
     void setBarsOpacity(double opacity);
     void setBarsVisible(bool visible);
     // How far up from the area's foot the control bar reaches while it is
-    // shown (during its fades too); 0 while hidden.
+    // shown (during its fades too); 0 while hidden or along the top.
     int bottomCover() const;
+    // How far down from the area's top the title bar, and a control bar
+    // along the top while it is shown, reach.
+    int topCover() const;
 
     // Whether media is loaded and playable, audio, limits, pause, on-top
     // flags, title, speed, protect and save controls.
@@ -83,6 +92,8 @@ class ControlBarHost {
     QPointer<PlayerControlsView> controls_;
     QPointer<PlayerTitleBarView> titleBar_;
     LiquidBarTier tier_;
+    preference::OSCPosition position_ = preference::OSCPosition::floating;
+    int rightInset_ = 0;
 };
 
 }  // namespace mirl

@@ -175,6 +175,9 @@ void MainWindowController::observePreferences() {
         &Key::blackOutMonitor,
         &Key::useLegacyFullScreen,
         &Key::displayTimeAndBatteryInFullScreen,
+        &Key::oscPosition,
+        &Key::controlBarToolbarButtons,
+        &Key::showRemainingTime,
     };
     const std::weak_ptr<char> alive = lifetime_;
     for (const Key* key : keys) {
@@ -202,6 +205,9 @@ void MainWindowController::preferenceDidChange(const Key& key) {
         return Preference::boolValue(key) ? blackOutOtherMonitors() : removeBlackWindow();
     }
     if (key == Key::useLegacyFullScreen) return resetCollectionBehavior();
+    if (key == Key::oscPosition) return setupOnScreenController();
+    if (key == Key::controlBarToolbarButtons) return setupOSCToolbarButtons();
+    if (key == Key::showRemainingTime) return applyRemainingTime();
     if (key == Key::displayTimeAndBatteryInFullScreen && !displayTimeAndBatteryInFullScreen() &&
         additionalInfo_) {
         additionalInfo_->hide();

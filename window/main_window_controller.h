@@ -302,6 +302,13 @@ class MainWindowController final : public PlayerWindow,
     void addSideBarCommands();
     void addSizingCommands();
     void setupLiquidControls();
+    // The bar's position, toolbar and time label as the settings say.
+    void setupOnScreenController();
+    void setupOSCToolbarButtons();
+    void applyRemainingTime();
+    // Full screen and the quick settings light their toolbar buttons.
+    void updateOSCToolbarButtons();
+    void toolBarButtonAction(preference::ToolBarButton button);
     // The bars, and the message that waited for the first picture.
     void showFirstPictureOverlays();
     void updateLiquidControlsState();

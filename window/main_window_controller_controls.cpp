@@ -6,7 +6,11 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "controls/liquid_icon_button.h"
 #include "controls/player_controls_model.h"
+#include "controls/player_controls_view.h"
+#include "controls/quick_setting_view_controller.h"
+#include "controls/seek_slider_view.h"
 #include "engine/video_view.h"
 #include "foundation/application_commands.h"
 #include "player/player_core.h"
@@ -19,8 +23,67 @@ namespace mirl {
 namespace {
 
 using Key = Preference::Key;
+using preference::ToolBarButton;
+
+// The stored toolbar, in order; anything but a list of integers gives none,
+// and integers naming no button are dropped.
+std::vector<ToolBarButton> storedToolbarButtons() {
+    std::vector<ToolBarButton> buttons;
+    const auto stored = Preference::value(Key::controlBarToolbarButtons);
+    const auto raws = stored ? stored->toIntegerArray() : std::nullopt;
+    if (!raws) return buttons;
+    for (const std::int64_t raw : preference::migrateToolbarButtonRawValues(*raws)) {
+        if (auto button = preference::optionFromRawValue<ToolBarButton>(raw))
+            buttons.push_back(*button);
+    }
+    return buttons;
+}
 
 }  // namespace
+
+void MainWindowController::setupOnScreenController() {
+    if (!controlBar_) return;
+    controlBar_->setPosition(Preference::enumValue<Preference::OSCPosition>(Key::oscPosition));
+    layOutOverlays();
+}
+
+void MainWindowController::setupOSCToolbarButtons() {
+    if (controlBar_) controlBar_->model().setToolbarButtons(storedToolbarButtons());
+}
+
+void MainWindowController::applyRemainingTime() {
+    if (controlBar_)
+        controlBar_->model().setShowsRemainingTime(Preference::boolValue(Key::showRemainingTime));
+}
+
+void MainWindowController::updateOSCToolbarButtons() {
+    if (!controlBar_) return;
+    PlayerControlsModel& model = controlBar_->model();
+    model.setToolbarButtonOn(ToolBarButton::fullScreen, fsState_.isFullscreen());
+    model.setToolbarButtonOn(ToolBarButton::settings, sideBarStatus_ == SideBarViewType::settings);
+}
+
+void MainWindowController::toolBarButtonAction(ToolBarButton button) {
+    switch (button) {
+        case ToolBarButton::settings:
+            return showSettingsSidebar(TabViewType::video, false, true);
+        case ToolBarButton::fullScreen:
+            return toggleWindowFullScreen();
+        case ToolBarButton::subTrack: {
+            QWidget* anchor = nullptr;
+            if (auto* view = controlBar_
+                                 ? static_cast<PlayerControlsView*>(controlBar_->controlsView())
+                                 : nullptr) {
+                for (QWidget* candidate : view->toolbarButtons()) {
+                    if (candidate->property("tag").toInt() == static_cast<int>(button))
+                        anchor = candidate;
+                }
+            }
+            if (auto* panel = quickSettingView()) panel->showSubChooseMenu(anchor, true);
+            return;
+        }
+    }
+}
 
 void MainWindowController::setupLiquidControls() {
     if (!window_ || !videoArea_ || controlBar_) return;
@@ -38,6 +101,11 @@ void MainWindowController::setupLiquidControls() {
     model.onToggleEnhancedOnTop = [this] { toggleEnhancedPin(); };
     // The centre is the application's: the action outlives this window.
     model.onPrivacyCenter = [] { ApplicationCommands::showPrivacyCenter(); };
+    model.onToolbarButton = [this](ToolBarButton button) { toolBarButtonAction(button); };
+    setupOnScreenController();
+    setupOSCToolbarButtons();
+    applyRemainingTime();
+    updateOSCToolbarButtons();
     updateLiquidControlsState();
     updateVolume();
     updatePlayTime(true, true);

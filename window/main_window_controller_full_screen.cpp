@@ -104,6 +104,7 @@ void MainWindowController::windowDidEnterFullScreen() {
     updateWindowParametersForPlayback(std::nullopt);
     updateAdditionalInfo();
     player_.events().emitEvent(EventController::Name::windowFullScreenChanged(), {true});
+    updateOSCToolbarButtons();
     NotificationCenter::defaultCenter()->post(notification_names::mirlFullscreenChanged(), {},
                                               {{"enable", true}});
 }
@@ -170,6 +171,7 @@ void MainWindowController::windowDidExitFullScreen() {
     }
     updateWindowParametersForPlayback(std::nullopt);
     player_.events().emitEvent(EventController::Name::windowFullScreenChanged(), {false});
+    updateOSCToolbarButtons();
     NotificationCenter::defaultCenter()->post(notification_names::mirlFullscreenChanged(), {},
                                               {{"enable", false}});
 }

@@ -228,7 +228,11 @@ void MainWindowController::refreshSeekTimeAndThumbnail(QPoint positionInWindow,
     const bool inSlider = buttons == Qt::NoButton && animationState_ != UIAnimationState::hidden &&
                           animationState_ != UIAnimationState::willHide && covers(bar);
     if (!inSlider || covers(osd_) || covers(sideBar_)) return seekPreview_->hide();
-    seekPreview_->show(player_, *bar, videoArea_->mapFrom(window_, positionInWindow));
+    // The floating bar rests along the bottom too.
+    const auto position = controlBar_ && controlBar_->position() == Preference::OSCPosition::top
+                              ? Preference::OSCPosition::top
+                              : Preference::OSCPosition::bottom;
+    seekPreview_->show(player_, *bar, videoArea_->mapFrom(window_, positionInWindow), position);
 }
 
 std::optional<Preference::ScrollAction> MainWindowController::scrollOverride(QPoint at) {

@@ -195,7 +195,7 @@ void MainWindowController::layOutOverlays() {
     if (controlBar_) controlBar_->layOut(sideBarCover);
     updateSubtitleBottomInset();
     if (!osd_ || !videoArea_) return;
-    const int titleBar = controlBar_ ? PlayerTitleBarView::preferredHeight : 0;
+    const int titleBar = controlBar_ ? controlBar_->topCover() : 0;
     if (bufferIndicator_ && bufferIndicator_->isVisible()) {
         bufferIndicator_->move((videoArea_->width() - bufferIndicator_->width()) / 2,
                                (videoArea_->height() - bufferIndicator_->height()) / 2);
@@ -206,8 +206,9 @@ void MainWindowController::layOutOverlays() {
         additionalInfo_->raise();
     }
     osd_->adjustSize();
-    // Below the title bar, which the controls lay over the top of the video.
-    const int top = controlBar_ ? PlayerTitleBarView::preferredHeight + 8 : 16;
+    // Below the title bar (and a control bar along the top), which the
+    // controls lay over the top of the video.
+    const int top = controlBar_ ? titleBar + 8 : 16;
     osd_->move(16, top);
     osd_->raise();
 }

@@ -102,6 +102,7 @@ void MainWindowController::slideSideBar(bool in, bool animate) {
 
 void MainWindowController::setSideBarStatus(SideBarViewType status) {
     sideBarStatus_ = status;
+    updateOSCToolbarButtons();
     NotificationCenter::defaultCenter()->post(notification_names::mirlSidebarStatusChanged());
 }
 

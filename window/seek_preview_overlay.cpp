@@ -52,7 +52,8 @@ SeekPreviewOverlay::SeekPreviewOverlay(QWidget& area)
     thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SeekPreviewOverlay::show(PlayerCore& player, const QWidget& bar, QPoint pointer) {
+void SeekPreviewOverlay::show(PlayerCore& player, const QWidget& bar, QPoint pointer,
+                              Position position) {
     if (!area_) return;
     const QRect barRect(bar.mapTo(area_, QPoint(0, 0)), bar.size());
     const double x = pointer.x() - barRect.x();
@@ -66,16 +67,15 @@ void SeekPreviewOverlay::show(PlayerCore& player, const QWidget& bar, QPoint poi
     }
     const CGSize timeSize{static_cast<double>(time_->width()),
                           static_cast<double>(time_->height())};
-    const auto placed =
-        SeekPreview::layout(Position::bottom, pointer.x(), toRect(barRect), timeSize, {});
+    const auto placed = SeekPreview::layout(position, pointer.x(), toRect(barRect), timeSize, {});
     time_->move(toQRect(placed.timePreview).topLeft());
     time_->show();
     time_->raise();
-    if (duration) showThumbnail(player, fraction * *duration, pointer.x(), barRect);
+    if (duration) showThumbnail(player, fraction * *duration, pointer.x(), barRect, position);
 }
 
 void SeekPreviewOverlay::showThumbnail(PlayerCore& player, double second, double pointerX,
-                                       const QRect& bar) {
+                                       const QRect& bar, Position position) {
     PlaybackInfo& info = player.info();
     const auto [width, height] = player.videoSizeForDisplay();
     const auto size =
@@ -93,8 +93,7 @@ void SeekPreviewOverlay::showThumbnail(PlayerCore& player, double second, double
     }
     const CGSize timeSize{static_cast<double>(time_->width()),
                           static_cast<double>(time_->height())};
-    const auto placed =
-        SeekPreview::layout(Position::bottom, pointerX, toRect(bar), timeSize, *size);
+    const auto placed = SeekPreview::layout(position, pointerX, toRect(bar), timeSize, *size);
     thumbnail_->setGeometry(toQRect(placed.thumbnail));
     thumbnail_->show();
     thumbnail_->raise();

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <optional>
 
+#include "preferences/preference_options.h"
+
 class QLabel;
 class QPoint;
 class QWidget;
@@ -22,16 +24,19 @@ class SeekPreviewOverlay {
     SeekPreviewOverlay& operator=(const SeekPreviewOverlay&) = delete;
 
     // For the pointer at `pointer` (area coordinates) over `bar`, which lies
-    // along the bottom of the area. Without a duration the time only moves;
-    // without a thumbnail for the second, the thumbnail hides.
-    void show(PlayerCore& player, const QWidget& bar, QPoint pointer);
+    // along the bottom of the area, or along its top for that position (the
+    // thumbnail then goes under the bar). Without a duration the time only
+    // moves; without a thumbnail for the second, the thumbnail hides.
+    void show(PlayerCore& player, const QWidget& bar, QPoint pointer,
+              preference::OSCPosition position);
     void hide();
 
     QLabel* timeLabel() const;
     ThumbnailPeekView* thumbnailView() const;
 
   private:
-    void showThumbnail(PlayerCore& player, double second, double pointerX, const QRect& bar);
+    void showThumbnail(PlayerCore& player, double second, double pointerX, const QRect& bar,
+                       preference::OSCPosition position);
 
     QPointer<QWidget> area_;
     QPointer<QLabel> time_;

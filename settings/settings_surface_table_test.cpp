@@ -1,0 +1,469 @@
+// Every control of every pane of the real settings window, one row each:
+// changing the control stores its setting, and where an open player window
+// or its player reads the setting, the row checks what the user then sees.
+// Settings read later (at the next file, the next launch, or when the
+// feature is used) say so in their row.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <map>
+#include <set>
+#include <string>
+
+#include "controls/player_controls_model.h"
+#include "controls/player_controls_view.h"
+#include "controls/seek_slider_view.h"
+#include "foundation/application_commands.h"
+#include "foundation/ui/color_extensions.h"
+#include "settings/language_token_field.h"
+#include "settings/settings_surface_test_support.h"
+#include "window/osd_panel.h"
+
+namespace mirl::testing {
+namespace {
+
+using Key = Preference::Key;
+using Value = Preference::Value;
+
+// When the setting takes effect.
+enum class Reach {
+    openWindow,  // at once, in the open window (the row checks it there)
+    onUse,       // the next time the feature it names runs
+    nextFile,    // when the next file opens
+    nextLaunch,  // at the next launch
+    fixedHere,   // shown checked and disabled: this system always acts so
+};
+
+// A control the generic driver below cannot change as the user does: how
+// to change it and the value it should store (none: any other value).
+using Driver = std::optional<Value> (*)(QWidget&);
+
+struct Row {
+    const char* key;
+    Reach reach;
+    // What reads it, for the report of a failing row.
+    const char* readBy;
+    Driver drive = nullptr;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }
+
+// The box asks the application, which stores the setting (and clears what
+// privacy mode forbids keeping); here the command does only the storing.
+std::optional<Value> throughTheApplication(QWidget& widget) {
+    ApplicationCommands::Commands commands;
+    commands.setPrivacyMode = [](bool on) {
+        Preference::set(Value(on), Preference::Key::incognitoMode);
+    };
+    ApplicationCommands::install(std::move(commands));
+    auto& box = dynamic_cast<QCheckBox&>(widget);
+    box.click();
+    ApplicationCommands::uninstall();
+    return Value(box.isChecked());
+}
+
+// A pop-up whose items carry an index into the choices it stores the code of.
+std::optional<Value> pickNextLanguage(QWidget& widget) {
+    auto& box = dynamic_cast<QComboBox&>(widget);
+    const int index = (box.currentIndex() + 1) % box.count();
+    box.setCurrentIndex(index);
+    box.activated(index);
+    return std::nullopt;
+}
+
+std::optional<Value> typeNumber(QWidget& widget) {
+    auto& field = dynamic_cast<QLineEdit&>(widget);
+    field.setText("400");
+    field.editingFinished();
+    return Value(std::int64_t{400});
+}
+
+std::optional<Value> enterLanguage(QWidget& widget) {
+    auto& field = dynamic_cast<LanguageTokenField&>(widget);
+    field.enterText("fr");
+    return std::nullopt;
+}
+
+std::optional<Value> pickAnotherEncoding(QWidget& widget) {
+    auto& box = dynamic_cast<QComboBox&>(widget);
+    // The first item (auto) stands above a separator.
+    const int index = box.currentIndex() == 2 ? 3 : 2;
+    box.setCurrentIndex(index);
+    box.activated(index);
+    return std::nullopt;
+}
+
+// clang-format off
+const Row rows[] = {
+    // General
+    {"actionAfterLaunch", Reach::nextLaunch, "the application at launch"},
+    {"quitWhenNoOpenedWindow", Reach::fixedHere, "nothing: without a dock to come back from, MirlPlay always quits with its last window"},
+    {"alwaysOpenInNewWindow", Reach::onUse, "the player registry when a file is opened"},
+    {"keepOpenOnFileEnd", Reach::onUse, "the player at the end of a file"},
+    {"resumeLastPosition", Reach::nextFile, "the player when a file opens"},
+    {"fullScreenWhenOpen", Reach::nextFile, "the window when a file opens"},
+    {"pauseWhenOpen", Reach::nextFile, "the player when a file opens"},
+    {"pauseWhenMinimized", Reach::onUse, "the window when it is minimised"},
+    {"pauseWhenInactive", Reach::onUse, "the window when it is deactivated"},
+    {"playWhenEnteringFullScreen", Reach::onUse, "the window entering full screen"},
+    {"pauseWhenLeavingFullScreen", Reach::onUse, "the window leaving full screen"},
+    {"pauseWhenGoesToSleep", Reach::onUse, "the application when the system sleeps"},
+    {"incognitoMode", Reach::openWindow, "the control bar's privacy state", throughTheApplication},
+    {"recordPlaybackHistory", Reach::nextFile, "the history when a file opens"},
+    {"recordRecentFiles", Reach::nextFile, "the recent documents when a file opens"},
+    {"trackAllFilesInRecentOpenMenu", Reach::nextFile, "the recent documents when a file opens"},
+    {"interfaceLanguage", Reach::nextLaunch, "the localisation tables at launch", pickNextLanguage},
+    // Interface
+    {"themeMaterial", Reach::openWindow, "the window's menu bar palette"},
+    {"resizeWindowTiming", Reach::nextFile, "the window sizing when a file opens"},
+    {"resizeWindowOption", Reach::nextFile, "the window sizing when a file opens"},
+    {"alwaysFloatOnTop", Reach::openWindow, "the playing window's on-top state"},
+    {"usePhysicalResolution", Reach::nextFile, "the window sizing when a file opens"},
+    {"oscPosition", Reach::openWindow, "the control bar's place"},
+    {"enableControlBarAutoHide", Reach::openWindow, "the window hiding its bars"},
+    {"controlBarAutoHideTimeout", Reach::onUse, "the window's hide timer, set each time the bars show"},
+    {"disablePlaySliderScrolling", Reach::onUse, "the seek bar under the wheel"},
+    {"showRemainingTime", Reach::openWindow, "the control bar's time label"},
+    {"enableOSD", Reach::onUse, "the player's next on-screen message"},
+    {"osdAutoHideTimeout", Reach::onUse, "the window showing a message"},
+    {"osdTextSize", Reach::onUse, "the window showing a message"},
+    {"disableOSDFileStartMsg", Reach::nextFile, "the player when a file starts"},
+    {"disableOSDSeekMsg", Reach::onUse, "the player's seek message"},
+    {"enableThumbnailPreview", Reach::nextFile, "the thumbnails made for a file"},
+    {"enableThumbnailForRemoteFiles", Reach::nextFile, "the thumbnails made for a network file"},
+    {"thumbnailWidth", Reach::nextFile, "the thumbnails made for a file"},
+    {"maxThumbnailPreviewCacheSize", Reach::onUse, "the thumbnail cache when it is written"},
+    {"disableAnimations", Reach::onUse, "every fade and slide as it starts"},
+    // Video/Audio
+    {"videoThreads", Reach::nextFile, "the decoders when a file opens"},
+    {"hardwareDecoder", Reach::nextFile, "the decoders when a file opens"},
+    {"loadIccProfile", Reach::nextFile, "the video output when a file opens"},
+    {"enableHdrSupport", Reach::nextFile, "the video output when a file opens"},
+    {"enableToneMapping", Reach::nextFile, "the video output when a file opens"},
+    {"toneMappingTargetPeak", Reach::nextFile, "the video output when a file opens", typeNumber},
+    {"toneMappingAlgorithm", Reach::nextFile, "the video output when a file opens"},
+    {"audioDevice", Reach::nextFile, "the audio output when a file opens"},
+    {"audioDriverEnableAVFoundation", Reach::nextFile, "the audio output when a file opens"},
+    {"audioLanguage", Reach::nextFile, "the track choice when a file opens", enterLanguage},
+    {"gaplessAudio", Reach::nextFile, "the engine when a file opens"},
+    {"enableInitialVolume", Reach::nextLaunch, "the first player's volume"},
+    {"initialVolume", Reach::nextLaunch, "the first player's volume"},
+    {"maxVolume", Reach::openWindow, "the control bar's volume range"},
+    {"spdifAC3", Reach::nextFile, "the audio output when a file opens"},
+    {"spdifDTS", Reach::nextFile, "the audio output when a file opens"},
+    {"spdifDTSHD", Reach::nextFile, "the audio output when a file opens"},
+    {"replayGain", Reach::nextFile, "the audio filter when a file opens"},
+    {"replayGainPreamp", Reach::nextFile, "the audio filter when a file opens"},
+    {"replayGainClip", Reach::nextFile, "the audio filter when a file opens"},
+    {"replayGainFallback", Reach::nextFile, "the audio filter when a file opens"},
+    // Subtitles
+    {"subAutoLoadMirl", Reach::nextFile, "the subtitle search when a file opens"},
+    {"subAutoLoadPriorityString", Reach::nextFile, "the subtitle search when a file opens"},
+    {"subAutoLoadSearchPath", Reach::nextFile, "the subtitle search when a file opens"},
+    {"subLang", Reach::nextFile, "the track choice when a file opens", enterLanguage},
+    {"subTextFont", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subTextSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subBold", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subItalic", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subTextColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subBgColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subBorderColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subBorderSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subShadowColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subShadowSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subBlur", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subSpacing", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subAlignX", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subAlignY", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subMarginX", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subMarginY", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subPos", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"displayInLetterBox", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subScaleWithWindow", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"defaultEncoding", Reach::onUse, "the active player, which reloads its subtitles", pickAnotherEncoding},
+    {"ignoreAssStyles", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subOverrideLevel", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"liveCaptionsEnabled", Reach::onUse, "the live captions when they are asked for"},
+    {"liveCaptionTargetLanguage", Reach::onUse, "the live captions when they are asked for"},
+    // Network
+    {"showBufferingThrobber", Reach::onUse, "the window while a stream buffers"},
+    {"showSeekingThrobber", Reach::onUse, "the window while a seek waits"},
+    {"httpProxy", Reach::nextFile, "the HTTP layer when a stream opens"},
+    {"userAgent", Reach::nextFile, "the HTTP layer when a stream opens"},
+    {"networkStreamMaxHeight", Reach::nextFile, "the stream choice when a stream opens"},
+    // Control
+    {"pinchAction", Reach::openWindow, "the window's pinch handling"},
+    {"forceTouchAction", Reach::onUse, "a pressure click"},
+    {"verticalScrollAction", Reach::openWindow, "the window's wheel handling"},
+    {"horizontalScrollAction", Reach::openWindow, "the window's wheel handling"},
+    {"singleClickAction", Reach::openWindow, "the window's click handling"},
+    {"doubleClickAction", Reach::openWindow, "the window's click handling"},
+    {"rightClickAction", Reach::onUse, "the window's click handling"},
+    {"middleClickAction", Reach::onUse, "the window's click handling"},
+    {"relativeSeekAmount", Reach::openWindow, "the window's seek steps"},
+    {"volumeScrollAmount", Reach::openWindow, "the window's volume steps"},
+    // Key bindings
+    {"displayKeyBindingRawValues", Reach::openWindow, "the key-binding pane's table"},
+    {"useMediaKeys", Reach::nextLaunch, "the desktop's media controls at launch"},
+};
+// clang-format on
+
+const std::vector<const Key*>& allKeys() {
+    static const std::vector<const Key*> keys{
+#define MIRL_PREFERENCE(name, kind, ...) &Key::name,
+#define MIRL_PREFERENCE_WITHOUT_DEFAULT(name) &Key::name,
+#include "preferences/preference_keys.inc"
+#undef MIRL_PREFERENCE
+#undef MIRL_PREFERENCE_WITHOUT_DEFAULT
+    };
+    return keys;
+}
+
+const Key* keyNamed(const std::string& name) {
+    for (const Key* key : allKeys()) {
+        if (key->rawValue == name) return key;
+    }
+    return nullptr;
+}
+
+class SettingsSurfaceTableTest : public SettingsSurfaceFixture {
+  protected:
+    // Every widget of every pane that carries a setting's name.
+    std::map<std::string, QWidget*> controls() {
+        std::map<std::string, QWidget*> found;
+        for (std::size_t index = 0; index < settings_->viewControllers().size(); ++index) {
+            settings_->showPane(index);
+            QWidget* view = settings_->viewControllers()[index]->view();
+            for (QWidget* widget : view->findChildren<QWidget*>()) {
+                const std::string name = widget->objectName().toStdString();
+                if (!name.empty() && keyNamed(name)) found.emplace(name, widget);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(SettingsSurfaceTableTest, EveryControlOfEveryPaneHasItsRowAndEveryRowItsControl) {
+    const auto found = controls();
+    std::set<std::string> listed;
+    for (const Row& row : rows) listed.insert(row.key);
+    for (const auto& [name, widget] : found) {
+        EXPECT_TRUE(listed.count(name))
+            << name << " (" << widget->metaObject()->className() << ") has no row in the table";
+    }
+    for (const std::string& name : listed) {
+        EXPECT_TRUE(found.count(name)) << "the row " << name << " has no control in any pane";
+    }
+}
+
+// The user's change of a control, and the value it should store; none for
+// a control this driver cannot change on its own.
+std::optional<Value> change(QWidget& widget) {
+    if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
+        box->click();
+        return Value(box->isChecked());
+    }
+    if (auto* box = qobject_cast<QComboBox*>(&widget)) {
+        if (box->count() < 2) return std::nullopt;
+        const int index = (box->currentIndex() + 1) % box->count();
+        box->setCurrentIndex(index);
+        box->activated(index);
+        const QVariant data = box->itemData(index);
+        if (data.typeId() == QMetaType::QString) return Value(data.toString().toStdString());
+        return Value(static_cast<std::int64_t>(data.toLongLong()));
+    }
+    if (auto* box = qobject_cast<QSpinBox*>(&widget)) {
+        box->setValue(box->value() < box->maximum() ? box->value() + 1 : box->value() - 1);
+        return Value(static_cast<std::int64_t>(box->value()));
+    }
+    if (auto* box = qobject_cast<QDoubleSpinBox*>(&widget)) {
+        const double step = box->singleStep();
+        box->setValue(box->value() + step <= box->maximum() ? box->value() + step
+                                                            : box->value() - step);
+        return Value(box->value());
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(&widget)) {
+        field->setText(field->text() + "mirl");
+        field->editingFinished();
+        return Value(field->text().toStdString());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+        // A colour well: its dialog takes a colour as the user picks one.
+        QTimer::singleShot(0, [] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QColorDialog*>(top);
+                    dialog && dialog->isVisible()) {
+                    dialog->setCurrentColor(QColor(10, 200, 30, 255));
+                    dialog->accept();
+                }
+            }
+        });
+        button->click();
+        return std::nullopt;
+    }
+    if (auto* radio = widget.findChild<QRadioButton*>()) {
+        // A group of choices: the first one not chosen.
+        for (QRadioButton* choice : widget.findChildren<QRadioButton*>()) {
+            if (!choice->isChecked()) {
+                choice->click();
+                return std::nullopt;
+            }
+        }
+        (void)radio;
+    }
+    return std::nullopt;
+}
+
+class EveryControl : public SettingsSurfaceTableTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(EveryControl, ChangingItStoresItsSetting) {
+    const Row& row = GetParam();
+    const Key* key = keyNamed(row.key);
+    ASSERT_TRUE(key);
+    const auto found = controls();
+    const auto at = found.find(row.key);
+    ASSERT_NE(at, found.end()) << row.key << " is in no pane";
+    if (row.reach == Reach::fixedHere) {
+        auto* box = qobject_cast<QAbstractButton*>(at->second);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+        return;
+    }
+    if (auto* box = qobject_cast<QComboBox*>(at->second); box && box->count() < 2 && !row.drive)
+        GTEST_SKIP() << row.key << " offers one choice on this machine";
+    if (row.key == std::string("subTextFont"))
+        GTEST_SKIP() << "the font picker window's own test chooses a font";
+    // A question the change asks (restart now?) is answered no.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    answer.start(50);
+    const auto before = Preference::value(*key);
+    const auto expected = row.drive ? row.drive(*at->second) : change(*at->second);
+    settle();
+    const auto after = Preference::value(*key);
+    if (expected) {
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after, expected) << row.key << ", read by " << row.readBy;
+    } else {
+        EXPECT_NE(after, before) << row.key << " kept its value, read by " << row.readBy;
+    }
+}
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info) { return info.param.key; }
+
+INSTANTIATE_TEST_SUITE_P(SettingsSurface, EveryControl, ::testing::ValuesIn(rows), rowName);
+
+// What the open window shows of each setting it follows at once: true once
+// it shows the stored value.
+using Shows = std::function<bool(MainWindowController&)>;
+
+PlayerControlsView& bar(MainWindowController& window) {
+    return *static_cast<PlayerControlsView*>(window.controlBar()->controlsView());
+}
+
+const std::map<std::string, Shows>& windowChecks() {
+    static const std::map<std::string, Shows> checks{
+        {"incognitoMode",
+         [](MainWindowController& window) {
+             return window.controlBar()->model().privacyOn() ==
+                    Preference::boolValue(Key::incognitoMode);
+         }},
+        {"themeMaterial",
+         [](MainWindowController& window) {
+             const auto theme = ColorExtensions::appearance(static_cast<ColorExtensions::Theme>(
+                 Preference::enumValue<Preference::Theme>(Key::themeMaterial)));
+             const QPalette wanted = theme.value_or(QApplication::palette());
+             return window.menuBar() && window.menuBar()->palette().color(QPalette::Window) ==
+                                            wanted.color(QPalette::Window);
+         }},
+        {"alwaysFloatOnTop",
+         [](MainWindowController& window) {
+             return window.isOntop() == Preference::boolValue(Key::alwaysFloatOnTop);
+         }},
+        {"oscPosition",
+         [](MainWindowController& window) {
+             return bar(window).isDocked() == (Preference::integer(Key::oscPosition) != 0);
+         }},
+        {"enableControlBarAutoHide",
+         [](MainWindowController& window) {
+             window.showUI();
+             window.hideUI(false);
+             const bool hides = window.animationState() == UIAnimationState::willHide ||
+                                window.animationState() == UIAnimationState::hidden;
+             window.showUI();
+             return hides == Preference::boolValue(Key::enableControlBarAutoHide);
+         }},
+        {"showRemainingTime",
+         [](MainWindowController& window) {
+             const auto* label = bar(window).findChild<QLabel*>("timeLabel");
+             return label &&
+                    label->text().contains(" / -") == Preference::boolValue(Key::showRemainingTime);
+         }},
+        {"maxVolume",
+         [](MainWindowController& window) {
+             return window.controlBar()->model().maxVolume() ==
+                    static_cast<double>(Preference::integer(Key::maxVolume));
+         }},
+    };
+    return checks;
+}
+
+class EveryControlTheWindowFollows : public SettingsSurfaceTableTest,
+                                     public ::testing::WithParamInterface<Row> {};
+
+TEST_P(EveryControlTheWindowFollows, ChangingItChangesTheOpenWindow) {
+    const Row& row = GetParam();
+    const auto check = windowChecks().find(row.key);
+    if (check == windowChecks().end())
+        GTEST_SKIP() << row.key << ": the window input tests drive what it changes";
+    MainWindowController& window = open();
+    ASSERT_FALSE(HasFailure());
+    // The application's menu bar, which follows the theme.
+    window.setMenuBarFactory([](QWidget& parent) { return new QMenuBar(&parent); });
+    window.player().resume();
+    ASSERT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
+    const auto found = controls();
+    const auto at = found.find(row.key);
+    ASSERT_NE(at, found.end());
+    const auto before = Preference::value(*keyNamed(row.key));
+    if (row.drive) {
+        row.drive(*at->second);
+    } else {
+        change(*at->second);
+    }
+    ASSERT_NE(Preference::value(*keyNamed(row.key)), before) << row.key;
+    EXPECT_TRUE(waitFor([&] { return check->second(window); }, 5))
+        << "the window does not follow " << row.key;
+}
+
+std::vector<Row> windowRows() {
+    std::vector<Row> chosen;
+    for (const Row& row : rows) {
+        if (row.reach == Reach::openWindow) chosen.push_back(row);
+    }
+    return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsSurface, EveryControlTheWindowFollows,
+                         ::testing::ValuesIn(windowRows()), rowName);
+
+}  // namespace
+}  // namespace mirl::testing
