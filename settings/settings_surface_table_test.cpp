@@ -62,6 +62,14 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }
 
+// The proxy field keeps only what is a proxy's address.
+std::optional<Value> aProxyAddress(QWidget& widget) {
+    auto& field = dynamic_cast<QLineEdit&>(widget);
+    field.setText(QStringLiteral("127.0.0.1:3128"));
+    field.editingFinished();
+    return Value(std::string("127.0.0.1:3128"));
+}
+
 // The box asks the application, which stores the setting (and clears what
 // privacy mode forbids keeping); here the command does only the storing.
 std::optional<Value> throughTheApplication(QWidget& widget) {
@@ -202,7 +210,7 @@ const Row rows[] = {
     // Network
     {"showBufferingThrobber", Reach::onUse, "the window while a stream buffers"},
     {"showSeekingThrobber", Reach::onUse, "the window while a seek waits"},
-    {"httpProxy", Reach::nextFile, "the HTTP layer when a stream opens"},
+    {"httpProxy", Reach::nextFile, "the HTTP layer when a stream opens", aProxyAddress},
     {"userAgent", Reach::nextFile, "the HTTP layer when a stream opens"},
     {"networkStreamMaxHeight", Reach::nextFile, "the stream choice when a stream opens"},
     // Control

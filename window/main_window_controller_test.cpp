@@ -196,6 +196,8 @@ TEST_F(MainWindowControllerTest, PipedMediaShowsItsLengthOrThatItIsUnknownInTheT
 }
 
 TEST_F(MainWindowControllerTest, ALastPositionOnADoubleDensityScreenMeasuresTheVideoInPoints) {
+    // One video pixel per screen pixel: the size in points is half the video's.
+    Preference::set(platform::defaults::Value(true), Preference::Key::usePhysicalResolution);
     const QRect middle = screen("middle")->geometry();
     const CGRect there =
         ScreenGeometry::fromQt(QRect(middle.x() + 100, middle.y() + 100, 640, 360));
