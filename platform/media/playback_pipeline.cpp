@@ -251,10 +251,32 @@ class PlaybackPipeline::Impl {
             try {
                 (this->*body)();
             } catch (const std::bad_alloc&) {
-                fail(MediaError(MediaError::Kind::outOfResources,
-                                MediaError::reason(MediaError::Kind::outOfResources)));
+                failForLackOfMemory();
             }
         });
+    }
+
+    // Reporting the failure needs memory too (the log line, the note to the
+    // observers): where even that cannot be had, the error made when the
+    // pipeline started is moved into the item, which needs none, so the
+    // process still is not ended by the exception.
+    void failForLackOfMemory() {
+        try {
+            fail(MediaError(MediaError::Kind::outOfResources,
+                            MediaError::reason(MediaError::Kind::outOfResources)));
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+        if (outOfMemoryReported_.exchange(true)) return;
+        {
+            std::lock_guard lock(item_->mutex);
+            item_->status = PlayerItemStatus::failed;
+            item_->error = std::move(outOfMemory_);
+        }
+        try {
+            item_->notify(PlayerItemProperty::status);
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     void fail(const MediaError& error) {
@@ -1612,6 +1634,10 @@ class PlaybackPipeline::Impl {
     bool lastStalled_ = false;
 
     std::atomic<bool> cancelled_{false};
+    // Made while memory can be had, for a failure where none can.
+    MediaError outOfMemory_{MediaError::Kind::outOfResources,
+                            MediaError::reason(MediaError::Kind::outOfResources)};
+    std::atomic<bool> outOfMemoryReported_{false};
 
     PlaybackClock clock_;
     PacketQueue videoPackets_;
