@@ -24,11 +24,10 @@
 #include "foundation/menu_tag.h"
 #include "foundation/notification_center.h"
 #include "key-bindings/key_mapping.h"
-#include "network-media/hls_plan.h"
 #include "network-media/media_save_task.h"
+#include "network-media/stream_save_session.h"
 #include "network-media/ui/save_stream_panel.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/dispatch/cancel_token.h"
 #include "player/player_window.h"
 #include "preferences/preference.h"
 #include "window/additional_info_view.h"
@@ -66,7 +65,8 @@ class VideoViewHost;
 
 class MainWindowController final : public PlayerWindow,
                                    private MainWindow::Delegate,
-                                   private KeyBindingDispatch::Window {
+                                   private KeyBindingDispatch::Window,
+                                   private StreamSaveSessionDelegate {
   public:
     // With printMessages the texts of on-screen messages also go to
     // standard error, for running without a screen.
@@ -226,7 +226,7 @@ class MainWindowController final : public PlayerWindow,
     // The headers the player fetches the playing stream with.
     std::map<std::string, std::string> playbackRequestHeaders() const;
     // The running save; none when none runs.
-    const MediaSaveTask* streamDownload() const { return streamDownload_.get(); }
+    const MediaSaveTask* streamDownload() const { return streamSave_->task(); }
     // How the window asks where to save; tests answer in its place.
     std::function<void(const std::string& suggestedName, bool allowEncryption, QWidget* sheet,
                        SaveStreamPanel::Completion)>
@@ -332,21 +332,19 @@ class MainWindowController final : public PlayerWindow,
     void screensChanged();
     void windowClosing();
     void beginStreamSave();
-    void askWhereToSave(const std::string& source,
-                        const std::map<std::string, std::string>& headers,
-                        std::optional<HLSPlan> plan, bool allowEncryption);
-    void startStreamSave(const std::string& source,
-                         const std::map<std::string, std::string>& headers,
-                         std::optional<HLSPlan> plan, SaveStreamDestination destination);
-    void streamSaveFinished(MediaSaveTask::Result result);
     void cancelStreamSave();
+    // The save's reports, on the bar and on screen.
+    void streamSavePreparing() override;
+    std::optional<std::string> streamSaveTitle() override;
+    void chooseStreamSaveDestination(const std::string& suggestedName, bool allowEncryption,
+                                     DestinationChosen done) override;
+    void streamSaveProgressed(std::optional<double> fraction) override;
+    void streamSaved(const std::filesystem::path& file) override;
+    void streamSaveCancelled() override;
+    void streamSaveFailed(const std::string& description) override;
+    // The bar shows what the media playing now allows again.
+    void streamSaveEnded();
     void showSaveMessage(const std::string& text);
-    void showSaveFailure(const std::string& reason);
-    // Whether the server names the stream's length (the encrypted
-    // container needs it first); a failed probe counts as no.
-    static void reportsContentLength(const std::string& source,
-                                     const std::map<std::string, std::string>& headers,
-                                     std::function<void(bool)> done);
 
     PlayerCore& player_;
     std::shared_ptr<AVPlayerEngine> engine_;
@@ -436,12 +434,11 @@ class MainWindowController final : public PlayerWindow,
     int mouseExitEnterCount_ = 0;
     int cachedScreenCount_ = 0;
     bool screensWatched_ = false;
-    std::unique_ptr<MediaSaveTask> streamDownload_;
-    // From a press until the save starts or the user cancels the panel.
-    bool preparingStreamSave_ = false;
-    platform::dispatch::CancelToken streamSavePreparation_;
-    // Callbacks that may run after the window is gone (the save's, the
-    // settings' changes) hold this weakly, in place of the window.
+    // The save of the playing stream, reporting to the window.
+    std::unique_ptr<StreamSaveSession> streamSave_ =
+        std::make_unique<StreamSaveSession>(static_cast<StreamSaveSessionDelegate&>(*this));
+    // Callbacks that may run after the window is gone (the settings'
+    // changes) hold this weakly, in place of the window.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     std::unique_ptr<PlayerDropTarget> dropTarget_;
     // Last, so that a job still running when the window goes is stopped

@@ -128,8 +128,7 @@ void MainWindowController::showFirstPictureOverlays() {
 
 ControlBarHost::WindowFacts MainWindowController::windowFacts() const {
     return {window_ ? window_->windowTitle().toStdString() : std::string(), isOntop_,
-            isEnhancedPinned_, streamDownload_ && streamDownload_->isRunning(),
-            mediaProtection_->controlState()};
+            isEnhancedPinned_, streamSave_->isSaving(), mediaProtection_->controlState()};
 }
 
 void MainWindowController::updateLiquidControlsState() {

@@ -186,6 +186,11 @@ void HandoffTestSite::cutShort(const std::string& path) {
     cutShort_.push_back(path);
 }
 
+void HandoffTestSite::refuseHead() {
+    std::lock_guard lock(mutex_);
+    refusesHead_ = true;
+}
+
 void HandoffTestSite::setDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     delay_ = delay;
@@ -231,9 +236,10 @@ bool HandoffTestSite::serveRequest(net::SocketConnection& connection,
     std::vector<std::string> required;
     std::optional<std::string> location;
     std::chrono::milliseconds delay;
+    bool refusesHead;
     {
         std::unique_lock lock(mutex_);
-        log_.push_back({path, request.headers});
+        log_.push_back({path, request.headers, request.method});
         released_.wait(lock,
                        [&] { return std::find(held_.begin(), held_.end(), path) == held_.end(); });
         required = required_;
@@ -241,12 +247,16 @@ bool HandoffTestSite::serveRequest(net::SocketConnection& connection,
             location = found->second;
         }
         delay = delay_;
+        refusesHead = refusesHead_;
     }
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     const bool allowed = std::all_of(required.begin(), required.end(), [&](const auto& name) {
         return request.header(name).has_value();
     });
     if (!allowed) return answer(connection, 403, {}, "forbidden", request.method);
+    if (refusesHead && request.method == "HEAD") {
+        return answer(connection, 405, {{"Allow", "GET"}}, "", request.method);
+    }
     if (const auto scheme = missingLogin(request)) {
         const std::string challenge = *scheme == LoginScheme::basic
                                           ? std::string("Basic realm=\"") + kRealm + "\""

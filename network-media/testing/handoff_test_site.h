@@ -25,6 +25,7 @@ class HandoffTestSite {
     struct Logged {
         std::string path;
         std::vector<std::pair<std::string, std::string>> headers;
+        std::string method;
         std::string header(const std::string& name) const;
     };
 
@@ -59,6 +60,8 @@ class HandoffTestSite {
     void redirect(const std::string& path, std::string location);
     // `path` announces its whole length but the connection ends halfway.
     void cutShort(const std::string& path);
+    // HEAD requests get 405 from now on, as on sites that serve GET only.
+    void refuseHead();
     // Every response waits this long first.
     void setDelay(std::chrono::milliseconds delay);
     // Requests for `path` are answered only once release() is called.
@@ -92,6 +95,7 @@ class HandoffTestSite {
     std::optional<Login> login_;
     std::map<std::string, std::string> redirects_;
     std::vector<std::string> cutShort_;
+    bool refusesHead_ = false;
     std::chrono::milliseconds delay_{0};
     std::vector<std::string> held_;
     std::condition_variable released_;
