@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <filesystem>
 
@@ -176,6 +177,45 @@ TEST_F(ProgressiveSaveTest, AStreamBehindALoginIsSavedWithThatLogin) {
         EXPECT_GE(withLogin, 2u);  // the length probe and the download
         shell->latestWindow()->player().playback().engine().stop();
         requests.clear();
+    }
+}
+
+// The encrypted container needs the stream's length before its first
+// byte. The window offers it exactly where mirl-probe can save into it: a
+// server that names the length gets both, one that refuses the question
+// neither, though its answer to the download names the length after all.
+TEST_F(ProgressiveSaveTest, TheWindowOffersEncryptionWhereTheProbeCanEncrypt) {
+    for (const bool refuseHead : {false, true}) {
+        SCOPED_TRACE(refuseHead ? "HEAD refused" : "length named");
+        HandoffTestSite server{clips};
+        if (refuseHead) server.refuseHead();
+        const std::string url = server.url("/basic.mp4");
+        open(url);
+        model().performSaveAction();
+        ASSERT_TRUE(showsMessage("Saved to basic.mp4"));
+        ASSERT_EQ(requests.size(), 1u);
+        const bool windowOffers = requests[0].allowEncryption;
+        EXPECT_EQ(windowOffers, !refuseHead);
+
+        const fs::path container = scratch / "probe.mp4.mirl";
+        QProcess probe;
+        probe.start(MIRL_BINARY_DIR "/bin/mirl-probe",
+                    {"save", QString::fromStdString(url), "-o",
+                     QString::fromStdString(container.string()), "--encrypt", "--password-stdin"});
+        ASSERT_TRUE(probe.waitForStarted());
+        probe.write("correct horse battery\n");
+        probe.closeWriteChannel();
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        const std::string err = probe.readAllStandardError().toStdString();
+        EXPECT_EQ(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0, windowOffers)
+            << err;
+        EXPECT_EQ(fs::exists(container), windowOffers) << err;
+        EXPECT_EQ(err.find("cannot be encrypted") != std::string::npos, !windowOffers) << err;
+
+        shell->latestWindow()->player().playback().engine().stop();
+        requests.clear();
+        fs::remove(container);
+        fs::remove(scratch / "basic.mp4");
     }
 }
 

@@ -10,9 +10,7 @@
 #include "cli/cli_error.h"
 #include "cli/password_prompt.h"
 #include "encrypted-media/encrypted_media_format.h"
-#include "network-media/hls_download.h"
-#include "network-media/stream_download.h"
-#include "network-media/stream_save_policy.h"
+#include "network-media/stream_save_session.h"
 #include "platform/crypto/crypto.h"
 #include "platform/dispatch/run_loop.h"
 #include "player/media_url_credentials.h"
@@ -81,14 +79,47 @@ void nameAsContainer(std::filesystem::path& output) {
                  output.c_str());
 }
 
-std::unique_ptr<MediaSaveTask> makeTask(const SaveOptions& options) {
-    // The same test the window uses to tell a playlist from a plain stream.
-    if (mirl::StreamSavePolicy::isHLSManifest(options.url)) {
-        return std::make_unique<mirl::HLSDownload>(
-            mirl::HLSDownload::resolvePlan(options.url, options.headers));
+// Answers the session as the command line asked, and reports on standard
+// error. The session decides, as it does for the window, whether the
+// stream can be saved encrypted at all.
+class ProbeSaveReports final : public mirl::StreamSaveSessionDelegate {
+  public:
+    ProbeSaveReports(const SaveOptions& options, std::optional<std::string>& password)
+        : options_(options), password_(password) {}
+
+    void streamSavePreparing() override {}
+    std::optional<std::string> streamSaveTitle() override { return std::nullopt; }
+    void chooseStreamSaveDestination(const std::string&, bool, DestinationChosen done) override {
+        // The destination wipes its copy as it goes, and so does the task.
+        mirl::SaveStreamDestination destination{options_.output, password_};
+        if (password_) mirl::platform::crypto::wipe(*password_);
+        password_.reset();
+        done(destination);
     }
-    return std::make_unique<mirl::StreamDownload>();
-}
+    void streamSaveProgressed(std::optional<double> fraction) override {
+        if (fraction) {
+            std::fprintf(stderr, "\rsaving %5.1f%%", *fraction * 100);
+        } else {
+            std::fprintf(stderr, "\rsaving…");
+        }
+    }
+    void streamSaved(const std::filesystem::path& file) override {
+        std::fprintf(stderr, "\nsaved %s\n", file.c_str());
+        status = 0;
+    }
+    void streamSaveCancelled() override { streamSaveFailed("the save was cancelled"); }
+    void streamSaveFailed(const std::string& description) override {
+        std::fprintf(stderr, "\nmirl-probe save: %s\n", description.c_str());
+        status = 1;
+    }
+
+    // The command's exit status, once the save has ended.
+    std::optional<int> status;
+
+  private:
+    const SaveOptions& options_;
+    std::optional<std::string>& password_;
+};
 
 int runSave(const std::vector<std::string>& args) {
     auto options = parseOptions(args);
@@ -112,33 +143,12 @@ int runSave(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    std::unique_ptr<MediaSaveTask> task;
-    try {
-        task = makeTask(*options);
-    } catch (...) {
-        std::fprintf(stderr, "mirl-probe save: %s\n",
-                     MediaSaveTask::describe(std::current_exception()).c_str());
-        return 1;
-    }
-    std::optional<MediaSaveTask::Result> result;
-    task->onProgress = [](std::optional<double> fraction) {
-        if (fraction) {
-            std::fprintf(stderr, "\rsaving %5.1f%%", *fraction * 100);
-        } else {
-            std::fprintf(stderr, "\rsaving…");
-        }
-    };
-    task->onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
-    task->start(options->url, options->output, options->headers, std::move(password));
+    ProbeSaveReports reports(*options, password);
+    mirl::StreamSaveSession session(reports);
+    session.begin(options->url, options->headers);
+    RunLoop::runUntil([&] { return reports.status.has_value(); }, std::chrono::hours(24 * 365));
     if (password) mirl::platform::crypto::wipe(*password);
-    RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::hours(24 * 365));
-    std::fprintf(stderr, "\n");
-    if (const auto* error = std::get_if<std::exception_ptr>(&*result)) {
-        std::fprintf(stderr, "mirl-probe save: %s\n", MediaSaveTask::describe(*error).c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "saved %s\n", options->output.c_str());
-    return 0;
+    return *reports.status;
 }
 
 const mirl::probe::Registration registration{
