@@ -11,7 +11,7 @@
 #include "controls/player_controls_view.h"
 #include "controls/quick_setting_view_controller.h"
 #include "controls/seek_slider_view.h"
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 #include "foundation/application_commands.h"
 #include "player/player_core.h"
 #include "preferences/accessibility_preferences.h"

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 #include "foundation/event_controller.h"
 #include "foundation/notification_names.h"
 #include "player/player_core.h"

@@ -11,7 +11,7 @@
 
 #include "controls/player_title_bar_view.h"
 #include "engine/av_player_engine.h"
-#include "engine/qt_subtitle_overlay.h"
+#include "engine/ui/qt_subtitle_overlay.h"
 #include "foundation/media_url.h"
 #include "foundation/power_source.h"
 #include "foundation/video_time.h"

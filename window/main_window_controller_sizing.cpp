@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/player_render_surface.h"
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 #include "foundation/event_controller.h"
 #include "foundation/notification_names.h"
 #include "player/player_core.h"

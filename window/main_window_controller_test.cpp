@@ -29,7 +29,7 @@
 #include "controls/player_title_bar_view.h"
 #include "controls/thumbnail_peek_view.h"
 #include "engine/av_player_engine.h"
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 #include "foundation/application_commands.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"

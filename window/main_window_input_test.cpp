@@ -21,7 +21,7 @@
 #include "controls/player_controls_view.h"
 #include "controls/seek_slider_view.h"
 #include "engine/playback_engine.h"
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 #include "window/main_window_controller.h"
 #include "window/window_pinning.h"
 #include "window/window_test_support.h"

@@ -1,7 +1,7 @@
 #include "window/video_view_host.h"
 
 #include "engine/player_render_surface.h"
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 
 namespace mirl {
 

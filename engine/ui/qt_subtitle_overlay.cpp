@@ -1,4 +1,4 @@
-#include "engine/qt_subtitle_overlay.h"
+#include "engine/ui/qt_subtitle_overlay.h"
 
 #include <QWidget>
 

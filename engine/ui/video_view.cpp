@@ -1,11 +1,11 @@
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <cmath>
 
-#include "engine/av_player_render_surface.h"
+#include "engine/ui/av_player_render_surface.h"
 
 namespace mirl {
 

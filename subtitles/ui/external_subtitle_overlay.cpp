@@ -1,4 +1,4 @@
-#include "subtitles/external_subtitle_overlay.h"
+#include "subtitles/ui/external_subtitle_overlay.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
@@ -9,10 +9,10 @@
 
 #include "platform/text/unicode_properties.h"
 #include "subtitles/directory_listing.h"
-#include "subtitles/subtitle_display_view.h"
 #include "subtitles/subtitle_log.h"
-#include "subtitles/subtitle_text_layer.h"
 #include "subtitles/subtitle_text_scan.h"
+#include "subtitles/ui/subtitle_display_view.h"
+#include "subtitles/ui/subtitle_text_layer.h"
 
 namespace mirl {
 

@@ -1,4 +1,4 @@
-#include "engine/av_player_render_surface.h"
+#include "engine/ui/av_player_render_surface.h"
 
 #include <QMetaObject>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "subtitles/subtitle_text_layer.h"
+#include "subtitles/ui/subtitle_text_layer.h"
 
 #include <QGlyphRun>
 #include <QPainter>

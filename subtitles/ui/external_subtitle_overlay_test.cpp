@@ -1,4 +1,4 @@
-#include "subtitles/external_subtitle_overlay.h"
+#include "subtitles/ui/external_subtitle_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "platform/dispatch/run_loop.h"
-#include "subtitles/subtitle_text_layer.h"
 #include "subtitles/testing/subtitle_test_environment.h"
+#include "subtitles/ui/subtitle_text_layer.h"
 
 namespace mirl {
 namespace {

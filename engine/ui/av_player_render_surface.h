@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/player_render_surface.h"
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 #include "platform/media/video_sink.h"
 
 namespace mirl {

@@ -1,4 +1,4 @@
-#include "engine/qt_display_system.h"
+#include "engine/ui/qt_display_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

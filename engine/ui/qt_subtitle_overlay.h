@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/subtitle_overlay.h"
-#include "subtitles/external_subtitle_overlay.h"
+#include "subtitles/ui/external_subtitle_overlay.h"
 
 namespace mirl {
 

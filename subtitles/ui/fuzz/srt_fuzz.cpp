@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "subtitles/external_subtitle_overlay.h"
 #include "subtitles/fuzz/subtitle_fuzz_checks.h"
+#include "subtitles/ui/external_subtitle_overlay.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "subtitles/subtitle_display_view.h"
+#include "subtitles/ui/subtitle_display_view.h"
 
 namespace mirl {
 

@@ -1,6 +1,6 @@
 // External subtitle files, live captions and the media's own text tracks
 // shown by the engine through the subtitle layer's Qt overlay.
-#include "engine/qt_subtitle_overlay.h"
+#include "engine/ui/qt_subtitle_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The video view over a real engine playing a generated clip with the null
 // audio output: pictures arrive at the view's size, aspect-fit, and are
 // painted on black; teardown runs once.
-#include "engine/video_view.h"
+#include "engine/ui/video_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/av_player_engine.h"
-#include "engine/av_player_render_surface.h"
+#include "engine/ui/av_player_render_surface.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/media/testing/test_media.h"
 #include "platform/qt/qt_main_queue_driver.h"
