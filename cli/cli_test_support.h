@@ -45,6 +45,13 @@ inline ProcessResult runProcess(const std::string& program,
     } else if (::pipe(errPipe) != 0) {
         return {};
     }
+    // Everything the child needs is made before the fork: the test's own
+    // threads (a local server, say) may hold the allocator's lock at that
+    // moment, and a child that allocates before exec would wait on it
+    // forever.
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         if (withoutTerminal) ::setsid();
@@ -59,9 +66,6 @@ inline ProcessResult runProcess(const std::string& program,
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             ::close(fd);
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
