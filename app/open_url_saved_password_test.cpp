@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/open_url_window_controller.h"
+#include "platform/keychain/keychain.h"
 
 namespace mirl {
 namespace {
@@ -13,25 +14,31 @@ using Credential = platform::http::NetworkCredential;
 URL url(const char* text) { return *URL::parse(text); }
 
 TEST(OpenURLSavedPasswordTest, APasswordIsOfferedOnlyToItsSchemeHostAndPort) {
-    ASSERT_TRUE(
-        Controller::saveCredential(url("https://media.example.com/watch"), {"ann", "s3cret"}));
-    EXPECT_EQ(Controller::savedCredential(url("https://media.example.com:443/other")),
+    const platform::keychain::Keychain keychain;
+    ASSERT_TRUE(Controller::saveCredential(keychain, url("https://media.example.com/watch"),
+                                           {"ann", "s3cret"}));
+    EXPECT_EQ(Controller::savedCredential(keychain, url("https://media.example.com:443/other")),
               (Credential{"ann", "s3cret"}));
     for (const char* other : {"http://media.example.com/watch", "https://media.example.com:8443/",
                               "https://cdn.example.com/watch"}) {
-        EXPECT_FALSE(Controller::savedCredential(url(other))) << other;
+        EXPECT_FALSE(Controller::savedCredential(keychain, url(other))) << other;
     }
 
-    ASSERT_TRUE(Controller::saveCredential(url("http://media.example.com:8080/a"), {"bob", "pw"}));
-    EXPECT_EQ(Controller::savedCredential(url("http://media.example.com:8080/b.mp4")),
+    ASSERT_TRUE(Controller::saveCredential(keychain, url("http://media.example.com:8080/a"),
+                                           {"bob", "pw"}));
+    EXPECT_EQ(Controller::savedCredential(keychain, url("http://media.example.com:8080/b.mp4")),
               (Credential{"bob", "pw"}));
-    EXPECT_FALSE(Controller::savedCredential(url("http://media.example.com/b.mp4")));
+    EXPECT_FALSE(Controller::savedCredential(keychain, url("http://media.example.com/b.mp4")));
 
     // Saving again replaces the password of that account.
-    ASSERT_TRUE(Controller::saveCredential(url("http://media.example.com:8080/a"), {"bob", "new"}));
-    EXPECT_EQ(Controller::savedCredential(url("http://media.example.com:8080/a"))->password, "new");
+    ASSERT_TRUE(Controller::saveCredential(keychain, url("http://media.example.com:8080/a"),
+                                           {"bob", "new"}));
+    EXPECT_EQ(
+        Controller::savedCredential(keychain, url("http://media.example.com:8080/a"))->password,
+        "new");
     // No user name, nothing saved.
-    EXPECT_FALSE(Controller::saveCredential(url("http://other.example.com/a"), {"", "pw"}));
+    EXPECT_FALSE(
+        Controller::saveCredential(keychain, url("http://other.example.com/a"), {"", "pw"}));
 }
 
 }  // namespace

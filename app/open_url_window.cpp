@@ -17,6 +17,7 @@
 #include "foundation/ui/plain_text.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/keychain/keychain.h"
 #include "player/player_core.h"
 
 namespace mirl {
@@ -44,7 +45,9 @@ void registerTexts() {
 
 OpenURLWindow& OpenURLWindow::shared() {
     platform::dispatch::MainQueue::assertMainThread("OpenURLWindow.shared");
-    if (!instance()) instance() = std::make_unique<OpenURLWindow>();
+    if (!instance())
+        instance() =
+            std::make_unique<OpenURLWindow>(std::make_shared<platform::keychain::Keychain>());
     return *instance();
 }
 
@@ -52,7 +55,9 @@ void OpenURLWindow::destroyShared() { instance().reset(); }
 
 bool OpenURLWindow::exists() { return instance() != nullptr; }
 
-OpenURLWindow::OpenURLWindow(QWidget* parent) : QDialog(parent) {
+OpenURLWindow::OpenURLWindow(std::shared_ptr<const platform::keychain::KeychainStore> keychain,
+                             QWidget* parent)
+    : QDialog(parent), keychain_(std::move(keychain)) {
     registerTexts();
     setWindowTitle(text("alert.open_url.title"));
     auto* layout = new QVBoxLayout(this);
@@ -163,7 +168,7 @@ void OpenURLWindow::controlTextDidChange() {
             setAddressInRed(false);
             openButton_->setEnabled(true);
             httpPrefixTextField_->setVisible(validation.showsPrefix);
-            const auto saved = Controller::savedCredential(*validation.url);
+            const auto saved = Controller::savedCredential(*keychain_, *validation.url);
             usernameField_->setText(saved ? QString::fromStdString(saved->user) : QString());
             passwordField_->setText(saved ? QString::fromStdString(saved->password) : QString());
             return;
@@ -189,7 +194,8 @@ void OpenURLWindow::openBtnAction() {
     const URL& url = *result.url;
     if (rememberPasswordCheckBox_->isChecked() && url.host() && !usernameField_->text().isEmpty()) {
         Controller::saveCredential(
-            url, {usernameField_->text().toStdString(), passwordField_->text().toStdString()});
+            *keychain_, url,
+            {usernameField_->text().toStdString(), passwordField_->text().toStdString()});
     }
     if (result.credential) {
         platform::http::NetworkCredentials::set(url.absoluteString(), *result.credential);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/keychain/keychain_store.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,12 +21,14 @@ class PlayerCore;
 // opened in a player; also the loading screen of every network open, with
 // a Stop button, and the place a failed load comes back to with the
 // address in red. One per application, made on first use. The password
-// goes to the network layer beside the URL, never inside it. Main thread
-// only.
+// goes to the network layer beside the URL, never inside it. Saved
+// passwords come from and go to `keychain`. Main thread only.
 class OpenURLWindow final : public QDialog {
   public:
-    explicit OpenURLWindow(QWidget* parent = nullptr);
+    explicit OpenURLWindow(std::shared_ptr<const platform::keychain::KeychainStore> keychain,
+                           QWidget* parent = nullptr);
 
+    // The application's panel, over the desktop's Secret Service.
     static OpenURLWindow& shared();
     // Before the application object goes.
     static void destroyShared();
@@ -74,6 +78,7 @@ class OpenURLWindow final : public QDialog {
     QPushButton* openButton_ = nullptr;
     QWidget* overlayView_ = nullptr;
 
+    std::shared_ptr<const platform::keychain::KeychainStore> keychain_;
     bool isAlternativeAction_ = false;
     PlayerCore* playerCore_ = nullptr;
     std::optional<std::string> loadingURL_;

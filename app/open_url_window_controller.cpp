@@ -10,7 +10,6 @@
 #include "foundation/keychain_access.h"
 #include "foundation/platform_files.h"
 #include "foundation/url_user_info.h"
-#include "platform/keychain/keychain.h"
 
 namespace mirl {
 
@@ -78,10 +77,10 @@ OpenURLWindowController::Validation OpenURLWindowController::validate(std::strin
 }
 
 std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedCredential(
-    const URL& url) {
+    const platform::keychain::KeychainStore& keychain, const URL& url) {
     if (!url.host()) return std::nullopt;
     try {
-        const auto found = platform::keychain::Keychain().find(passwordQuery(url));
+        const auto found = keychain.find(passwordQuery(url));
         if (!found) return std::nullopt;
         return platform::http::NetworkCredential{found->item.account, found->password};
     } catch (const platform::keychain::KeychainError&) {
@@ -89,14 +88,14 @@ std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedC
     }
 }
 
-bool OpenURLWindowController::saveCredential(const URL& url,
+bool OpenURLWindowController::saveCredential(const platform::keychain::KeychainStore& keychain,
+                                             const URL& url,
                                              const platform::http::NetworkCredential& credential) {
     if (!url.host() || credential.user.empty()) return false;
     const platform::keychain::KeychainQuery query = passwordQuery(url);
     platform::keychain::KeychainItem item{query.service, credential.user, query.server, query.port,
                                           query.protocol};
     try {
-        const platform::keychain::Keychain keychain;
         if (!keychain.update(item, credential.password)) keychain.add(item, credential.password);
         return true;
     } catch (const platform::keychain::KeychainError&) {

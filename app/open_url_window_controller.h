@@ -6,6 +6,7 @@
 
 #include "foundation/url.h"
 #include "platform/http/network_credentials.h"
+#include "platform/keychain/keychain_store.h"
 
 namespace mirl {
 
@@ -45,9 +46,11 @@ class OpenURLWindowController {
 
     // Saved passwords, per scheme, host and effective port: a password
     // saved for https is never offered to http or to another port.
-    static std::optional<platform::http::NetworkCredential> savedCredential(const URL& url);
+    static std::optional<platform::http::NetworkCredential> savedCredential(
+        const platform::keychain::KeychainStore& keychain, const URL& url);
     // False when the keychain refused; the open goes on either way.
-    static bool saveCredential(const URL& url, const platform::http::NetworkCredential& credential);
+    static bool saveCredential(const platform::keychain::KeychainStore& keychain, const URL& url,
+                               const platform::http::NetworkCredential& credential);
 };
 
 }  // namespace mirl

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/keychain/keychain.h"
+
 namespace mirl {
 namespace {
 
@@ -33,7 +35,7 @@ class OpenURLWindowTest : public ::testing::Test {
         window.urlField()->clear();
         QTest::keyClicks(window.urlField(), text);
     }
-    OpenURLWindow window;
+    OpenURLWindow window{std::make_shared<platform::keychain::Keychain>()};
 };
 
 TEST_F(OpenURLWindowTest, TypingShowsThePrefixOrTheErrorAndEnablesOpen) {
