@@ -35,15 +35,6 @@ bool startsWithScheme(const std::string& text) {
     });
 }
 
-platform::keychain::KeychainQuery passwordQuery(const URL& url) {
-    platform::keychain::KeychainQuery query;
-    query.service = KeychainAccess::ServiceName::httpAuth().rawValue;
-    query.server = url.host();
-    query.port = platform::http::NetworkCredentials::effectivePort(url.scheme(), url.port());
-    query.protocol = url.scheme();
-    return query;
-}
-
 }  // namespace
 
 OpenURLWindowController::GetURLResult OpenURLWindowController::getURL(std::string_view text,
@@ -76,11 +67,20 @@ OpenURLWindowController::Validation OpenURLWindowController::validate(std::strin
     return {FieldState::valid, !result.hasScheme, std::move(result.url)};
 }
 
+platform::keychain::KeychainQuery OpenURLWindowController::savedPasswordQuery(const URL& url) {
+    platform::keychain::KeychainQuery query;
+    query.service = KeychainAccess::ServiceName::httpAuth().rawValue;
+    query.server = url.host();
+    query.port = platform::http::NetworkCredentials::effectivePort(url.scheme(), url.port());
+    query.protocol = url.scheme();
+    return query;
+}
+
 std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedCredential(
     const platform::keychain::KeychainStore& keychain, const URL& url) {
     if (!url.host()) return std::nullopt;
     try {
-        const auto found = keychain.find(passwordQuery(url));
+        const auto found = keychain.find(savedPasswordQuery(url));
         if (!found) return std::nullopt;
         return platform::http::NetworkCredential{found->item.account, found->password};
     } catch (const platform::keychain::KeychainError&) {
@@ -88,19 +88,14 @@ std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedC
     }
 }
 
-bool OpenURLWindowController::saveCredential(const platform::keychain::KeychainStore& keychain,
+void OpenURLWindowController::saveCredential(const platform::keychain::KeychainStore& keychain,
                                              const URL& url,
                                              const platform::http::NetworkCredential& credential) {
-    if (!url.host() || credential.user.empty()) return false;
-    const platform::keychain::KeychainQuery query = passwordQuery(url);
-    platform::keychain::KeychainItem item{query.service, credential.user, query.server, query.port,
-                                          query.protocol};
-    try {
-        if (!keychain.update(item, credential.password)) keychain.add(item, credential.password);
-        return true;
-    } catch (const platform::keychain::KeychainError&) {
-        return false;
-    }
+    if (!url.host() || credential.user.empty()) return;
+    const platform::keychain::KeychainQuery query = savedPasswordQuery(url);
+    const platform::keychain::KeychainItem item{query.service, credential.user, query.server,
+                                                query.port, query.protocol};
+    if (!keychain.update(item, credential.password)) keychain.add(item, credential.password);
 }
 
 bool OpenURLWindowController::isLikelyDirectMedia(const URL& url) {
