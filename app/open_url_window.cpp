@@ -10,13 +10,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/open_url_window_controller.h"
+#include "app/open_url_window_passwords.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/ui/plain_text.h"
 #include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/keychain/keychain.h"
 #include "player/player_core.h"
 
 namespace mirl {
@@ -24,6 +27,7 @@ namespace mirl {
 namespace {
 
 using Controller = OpenURLWindowController;
+using Credential = platform::http::NetworkCredential;
 
 const QString kInvalidAddressText = QStringLiteral("This address is not a valid URL.");
 
@@ -37,14 +41,25 @@ QString text(const char* key) { return QString::fromStdString(Localization::stri
 void registerTexts() {
     Localization::registerStrings({{"alert.open_url.title", "Open URL"},
                                    {"general.username", "Username"},
-                                   {"general.password", "Password"}});
+                                   {"general.password", "Password"},
+                                   {"alert.open_url.password_not_saved",
+                                    "The password could not be saved in the keyring: %@"}});
+}
+
+// Once for each refused save, whenever the keyring's answer comes: the
+// player has gone on meanwhile, and the panel may long be closed.
+void reportUnsavedPassword(const platform::keychain::KeychainError& error) {
+    Utility::showAlert("open_url.password_not_saved", std::nullopt,
+                       std::vector<std::string>{error.description()}, Utility::AlertStyle::warning);
 }
 
 }  // namespace
 
 OpenURLWindow& OpenURLWindow::shared() {
     platform::dispatch::MainQueue::assertMainThread("OpenURLWindow.shared");
-    if (!instance()) instance() = std::make_unique<OpenURLWindow>();
+    if (!instance())
+        instance() =
+            std::make_unique<OpenURLWindow>(std::make_shared<platform::keychain::Keychain>());
     return *instance();
 }
 
@@ -52,7 +67,9 @@ void OpenURLWindow::destroyShared() { instance().reset(); }
 
 bool OpenURLWindow::exists() { return instance() != nullptr; }
 
-OpenURLWindow::OpenURLWindow(QWidget* parent) : QDialog(parent) {
+OpenURLWindow::OpenURLWindow(std::shared_ptr<const platform::keychain::KeychainStore> keychain,
+                             QWidget* parent)
+    : QDialog(parent), passwords_(OpenURLWindowPasswords::make(std::move(keychain))) {
     registerTexts();
     setWindowTitle(text("alert.open_url.title"));
     auto* layout = new QVBoxLayout(this);
@@ -109,9 +126,21 @@ OpenURLWindow::OpenURLWindow(QWidget* parent) : QDialog(parent) {
     overlayView_->hide();
 
     connect(urlField_, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+    // Leaving the field (or Return) settles the address at once.
+    connect(urlField_, &QLineEdit::editingFinished, this, [this] {
+        if (settle_.isActive()) lookUpSettledAddress();
+    });
+    connect(usernameField_, &QLineEdit::textEdited, this, [this] { credentialEdited(); });
+    connect(passwordField_, &QLineEdit::textEdited, this, [this] { credentialEdited(); });
     connect(openButton_, &QPushButton::clicked, this, [this] { openBtnAction(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelBtnAction(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { stopLoadingBtnAction(); });
+}
+
+// The fields outlive this part of the panel: the URL field still reports
+// losing focus while the dialog underneath takes its widgets down.
+OpenURLWindow::~OpenURLWindow() {
+    for (QLineEdit* field : {urlField_, usernameField_, passwordField_}) field->disconnect(this);
 }
 
 void OpenURLWindow::showForMenu(bool isAlternativeAction) {
@@ -124,6 +153,9 @@ void OpenURLWindow::showForMenu(bool isAlternativeAction) {
 }
 
 void OpenURLWindow::resetWindowState() {
+    dropPasswordLookUp();
+    lookedUp_.reset();
+    filled_.reset();
     urlField_->clear();
     usernameField_->clear();
     passwordField_->clear();
@@ -152,6 +184,10 @@ void OpenURLWindow::showOverlay(bool shown) {
 void OpenURLWindow::controlTextDidChange() {
     const std::string typed = urlField_->text().toStdString();
     const Controller::Validation validation = Controller::validate(typed);
+    if (validation.state != Controller::FieldState::valid) {
+        dropPasswordLookUp();
+        lookedUp_.reset();
+    }
     switch (validation.state) {
         case Controller::FieldState::empty:
             errorMessageLabel_->hide();
@@ -163,9 +199,7 @@ void OpenURLWindow::controlTextDidChange() {
             setAddressInRed(false);
             openButton_->setEnabled(true);
             httpPrefixTextField_->setVisible(validation.showsPrefix);
-            const auto saved = Controller::savedCredential(*validation.url);
-            usernameField_->setText(saved ? QString::fromStdString(saved->user) : QString());
-            passwordField_->setText(saved ? QString::fromStdString(saved->password) : QString());
+            addressIsValid(*validation.url);
             return;
         }
         case Controller::FieldState::invalid:
@@ -178,6 +212,58 @@ void OpenURLWindow::controlTextDidChange() {
     }
 }
 
+// A new scheme, host or port: what was filled in for the last one goes at
+// once (it must not be sent to another server), and this one's saved
+// password is looked up when typing pauses. Within the same address
+// nothing is looked up again.
+void OpenURLWindow::addressIsValid(const URL& url) {
+    platform::keychain::KeychainQuery query = Controller::savedPasswordQuery(url);
+    if (lookedUp_ == query) return;
+    lookedUp_ = std::move(query);
+    passwords_->forgetLookUp();
+    clearFilledCredential();
+    settlingAddress_ = url;
+    settle_ =
+        platform::dispatch::Timer::oneShot(addressSettleDelay, [this] { lookUpSettledAddress(); });
+}
+
+void OpenURLWindow::lookUpSettledAddress() {
+    settle_.cancel();
+    if (!settlingAddress_) return;
+    const URL address = *std::exchange(settlingAddress_, std::nullopt);
+    passwords_->lookUp(address,
+                       [this](std::optional<Credential> saved) { showSavedCredential(saved); });
+}
+
+// Nothing saved, or a keyring that cannot say, empties both fields.
+void OpenURLWindow::showSavedCredential(const std::optional<Credential>& saved) {
+    usernameField_->setText(saved ? QString::fromStdString(saved->user) : QString());
+    passwordField_->setText(saved ? QString::fromStdString(saved->password) : QString());
+    filled_ = saved;
+}
+
+// What the user types is theirs: a lookup still to come fills nothing in.
+void OpenURLWindow::credentialEdited() {
+    dropPasswordLookUp();
+    filled_.reset();
+}
+
+void OpenURLWindow::dropPasswordLookUp() {
+    settle_.cancel();
+    settlingAddress_.reset();
+    passwords_->forgetLookUp();
+}
+
+void OpenURLWindow::clearFilledCredential() {
+    if (!filled_) return;
+    if (usernameField_->text().toStdString() == filled_->user &&
+        passwordField_->text().toStdString() == filled_->password) {
+        usernameField_->clear();
+        passwordField_->clear();
+    }
+    filled_.reset();
+}
+
 void OpenURLWindow::openBtnAction() {
     const Controller::GetURLResult result =
         Controller::getURL(urlField_->text().toStdString(), usernameField_->text().toStdString(),
@@ -187,9 +273,11 @@ void OpenURLWindow::openBtnAction() {
         return;
     }
     const URL& url = *result.url;
+    dropPasswordLookUp();
     if (rememberPasswordCheckBox_->isChecked() && url.host() && !usernameField_->text().isEmpty()) {
-        Controller::saveCredential(
-            url, {usernameField_->text().toStdString(), passwordField_->text().toStdString()});
+        passwords_->save(
+            url, {usernameField_->text().toStdString(), passwordField_->text().toStdString()},
+            reportUnsavedPassword);
     }
     if (result.credential) {
         platform::http::NetworkCredentials::set(url.absoluteString(), *result.credential);
@@ -201,6 +289,7 @@ void OpenURLWindow::openBtnAction() {
 }
 
 void OpenURLWindow::closeWindow() {
+    dropPasswordLookUp();
     playerCore_ = nullptr;
     showOverlay(false);
     hide();
@@ -221,12 +310,14 @@ void OpenURLWindow::stopLoadingBtnAction() {
 void OpenURLWindow::closeEvent(QCloseEvent* event) {
     // The window's own close (not Cancel or Escape) stops what it loads.
     if (playerCore_) playerCore_->stop();
+    dropPasswordLookUp();
     playerCore_ = nullptr;
     showOverlay(false);
     QDialog::closeEvent(event);
 }
 
 void OpenURLWindow::showLoadingScreen(PlayerCore& player) {
+    dropPasswordLookUp();
     showOverlay(true);
     playerCore_ = &player;
     const std::optional<MediaURL> current = player.currentURL();

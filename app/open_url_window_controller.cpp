@@ -10,7 +10,6 @@
 #include "foundation/keychain_access.h"
 #include "foundation/platform_files.h"
 #include "foundation/url_user_info.h"
-#include "platform/keychain/keychain.h"
 
 namespace mirl {
 
@@ -34,15 +33,6 @@ bool startsWithScheme(const std::string& text) {
     return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
     });
-}
-
-platform::keychain::KeychainQuery passwordQuery(const URL& url) {
-    platform::keychain::KeychainQuery query;
-    query.service = KeychainAccess::ServiceName::httpAuth().rawValue;
-    query.server = url.host();
-    query.port = platform::http::NetworkCredentials::effectivePort(url.scheme(), url.port());
-    query.protocol = url.scheme();
-    return query;
 }
 
 }  // namespace
@@ -77,11 +67,20 @@ OpenURLWindowController::Validation OpenURLWindowController::validate(std::strin
     return {FieldState::valid, !result.hasScheme, std::move(result.url)};
 }
 
+platform::keychain::KeychainQuery OpenURLWindowController::savedPasswordQuery(const URL& url) {
+    platform::keychain::KeychainQuery query;
+    query.service = KeychainAccess::ServiceName::httpAuth().rawValue;
+    query.server = url.host();
+    query.port = platform::http::NetworkCredentials::effectivePort(url.scheme(), url.port());
+    query.protocol = url.scheme();
+    return query;
+}
+
 std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedCredential(
-    const URL& url) {
+    const platform::keychain::KeychainStore& keychain, const URL& url) {
     if (!url.host()) return std::nullopt;
     try {
-        const auto found = platform::keychain::Keychain().find(passwordQuery(url));
+        const auto found = keychain.find(savedPasswordQuery(url));
         if (!found) return std::nullopt;
         return platform::http::NetworkCredential{found->item.account, found->password};
     } catch (const platform::keychain::KeychainError&) {
@@ -89,19 +88,14 @@ std::optional<platform::http::NetworkCredential> OpenURLWindowController::savedC
     }
 }
 
-bool OpenURLWindowController::saveCredential(const URL& url,
+void OpenURLWindowController::saveCredential(const platform::keychain::KeychainStore& keychain,
+                                             const URL& url,
                                              const platform::http::NetworkCredential& credential) {
-    if (!url.host() || credential.user.empty()) return false;
-    const platform::keychain::KeychainQuery query = passwordQuery(url);
-    platform::keychain::KeychainItem item{query.service, credential.user, query.server, query.port,
-                                          query.protocol};
-    try {
-        const platform::keychain::Keychain keychain;
-        if (!keychain.update(item, credential.password)) keychain.add(item, credential.password);
-        return true;
-    } catch (const platform::keychain::KeychainError&) {
-        return false;
-    }
+    if (!url.host() || credential.user.empty()) return;
+    const platform::keychain::KeychainQuery query = savedPasswordQuery(url);
+    const platform::keychain::KeychainItem item{query.service, credential.user, query.server,
+                                                query.port, query.protocol};
+    if (!keychain.update(item, credential.password)) keychain.add(item, credential.password);
 }
 
 bool OpenURLWindowController::isLikelyDirectMedia(const URL& url) {

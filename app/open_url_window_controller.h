@@ -6,6 +6,7 @@
 
 #include "foundation/url.h"
 #include "platform/http/network_credentials.h"
+#include "platform/keychain/keychain_store.h"
 
 namespace mirl {
 
@@ -44,10 +45,18 @@ class OpenURLWindowController {
     static Validation validate(std::string_view text);
 
     // Saved passwords, per scheme, host and effective port: a password
-    // saved for https is never offered to http or to another port.
-    static std::optional<platform::http::NetworkCredential> savedCredential(const URL& url);
-    // False when the keychain refused; the open goes on either way.
-    static bool saveCredential(const URL& url, const platform::http::NetworkCredential& credential);
+    // saved for https is never offered to http or to another port. Each
+    // call waits for the keyring, so the panel makes them off the main
+    // thread.
+    static platform::keychain::KeychainQuery savedPasswordQuery(const URL& url);
+    // Nothing when nothing is saved or the keyring cannot say.
+    static std::optional<platform::http::NetworkCredential> savedCredential(
+        const platform::keychain::KeychainStore& keychain, const URL& url);
+    // Nothing is saved for a URL without a host or a credential without a
+    // user name. Throws KeychainError with the keyring's reason when it
+    // refuses.
+    static void saveCredential(const platform::keychain::KeychainStore& keychain, const URL& url,
+                               const platform::http::NetworkCredential& credential);
 };
 
 }  // namespace mirl

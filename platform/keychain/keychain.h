@@ -11,61 +11,29 @@
 // touches another account of the same server and port.
 //
 // Every operation is synchronous and bounded by the timeout: a session
-// without a Secret Service, or one that hangs, gives a KeychainError
-// instead of blocking. Thread-safe. Nothing is logged, and passwords never
+// without a Secret Service fails at once, and one that hangs gives a
+// KeychainError once the timeout has passed, never blocking for good.
+// Thread-safe. Nothing is logged, and passwords never
 // appear in error texts.
 
 #include <chrono>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "platform/keychain/keychain_error.h"
+#include "platform/keychain/keychain_store.h"
 
 namespace mirl::platform::keychain {
 
-struct KeychainItem {
-    std::string service;  // also the item's label when it is added
-    std::string account;
-    std::optional<std::string> server;
-    std::optional<int> port;
-    std::optional<std::string> protocol;
-
-    bool isInternetPassword() const { return server.has_value() || port.has_value(); }
-    bool operator==(const KeychainItem&) const = default;
-};
-
-struct KeychainQuery {
-    std::string service;
-    std::optional<std::string> account;
-    std::optional<std::string> server;
-    std::optional<int> port;
-    std::optional<std::string> protocol;
-
-    bool isInternetPassword() const { return server.has_value() || port.has_value(); }
-};
-
-struct KeychainPassword {
-    KeychainItem item;
-    std::string password;
-};
-
-class Keychain {
+class Keychain final : public KeychainStore {
   public:
     explicit Keychain(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-    // The first item matching the query, with its password; absent when
-    // none matches. An item whose secret is not UTF-8 text, or that has no
-    // account, gives unexpectedData.
-    std::optional<KeychainPassword> find(const KeychainQuery& query) const;
-
-    // Adds a new item; duplicateItem when one with exactly these
-    // attributes exists already.
-    void add(const KeychainItem& item, std::string_view password) const;
-
-    // Replaces the password of the item with exactly these attributes.
-    // Returns false when there is no such item (nothing is added).
-    bool update(const KeychainItem& item, std::string_view password) const;
+    // An item whose secret is not UTF-8 text, or that has no account,
+    // gives unexpectedData.
+    std::optional<KeychainPassword> find(const KeychainQuery& query) const override;
+    void add(const KeychainItem& item, std::string_view password) const override;
+    bool update(const KeychainItem& item, std::string_view password) const override;
 
     // Removes every item matching the query; returns how many.
     int remove(const KeychainQuery& query) const;
