@@ -93,13 +93,6 @@ std::optional<Value> pickNextLanguage(QWidget& widget) {
     return std::nullopt;
 }
 
-std::optional<Value> typeNumber(QWidget& widget) {
-    auto& field = dynamic_cast<QLineEdit&>(widget);
-    field.setText("400");
-    field.editingFinished();
-    return Value(std::int64_t{400});
-}
-
 std::optional<Value> enterLanguage(QWidget& widget) {
     auto& field = dynamic_cast<LanguageTokenField&>(widget);
     field.enterText("fr");
@@ -159,21 +152,12 @@ const Row rows[] = {
     // Video/Audio
     {"videoThreads", Reach::nextFile, "the decoders when a file opens"},
     {"hardwareDecoder", Reach::nextFile, "the decoders when a file opens"},
-    {"loadIccProfile", Reach::nextFile, "the video output when a file opens"},
-    {"enableHdrSupport", Reach::nextFile, "the video output when a file opens"},
-    {"enableToneMapping", Reach::nextFile, "the video output when a file opens"},
-    {"toneMappingTargetPeak", Reach::nextFile, "the video output when a file opens", typeNumber},
-    {"toneMappingAlgorithm", Reach::nextFile, "the video output when a file opens"},
     {"audioDevice", Reach::nextFile, "the audio output when a file opens"},
-    {"audioDriverEnableAVFoundation", Reach::nextFile, "the audio output when a file opens"},
     {"audioLanguage", Reach::nextFile, "the track choice when a file opens", enterLanguage},
     {"gaplessAudio", Reach::nextFile, "the engine when a file opens"},
     {"enableInitialVolume", Reach::nextLaunch, "the first player's volume"},
     {"initialVolume", Reach::nextLaunch, "the first player's volume"},
     {"maxVolume", Reach::openWindow, "the control bar's volume range"},
-    {"spdifAC3", Reach::nextFile, "the audio output when a file opens"},
-    {"spdifDTS", Reach::nextFile, "the audio output when a file opens"},
-    {"spdifDTSHD", Reach::nextFile, "the audio output when a file opens"},
     {"replayGain", Reach::nextFile, "the audio filter when a file opens"},
     {"replayGainPreamp", Reach::nextFile, "the audio filter when a file opens"},
     {"replayGainClip", Reach::nextFile, "the audio filter when a file opens"},
@@ -264,6 +248,29 @@ class SettingsSurfaceTableTest : public SettingsSurfaceFixture {
         return found;
     }
 };
+
+// Settings that have no meaning on this system, kept stored so that a
+// settings file stays valid, but offered by no pane.
+const char* const withoutEffectHere[] = {
+    // Pictures are drawn as 8-bit sRGB, without colour management.
+    "loadIccProfile",
+    "enableHdrSupport",
+    "enableToneMapping",
+    "toneMappingTargetPeak",
+    "toneMappingAlgorithm",
+    // Sound goes as PCM to the one sound server.
+    "audioDriverEnableAVFoundation",
+    "spdifAC3",
+    "spdifDTS",
+    "spdifDTSHD",
+};
+
+TEST_F(SettingsSurfaceTableTest, NoPaneOffersASettingThatHasNoMeaningHere) {
+    const auto found = controls();
+    for (const char* name : withoutEffectHere) {
+        EXPECT_FALSE(found.count(name)) << name << " is offered, but changes nothing here";
+    }
+}
 
 TEST_F(SettingsSurfaceTableTest, EveryControlOfEveryPaneHasItsRowAndEveryRowItsControl) {
     const auto found = controls();
