@@ -16,10 +16,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -29,8 +32,10 @@
 #include "controls/seek_slider_view.h"
 #include "foundation/application_commands.h"
 #include "foundation/ui/color_extensions.h"
+#include "player/osd_message.h"
 #include "settings/language_token_field.h"
 #include "settings/settings_surface_test_support.h"
+#include "subtitles/subtitle_style.h"
 #include "window/osd_panel.h"
 
 namespace mirl::testing {
@@ -136,14 +141,14 @@ const Row rows[] = {
     {"usePhysicalResolution", Reach::nextFile, "the window sizing when a file opens"},
     {"oscPosition", Reach::openWindow, "the control bar's place"},
     {"enableControlBarAutoHide", Reach::openWindow, "the window hiding its bars"},
-    {"controlBarAutoHideTimeout", Reach::onUse, "the window's hide timer, set each time the bars show"},
+    {"controlBarAutoHideTimeout", Reach::openWindow, "the window's hide timer, set each time the pointer moves"},
     {"disablePlaySliderScrolling", Reach::onUse, "the seek bar under the wheel"},
     {"showRemainingTime", Reach::openWindow, "the control bar's time label"},
-    {"enableOSD", Reach::onUse, "the player's next on-screen message"},
-    {"osdAutoHideTimeout", Reach::onUse, "the window showing a message"},
-    {"osdTextSize", Reach::onUse, "the window showing a message"},
-    {"disableOSDFileStartMsg", Reach::nextFile, "the player when a file starts"},
-    {"disableOSDSeekMsg", Reach::onUse, "the player's seek message"},
+    {"enableOSD", Reach::openWindow, "the player's every on-screen message"},
+    {"osdAutoHideTimeout", Reach::openWindow, "the window showing a message"},
+    {"osdTextSize", Reach::openWindow, "the window showing a message"},
+    {"disableOSDFileStartMsg", Reach::openWindow, "the player's file-start message"},
+    {"disableOSDSeekMsg", Reach::openWindow, "the player's seek message"},
     {"enableThumbnailPreview", Reach::nextFile, "the thumbnails made for a file"},
     {"enableThumbnailForRemoteFiles", Reach::nextFile, "the thumbnails made for a network file"},
     {"thumbnailWidth", Reach::nextFile, "the thumbnails made for a file"},
@@ -168,24 +173,24 @@ const Row rows[] = {
     {"subAutoLoadSearchPath", Reach::nextFile, "the subtitle search when a file opens"},
     {"subLang", Reach::nextFile, "the track choice when a file opens", enterLanguage},
     {"subTextFont", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subTextSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBold", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subItalic", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subTextColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBgColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBorderColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBorderSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subShadowColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subShadowSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subTextSize", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBold", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subItalic", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subTextColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBgColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBorderColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBorderSize", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subShadowColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subShadowSize", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subBlur", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subSpacing", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subAlignX", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subAlignY", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subMarginX", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subMarginY", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subPos", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subSpacing", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subAlignX", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subAlignY", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subMarginX", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subMarginY", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subPos", Reach::openWindow, "the engine's subtitle style, at once"},
     {"displayInLetterBox", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subScaleWithWindow", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subScaleWithWindow", Reach::openWindow, "the engine's subtitle style, at once"},
     {"defaultEncoding", Reach::onUse, "the active player, which reloads its subtitles", pickAnotherEncoding},
     {"ignoreAssStyles", Reach::onUse, "the subtitle style when a subtitle is drawn"},
     {"subOverrideLevel", Reach::onUse, "the subtitle style when a subtitle is drawn"},
@@ -394,8 +399,121 @@ PlayerControlsView& bar(MainWindowController& window) {
     return *static_cast<PlayerControlsView*>(window.controlBar()->controlsView());
 }
 
+// Shows a message as the player does; true when the window shows it.
+bool showsMessage(MainWindowController& window, const OSDMessage& message) {
+    window.hideOSD();
+    window.player().sendOSD(message);
+    return window.osdAnimationState() == UIAnimationState::shown;
+}
+
+// The delay a timer of the window was last started with, as it converts
+// the stored seconds; none before it was made.
+std::optional<int> timerDelay(MainWindowController& window, const char* name) {
+    const auto* timer = window.widget()->findChild<QTimer*>(name);
+    if (!timer) return std::nullopt;
+    return timer->interval();
+}
+int delayOf(const Key& key) {
+    return static_cast<int>(std::max(0.0f, Preference::floatValue(key)) * 1000);
+}
+
+// The pointer moving over the video, as the window system reports it: to
+// the native window, which the player window watches.
+void movePointer(MainWindowController& window) {
+    QWidget& widget = *window.widget();
+    // The middle of the window: below the title bar, above the control bar.
+    const QPoint at = widget.rect().center();
+    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget.windowHandle(), &move);
+}
+
+SubtitleStyle engineStyle(MainWindowController& window) {
+    return window.player().playback().engine().subtitleStyle();
+}
+
+// The engine draws subtitles with the stored number, flag or colour.
+template <typename Field>
+std::pair<std::string, Shows> styleNumber(const char* name, Field SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                return std::abs(static_cast<double>(engineStyle(window).*field) -
+                                Preference::doubleValue(*keyNamed(name))) < 1e-6;
+            }};
+}
+std::pair<std::string, Shows> styleFlag(const char* name, bool SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                return engineStyle(window).*field == Preference::boolValue(*keyNamed(name));
+            }};
+}
+std::pair<std::string, Shows> styleColour(const char* name, PlaybackColor SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                const auto stored = PlaybackColor::fromPlaybackColorString(
+                    Preference::string(*keyNamed(name)).value_or(""));
+                return stored && engineStyle(window).*field == *stored;
+            }};
+}
+template <typename Alignment>
+std::pair<std::string, Shows> styleAlignment(const char* name, Alignment SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                return static_cast<std::int64_t>(engineStyle(window).*field) ==
+                       Preference::integer(*keyNamed(name));
+            }};
+}
+
 const std::map<std::string, Shows>& windowChecks() {
     static const std::map<std::string, Shows> checks{
+        {"enableOSD",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::custom("mirl")) ==
+                    Preference::boolValue(Key::enableOSD);
+         }},
+        {"disableOSDSeekMsg",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::seek(1)) !=
+                    Preference::boolValue(Key::disableOSDSeekMsg);
+         }},
+        {"disableOSDFileStartMsg",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::fileStart("clip.mp4")) !=
+                    Preference::boolValue(Key::disableOSDFileStartMsg);
+         }},
+        {"osdTextSize",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::custom("mirl")) &&
+                    window.osdPanel()->label()->font().pixelSize() ==
+                        std::max(1L, std::lround(Preference::floatValue(Key::osdTextSize)));
+         }},
+        {"osdAutoHideTimeout",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::custom("mirl")) &&
+                    timerDelay(window, "hideOSDTimer") == delayOf(Key::osdAutoHideTimeout);
+         }},
+        {"controlBarAutoHideTimeout",
+         [](MainWindowController& window) {
+             movePointer(window);
+             return timerDelay(window, "hideControlTimer") ==
+                    delayOf(Key::controlBarAutoHideTimeout);
+         }},
+        styleNumber("subTextSize", &SubtitleStyle::fontSize),
+        styleFlag("subBold", &SubtitleStyle::bold),
+        styleFlag("subItalic", &SubtitleStyle::italic),
+        styleColour("subTextColorString", &SubtitleStyle::textColor),
+        styleColour("subBgColorString", &SubtitleStyle::backgroundColor),
+        styleColour("subBorderColorString", &SubtitleStyle::borderColor),
+        styleNumber("subBorderSize", &SubtitleStyle::borderSize),
+        styleColour("subShadowColorString", &SubtitleStyle::shadowColor),
+        styleNumber("subShadowSize", &SubtitleStyle::shadowSize),
+        styleNumber("subSpacing", &SubtitleStyle::spacing),
+        styleAlignment("subAlignX", &SubtitleStyle::alignX),
+        styleAlignment("subAlignY", &SubtitleStyle::alignY),
+        styleNumber("subMarginX", &SubtitleStyle::marginX),
+        styleNumber("subMarginY", &SubtitleStyle::marginY),
+        styleFlag("subScaleWithWindow", &SubtitleStyle::scaleWithWindow),
+        {"subPos",
+         [](MainWindowController& window) {
+             return std::abs(window.player().playback().engine().subPos() -
+                             Preference::doubleValue(Key::subPos)) < 1e-6;
+         }},
         {"incognitoMode",
          [](MainWindowController& window) {
              return window.controlBar()->model().privacyOn() ==

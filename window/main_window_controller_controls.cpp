@@ -158,6 +158,7 @@ void MainWindowController::updateVolume() {
 void MainWindowController::createTimer() {
     if (!window_) return;
     hideControlTimer_ = new QTimer(window_);
+    hideControlTimer_->setObjectName(QStringLiteral("hideControlTimer"));
     hideControlTimer_->setSingleShot(true);
     QObject::connect(hideControlTimer_, &QTimer::timeout, window_, [this] { hideUIAndCursor(); });
     const float seconds = Preference::floatValue(Key::controlBarAutoHideTimeout);
