@@ -17,11 +17,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QWindow>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -209,8 +213,8 @@ const Row rows[] = {
     {"horizontalScrollAction", Reach::openWindow, "the window's wheel handling"},
     {"singleClickAction", Reach::openWindow, "the window's click handling"},
     {"doubleClickAction", Reach::openWindow, "the window's click handling"},
-    {"rightClickAction", Reach::onUse, "the window's click handling"},
-    {"middleClickAction", Reach::onUse, "the window's click handling"},
+    {"rightClickAction", Reach::openWindow, "the window's click handling"},
+    {"middleClickAction", Reach::openWindow, "the window's click handling"},
     {"relativeSeekAmount", Reach::openWindow, "the window's seek steps"},
     {"volumeScrollAmount", Reach::openWindow, "the window's volume steps"},
     // Key bindings
@@ -460,8 +464,197 @@ std::pair<std::string, Shows> styleAlignment(const char* name, Alignment Subtitl
             }};
 }
 
+bool waitUntil(const std::function<bool()>& done, double seconds = 5) {
+    return WindowTestShell::processEventsUntil(done, seconds);
+}
+
+// A wheel notch (angle) or a trackpad stroke (pixels and phase) at the
+// point of the window, as the window system reports it.
+void scrollAt(MainWindowController& window, QPoint at, QPoint angle, QPoint pixels = {},
+              Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+    QWidget& widget = *window.widget();
+    QWheelEvent event(at, widget.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                      phase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+QPoint middle(MainWindowController& window) { return window.widget()->rect().center(); }
+
+double position(MainWindowController& window) {
+    return window.player().playback().engine().currentTime();
+}
+
+// Paused at a known volume and speed, so that what a scroll or click moves
+// can be told apart.
+void holdStill(MainWindowController& window) {
+    PlayerCore& player = window.player();
+    player.pause();
+    player.setVolume(50, true);
+    player.setSpeed(1);
+    waitUntil([&] {
+        return player.info().state() == PlayerState::paused && player.info().volume == 50 &&
+               player.info().playSpeed == 1;
+    });
+}
+
+// What one scroll at the middle of the window moves: the volume, the
+// position, the speed, or nothing within two seconds.
+Preference::ScrollAction scrollMoves(MainWindowController& window, QPoint angle) {
+    using Action = Preference::ScrollAction;
+    holdStill(window);
+    const PlaybackInfo& info = window.player().info();
+    const double from = position(window);
+    scrollAt(window, middle(window), angle);
+    std::optional<Action> moved;
+    waitUntil(
+        [&] {
+            if (info.volume != 50) moved = Action::volume;
+            if (info.playSpeed != 1) moved = Action::playbackSpeed;
+            if (std::abs(position(window) - from) > 0.2) moved = Action::seek;
+            return moved.has_value();
+        },
+        2);
+    return moved.value_or(Action::none);
+}
+
+// Seconds a wheel notch down the seek bar moves, by the seek amount.
+double notchSeconds(std::int64_t amount) {
+    static const double seconds[] = {0, 1, 2, 4, 8};
+    return seconds[std::clamp<std::int64_t>(amount, 0, 4)];
+}
+
+// Clicks of a button in the middle of the window, as the window system
+// reports them.
+void clickAt(MainWindowController& window, Qt::MouseButton button, int count) {
+    QWidget& widget = *window.widget();
+    const QPoint at = middle(window);
+    for (int i = 0; i < count; ++i) {
+        const QEvent::Type press = i == 0 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick;
+        QMouseEvent down(press, at, widget.mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), button, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(&widget, &up);
+    }
+}
+
+// Whether the clicks do what the stored click action names.
+bool clicksPerform(MainWindowController& window, Qt::MouseButton button, int count,
+                   const Key& key) {
+    using Click = Preference::MouseClickAction;
+    const Click action = Preference::enumValue<Click>(key);
+    holdStill(window);
+    PlayerCore& player = window.player();
+    if (action == Click::resetSpeed) {
+        player.setSpeed(2);
+        if (!waitUntil([&] { return player.info().playSpeed == 2; })) return false;
+    }
+    window.showUI();
+    const bool fullScreen = window.fsState().isFullscreen();
+    clickAt(window, button, count);
+    const auto done = [&]() -> bool {
+        switch (action) {
+            case Click::none:
+                return false;
+            case Click::fullscreen:
+                return window.fsState().isFullscreen() != fullScreen;
+            case Click::pause:
+                return player.info().state() == PlayerState::playing;
+            case Click::hideOSC:
+                return window.animationState() == UIAnimationState::willHide ||
+                       window.animationState() == UIAnimationState::hidden;
+            case Click::abLoop:
+                return player.info().abLoopStatus != PlaybackInfo::LoopStatus::cleared;
+            case Click::resetSpeed:
+                return player.info().playSpeed == 1;
+        }
+        return false;
+    };
+    const bool acted = waitUntil(done, action == Click::none ? 1 : 5);
+    return action == Click::none ? !acted && player.info().state() == PlayerState::paused : acted;
+}
+
+// A two-finger pinch outwards, as the window system reports it.
+void pinchOut(MainWindowController& window) {
+    for (const auto& [type, value] :
+         {std::pair{Qt::BeginNativeGesture, 0.0}, std::pair{Qt::ZoomNativeGesture, 0.3},
+          std::pair{Qt::EndNativeGesture, 0.0}}) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2,
+                                  QPointF(10, 10), QPointF(10, 10), QPointF(10, 10), value,
+                                  QPointF());
+        QApplication::sendEvent(window.widget(), &event);
+    }
+}
+
 const std::map<std::string, Shows>& windowChecks() {
     static const std::map<std::string, Shows> checks{
+        {"verticalScrollAction",
+         [](MainWindowController& window) {
+             return scrollMoves(window, {0, 120}) ==
+                    Preference::enumValue<Preference::ScrollAction>(Key::verticalScrollAction);
+         }},
+        {"horizontalScrollAction",
+         [](MainWindowController& window) {
+             return scrollMoves(window, {-120, 0}) ==
+                    Preference::enumValue<Preference::ScrollAction>(Key::horizontalScrollAction);
+         }},
+        {"relativeSeekAmount",
+         [](MainWindowController& window) {
+             // Exact seeks, so that the step is what the amount says.
+             Preference::set(Value(std::int64_t{1}), Key::useExactSeek);
+             holdStill(window);
+             window.player().seekAbsolute(10);
+             if (!waitUntil([&] { return std::abs(position(window) - 10) < 0.05; })) return false;
+             window.showUI();
+             const QWidget* bar =
+                 static_cast<PlayerControlsView*>(window.controlBar()->controlsView())->seekBar();
+             scrollAt(window, bar->mapTo(window.widget(), bar->rect().center()), {0, 120});
+             const double to = 10 + notchSeconds(Preference::integer(Key::relativeSeekAmount));
+             return waitUntil([&] { return std::abs(position(window) - to) < 0.05; });
+         }},
+        {"volumeScrollAmount",
+         [](MainWindowController& window) {
+             holdStill(window);
+             scrollAt(window, middle(window), {0, 120}, {0, 8}, Qt::ScrollBegin);
+             scrollAt(window, middle(window), {}, {}, Qt::ScrollEnd);
+             static const double perPixel[] = {0, 0.25, 0.5, 0.75, 1.0};
+             const double to = 50 + 8 * perPixel[std::clamp<std::int64_t>(
+                                            Preference::integer(Key::volumeScrollAmount), 0, 4)];
+             return waitUntil([&] { return std::abs(window.player().info().volume - to) < 0.01; });
+         }},
+        {"singleClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::LeftButton, 1, Key::singleClickAction);
+         }},
+        {"doubleClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::LeftButton, 2, Key::doubleClickAction);
+         }},
+        {"rightClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::RightButton, 1, Key::rightClickAction);
+         }},
+        {"middleClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::MiddleButton, 1, Key::middleClickAction);
+         }},
+        {"pinchAction",
+         [](MainWindowController& window) {
+             using Pinch = Preference::PinchAction;
+             const Pinch action = Preference::enumValue<Pinch>(Key::pinchAction);
+             const int width = window.widget()->width();
+             pinchOut(window);
+             switch (action) {
+                 case Pinch::fullscreen:
+                     return waitUntil([&] { return window.fsState().isFullscreen(); });
+                 case Pinch::windowSize:
+                     return waitUntil([&] { return window.widget()->width() > width; });
+                 case Pinch::none:
+                     return !waitUntil([&] { return window.fsState().isFullscreen(); }, 1) &&
+                            window.widget()->width() == width;
+             }
+             return false;
+         }},
         {"enableOSD",
          [](MainWindowController& window) {
              return showsMessage(window, OSDMessage::custom("mirl")) ==
@@ -573,6 +766,10 @@ TEST_P(EveryControlTheWindowFollows, ChangingItChangesTheOpenWindow) {
     window.setMenuBarFactory([](QWidget& parent) { return new QMenuBar(&parent); });
     window.player().resume();
     ASSERT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
+    // The window has used the setting before it changes, so that a value it
+    // keeps from then cannot pass for following the change.
+    ASSERT_TRUE(waitFor([&] { return check->second(window); }, 5))
+        << "the window does not show " << row.key << " before it changes";
     const auto found = controls();
     const auto at = found.find(row.key);
     ASSERT_NE(at, found.end());
@@ -583,7 +780,10 @@ TEST_P(EveryControlTheWindowFollows, ChangingItChangesTheOpenWindow) {
         change(*at->second);
     }
     ASSERT_NE(Preference::value(*keyNamed(row.key)), before) << row.key;
-    EXPECT_TRUE(waitFor([&] { return check->second(window); }, 5))
+    // The window hears of the change on the main queue, as it would before
+    // the user's next scroll or click.
+    settle();
+    EXPECT_TRUE(waitFor([&] { return check->second(window); }, 15))
         << "the window does not follow " << row.key;
 }
 
