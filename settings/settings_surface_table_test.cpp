@@ -208,7 +208,6 @@ const Row rows[] = {
     {"networkStreamMaxHeight", Reach::nextFile, "the stream choice when a stream opens"},
     // Control
     {"pinchAction", Reach::openWindow, "the window's pinch handling"},
-    {"forceTouchAction", Reach::onUse, "a pressure click"},
     {"verticalScrollAction", Reach::openWindow, "the window's wheel handling"},
     {"horizontalScrollAction", Reach::openWindow, "the window's wheel handling"},
     {"singleClickAction", Reach::openWindow, "the window's click handling"},
@@ -272,6 +271,8 @@ const char* const withoutEffectHere[] = {
     "spdifAC3",
     "spdifDTS",
     "spdifDTSHD",
+    // Pointer devices report no pressure.
+    "forceTouchAction",
 };
 
 TEST_F(SettingsSurfaceTableTest, NoPaneOffersASettingThatHasNoMeaningHere) {
