@@ -799,5 +799,84 @@ std::vector<Row> windowRows() {
 INSTANTIATE_TEST_SUITE_P(SettingsSurface, EveryControlTheWindowFollows,
                          ::testing::ValuesIn(windowRows()), rowName);
 
+// What a window opened after the change shows of each setting read when a
+// file opens: true once it shows the stored value. The shell's thumbnail
+// source records what it was asked to make.
+using ShowsAtOpen = std::function<bool(MainWindowController&, WindowTestShell&)>;
+
+const std::vector<ManualThumbnails::Generation>& thumbnailRequests(MainWindowController& window,
+                                                                   WindowTestShell& shell) {
+    return shell.thumbnailSources.at(window.player().playerNumber())->generations;
+}
+
+const std::map<std::string, ShowsAtOpen>& nextFileChecks() {
+    static const std::map<std::string, ShowsAtOpen> checks{
+        {"pauseWhenOpen",
+         [](MainWindowController& window, WindowTestShell&) {
+             // The file plays unless the setting holds it.
+             const bool holds = Preference::boolValue(Key::pauseWhenOpen);
+             const PlayerState wanted = holds ? PlayerState::paused : PlayerState::playing;
+             return waitUntil([&] { return window.player().info().state() == wanted; }) &&
+                    waitUntil([&] { return position(window) > 0.3; }, 2) != holds;
+         }},
+        {"fullScreenWhenOpen",
+         [](MainWindowController& window, WindowTestShell&) {
+             return window.fsState().isFullscreen() ==
+                    Preference::boolValue(Key::fullScreenWhenOpen);
+         }},
+        {"thumbnailWidth",
+         [](MainWindowController& window, WindowTestShell& shell) {
+             const auto& requests = thumbnailRequests(window, shell);
+             // Made at twice the width, for screens of double density.
+             return !requests.empty() &&
+                    requests.back().width == 2 * Preference::integer(Key::thumbnailWidth);
+         }},
+        {"enableThumbnailPreview",
+         [](MainWindowController& window, WindowTestShell& shell) {
+             // The window asks for thumbnails once it knows the video's size.
+             if (!window.isVideoLoaded()) return false;
+             return thumbnailRequests(window, shell).empty() !=
+                    Preference::boolValue(Key::enableThumbnailPreview);
+         }},
+    };
+    return checks;
+}
+
+class EveryControlTheNextFileFollows : public SettingsSurfaceTableTest,
+                                       public ::testing::WithParamInterface<Row> {};
+
+TEST_P(EveryControlTheNextFileFollows, AFileOpenedAfterTheChangeFollowsIt) {
+    const Row& row = GetParam();
+    const auto check = nextFileChecks().find(row.key);
+    if (check == nextFileChecks().end())
+        GTEST_SKIP() << row.key << ": read by " << row.readBy << ", checked where that is tested";
+    const auto found = controls();
+    const auto at = found.find(row.key);
+    ASSERT_NE(at, found.end());
+    const auto before = Preference::value(*keyNamed(row.key));
+    if (row.drive) {
+        row.drive(*at->second);
+    } else {
+        change(*at->second);
+    }
+    settle();
+    ASSERT_NE(Preference::value(*keyNamed(row.key)), before) << row.key;
+    MainWindowController& window = open();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(waitFor([&] { return check->second(window, *windows); }, 15))
+        << "the next file does not follow " << row.key;
+}
+
+std::vector<Row> nextFileRows() {
+    std::vector<Row> chosen;
+    for (const Row& row : rows) {
+        if (row.reach == Reach::nextFile) chosen.push_back(row);
+    }
+    return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsSurface, EveryControlTheNextFileFollows,
+                         ::testing::ValuesIn(nextFileRows()), rowName);
+
 }  // namespace
 }  // namespace mirl::testing
