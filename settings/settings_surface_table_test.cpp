@@ -129,8 +129,8 @@ const Row rows[] = {
     {"pauseWhenOpen", Reach::nextFile, "the player when a file opens"},
     {"pauseWhenMinimized", Reach::onUse, "the window when it is minimised"},
     {"pauseWhenInactive", Reach::onUse, "the window when it is deactivated"},
-    {"playWhenEnteringFullScreen", Reach::onUse, "the window entering full screen"},
-    {"pauseWhenLeavingFullScreen", Reach::onUse, "the window leaving full screen"},
+    {"playWhenEnteringFullScreen", Reach::openWindow, "the window entering full screen"},
+    {"pauseWhenLeavingFullScreen", Reach::openWindow, "the window leaving full screen"},
     {"pauseWhenGoesToSleep", Reach::onUse, "the application when the system sleeps"},
     {"incognitoMode", Reach::openWindow, "the control bar's privacy state", throughTheApplication},
     {"recordPlaybackHistory", Reach::nextFile, "the history when a file opens"},
@@ -146,7 +146,7 @@ const Row rows[] = {
     {"oscPosition", Reach::openWindow, "the control bar's place"},
     {"enableControlBarAutoHide", Reach::openWindow, "the window hiding its bars"},
     {"controlBarAutoHideTimeout", Reach::openWindow, "the window's hide timer, set each time the pointer moves"},
-    {"disablePlaySliderScrolling", Reach::onUse, "the seek bar under the wheel"},
+    {"disablePlaySliderScrolling", Reach::openWindow, "the seek bar under the wheel"},
     {"showRemainingTime", Reach::openWindow, "the control bar's time label"},
     {"enableOSD", Reach::openWindow, "the player's every on-screen message"},
     {"osdAutoHideTimeout", Reach::openWindow, "the window showing a message"},
@@ -587,8 +587,52 @@ void pinchOut(MainWindowController& window) {
     }
 }
 
+// Into full screen or out of it, as the window's command does, once the
+// window has settled there.
+bool toggleFullScreen(MainWindowController& window) {
+    const bool into = !window.fsState().isFullscreen();
+    window.toggleWindowFullScreen();
+    return waitUntil(
+        [&] { return window.fsState().isFullscreen() == into && !window.fsState().isAnimating(); });
+}
+
+// Whether the player plays within a second (it stays paused otherwise).
+bool startsPlaying(MainWindowController& window) {
+    return waitUntil([&] { return window.player().info().state() == PlayerState::playing; }, 1);
+}
+
 const std::map<std::string, Shows>& windowChecks() {
     static const std::map<std::string, Shows> checks{
+        {"playWhenEnteringFullScreen",
+         [](MainWindowController& window) {
+             holdStill(window);
+             if (!toggleFullScreen(window)) return false;
+             const bool plays = startsPlaying(window);
+             return toggleFullScreen(window) &&
+                    plays == Preference::boolValue(Key::playWhenEnteringFullScreen);
+         }},
+        {"pauseWhenLeavingFullScreen",
+         [](MainWindowController& window) {
+             window.player().resume();
+             if (!startsPlaying(window) || !toggleFullScreen(window) || !toggleFullScreen(window))
+                 return false;
+             const bool paused = waitUntil(
+                 [&] { return window.player().info().state() == PlayerState::paused; }, 1);
+             return paused == Preference::boolValue(Key::pauseWhenLeavingFullScreen);
+         }},
+        {"disablePlaySliderScrolling",
+         [](MainWindowController& window) {
+             Preference::set(Value(std::int64_t{1}), Key::useExactSeek);
+             holdStill(window);
+             window.player().seekAbsolute(10);
+             if (!waitUntil([&] { return std::abs(position(window) - 10) < 0.05; })) return false;
+             window.showUI();
+             const QWidget* bar =
+                 static_cast<PlayerControlsView*>(window.controlBar()->controlsView())->seekBar();
+             scrollAt(window, bar->mapTo(window.widget(), bar->rect().center()), {0, 120});
+             const bool seeks = waitUntil([&] { return std::abs(position(window) - 10) > 0.5; }, 1);
+             return seeks != Preference::boolValue(Key::disablePlaySliderScrolling);
+         }},
         {"verticalScrollAction",
          [](MainWindowController& window) {
              return scrollMoves(window, {0, 120}) ==
