@@ -127,8 +127,8 @@ const Row rows[] = {
     {"resumeLastPosition", Reach::nextFile, "the player when a file opens"},
     {"fullScreenWhenOpen", Reach::nextFile, "the window when a file opens"},
     {"pauseWhenOpen", Reach::nextFile, "the player when a file opens"},
-    {"pauseWhenMinimized", Reach::onUse, "the window when it is minimised"},
-    {"pauseWhenInactive", Reach::onUse, "the window when it is deactivated"},
+    {"pauseWhenMinimized", Reach::openWindow, "the window when it is minimised"},
+    {"pauseWhenInactive", Reach::openWindow, "the window when another takes the focus"},
     {"playWhenEnteringFullScreen", Reach::openWindow, "the window entering full screen"},
     {"pauseWhenLeavingFullScreen", Reach::openWindow, "the window leaving full screen"},
     {"pauseWhenGoesToSleep", Reach::onUse, "the application when the system sleeps"},
@@ -601,8 +601,44 @@ bool startsPlaying(MainWindowController& window) {
     return waitUntil([&] { return window.player().info().state() == PlayerState::playing; }, 1);
 }
 
+bool pausesWithin(MainWindowController& window, double seconds) {
+    return waitUntil([&] { return window.player().info().state() == PlayerState::paused; },
+                     seconds);
+}
+
+// Whether the playing player pauses while its window is minimised; the
+// window is shown again after.
+bool pausesWhenMinimized(MainWindowController& window) {
+    window.player().resume();
+    if (!startsPlaying(window)) return false;
+    window.widget()->showMinimized();
+    const bool paused = pausesWithin(window, 1);
+    window.widget()->showNormal();
+    return waitUntil([&] { return !window.widget()->isMinimized(); }) &&
+           paused == Preference::boolValue(Key::pauseWhenMinimized);
+}
+
+// Whether the playing player pauses while another window has the focus;
+// the player window takes it back after.
+bool pausesWhenInactive(MainWindowController& window) {
+    QWidget& widget = *window.widget();
+    widget.activateWindow();
+    window.player().resume();
+    if (!waitUntil([&] { return widget.isActiveWindow(); }) || !startsPlaying(window)) return false;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!waitUntil([&] { return !widget.isActiveWindow(); })) return false;
+    const bool paused = pausesWithin(window, 1);
+    widget.activateWindow();
+    return waitUntil([&] { return widget.isActiveWindow(); }) &&
+           paused == Preference::boolValue(Key::pauseWhenInactive);
+}
+
 const std::map<std::string, Shows>& windowChecks() {
     static const std::map<std::string, Shows> checks{
+        {"pauseWhenMinimized", pausesWhenMinimized},
+        {"pauseWhenInactive", pausesWhenInactive},
         {"playWhenEnteringFullScreen",
          [](MainWindowController& window) {
              holdStill(window);
