@@ -196,8 +196,6 @@ const Row rows[] = {
     {"displayInLetterBox", Reach::onUse, "the subtitle style when a subtitle is drawn"},
     {"subScaleWithWindow", Reach::openWindow, "the engine's subtitle style, at once"},
     {"defaultEncoding", Reach::onUse, "the active player, which reloads its subtitles", pickAnotherEncoding},
-    {"ignoreAssStyles", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subOverrideLevel", Reach::onUse, "the subtitle style when a subtitle is drawn"},
     {"liveCaptionsEnabled", Reach::onUse, "the live captions when they are asked for"},
     {"liveCaptionTargetLanguage", Reach::onUse, "the live captions when they are asked for"},
     // Network
@@ -273,6 +271,9 @@ const char* const withoutEffectHere[] = {
     "spdifDTSHD",
     // Pointer devices report no pressure.
     "forceTouchAction",
+    // Subtitles are drawn in the pane's style, never in an ASS track's own.
+    "ignoreAssStyles",
+    "subOverrideLevel",
 };
 
 TEST_F(SettingsSurfaceTableTest, NoPaneOffersASettingThatHasNoMeaningHere) {
