@@ -6,13 +6,11 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 
 #include "foundation/logger.h"
-#include "foundation/ui/utility_alerts.h"
 #include "platform/dispatch/main_queue.h"
 #include "player/player_core.h"
 #include "preferences/preference.h"
@@ -39,7 +37,6 @@ QWidget* withHelp(QWidget* control, const char* url) {
     return line;
 }
 
-constexpr const char* kToneMappingArticle = "https://en.wikipedia.org/wiki/Tone_mapping";
 constexpr const char* kReplayGainArticle = "https://en.wikipedia.org/wiki/ReplayGain";
 
 }  // namespace
@@ -66,7 +63,6 @@ void PrefCodecViewController::viewDidLoad() {
     audioLangTokenField_->setCommaSeparatedValues(
         Preference::string(Key::audioLanguage).value_or(""));
     updateGaplessAudioDescription();
-    updateToneMappingUI();
     std::weak_ptr<PrefCodecViewController*> weak = self_;
     driverObservation_ =
         Preference::observe(Key::audioDriverEnableAVFoundation, [weak](const auto&) {
@@ -85,32 +81,6 @@ QWidget* PrefCodecViewController::buildVideoSection() {
                        Key::hardwareDecoder, {{text("hwdec.no", "Off"), 0},
                                               {text("hwdec.auto", "Automatic"), 1},
                                               {text("hwdec.auto_copy", "Automatic (copy)"), 2}}));
-    section.addRow({}, checkBox(text("preference.load_icc", "Use the display's colour profile"),
-                                Key::loadIccProfile));
-    section.addRow({}, checkBox(text("preference.enable_hdr", "Play HDR video as HDR"),
-                                Key::enableHdrSupport));
-    section.addRow({}, withHelp(checkBox(text("preference.enable_tone_mapping", "Tone mapping"),
-                                         Key::enableToneMapping),
-                                kToneMappingArticle));
-    toneMappingTargetPeakTextField_ = new QLineEdit();
-    toneMappingTargetPeakTextField_->setObjectName(
-        QString::fromStdString(Key::toneMappingTargetPeak.rawValue));
-    toneMappingTargetPeakTextField_->setMaximumWidth(90);
-    QObject::connect(toneMappingTargetPeakTextField_, &QLineEdit::editingFinished,
-                     [this] { toneMappingTargetPeakAction(); });
-    section.addRow(text("preference.target_peak", "Target peak (nits):"),
-                   toneMappingTargetPeakTextField_);
-    section.addRow(
-        text("preference.tone_mapping_algorithm", "Algorithm:"),
-        withHelp(PreferenceControls::comboBox(Key::toneMappingAlgorithm, {{"auto", 0},
-                                                                          {"clip", 1},
-                                                                          {"mobius", 2},
-                                                                          {"reinhard", 3},
-                                                                          {"hable", 4},
-                                                                          {"bt.2390", 5},
-                                                                          {"gamma", 6},
-                                                                          {"linear", 7}}),
-                 kToneMappingArticle));
     return section.widget();
 }
 
@@ -122,9 +92,6 @@ QWidget* PrefCodecViewController::buildAudioSection() {
     QObject::connect(audioDevicePopUp_, &QComboBox::activated,
                      [this](int index) { audioDeviceAction(index); });
     section.addRow(text("preference.audio_device", "Output device:"), audioDevicePopUp_);
-    section.addRow({},
-                   checkBox(text("preference.audio_driver_alt", "Use the alternative audio driver"),
-                            Key::audioDriverEnableAVFoundation));
     audioLangTokenField_ = new LanguageTokenField();
     audioLangTokenField_->setObjectName(QString::fromStdString(Key::audioLanguage.rawValue));
     audioLangTokenField_->action = [this](LanguageTokenField&) { preferredLanguageAction(); };
@@ -144,9 +111,6 @@ QWidget* PrefCodecViewController::buildAudioSection() {
                    PreferenceControls::spinBox(Key::initialVolume, 0, 100));
     section.addRow(text("preference.max_volume", "Maximum volume:"),
                    PreferenceControls::spinBox(Key::maxVolume, 100, 1000, " %"));
-    section.addRow({}, checkBox("S/PDIF AC3", Key::spdifAC3));
-    section.addRow({}, checkBox("S/PDIF DTS", Key::spdifDTS));
-    section.addRow({}, checkBox("S/PDIF DTS-HD", Key::spdifDTSHD));
     return section.widget();
 }
 
@@ -219,26 +183,6 @@ void PrefCodecViewController::preferredLanguageAction() {
     Logger::log("Saving " + Key::audioLanguage.rawValue + ": \"" + csv + "\"",
                 Logger::Level::verbose);
     Preference::set(Preference::Value(csv), Key::audioLanguage);
-}
-
-void PrefCodecViewController::toneMappingTargetPeakAction() {
-    bool ok = false;
-    const int value = toneMappingTargetPeakTextField_->text().trimmed().toInt(&ok);
-    const int peak = ok ? value : 0;
-    if (peak == 0 || (peak >= 10 && peak <= 10000)) {
-        Preference::set(Preference::Value(static_cast<std::int64_t>(peak)),
-                        Key::toneMappingTargetPeak);
-    } else {
-        Utility::showAlert("target_peak.bad_value", std::nullopt,
-                           std::vector<std::string>{std::to_string(peak)},
-                           Utility::AlertStyle::critical, window());
-    }
-    updateToneMappingUI();
-}
-
-void PrefCodecViewController::updateToneMappingUI() {
-    toneMappingTargetPeakTextField_->setText(
-        QString::number(Preference::integer(Key::toneMappingTargetPeak)));
 }
 
 void PrefCodecViewController::updateGaplessAudioDescription() {

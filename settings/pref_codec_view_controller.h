@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 
 namespace mirl {
 
@@ -14,7 +13,11 @@ class LanguageTokenField;
 
 // The Video/Audio pane: video, audio and ReplayGain settings, the active
 // player's output devices with the chosen one kept visible when it is
-// absent, the preferred audio languages and the tone-mapping peak check.
+// absent, and the preferred audio languages. It offers nothing of colour
+// management, HDR, tone mapping, a second audio driver or S/PDIF
+// pass-through: pictures are drawn as 8-bit sRGB and sound goes to the one
+// sound server as PCM, so those settings, though still stored, change
+// nothing here.
 class PrefCodecViewController : public PreferenceViewController {
   public:
     PrefCodecViewController();
@@ -25,7 +28,6 @@ class PrefCodecViewController : public PreferenceViewController {
 
     QComboBox* audioDevicePopUp() const { return audioDevicePopUp_; }
     LanguageTokenField* audioLangTokenField() const { return audioLangTokenField_; }
-    QLineEdit* toneMappingTargetPeakTextField() const { return toneMappingTargetPeakTextField_; }
     QLabel* gaplessAudioDescriptionTextField() const { return gaplessAudioDescriptionTextField_; }
 
     // The device list follows the active player each time it is shown.
@@ -33,7 +35,6 @@ class PrefCodecViewController : public PreferenceViewController {
     void updateAudioDevicePopUp();
     void audioDeviceAction(int index);
     void preferredLanguageAction();
-    void toneMappingTargetPeakAction();
     void updateGaplessAudioDescription();
 
   protected:
@@ -45,7 +46,6 @@ class PrefCodecViewController : public PreferenceViewController {
     QWidget* buildVideoSection();
     QWidget* buildAudioSection();
     QWidget* buildReplayGainSection();
-    void updateToneMappingUI();
 
     std::vector<QWidget*> sections_;
     QComboBox* audioDevicePopUp_ = nullptr;
@@ -53,7 +53,6 @@ class PrefCodecViewController : public PreferenceViewController {
     std::vector<PlaybackAudioDevice> audioDevices_;
     LanguageTokenField* audioLangTokenField_ = nullptr;
     QLabel* gaplessAudioDescriptionTextField_ = nullptr;
-    QLineEdit* toneMappingTargetPeakTextField_ = nullptr;
     platform::defaults::UserDefaults::Observation driverObservation_;
     std::shared_ptr<PrefCodecViewController*> self_ =
         std::make_shared<PrefCodecViewController*>(this);

@@ -42,12 +42,12 @@ QIcon PrefControlViewController::preferenceTabImage() const {
 
 void PrefControlViewController::loadView(QWidget&) {
     PreferenceControls::Section trackpad(text("preference.trackpad", "Trackpad"));
-    trackpad.addRow(text("preference.pinch", "Pinch:"),
-                    comboBox(Key::pinchAction, {{text("pinch.window_size", "Resize the window"), 0},
-                                                {text("pinch.fullscreen", "Full screen"), 1},
-                                                {text("pinch.none", "Nothing"), 2}}));
-    forceTouchLabel_ = trackpad.addRow(text("preference.force_touch", "Firm press:"),
-                                       comboBox(Key::forceTouchAction, clickActions()));
+    // No firm-press row: Linux pointer devices report no pressure.
+    pinchLabel_ = trackpad.addRow(
+        text("preference.pinch", "Pinch:"),
+        comboBox(Key::pinchAction, {{text("pinch.window_size", "Resize the window"), 0},
+                                    {text("pinch.fullscreen", "Full screen"), 1},
+                                    {text("pinch.none", "Nothing"), 2}}));
     scrollVerticallyLabel_ =
         trackpad.addRow(text("preference.scroll_vertically", "Scroll vertically:"),
                         comboBox(Key::verticalScrollAction, scrollActions()));
@@ -79,8 +79,8 @@ void PrefControlViewController::viewDidLoad() {
     PreferenceViewController::viewDidLoad();
     // The two labels share one width whatever their texts.
     const int width =
-        std::max(forceTouchLabel_->sizeHint().width(), scrollVerticallyLabel_->sizeHint().width());
-    forceTouchLabel_->setFixedWidth(width);
+        std::max(pinchLabel_->sizeHint().width(), scrollVerticallyLabel_->sizeHint().width());
+    pinchLabel_->setFixedWidth(width);
     scrollVerticallyLabel_->setFixedWidth(width);
 }
 

@@ -12,7 +12,7 @@ class PrefControlViewController : public PreferenceViewController {
     QString preferenceTabTitle() const override;
     QIcon preferenceTabImage() const override;
 
-    QLabel* forceTouchLabel() const { return forceTouchLabel_; }
+    QLabel* pinchLabel() const { return pinchLabel_; }
     QLabel* scrollVerticallyLabel() const { return scrollVerticallyLabel_; }
 
   protected:
@@ -23,7 +23,7 @@ class PrefControlViewController : public PreferenceViewController {
   private:
     QWidget* sectionTrackpadView_ = nullptr;
     QWidget* sectionMouseView_ = nullptr;
-    QLabel* forceTouchLabel_ = nullptr;
+    QLabel* pinchLabel_ = nullptr;
     QLabel* scrollVerticallyLabel_ = nullptr;
 };
 

@@ -249,13 +249,8 @@ QWidget* PrefSubViewController::buildOtherSection() {
     QObject::connect(defaultEncodingList_, &QComboBox::activated,
                      [this](int index) { changeDefaultEncoding(index); });
     section.addRow(text("preference.default_encoding", "Default encoding:"), defaultEncodingList_);
-    section.addRow({},
-                   checkBox(text("preference.ignore_ass_styles", "Ignore styles of ASS subtitles"),
-                            Key::ignoreAssStyles));
-    section.addRow(text("preference.sub_override_level", "Style override:"),
-                   PreferenceControls::comboBox(
-                       Key::subOverrideLevel,
-                       {{"yes", 0}, {"force", 1}, {"strip", 2}, {"scale", 3}, {"no", 4}}));
+    // Nothing on ignoring or overriding ASS styles: an embedded ASS track is
+    // drawn as plain text in this pane's style, never in its own.
     return section.widget();
 }
 

@@ -16,10 +16,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -29,8 +36,10 @@
 #include "controls/seek_slider_view.h"
 #include "foundation/application_commands.h"
 #include "foundation/ui/color_extensions.h"
+#include "player/osd_message.h"
 #include "settings/language_token_field.h"
 #include "settings/settings_surface_test_support.h"
+#include "subtitles/subtitle_style.h"
 #include "window/osd_panel.h"
 
 namespace mirl::testing {
@@ -93,13 +102,6 @@ std::optional<Value> pickNextLanguage(QWidget& widget) {
     return std::nullopt;
 }
 
-std::optional<Value> typeNumber(QWidget& widget) {
-    auto& field = dynamic_cast<QLineEdit&>(widget);
-    field.setText("400");
-    field.editingFinished();
-    return Value(std::int64_t{400});
-}
-
 std::optional<Value> enterLanguage(QWidget& widget) {
     auto& field = dynamic_cast<LanguageTokenField&>(widget);
     field.enterText("fr");
@@ -125,10 +127,10 @@ const Row rows[] = {
     {"resumeLastPosition", Reach::nextFile, "the player when a file opens"},
     {"fullScreenWhenOpen", Reach::nextFile, "the window when a file opens"},
     {"pauseWhenOpen", Reach::nextFile, "the player when a file opens"},
-    {"pauseWhenMinimized", Reach::onUse, "the window when it is minimised"},
-    {"pauseWhenInactive", Reach::onUse, "the window when it is deactivated"},
-    {"playWhenEnteringFullScreen", Reach::onUse, "the window entering full screen"},
-    {"pauseWhenLeavingFullScreen", Reach::onUse, "the window leaving full screen"},
+    {"pauseWhenMinimized", Reach::openWindow, "the window when it is minimised"},
+    {"pauseWhenInactive", Reach::openWindow, "the window when another takes the focus"},
+    {"playWhenEnteringFullScreen", Reach::openWindow, "the window entering full screen"},
+    {"pauseWhenLeavingFullScreen", Reach::openWindow, "the window leaving full screen"},
     {"pauseWhenGoesToSleep", Reach::onUse, "the application when the system sleeps"},
     {"incognitoMode", Reach::openWindow, "the control bar's privacy state", throughTheApplication},
     {"recordPlaybackHistory", Reach::nextFile, "the history when a file opens"},
@@ -143,14 +145,14 @@ const Row rows[] = {
     {"usePhysicalResolution", Reach::nextFile, "the window sizing when a file opens"},
     {"oscPosition", Reach::openWindow, "the control bar's place"},
     {"enableControlBarAutoHide", Reach::openWindow, "the window hiding its bars"},
-    {"controlBarAutoHideTimeout", Reach::onUse, "the window's hide timer, set each time the bars show"},
-    {"disablePlaySliderScrolling", Reach::onUse, "the seek bar under the wheel"},
+    {"controlBarAutoHideTimeout", Reach::openWindow, "the window's hide timer, set each time the pointer moves"},
+    {"disablePlaySliderScrolling", Reach::openWindow, "the seek bar under the wheel"},
     {"showRemainingTime", Reach::openWindow, "the control bar's time label"},
-    {"enableOSD", Reach::onUse, "the player's next on-screen message"},
-    {"osdAutoHideTimeout", Reach::onUse, "the window showing a message"},
-    {"osdTextSize", Reach::onUse, "the window showing a message"},
-    {"disableOSDFileStartMsg", Reach::nextFile, "the player when a file starts"},
-    {"disableOSDSeekMsg", Reach::onUse, "the player's seek message"},
+    {"enableOSD", Reach::openWindow, "the player's every on-screen message"},
+    {"osdAutoHideTimeout", Reach::openWindow, "the window showing a message"},
+    {"osdTextSize", Reach::openWindow, "the window showing a message"},
+    {"disableOSDFileStartMsg", Reach::openWindow, "the player's file-start message"},
+    {"disableOSDSeekMsg", Reach::openWindow, "the player's seek message"},
     {"enableThumbnailPreview", Reach::nextFile, "the thumbnails made for a file"},
     {"enableThumbnailForRemoteFiles", Reach::nextFile, "the thumbnails made for a network file"},
     {"thumbnailWidth", Reach::nextFile, "the thumbnails made for a file"},
@@ -159,21 +161,12 @@ const Row rows[] = {
     // Video/Audio
     {"videoThreads", Reach::nextFile, "the decoders when a file opens"},
     {"hardwareDecoder", Reach::nextFile, "the decoders when a file opens"},
-    {"loadIccProfile", Reach::nextFile, "the video output when a file opens"},
-    {"enableHdrSupport", Reach::nextFile, "the video output when a file opens"},
-    {"enableToneMapping", Reach::nextFile, "the video output when a file opens"},
-    {"toneMappingTargetPeak", Reach::nextFile, "the video output when a file opens", typeNumber},
-    {"toneMappingAlgorithm", Reach::nextFile, "the video output when a file opens"},
     {"audioDevice", Reach::nextFile, "the audio output when a file opens"},
-    {"audioDriverEnableAVFoundation", Reach::nextFile, "the audio output when a file opens"},
     {"audioLanguage", Reach::nextFile, "the track choice when a file opens", enterLanguage},
     {"gaplessAudio", Reach::nextFile, "the engine when a file opens"},
     {"enableInitialVolume", Reach::nextLaunch, "the first player's volume"},
     {"initialVolume", Reach::nextLaunch, "the first player's volume"},
     {"maxVolume", Reach::openWindow, "the control bar's volume range"},
-    {"spdifAC3", Reach::nextFile, "the audio output when a file opens"},
-    {"spdifDTS", Reach::nextFile, "the audio output when a file opens"},
-    {"spdifDTSHD", Reach::nextFile, "the audio output when a file opens"},
     {"replayGain", Reach::nextFile, "the audio filter when a file opens"},
     {"replayGainPreamp", Reach::nextFile, "the audio filter when a file opens"},
     {"replayGainClip", Reach::nextFile, "the audio filter when a file opens"},
@@ -184,27 +177,25 @@ const Row rows[] = {
     {"subAutoLoadSearchPath", Reach::nextFile, "the subtitle search when a file opens"},
     {"subLang", Reach::nextFile, "the track choice when a file opens", enterLanguage},
     {"subTextFont", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subTextSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBold", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subItalic", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subTextColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBgColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBorderColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subBorderSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subShadowColorString", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subShadowSize", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subTextSize", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBold", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subItalic", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subTextColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBgColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBorderColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subBorderSize", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subShadowColorString", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subShadowSize", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subBlur", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subSpacing", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subAlignX", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subAlignY", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subMarginX", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subMarginY", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subPos", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subSpacing", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subAlignX", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subAlignY", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subMarginX", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subMarginY", Reach::openWindow, "the engine's subtitle style, at once"},
+    {"subPos", Reach::openWindow, "the engine's subtitle style, at once"},
     {"displayInLetterBox", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subScaleWithWindow", Reach::onUse, "the subtitle style when a subtitle is drawn"},
+    {"subScaleWithWindow", Reach::openWindow, "the engine's subtitle style, at once"},
     {"defaultEncoding", Reach::onUse, "the active player, which reloads its subtitles", pickAnotherEncoding},
-    {"ignoreAssStyles", Reach::onUse, "the subtitle style when a subtitle is drawn"},
-    {"subOverrideLevel", Reach::onUse, "the subtitle style when a subtitle is drawn"},
     {"liveCaptionsEnabled", Reach::onUse, "the live captions when they are asked for"},
     {"liveCaptionTargetLanguage", Reach::onUse, "the live captions when they are asked for"},
     // Network
@@ -215,13 +206,12 @@ const Row rows[] = {
     {"networkStreamMaxHeight", Reach::nextFile, "the stream choice when a stream opens"},
     // Control
     {"pinchAction", Reach::openWindow, "the window's pinch handling"},
-    {"forceTouchAction", Reach::onUse, "a pressure click"},
     {"verticalScrollAction", Reach::openWindow, "the window's wheel handling"},
     {"horizontalScrollAction", Reach::openWindow, "the window's wheel handling"},
     {"singleClickAction", Reach::openWindow, "the window's click handling"},
     {"doubleClickAction", Reach::openWindow, "the window's click handling"},
-    {"rightClickAction", Reach::onUse, "the window's click handling"},
-    {"middleClickAction", Reach::onUse, "the window's click handling"},
+    {"rightClickAction", Reach::openWindow, "the window's click handling"},
+    {"middleClickAction", Reach::openWindow, "the window's click handling"},
     {"relativeSeekAmount", Reach::openWindow, "the window's seek steps"},
     {"volumeScrollAmount", Reach::openWindow, "the window's volume steps"},
     // Key bindings
@@ -264,6 +254,34 @@ class SettingsSurfaceTableTest : public SettingsSurfaceFixture {
         return found;
     }
 };
+
+// Settings that have no meaning on this system, kept stored so that a
+// settings file stays valid, but offered by no pane.
+const char* const withoutEffectHere[] = {
+    // Pictures are drawn as 8-bit sRGB, without colour management.
+    "loadIccProfile",
+    "enableHdrSupport",
+    "enableToneMapping",
+    "toneMappingTargetPeak",
+    "toneMappingAlgorithm",
+    // Sound goes as PCM to the one sound server.
+    "audioDriverEnableAVFoundation",
+    "spdifAC3",
+    "spdifDTS",
+    "spdifDTSHD",
+    // Pointer devices report no pressure.
+    "forceTouchAction",
+    // Subtitles are drawn in the pane's style, never in an ASS track's own.
+    "ignoreAssStyles",
+    "subOverrideLevel",
+};
+
+TEST_F(SettingsSurfaceTableTest, NoPaneOffersASettingThatHasNoMeaningHere) {
+    const auto found = controls();
+    for (const char* name : withoutEffectHere) {
+        EXPECT_FALSE(found.count(name)) << name << " is offered, but changes nothing here";
+    }
+}
 
 TEST_F(SettingsSurfaceTableTest, EveryControlOfEveryPaneHasItsRowAndEveryRowItsControl) {
     const auto found = controls();
@@ -387,8 +405,390 @@ PlayerControlsView& bar(MainWindowController& window) {
     return *static_cast<PlayerControlsView*>(window.controlBar()->controlsView());
 }
 
+// Shows a message as the player does; true when the window shows it.
+bool showsMessage(MainWindowController& window, const OSDMessage& message) {
+    window.hideOSD();
+    window.player().sendOSD(message);
+    return window.osdAnimationState() == UIAnimationState::shown;
+}
+
+// The delay a timer of the window was last started with, as it converts
+// the stored seconds; none before it was made.
+std::optional<int> timerDelay(MainWindowController& window, const char* name) {
+    const auto* timer = window.widget()->findChild<QTimer*>(name);
+    if (!timer) return std::nullopt;
+    return timer->interval();
+}
+int delayOf(const Key& key) {
+    return static_cast<int>(std::max(0.0f, Preference::floatValue(key)) * 1000);
+}
+
+// The pointer moving over the video, as the window system reports it: to
+// the native window, which the player window watches.
+void movePointer(MainWindowController& window) {
+    QWidget& widget = *window.widget();
+    // The middle of the window: below the title bar, above the control bar.
+    const QPoint at = widget.rect().center();
+    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget.windowHandle(), &move);
+}
+
+SubtitleStyle engineStyle(MainWindowController& window) {
+    return window.player().playback().engine().subtitleStyle();
+}
+
+// The engine draws subtitles with the stored number, flag or colour.
+template <typename Field>
+std::pair<std::string, Shows> styleNumber(const char* name, Field SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                return std::abs(static_cast<double>(engineStyle(window).*field) -
+                                Preference::doubleValue(*keyNamed(name))) < 1e-6;
+            }};
+}
+std::pair<std::string, Shows> styleFlag(const char* name, bool SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                return engineStyle(window).*field == Preference::boolValue(*keyNamed(name));
+            }};
+}
+std::pair<std::string, Shows> styleColour(const char* name, PlaybackColor SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                const auto stored = PlaybackColor::fromPlaybackColorString(
+                    Preference::string(*keyNamed(name)).value_or(""));
+                return stored && engineStyle(window).*field == *stored;
+            }};
+}
+template <typename Alignment>
+std::pair<std::string, Shows> styleAlignment(const char* name, Alignment SubtitleStyle::*field) {
+    return {name, [name, field](MainWindowController& window) {
+                return static_cast<std::int64_t>(engineStyle(window).*field) ==
+                       Preference::integer(*keyNamed(name));
+            }};
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds = 5) {
+    return WindowTestShell::processEventsUntil(done, seconds);
+}
+
+// A wheel notch (angle) or a trackpad stroke (pixels and phase) at the
+// point of the window, as the window system reports it.
+void scrollAt(MainWindowController& window, QPoint at, QPoint angle, QPoint pixels = {},
+              Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+    QWidget& widget = *window.widget();
+    QWheelEvent event(at, widget.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                      phase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+QPoint middle(MainWindowController& window) { return window.widget()->rect().center(); }
+
+double position(MainWindowController& window) {
+    return window.player().playback().engine().currentTime();
+}
+
+// Paused at a known volume and speed, so that what a scroll or click moves
+// can be told apart.
+void holdStill(MainWindowController& window) {
+    PlayerCore& player = window.player();
+    player.pause();
+    player.setVolume(50, true);
+    player.setSpeed(1);
+    waitUntil([&] {
+        return player.info().state() == PlayerState::paused && player.info().volume == 50 &&
+               player.info().playSpeed == 1;
+    });
+}
+
+// What one scroll at the middle of the window moves: the volume, the
+// position, the speed, or nothing within two seconds.
+Preference::ScrollAction scrollMoves(MainWindowController& window, QPoint angle) {
+    using Action = Preference::ScrollAction;
+    holdStill(window);
+    const PlaybackInfo& info = window.player().info();
+    const double from = position(window);
+    scrollAt(window, middle(window), angle);
+    std::optional<Action> moved;
+    waitUntil(
+        [&] {
+            if (info.volume != 50) moved = Action::volume;
+            if (info.playSpeed != 1) moved = Action::playbackSpeed;
+            if (std::abs(position(window) - from) > 0.2) moved = Action::seek;
+            return moved.has_value();
+        },
+        2);
+    return moved.value_or(Action::none);
+}
+
+// Seconds a wheel notch down the seek bar moves, by the seek amount.
+double notchSeconds(std::int64_t amount) {
+    static const double seconds[] = {0, 1, 2, 4, 8};
+    return seconds[std::clamp<std::int64_t>(amount, 0, 4)];
+}
+
+// Clicks of a button in the middle of the window, as the window system
+// reports them.
+void clickAt(MainWindowController& window, Qt::MouseButton button, int count) {
+    QWidget& widget = *window.widget();
+    const QPoint at = middle(window);
+    for (int i = 0; i < count; ++i) {
+        const QEvent::Type press = i == 0 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick;
+        QMouseEvent down(press, at, widget.mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), button, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(&widget, &up);
+    }
+}
+
+// Whether the clicks do what the stored click action names.
+bool clicksPerform(MainWindowController& window, Qt::MouseButton button, int count,
+                   const Key& key) {
+    using Click = Preference::MouseClickAction;
+    const Click action = Preference::enumValue<Click>(key);
+    holdStill(window);
+    PlayerCore& player = window.player();
+    if (action == Click::resetSpeed) {
+        player.setSpeed(2);
+        if (!waitUntil([&] { return player.info().playSpeed == 2; })) return false;
+    }
+    window.showUI();
+    const bool fullScreen = window.fsState().isFullscreen();
+    clickAt(window, button, count);
+    const auto done = [&]() -> bool {
+        switch (action) {
+            case Click::none:
+                return false;
+            case Click::fullscreen:
+                return window.fsState().isFullscreen() != fullScreen;
+            case Click::pause:
+                return player.info().state() == PlayerState::playing;
+            case Click::hideOSC:
+                return window.animationState() == UIAnimationState::willHide ||
+                       window.animationState() == UIAnimationState::hidden;
+            case Click::abLoop:
+                return player.info().abLoopStatus != PlaybackInfo::LoopStatus::cleared;
+            case Click::resetSpeed:
+                return player.info().playSpeed == 1;
+        }
+        return false;
+    };
+    const bool acted = waitUntil(done, action == Click::none ? 1 : 5);
+    return action == Click::none ? !acted && player.info().state() == PlayerState::paused : acted;
+}
+
+// A two-finger pinch outwards, as the window system reports it.
+void pinchOut(MainWindowController& window) {
+    for (const auto& [type, value] :
+         {std::pair{Qt::BeginNativeGesture, 0.0}, std::pair{Qt::ZoomNativeGesture, 0.3},
+          std::pair{Qt::EndNativeGesture, 0.0}}) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2,
+                                  QPointF(10, 10), QPointF(10, 10), QPointF(10, 10), value,
+                                  QPointF());
+        QApplication::sendEvent(window.widget(), &event);
+    }
+}
+
+// Into full screen or out of it, as the window's command does, once the
+// window has settled there.
+bool toggleFullScreen(MainWindowController& window) {
+    const bool into = !window.fsState().isFullscreen();
+    window.toggleWindowFullScreen();
+    return waitUntil(
+        [&] { return window.fsState().isFullscreen() == into && !window.fsState().isAnimating(); });
+}
+
+// Whether the player plays within a second (it stays paused otherwise).
+bool startsPlaying(MainWindowController& window) {
+    return waitUntil([&] { return window.player().info().state() == PlayerState::playing; }, 1);
+}
+
+bool pausesWithin(MainWindowController& window, double seconds) {
+    return waitUntil([&] { return window.player().info().state() == PlayerState::paused; },
+                     seconds);
+}
+
+// Whether the playing player pauses while its window is minimised; the
+// window is shown again after.
+bool pausesWhenMinimized(MainWindowController& window) {
+    window.player().resume();
+    if (!startsPlaying(window)) return false;
+    window.widget()->showMinimized();
+    const bool paused = pausesWithin(window, 1);
+    window.widget()->showNormal();
+    return waitUntil([&] { return !window.widget()->isMinimized(); }) &&
+           paused == Preference::boolValue(Key::pauseWhenMinimized);
+}
+
+// Whether the playing player pauses while another window has the focus;
+// the player window takes it back after.
+bool pausesWhenInactive(MainWindowController& window) {
+    QWidget& widget = *window.widget();
+    widget.activateWindow();
+    window.player().resume();
+    if (!waitUntil([&] { return widget.isActiveWindow(); }) || !startsPlaying(window)) return false;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!waitUntil([&] { return !widget.isActiveWindow(); })) return false;
+    const bool paused = pausesWithin(window, 1);
+    widget.activateWindow();
+    return waitUntil([&] { return widget.isActiveWindow(); }) &&
+           paused == Preference::boolValue(Key::pauseWhenInactive);
+}
+
 const std::map<std::string, Shows>& windowChecks() {
     static const std::map<std::string, Shows> checks{
+        {"pauseWhenMinimized", pausesWhenMinimized},
+        {"pauseWhenInactive", pausesWhenInactive},
+        {"playWhenEnteringFullScreen",
+         [](MainWindowController& window) {
+             holdStill(window);
+             if (!toggleFullScreen(window)) return false;
+             const bool plays = startsPlaying(window);
+             return toggleFullScreen(window) &&
+                    plays == Preference::boolValue(Key::playWhenEnteringFullScreen);
+         }},
+        {"pauseWhenLeavingFullScreen",
+         [](MainWindowController& window) {
+             window.player().resume();
+             if (!startsPlaying(window) || !toggleFullScreen(window) || !toggleFullScreen(window))
+                 return false;
+             const bool paused = waitUntil(
+                 [&] { return window.player().info().state() == PlayerState::paused; }, 1);
+             return paused == Preference::boolValue(Key::pauseWhenLeavingFullScreen);
+         }},
+        {"disablePlaySliderScrolling",
+         [](MainWindowController& window) {
+             Preference::set(Value(std::int64_t{1}), Key::useExactSeek);
+             holdStill(window);
+             window.player().seekAbsolute(10);
+             if (!waitUntil([&] { return std::abs(position(window) - 10) < 0.05; })) return false;
+             window.showUI();
+             const QWidget* bar =
+                 static_cast<PlayerControlsView*>(window.controlBar()->controlsView())->seekBar();
+             scrollAt(window, bar->mapTo(window.widget(), bar->rect().center()), {0, 120});
+             const bool seeks = waitUntil([&] { return std::abs(position(window) - 10) > 0.5; }, 1);
+             return seeks != Preference::boolValue(Key::disablePlaySliderScrolling);
+         }},
+        {"verticalScrollAction",
+         [](MainWindowController& window) {
+             return scrollMoves(window, {0, 120}) ==
+                    Preference::enumValue<Preference::ScrollAction>(Key::verticalScrollAction);
+         }},
+        {"horizontalScrollAction",
+         [](MainWindowController& window) {
+             return scrollMoves(window, {-120, 0}) ==
+                    Preference::enumValue<Preference::ScrollAction>(Key::horizontalScrollAction);
+         }},
+        {"relativeSeekAmount",
+         [](MainWindowController& window) {
+             // Exact seeks, so that the step is what the amount says.
+             Preference::set(Value(std::int64_t{1}), Key::useExactSeek);
+             holdStill(window);
+             window.player().seekAbsolute(10);
+             if (!waitUntil([&] { return std::abs(position(window) - 10) < 0.05; })) return false;
+             window.showUI();
+             const QWidget* bar =
+                 static_cast<PlayerControlsView*>(window.controlBar()->controlsView())->seekBar();
+             scrollAt(window, bar->mapTo(window.widget(), bar->rect().center()), {0, 120});
+             const double to = 10 + notchSeconds(Preference::integer(Key::relativeSeekAmount));
+             return waitUntil([&] { return std::abs(position(window) - to) < 0.05; });
+         }},
+        {"volumeScrollAmount",
+         [](MainWindowController& window) {
+             holdStill(window);
+             scrollAt(window, middle(window), {0, 120}, {0, 8}, Qt::ScrollBegin);
+             scrollAt(window, middle(window), {}, {}, Qt::ScrollEnd);
+             static const double perPixel[] = {0, 0.25, 0.5, 0.75, 1.0};
+             const double to = 50 + 8 * perPixel[std::clamp<std::int64_t>(
+                                            Preference::integer(Key::volumeScrollAmount), 0, 4)];
+             return waitUntil([&] { return std::abs(window.player().info().volume - to) < 0.01; });
+         }},
+        {"singleClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::LeftButton, 1, Key::singleClickAction);
+         }},
+        {"doubleClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::LeftButton, 2, Key::doubleClickAction);
+         }},
+        {"rightClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::RightButton, 1, Key::rightClickAction);
+         }},
+        {"middleClickAction",
+         [](MainWindowController& window) {
+             return clicksPerform(window, Qt::MiddleButton, 1, Key::middleClickAction);
+         }},
+        {"pinchAction",
+         [](MainWindowController& window) {
+             using Pinch = Preference::PinchAction;
+             const Pinch action = Preference::enumValue<Pinch>(Key::pinchAction);
+             const int width = window.widget()->width();
+             pinchOut(window);
+             switch (action) {
+                 case Pinch::fullscreen:
+                     return waitUntil([&] { return window.fsState().isFullscreen(); });
+                 case Pinch::windowSize:
+                     return waitUntil([&] { return window.widget()->width() > width; });
+                 case Pinch::none:
+                     return !waitUntil([&] { return window.fsState().isFullscreen(); }, 1) &&
+                            window.widget()->width() == width;
+             }
+             return false;
+         }},
+        {"enableOSD",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::custom("mirl")) ==
+                    Preference::boolValue(Key::enableOSD);
+         }},
+        {"disableOSDSeekMsg",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::seek(1)) !=
+                    Preference::boolValue(Key::disableOSDSeekMsg);
+         }},
+        {"disableOSDFileStartMsg",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::fileStart("clip.mp4")) !=
+                    Preference::boolValue(Key::disableOSDFileStartMsg);
+         }},
+        {"osdTextSize",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::custom("mirl")) &&
+                    window.osdPanel()->label()->font().pixelSize() ==
+                        std::max(1L, std::lround(Preference::floatValue(Key::osdTextSize)));
+         }},
+        {"osdAutoHideTimeout",
+         [](MainWindowController& window) {
+             return showsMessage(window, OSDMessage::custom("mirl")) &&
+                    timerDelay(window, "hideOSDTimer") == delayOf(Key::osdAutoHideTimeout);
+         }},
+        {"controlBarAutoHideTimeout",
+         [](MainWindowController& window) {
+             movePointer(window);
+             return timerDelay(window, "hideControlTimer") ==
+                    delayOf(Key::controlBarAutoHideTimeout);
+         }},
+        styleNumber("subTextSize", &SubtitleStyle::fontSize),
+        styleFlag("subBold", &SubtitleStyle::bold),
+        styleFlag("subItalic", &SubtitleStyle::italic),
+        styleColour("subTextColorString", &SubtitleStyle::textColor),
+        styleColour("subBgColorString", &SubtitleStyle::backgroundColor),
+        styleColour("subBorderColorString", &SubtitleStyle::borderColor),
+        styleNumber("subBorderSize", &SubtitleStyle::borderSize),
+        styleColour("subShadowColorString", &SubtitleStyle::shadowColor),
+        styleNumber("subShadowSize", &SubtitleStyle::shadowSize),
+        styleNumber("subSpacing", &SubtitleStyle::spacing),
+        styleAlignment("subAlignX", &SubtitleStyle::alignX),
+        styleAlignment("subAlignY", &SubtitleStyle::alignY),
+        styleNumber("subMarginX", &SubtitleStyle::marginX),
+        styleNumber("subMarginY", &SubtitleStyle::marginY),
+        styleFlag("subScaleWithWindow", &SubtitleStyle::scaleWithWindow),
+        {"subPos",
+         [](MainWindowController& window) {
+             return std::abs(window.player().playback().engine().subPos() -
+                             Preference::doubleValue(Key::subPos)) < 1e-6;
+         }},
         {"incognitoMode",
          [](MainWindowController& window) {
              return window.controlBar()->model().privacyOn() ==
@@ -448,6 +848,10 @@ TEST_P(EveryControlTheWindowFollows, ChangingItChangesTheOpenWindow) {
     window.setMenuBarFactory([](QWidget& parent) { return new QMenuBar(&parent); });
     window.player().resume();
     ASSERT_TRUE(waitFor([&] { return window.player().info().state() == PlayerState::playing; }));
+    // The window has used the setting before it changes, so that a value it
+    // keeps from then cannot pass for following the change.
+    ASSERT_TRUE(waitFor([&] { return check->second(window); }, 5))
+        << "the window does not show " << row.key << " before it changes";
     const auto found = controls();
     const auto at = found.find(row.key);
     ASSERT_NE(at, found.end());
@@ -458,7 +862,10 @@ TEST_P(EveryControlTheWindowFollows, ChangingItChangesTheOpenWindow) {
         change(*at->second);
     }
     ASSERT_NE(Preference::value(*keyNamed(row.key)), before) << row.key;
-    EXPECT_TRUE(waitFor([&] { return check->second(window); }, 5))
+    // The window hears of the change on the main queue, as it would before
+    // the user's next scroll or click.
+    settle();
+    EXPECT_TRUE(waitFor([&] { return check->second(window); }, 15))
         << "the window does not follow " << row.key;
 }
 
@@ -472,6 +879,85 @@ std::vector<Row> windowRows() {
 
 INSTANTIATE_TEST_SUITE_P(SettingsSurface, EveryControlTheWindowFollows,
                          ::testing::ValuesIn(windowRows()), rowName);
+
+// What a window opened after the change shows of each setting read when a
+// file opens: true once it shows the stored value. The shell's thumbnail
+// source records what it was asked to make.
+using ShowsAtOpen = std::function<bool(MainWindowController&, WindowTestShell&)>;
+
+const std::vector<ManualThumbnails::Generation>& thumbnailRequests(MainWindowController& window,
+                                                                   WindowTestShell& shell) {
+    return shell.thumbnailSources.at(window.player().playerNumber())->generations;
+}
+
+const std::map<std::string, ShowsAtOpen>& nextFileChecks() {
+    static const std::map<std::string, ShowsAtOpen> checks{
+        {"pauseWhenOpen",
+         [](MainWindowController& window, WindowTestShell&) {
+             // The file plays unless the setting holds it.
+             const bool holds = Preference::boolValue(Key::pauseWhenOpen);
+             const PlayerState wanted = holds ? PlayerState::paused : PlayerState::playing;
+             return waitUntil([&] { return window.player().info().state() == wanted; }) &&
+                    waitUntil([&] { return position(window) > 0.3; }, 2) != holds;
+         }},
+        {"fullScreenWhenOpen",
+         [](MainWindowController& window, WindowTestShell&) {
+             return window.fsState().isFullscreen() ==
+                    Preference::boolValue(Key::fullScreenWhenOpen);
+         }},
+        {"thumbnailWidth",
+         [](MainWindowController& window, WindowTestShell& shell) {
+             const auto& requests = thumbnailRequests(window, shell);
+             // Made at twice the width, for screens of double density.
+             return !requests.empty() &&
+                    requests.back().width == 2 * Preference::integer(Key::thumbnailWidth);
+         }},
+        {"enableThumbnailPreview",
+         [](MainWindowController& window, WindowTestShell& shell) {
+             // The window asks for thumbnails once it knows the video's size.
+             if (!window.isVideoLoaded()) return false;
+             return thumbnailRequests(window, shell).empty() !=
+                    Preference::boolValue(Key::enableThumbnailPreview);
+         }},
+    };
+    return checks;
+}
+
+class EveryControlTheNextFileFollows : public SettingsSurfaceTableTest,
+                                       public ::testing::WithParamInterface<Row> {};
+
+TEST_P(EveryControlTheNextFileFollows, AFileOpenedAfterTheChangeFollowsIt) {
+    const Row& row = GetParam();
+    const auto check = nextFileChecks().find(row.key);
+    if (check == nextFileChecks().end())
+        GTEST_SKIP() << row.key << ": read by " << row.readBy << ", checked where that is tested";
+    const auto found = controls();
+    const auto at = found.find(row.key);
+    ASSERT_NE(at, found.end());
+    const auto before = Preference::value(*keyNamed(row.key));
+    if (row.drive) {
+        row.drive(*at->second);
+    } else {
+        change(*at->second);
+    }
+    settle();
+    ASSERT_NE(Preference::value(*keyNamed(row.key)), before) << row.key;
+    MainWindowController& window = open();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(waitFor([&] { return check->second(window, *windows); }, 15))
+        << "the next file does not follow " << row.key;
+}
+
+std::vector<Row> nextFileRows() {
+    std::vector<Row> chosen;
+    for (const Row& row : rows) {
+        if (row.reach == Reach::nextFile) chosen.push_back(row);
+    }
+    return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsSurface, EveryControlTheNextFileFollows,
+                         ::testing::ValuesIn(nextFileRows()), rowName);
 
 }  // namespace
 }  // namespace mirl::testing

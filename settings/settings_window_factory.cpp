@@ -44,8 +44,6 @@ void registerSettingsStrings() {
         {"alert.clear_cache.message", "Seek-bar thumbnails will be made again when needed."},
         {"alert.set_default.success",
          "MirlPlay is now the default player of %d file types (%d could not be set)."},
-        {"alert.target_peak.bad_value",
-         "The target peak must be 0 (automatic) or between 10 and 10000 nits, not %@."},
         {"alert.preference.restart_failed",
          "MirlPlay could not be started again. The new language takes effect at the next start."},
         {"input.invalid_name", "A name cannot contain \"/\", or be \".\" or \"..\"."},

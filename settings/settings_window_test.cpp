@@ -159,9 +159,6 @@ TEST_F(SettingsWindowTest, ChangesReachTheStoreAndTheRunningPlayer) {
     EXPECT_EQ(subtitles.liveCaptionFields()[1]->text(), "whisper-1");
 
     auto& codec = pane<PrefCodecViewController>(2);
-    codec.toneMappingTargetPeakTextField()->setText("400");
-    codec.toneMappingTargetPeakAction();
-    EXPECT_EQ(Preference::integer(Preference::Key::toneMappingTargetPeak), 400);
     EXPECT_GE(codec.audioDevicePopUp()->count(), 1);
 }
 
@@ -416,14 +413,6 @@ TEST_F(SettingsWindowTest, AudioDevicesKeepTheChosenOneVisible) {
     codec.audioDeviceAction(0);
     EXPECT_EQ(Preference::string(Key::audioDevice), std::optional<std::string>("auto"));
     EXPECT_EQ(Preference::string(Key::audioDeviceDesc), std::optional<std::string>("Auto"));
-
-    // Target peaks outside 0 and 10...10000 are refused and the field restored.
-    for (const char* typed : {"5", "10001", "-1"}) {
-        codec.toneMappingTargetPeakTextField()->setText(typed);
-        codec.toneMappingTargetPeakAction();
-        EXPECT_EQ(Preference::integer(Key::toneMappingTargetPeak), 0) << typed;
-        EXPECT_EQ(codec.toneMappingTargetPeakTextField()->text(), "0");
-    }
 }
 
 TEST_F(SettingsWindowTest, LanguageChangeAndAFailedRelaunch) {

@@ -117,6 +117,8 @@ void MainWindowController::loadWindow() {
     viewHost_ = std::make_unique<VideoViewHost>(*view_, *area, [this] { return subtitleView(); });
 
     hideOSDTimer_ = new QTimer(window_);
+    // Named so that a test can read the delay the settings gave it.
+    hideOSDTimer_->setObjectName(QStringLiteral("hideOSDTimer"));
     hideOSDTimer_->setSingleShot(true);
     QObject::connect(hideOSDTimer_, &QTimer::timeout, window_, [this] { hideOSD(); });
 

@@ -390,6 +390,9 @@ class MainWindowController final : public PlayerWindow,
 
     bool pendingShow_ = false;
     bool isVideoLoaded_ = false;
+    // Set by a size change while the file has loaded but not yet played;
+    // the next play-button update enters full screen if the settings ask.
+    bool fullScreenOnFirstPlay_ = false;
     bool isOntop_ = false;
     bool isEnhancedPinned_ = false;
     bool pinningSuspendedForFullScreen_ = false;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 
 #include "controls/liquid_icon_button.h"
 #include "controls/player_controls_model.h"
@@ -148,6 +149,12 @@ void MainWindowController::updatePlayTime(bool, bool) {
 
 void MainWindowController::updatePlayButtonState(bool paused) {
     if (controlBar_) controlBar_->updatePaused(paused, windowFacts());
+    // A file opened paused stays in its window, as one paused at its size
+    // change does.
+    if (std::exchange(fullScreenOnFirstPlay_, false) && !paused &&
+        Preference::boolValue(Key::fullScreenWhenOpen) && !fsState_.isFullscreen()) {
+        toggleWindowFullScreen();
+    }
 }
 
 void MainWindowController::updateVolume() {
@@ -157,6 +164,7 @@ void MainWindowController::updateVolume() {
 void MainWindowController::createTimer() {
     if (!window_) return;
     hideControlTimer_ = new QTimer(window_);
+    hideControlTimer_->setObjectName(QStringLiteral("hideControlTimer"));
     hideControlTimer_->setSingleShot(true);
     QObject::connect(hideControlTimer_, &QTimer::timeout, window_, [this] { hideUIAndCursor(); });
     const float seconds = Preference::floatValue(Key::controlBarAutoHideTimeout);

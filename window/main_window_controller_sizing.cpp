@@ -176,6 +176,11 @@ void MainWindowController::handleVideoSizeChange() {
         player_.generateThumbnails();
         isVideoLoaded_ = true;
     }
+    // The engine knows a file's size before it plays it, so the player's
+    // own check (playing at the size change) never sees the state it asks
+    // for: the window looks again at the file's first turn of the play
+    // button.
+    fullScreenOnFirstPlay_ = info.state() == PlayerState::loaded;
     player_.events().emitEvent(EventController::Name::windowSizeAdjusted(), {reported});
 }
 
