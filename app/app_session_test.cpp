@@ -37,6 +37,7 @@
 #include "app/debug_dump.h"
 #include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
+#include "app/testing/scratch_profile.h"
 #include "controls/player_title_bar_view.h"
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "engine/video_view.h"
@@ -71,17 +72,8 @@ namespace fs = std::filesystem;
 class AppSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = fs::temp_directory_path() /
-                   ("mirl-app-session-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-        // Every folder the application keeps state in lies in the scratch
-        // folder: the profile is fresh, nothing of the user's is touched.
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            ::setenv(name, (scratch_ / name).c_str(), 1);
-        }
+        profile_ = std::make_unique<testing::ScratchProfile>("mirl-app-session");
+        scratch_ = profile_->folder();
         static int argc = 1;
         static char name[] = "app_session_test";
         static char* argv[] = {name, nullptr};
@@ -89,11 +81,7 @@ class AppSessionTest : public ::testing::Test {
         Preference::registerDefaults();
         Utility::setResumeStartParser(SubtitleSupport::parseResumeStartSeconds);
         mainQueue_ = std::make_unique<platform::qt::QtMainQueueDriver>();
-        // The folders resolve once per process, under the first case's
-        // scratch folder: each case starts with an empty one of its own.
-        std::error_code ignored;
-        fs::remove_all(Utility::watchLaterURL(), ignored);
-        Utility::createDirIfNotExist(Utility::watchLaterURL());
+        testing::ScratchProfile::emptyResumeFolder();
     }
 
     void TearDown() override {
@@ -101,28 +89,11 @@ class AppSessionTest : public ::testing::Test {
         PlayerCore::resetForTesting();
         mainQueue_.reset();
         application_.reset();
-        // Thumbnail and history writes may still be finishing in the
-        // background; they end shortly.
-        std::error_code error;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::remove_all(scratch_, error);
-            if (!error) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        profile_.reset();
     }
 
     fs::path makeClip(const std::string& name, int seconds, const std::string& size = "160x120") {
-        const fs::path clip = scratch_ / name;
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=" +
-            size + ":rate=25:duration=" + std::to_string(seconds) +
-            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-            std::to_string(seconds) +
-            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest '" +
-            clip.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return clip;
+        return profile_->makeClip(name, seconds, size);
     }
 
     // With `onScreen` alerts show in windows instead of on standard error.
@@ -188,6 +159,7 @@ class AppSessionTest : public ::testing::Test {
         return text.str();
     }
 
+    std::unique_ptr<testing::ScratchProfile> profile_;
     fs::path scratch_;
     std::unique_ptr<QApplication> application_;
     std::unique_ptr<platform::qt::QtMainQueueDriver> mainQueue_;
