@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -37,6 +39,7 @@
 #include "app/debug_dump.h"
 #include "app/main_menu_wiring.h"
 #include "app/open_url_window.h"
+#include "app/testing/scratch_profile.h"
 #include "controls/player_title_bar_view.h"
 #include "encrypted-media/encrypted_media_test_support.h"
 #include "engine/ui/video_view.h"
@@ -48,13 +51,16 @@
 #include "network-media/testing/handoff_test_site.h"
 #include "platform/defaults/defaults_file.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/media/testing/sound_server.h"
 #include "platform/qt/qt_main_queue_driver.h"
+#include "platform/testing/required_tool.h"
 #include "player/controller_playback.h"
 #include "player/osd_message.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
 #include "preferences/legacy_migration.h"
 #include "preferences/preference.h"
+#include "settings/font_picker_window_controller.h"
 #include "subtitles/subtitle_support.h"
 #include "subtitles/ui/external_subtitle_overlay.h"
 #include "subtitles/ui/subtitle_text_layer.h"
@@ -71,17 +77,8 @@ namespace fs = std::filesystem;
 class AppSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = fs::temp_directory_path() /
-                   ("mirl-app-session-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-        // Every folder the application keeps state in lies in the scratch
-        // folder: the profile is fresh, nothing of the user's is touched.
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            ::setenv(name, (scratch_ / name).c_str(), 1);
-        }
+        profile_ = std::make_unique<testing::ScratchProfile>("mirl-app-session");
+        scratch_ = profile_->folder();
         static int argc = 1;
         static char name[] = "app_session_test";
         static char* argv[] = {name, nullptr};
@@ -89,40 +86,21 @@ class AppSessionTest : public ::testing::Test {
         Preference::registerDefaults();
         Utility::setResumeStartParser(SubtitleSupport::parseResumeStartSeconds);
         mainQueue_ = std::make_unique<platform::qt::QtMainQueueDriver>();
-        // The folders resolve once per process, under the first case's
-        // scratch folder: each case starts with an empty one of its own.
-        std::error_code ignored;
-        fs::remove_all(Utility::watchLaterURL(), ignored);
-        Utility::createDirIfNotExist(Utility::watchLaterURL());
+        testing::ScratchProfile::emptyResumeFolder();
     }
 
     void TearDown() override {
         session_.reset();
         PlayerCore::resetForTesting();
+        // Its widgets go before the application object, as at quit.
+        OpenURLWindow::destroyShared();
         mainQueue_.reset();
         application_.reset();
-        // Thumbnail and history writes may still be finishing in the
-        // background; they end shortly.
-        std::error_code error;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::remove_all(scratch_, error);
-            if (!error) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        profile_.reset();
     }
 
     fs::path makeClip(const std::string& name, int seconds, const std::string& size = "160x120") {
-        const fs::path clip = scratch_ / name;
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=" +
-            size + ":rate=25:duration=" + std::to_string(seconds) +
-            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-            std::to_string(seconds) +
-            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest '" +
-            clip.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return clip;
+        return profile_->makeClip(name, seconds, size);
     }
 
     // With `onScreen` alerts show in windows instead of on standard error.
@@ -188,6 +166,7 @@ class AppSessionTest : public ::testing::Test {
         return text.str();
     }
 
+    std::unique_ptr<testing::ScratchProfile> profile_;
     fs::path scratch_;
     std::unique_ptr<QApplication> application_;
     std::unique_ptr<platform::qt::QtMainQueueDriver> mainQueue_;
@@ -1273,20 +1252,187 @@ TEST_F(AppSessionTest, TheSubtitlePaneSettingsHoldAtEveryLaunchFromOneProfile) {
     }
 }
 
-// One row per menu item of the main menu that acts on this system: each,
-// triggered as a click does (its menu refreshed as on opening, then the
-// item), changes what it names where the user sees it. Rows run in order
-// on one playing clip; a row waits a while for its change, so an item
-// whose action is lost fails its row by name.
+// The table tests of the main menu: each row names an item (or a list
+// menu and the pick among the items its refresh fills in), triggered as a
+// click does (its menus refreshed as on opening, then the item), and what
+// it changes where the user sees it. Rows run in order on one playing
+// clip; a row waits a while for its change, so an item whose action is
+// lost fails its row by name. An item that opens a dialog or window gives
+// the answer a user would; a dialog without one is closed.
 struct MenuSurfaceRow {
     std::string outlet;
     std::function<std::string()> observe;
+    // Run at every poll while the row waits: finds the row's dialog once
+    // it is up and answers it.
+    std::function<void()> answer = {};
+    // For a list menu: the item to pick among those it lists.
+    std::function<QAction*(QMenu&)> pick = {};
 };
 
-TEST_F(AppSessionTest, EveryMenuItemChangesWhatItNames) {
+// Picks the item of a list menu whose title holds `part`, or none.
+std::function<QAction*(QMenu&)> pickTitled(std::string part) {
+    return [part](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (action->text().toStdString().find(part) != std::string::npos) return action;
+        }
+        return nullptr;
+    };
+}
+
+// The file dialog in front, answered with `file` typed in as a user would.
+void chooseInFileDialog(const fs::path& file) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return;
+    name->setText(QString::fromStdString(file.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The Open URL panel, once it is up and empty, given the file's address
+// and its Open button.
+void openInURLPanel(const fs::path& file) {
+    if (!OpenURLWindow::exists() || !OpenURLWindow::shared().isVisible()) return;
+    OpenURLWindow& panel = OpenURLWindow::shared();
+    if (panel.overlayView()->isVisible() || !panel.urlField()->text().isEmpty()) return;
+    // Encoded: the panel drops the white space of a pasted address.
+    panel.urlField()->setText(
+        QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded));
+    panel.openBtnAction();
+}
+
+// Whether the file of that name plays in one of the players.
+std::function<std::string()> plays(const fs::path& file) {
+    return [name = file.filename().string()] {
+        for (PlayerCore* player : PlayerCore::playerCores()) {
+            const auto& url = player->info().currentURL();
+            if (url && url->lastPathComponent() == name &&
+                player->info().state() == PlayerState::playing)
+                return std::string("plays");
+        }
+        return std::string("does not play");
+    };
+}
+
+class MenuSurfaceTest : public AppSessionTest {
+  protected:
+    // Plays `clip` and runs the rows on it, then quits from the menu; the
+    // rows that changed nothing are listed in the failure.
+    void runRows(AppSession& session, MenuController& menus, const fs::path& clip,
+                 const std::vector<MenuSurfaceRow>& rows) {
+        session.openArguments({clip.string()});
+        std::size_t row = 0;
+        std::string before;
+        int waited = -1;
+        std::vector<std::string> unchanged;
+        const auto failures = [&unchanged] {
+            std::string text;
+            for (const std::string& outlet : unchanged) text += outlet + "; ";
+            return text;
+        };
+        ASSERT_TRUE(runSession([&] {
+            if (row == rows.size()) {
+                if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                menus.item("quit")->trigger();
+                return;
+            }
+            const MenuSurfaceRow& current = rows[row];
+            if (waited >= 0 && current.answer) {
+                current.answer();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+            if (waited < 0) {
+                if (!isPlaying() && row == 0) return;
+                QAction* item = trigger(menus, current);
+                if (!item) {
+                    unchanged.push_back(current.outlet + " (no such item)");
+                    ++row;
+                    return;
+                }
+                before = current.observe();
+                // Out of this poll, so a dialog the item runs in a loop of
+                // its own leaves the polls running to answer it.
+                QTimer::singleShot(0, item, &QAction::trigger);
+                waited = 0;
+                return;
+            }
+            // 250 polls; the change itself comes within a few.
+            if (current.observe() != before) {
+                ++row;
+                waited = -1;
+            } else if (++waited > 250) {
+                unchanged.push_back(current.outlet + " (still " + before + ")");
+                ++row;
+                waited = -1;
+            }
+        })) << "stuck at "
+            << (row < rows.size() ? rows[row].outlet : std::string("quit"))
+            << "; items that changed nothing: " << failures();
+        EXPECT_EQ(status_, 0);
+        EXPECT_TRUE(unchanged.empty()) << "items that changed nothing: " << failures();
+    }
+
+    // The row's item, its menus refreshed as on opening.
+    static QAction* trigger(MenuController& menus, const MenuSurfaceRow& row) {
+        if (QMenu* list = menus.menu(row.outlet); list && row.pick) {
+            for (QObject* holder : list->menuAction()->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(holder)) menus.menuWillOpen(menu);
+            }
+            menus.menuWillOpen(list);
+            return row.pick(*list);
+        }
+        QAction* item = menus.item(row.outlet);
+        if (!item) return nullptr;
+        for (QObject* holder : item->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(holder)) menus.menuWillOpen(menu);
+        }
+        return item;
+    }
+};
+
+TEST_F(MenuSurfaceTest, EveryMenuItemChangesWhatItNames) {
     const fs::path clip = makeClip("menu clip.mp4", 20, "640x360");
+    const fs::path other = makeClip("other clip.mp4", 20, "640x360");
+    const fs::path third = makeClip("third clip.mp4", 20, "640x360");
+    const fs::path audio = scratch_ / "tone.m4a";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                           "sine=frequency=880:sample_rate=48000:duration=20 -c:a aac '" +
+                           audio.string() + "'")
+                              .c_str()),
+              0);
+    const fs::path subtitles = scratch_ / "words.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:30,000\nHello there\n";
+    // The debug dump goes to the download folder, here in the profile.
+    const fs::path downloads = scratch_ / "Downloads";
+    fs::create_directories(downloads);
+    fs::create_directories(scratch_ / "XDG_CONFIG_HOME");
+    std::ofstream(scratch_ / "XDG_CONFIG_HOME" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+    // The application's font picker, owned by this case: the picker joins
+    // the window it opens over, and both end with the case.
+    struct CasePicker {
+        CasePicker() {
+            Utility::setFontPickerProvider([this]() -> Utility::FontPicker* { return &window; });
+        }
+        ~CasePicker() { Utility::setFontPickerProvider(nullptr); }
+        FontPickerWindowController window;
+    } casePicker;
+    FontPickerWindowController& picker = casePicker.window;
+
     AppSession& session = newSession(false);
+    std::map<std::string, int> shown;
+    const auto counted = [&shown](const std::string& name) {
+        return [&shown, name] { return std::make_unique<CountedWindow>(shown[name]); };
+    };
+    session.windows.about = counted("about");
+    session.windows.settings = counted("settings");
+    session.windows.privacyCenter = counted("privacy");
+    session.windows.history = counted("history");
     const auto menus = MainMenuWiring::make(session);
+    const auto shownTimes = [&shown](const char* name) {
+        return [&shown, name] { return std::to_string(shown[name]); };
+    };
     const auto state = [] { return std::string(name(player().info().state())); };
     const auto position = [] {
         const auto& at = player().info().videoPosition;
@@ -1305,10 +1451,44 @@ TEST_F(AppSessionTest, EveryMenuItemChangesWhatItNames) {
         return [key] { return player().playback().getString(key).value_or("none"); };
     };
     const auto subScale = [] { return std::to_string(player().playback().getDouble("sub-scale")); };
+    const auto sideBar = [window] {
+        MainWindowController* shown = window();
+        if (shown->sideBarStatus() != MainWindowController::SideBarViewType::settings)
+            return std::string("hidden");
+        return std::to_string(static_cast<int>(shown->quickSettingView()->currentTab()));
+    };
+    const auto trackCount = [](PlaybackTrack::TrackType type) {
+        return [type] { return std::to_string(player().info().trackList(type).size()); };
+    };
+    const auto trackTitles = [](PlaybackTrack::TrackType type) {
+        return [type] {
+            std::string titles;
+            for (const auto& track : player().info().trackList(type))
+                titles += track.readableTitle() + ";";
+            return titles;
+        };
+    };
+    std::vector<std::string> jumpPrompts;
+    const auto jumpAnswer = [&jumpPrompts] {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!prompt) return;
+        jumpPrompts.push_back(prompt->textValue().toStdString());
+        prompt->setTextValue("0:07");
+        prompt->accept();
+    };
+    std::vector<std::string> dumped;
     const std::vector<MenuSurfaceRow> rows = {
         {"pause", state},
         {"forward", position},
         {"jumpToBegin", position},
+        {"jumpTo",
+         [] {
+             return std::string(player().info().videoPosition &&
+                                        std::abs(player().info().videoPosition->second - 7) < 0.5
+                                    ? "at 0:07"
+                                    : "elsewhere");
+         },
+         jumpAnswer},
         {"forward", position},
         {"backward", position},
         {"nextFrame", position},
@@ -1327,6 +1507,10 @@ TEST_F(AppSessionTest, EveryMenuItemChangesWhatItNames) {
         {"biggerSize", windowSize},
         {"smallerSize", windowSize},
         {"fitToScreen", windowSize},
+        {"quickSettingsVideo", sideBar},
+        {"quickSettingsAudio", sideBar},
+        {"quickSettingsSub", sideBar},
+        {"quickSettingsSub", sideBar},
         {"alwaysOnTop", [&] { return number(window()->isOntop()); }},
         {"fullScreen", [&] { return number(window()->isFullScreen()); }},
         {"fullScreen", [&] { return number(window()->isFullScreen()); }},
@@ -1335,6 +1519,9 @@ TEST_F(AppSessionTest, EveryMenuItemChangesWhatItNames) {
         {"decreaseVolumeSlightly", [&] { return number(info()->volume); }},
         {"increaseVolume", [&] { return number(info()->volume); }},
         {"mute", [&] { return number(info()->isMuted); }},
+        // The tone is mono: the listed track is the file's.
+        {"loadExternalAudio", trackTitles(PlaybackTrack::TrackType::audio),
+         [audio] { chooseInFileDialog(audio); }},
         {"increaseAudioDelay", [&] { return number(info()->audioDelay); }},
         {"decreaseAudioDelaySlightly", [&] { return number(info()->audioDelay); }},
         {"increaseAudioDelaySlightly", [&] { return number(info()->audioDelay); }},
@@ -1359,55 +1546,156 @@ TEST_F(AppSessionTest, EveryMenuItemChangesWhatItNames) {
          }},
         {"incognitoMode",
          [] { return std::to_string(Preference::boolValue(Preference::Key::incognitoMode)); }},
+        {"loadExternalSub", trackCount(PlaybackTrack::TrackType::sub),
+         [subtitles] { chooseInFileDialog(subtitles); }},
+        {"subFont", property("sub-font"),
+         [&picker] {
+             if (!picker.isVisible()) return;
+             picker.otherField().setText("Menu Test Sans");
+             picker.okBtnPressed();
+         }},
+        {"about", shownTimes("about")},
+        {"preferences", shownTimes("settings")},
+        {"privacyCenter", shownTimes("privacy")},
+        {"history", shownTimes("history")},
+        {"debugDump",
+         [downloads] {
+             std::size_t files = 0;
+             for (const auto& entry : fs::directory_iterator(downloads)) {
+                 if (entry.path().filename().string().starts_with("mirl-debug-dump-") &&
+                     fs::file_size(entry.path()) > 0)
+                     ++files;
+             }
+             return std::to_string(files);
+         },
+         [&dumped] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             if (!box) return;
+             dumped.push_back(box->text().toStdString() + " " +
+                              box->informativeText().toStdString());
+             box->accept();
+         }},
         {"newWindow", [] { return std::to_string(PlayerCore::playerCores().size()); }},
         {"stop", state},
+        {"open", plays(other), [other] { chooseInFileDialog(other); }},
+        {"openURL", plays(third), [third] { openInURLPanel(third); }},
+        // The protected copy verified, the original is removed.
+        {"protectCurrentMedia",
+         [third] {
+             fs::path sealed = third;
+             sealed += ".mirl";
+             return std::string(fs::exists(sealed) && !fs::exists(third) ? "sealed" : "plain");
+         },
+         [] {
+             for (QWidget* widget : QApplication::topLevelWidgets()) {
+                 auto* panel = qobject_cast<QFileDialog*>(widget);
+                 if (!panel || panel->objectName() != "encryptPanel" || !panel->isVisible())
+                     continue;
+                 for (const char* field : {"password", "confirmation"})
+                     panel->findChild<QLineEdit*>(field)->setText(
+                         QString::fromStdString(testing::password));
+                 static_cast<QDialog*>(panel)->accept();
+             }
+         }},
     };
-    session.openArguments({clip.string()});
-    std::size_t row = 0;
-    std::string before;
-    int waited = -1;
-    std::vector<std::string> unchanged;
-    const auto failures = [&unchanged] {
-        std::string text;
-        for (const std::string& outlet : unchanged) text += outlet + "; ";
-        return text;
+    runRows(session, *menus, clip, rows);
+    // The prompt starts at the position, the beginning.
+    EXPECT_EQ(jumpPrompts, std::vector<std::string>{"00:00.000"});
+    ASSERT_EQ(dumped.size(), 1u);
+    EXPECT_NE(dumped.front().find("Dumped debug info to " + downloads.string()), std::string::npos)
+        << dumped.front();
+}
+
+// The list menus, filled from the player's state as they open, and the
+// items that cycle through their tracks, on a clip of two audio and two
+// subtitle tracks; the last rows open with the alternative items,
+// which with "alwaysOpenInNewWindow" (the default) use the window in front.
+TEST_F(MenuSurfaceTest, EveryListMenuItemChangesWhatItNames) {
+    const fs::path clip = scratch_ / "tracks.mkv";
+    std::ofstream(scratch_ / "first.srt") << "1\n00:00:00,000 --> 00:01:00,000\nFirst\n";
+    std::ofstream(scratch_ / "second.srt") << "1\n00:00:00,000 --> 00:01:00,000\nSecond\n";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=320x240:rate=25:duration=30 -f lavfi -i "
+        "sine=frequency=440:sample_rate=48000:duration=30 -f lavfi -i "
+        "sine=frequency=880:sample_rate=48000:duration=30 -i '" +
+        (scratch_ / "first.srt").string() + "' -i '" + (scratch_ / "second.srt").string() +
+        "' -map 0:v -map 1:a -map 2:a -map 3:s -map 4:s -c:v libx264 -preset veryfast "
+        "-pix_fmt yuv420p -c:a aac -ac 2 -c:s srt -metadata:s:a:0 title=Low "
+        "-metadata:s:a:1 title=High -metadata:s:s:0 title=Alpha -metadata:s:s:1 title=Beta '" +
+        clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path recent = makeClip("recent clip.mp4", 20);
+    const fs::path alternative = makeClip("new window clip.mp4", 20);
+    const fs::path addressed = makeClip("addressed clip.mp4", 20);
+
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    // Files are noted outside privacy mode only, as the open dialog notes them.
+    session.setPrivacyMode(false);
+    session.recentDocuments().noteNewRecentDocumentURL(
+        QUrl::fromLocalFile(QString::fromStdString(recent.string()))
+            .toString(QUrl::FullyEncoded)
+            .toStdString());
+    using Type = PlaybackTrack::TrackType;
+    const auto selected = [](Type type) {
+        return [type] {
+            const auto id = player().info().trackId(type);
+            return id ? std::to_string(*id) : std::string("none");
+        };
     };
-    ASSERT_TRUE(runSession([&] {
-        // A message an item shows (the debug dump's) is answered, as a
-        // user would, so the rows after it run.
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        if (row == rows.size()) {
-            menus->item("quit")->trigger();
-            return;
-        }
-        if (waited < 0) {
-            if (!isPlaying() && row == 0) return;
-            QAction* item = menus->item(rows[row].outlet);
-            ASSERT_NE(item, nullptr) << rows[row].outlet;
-            for (QObject* holder : item->associatedObjects()) {
-                if (auto* menu = qobject_cast<QMenu*>(holder)) menus->menuWillOpen(menu);
-            }
-            before = rows[row].observe();
-            // Out of this poll, so a message the item shows in a loop of
-            // its own leaves the polls running to answer it.
-            QTimer::singleShot(0, item, &QAction::trigger);
-            waited = 0;
-            return;
-        }
-        // 250 polls; the change itself comes within a few.
-        if (rows[row].observe() != before) {
-            ++row;
-            waited = -1;
-        } else if (++waited > 250) {
-            unchanged.push_back(rows[row].outlet + " (still " + before + ")");
-            ++row;
-            waited = -1;
-        }
-    })) << "stuck at "
-        << (row < rows.size() ? rows[row].outlet : std::string("quit"))
-        << "; items that changed nothing: " << failures();
-    EXPECT_EQ(status_, 0);
-    EXPECT_TRUE(unchanged.empty()) << "items that changed nothing: " << failures();
+    const auto info = [] { return &player().info(); };
+    const std::vector<MenuSurfaceRow> rows = {
+        {"cycleAudioTracks", selected(Type::audio)},
+        {"cycleSubtitles", selected(Type::sub)},
+        {"audioTrackMenu", selected(Type::audio), {}, pickTitled("Low")},
+        {"audioTrackMenu", selected(Type::audio), {}, pickTitled("High")},
+        {"subTrackMenu", selected(Type::sub), {}, pickTitled("Alpha")},
+        {"subTrackMenu", selected(Type::sub), {}, pickTitled("Beta")},
+        {"secondSubTrackMenu", selected(Type::secondSub), {}, pickTitled("Alpha")},
+        {"aspectMenu", [info] { return info()->unsureAspect; }, {}, pickTitled("4:3")},
+        {"encodingMenu",
+         [info] { return info()->subEncoding.value_or("none"); },
+         {},
+         pickTitled("(ISO-8859-6)")},
+        {"recentMenu", plays(recent), {}, pickTitled("recent clip.mp4")},
+        {"recentMenu",
+         [&session] {
+             return std::to_string(session.recentDocuments().recentDocumentURLs().size());
+         },
+         {},
+         pickTitled("Clear Menu")},
+        {"openAlternative", plays(alternative), [alternative] { chooseInFileDialog(alternative); }},
+        {"openURLAlternative", plays(addressed), [addressed] { openInURLPanel(addressed); }},
+    };
+    runRows(session, *menus, clip, rows);
+}
+
+// The device menu lists the sound server's outputs; a pick moves the
+// playing sound to that output, and back.
+TEST_F(MenuSurfaceTest, TheAudioDeviceMenuMovesTheSoundToThePickedOutput) {
+    using platform::media::testing::SoundServer;
+    MIRL_REQUIRE_TOOL(SoundServer::isInstalled(), "pulseaudio is not installed");
+    SoundServer server;
+    ASSERT_TRUE(server.start());
+    server.setDefaultSink("first");
+    const fs::path clip = makeClip("device clip.mp4", 20);
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    const auto playingOn = [&server] {
+        std::string sinks;
+        for (const auto& [sink, streams] : server.streamsBySink())
+            if (streams > 0) sinks += sink + ";";
+        return sinks;
+    };
+    runRows(session, *menus, clip,
+            {
+                {"audioDeviceMenu", playingOn, {}, pickTitled("Second")},
+                {"audioDeviceMenu", playingOn, {}, pickTitled("First")},
+            });
+    // The players end while their sound server still runs.
+    session_.reset();
+    PlayerCore::resetForTesting();
 }
 
 }  // namespace

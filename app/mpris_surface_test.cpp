@@ -35,6 +35,7 @@
 #include "app/now_playing_info_manager.h"
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
+#include "app/testing/scratch_profile.h"
 #include "foundation/media_url.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_file_types.h"
@@ -83,15 +84,8 @@ class SignalLog final : public QObject {
 class MprisSurfaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("mirl-mpris-surface-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            ::setenv(name, (scratch_ / name).c_str(), 1);
-        }
+        profile_ = std::make_unique<testing::ScratchProfile>("mirl-mpris-surface");
+        scratch_ = profile_->folder();
         static int argc = 1;
         static char name[] = "mpris_surface_test";
         static char* argv[] = {name, nullptr};
@@ -102,9 +96,7 @@ class MprisSurfaceTest : public ::testing::Test {
         Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
         Utility::setResumeStartParser(SubtitleSupport::parseResumeStartSeconds);
         mainQueue_ = std::make_unique<platform::qt::QtMainQueueDriver>();
-        std::error_code ignored;
-        fs::remove_all(Utility::watchLaterURL(), ignored);
-        Utility::createDirIfNotExist(Utility::watchLaterURL());
+        testing::ScratchProfile::emptyResumeFolder();
         RemoteCommandController::resetForTesting();
         NowPlayingInfoManager::shared().resetForTesting();
 
@@ -139,26 +131,11 @@ class MprisSurfaceTest : public ::testing::Test {
         session_.reset();
         PlayerCore::resetForTesting();
         mainQueue_.reset();
-        std::error_code error;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::remove_all(scratch_, error);
-            if (!error) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        profile_.reset();
     }
 
     fs::path makeClip(const std::string& name, int seconds) {
-        const fs::path clip = scratch_ / name;
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=160x120:rate=25:duration=" +
-            std::to_string(seconds) +
-            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-            std::to_string(seconds) +
-            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest '" +
-            clip.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return clip;
+        return profile_->makeClip(name, seconds);
     }
 
     // Runs the event loop until `done` holds; false when it never does in
@@ -257,6 +234,7 @@ class MprisSurfaceTest : public ::testing::Test {
         return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
     }
 
+    std::unique_ptr<testing::ScratchProfile> profile_;
     fs::path scratch_;
     std::unique_ptr<platform::qt::QtMainQueueDriver> mainQueue_;
     std::unique_ptr<AppSession> session_;
