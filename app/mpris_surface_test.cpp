@@ -14,6 +14,7 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QStringList>
@@ -36,6 +37,7 @@
 #include "app/player_core_now_playing_target.h"
 #include "app/remote_command_controller.h"
 #include "foundation/media_url.h"
+#include "foundation/ui/foundation_ui_test_support.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_file_types.h"
 #include "foundation/utility_resume_positions.h"
@@ -581,6 +583,79 @@ TEST_F(MprisSurfaceTest, AFailedOpenReadsStopped) {
     ASSERT_TRUE(waitUntil([] { return !player().info().currentURL(); }));
     expectAnnounced("PlaybackStatus", "Stopped", from);
     EXPECT_EQ(position(), 0);
+}
+
+// On a screen the alert of a failed open is modal: it is shown from a task
+// of the main queue and keeps the player, without its file, until it is
+// answered. All that time the media controls read Stopped, at a position
+// that stands still, for a file named on the command line and for one
+// piped in.
+TEST_F(MprisSurfaceTest, AFailedOpenReadsStoppedWhileItsAlertIsUp) {
+    // The session of the real program on a screen: alerts in windows.
+    service_.reset();
+    session_.reset();
+    PlayerCore::resetForTesting();
+    session_ = std::make_unique<AppSession>(
+        AppSession::Options{.quitWhenPlaybackEnds = false, .alertsToStandardError = false});
+    session_->onQuit = [this](int status) { quitStatus_ = status; };
+    session_->start();
+    service_ = std::make_unique<MprisService>(mprisSessionActions(*session_));
+    ASSERT_TRUE(service_->start());
+
+    // Bytes that are no media; few enough to wait in a pipe unread.
+    const std::string noise(4096, '\x5a');
+    const fs::path damaged = scratch_ / "damaged.mp4";
+    std::ofstream(damaged, std::ios::binary) << noise;
+
+    struct Case {
+        const char* name;
+        bool piped;
+    };
+    for (const Case& c : {Case{"a damaged file", false}, Case{"a damaged pipe", true}}) {
+        SCOPED_TRACE(c.name);
+        int savedInput = -1;
+        if (c.piped) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_EQ(::write(ends[1], noise.data(), noise.size()),
+                      static_cast<ssize_t>(noise.size()));
+            ::close(ends[1]);
+            savedInput = ::dup(STDIN_FILENO);
+            ::dup2(ends[0], STDIN_FILENO);
+            ::close(ends[0]);
+        }
+        bool alertUp = false;
+        std::string statusWhileUp, laterStatus;
+        double before = -1, after = -1;
+        const auto status = [&] {
+            return get(playerInterface, "PlaybackStatus").toString().toStdString();
+        };
+        testing::whenDialogShows([&](QWidget* dialog) {
+            waitUntil([&] { return status() == "Stopped"; }, 10000);
+            statusWhileUp = status();
+            before = position();
+            // Long enough for playback at any rate to move it.
+            waitUntil([] { return false; }, 500);
+            after = position();
+            laterStatus = status();
+            EXPECT_FALSE(player().info().currentURL()) << "the player kept the file";
+            EXPECT_TRUE(dialog->isVisible());
+            alertUp = true;
+            qobject_cast<QMessageBox*>(dialog)->accept();
+        });
+        session_->openArguments({c.piped ? std::string("-") : damaged.string()});
+        const bool alerted = waitUntil([&] { return alertUp; });
+        if (savedInput >= 0) {
+            ::dup2(savedInput, STDIN_FILENO);
+            ::close(savedInput);
+        }
+        ASSERT_TRUE(alerted) << "no alert was shown";
+        EXPECT_EQ(statusWhileUp, "Stopped");
+        EXPECT_EQ(laterStatus, "Stopped");
+        EXPECT_EQ(before, 0);
+        EXPECT_EQ(after, 0);
+        if (::testing::Test::HasFailure()) return;
+    }
 }
 
 // The clip loops while LoopStatus is Track, and ends once it is None again.
