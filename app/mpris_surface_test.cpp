@@ -276,6 +276,26 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
     const fs::path other = makeClip("other clip.mp4", 30);
     openAndWaitForPlaying(clip);
 
+    // The clip pauses by itself at its end: a pause counts as the
+    // request's only if it comes while the clip is still well inside.
+    const auto pausedByTheRequest = []() -> ::testing::AssertionResult {
+        const double askedAt = engine().currentTime();
+        if (!waitUntil([&] {
+                return player().info().state() == PlayerState::paused ||
+                       engine().currentTime() > askedAt + 5;
+            })) {
+            return ::testing::AssertionFailure() << "neither paused nor playing on";
+        }
+        if (player().info().state() != PlayerState::paused) {
+            return ::testing::AssertionFailure() << "still playing at " << engine().currentTime()
+                                                 << " s, asked at " << askedAt << " s";
+        }
+        if (engine().currentTime() > askedAt + 5 || !player().info().currentURL()) {
+            return ::testing::AssertionFailure() << "paused only at the clip's end";
+        }
+        return ::testing::AssertionSuccess();
+    };
+
     struct Row {
         const char* name;
         std::function<void()> check;
@@ -288,7 +308,7 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
              ASSERT_TRUE(waitUntil([] { return engine().currentTime() > 1; }));
              const std::size_t from = signals_.changes.size();
              call(playerInterface, "Pause");
-             ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::paused; }));
+             ASSERT_TRUE(pausedByTheRequest());
              const double pausedAt = engine().currentTime();
              waitUntil([&] { return engine().currentTime() > pausedAt + 0.5; }, 1000);
              EXPECT_EQ(player().info().state(), PlayerState::paused);
@@ -306,7 +326,7 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
         {"PlayPause",
          [&] {
              call(playerInterface, "PlayPause");
-             ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::paused; }));
+             ASSERT_TRUE(pausedByTheRequest());
              call(playerInterface, "PlayPause");
              ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::playing; }));
              EXPECT_EQ(get(playerInterface, "PlaybackStatus"), "Playing");
