@@ -6,8 +6,10 @@
 # of the right size; quitting while a
 # large cover renders leaves no picture behind. In privacy mode
 # they see the state but no title, URL or picture, and Quit ends it.
-# Skipped (status 77) where no bus, playerctl, metaflac or pngcheck is
-# installed.
+# On a virtual display, a file that fails to open (named, or piped in)
+# reads Stopped, with a position that stands still, while its alert is up.
+# Skipped (status 77) where no bus, playerctl, metaflac, pngcheck, Xvfb,
+# openbox or xdotool is installed.
 #   app_mpris_test.sh MIRLPLAY SCRATCH
 set -euo pipefail
 app=${1:?usage: app_mpris_test.sh MIRLPLAY SCRATCH}
@@ -169,4 +171,38 @@ timeout 60 tail --pid="$app_pid" -f /dev/null || fail "MirlPlay did not quit whe
 wait "$app_pid" || quit_status=$?
 app_pid=
 ((quit_status == 0)) || fail "MirlPlay quit over MPRIS with status $quit_status"
+
+# A failed open on a screen: the alert stays up until it is answered, the
+# player with it. For all that time the media controls read Stopped and
+# the position stands still, for a damaged file and for one piped in.
+start_virtual_display
+needs xdotool
+noise 2718 204800 >"$scratch/damaged.mp4"
+refused "$scratch/damaged.mp4"
+alert_shown() { window_shown '^Error$'; }
+status_stopped() { [ "$(playerctl -p MirlPlay status 2>/dev/null)" = Stopped ]; }
+# failed_open LABEL ARGUMENT [PIPED]: MirlPlay ARGUMENT, with the file
+# PIPED through a pipe when given, in an onboarded profile of its own,
+# until the alert shows.
+failed_open() {
+  local profile=$scratch/$1 argument=$2 piped=${3:-/dev/null}
+  onboarded "$profile"
+  write_settings "$profile" '"incognitoMode":{"bool":false}'
+  (use_profile "$profile" && exec "$app" "$argument" < <(cat "$piped")) >"$scratch/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 60 alert_shown || fail "no alert for the failed open ($1)"
+  wait_for 10 status_stopped ||
+    fail "the media controls read '$(playerctl -p MirlPlay status 2>&1)' while the alert is up ($1)"
+  local before after
+  before=$(position)
+  sleep 1
+  after=$(position)
+  alert_shown || fail "the alert went by itself ($1)"
+  status_stopped || fail "status '$(playerctl -p MirlPlay status 2>&1)' later on ($1)"
+  [ "$before" = "$after" ] || fail "the position moved from $before to $after ($1)"
+  awk -v p="$after" 'BEGIN { exit !(p == 0) }' || fail "position $after after a failed open ($1)"
+  stop_app
+}
+failed_open damaged-file "$scratch/damaged.mp4"
+failed_open damaged-pipe - "$scratch/damaged.mp4"
 echo "MPRIS media controls work"

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QMetaObject>
 #include <QStringList>
 #include <algorithm>
 #include <any>
@@ -17,7 +18,6 @@
 #include "app/remote_command_controller.h"
 #include "foundation/event_controller.h"
 #include "platform/dispatch/background_tasks.h"
-#include "platform/dispatch/main_queue.h"
 #include "preferences/preference.h"
 
 namespace mirl {
@@ -93,14 +93,20 @@ bool MprisService::start() {
 }
 
 // One entry update writes the centre several times; the bus hears the end
-// result once.
+// result once. The refresh goes through Qt's own queue, not the main queue:
+// a task of the main queue that runs a modal alert (a failed open does)
+// holds back the tasks queued beside it until the alert is answered, and
+// the bus would go on hearing of playback that has ended.
 void MprisService::refreshLater() {
     if (refreshPending_) return;
     refreshPending_ = true;
-    platform::dispatch::MainQueue::post([this] {
-        refreshPending_ = false;
-        refresh();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshPending_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void MprisService::refresh() {

@@ -14,6 +14,7 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QStringList>
@@ -37,6 +38,7 @@
 #include "app/remote_command_controller.h"
 #include "app/testing/scratch_profile.h"
 #include "foundation/media_url.h"
+#include "foundation/ui/foundation_ui_test_support.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_file_types.h"
 #include "foundation/utility_resume_positions.h"
@@ -252,6 +254,26 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
     const fs::path other = makeClip("other clip.mp4", 30);
     openAndWaitForPlaying(clip);
 
+    // The clip pauses by itself at its end: a pause counts as the
+    // request's only if it comes while the clip is still well inside.
+    const auto pausedByTheRequest = []() -> ::testing::AssertionResult {
+        const double askedAt = engine().currentTime();
+        if (!waitUntil([&] {
+                return player().info().state() == PlayerState::paused ||
+                       engine().currentTime() > askedAt + 5;
+            })) {
+            return ::testing::AssertionFailure() << "neither paused nor playing on";
+        }
+        if (player().info().state() != PlayerState::paused) {
+            return ::testing::AssertionFailure() << "still playing at " << engine().currentTime()
+                                                 << " s, asked at " << askedAt << " s";
+        }
+        if (engine().currentTime() > askedAt + 5 || !player().info().currentURL()) {
+            return ::testing::AssertionFailure() << "paused only at the clip's end";
+        }
+        return ::testing::AssertionSuccess();
+    };
+
     struct Row {
         const char* name;
         std::function<void()> check;
@@ -264,7 +286,7 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
              ASSERT_TRUE(waitUntil([] { return engine().currentTime() > 1; }));
              const std::size_t from = signals_.changes.size();
              call(playerInterface, "Pause");
-             ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::paused; }));
+             ASSERT_TRUE(pausedByTheRequest());
              const double pausedAt = engine().currentTime();
              waitUntil([&] { return engine().currentTime() > pausedAt + 0.5; }, 1000);
              EXPECT_EQ(player().info().state(), PlayerState::paused);
@@ -282,7 +304,7 @@ TEST_F(MprisSurfaceTest, EveryMethodAndPropertyActsOnThePlayerAndFollowsIt) {
         {"PlayPause",
          [&] {
              call(playerInterface, "PlayPause");
-             ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::paused; }));
+             ASSERT_TRUE(pausedByTheRequest());
              call(playerInterface, "PlayPause");
              ASSERT_TRUE(waitUntil([] { return player().info().state() == PlayerState::playing; }));
              EXPECT_EQ(get(playerInterface, "PlaybackStatus"), "Playing");
@@ -559,6 +581,79 @@ TEST_F(MprisSurfaceTest, AFailedOpenReadsStopped) {
     ASSERT_TRUE(waitUntil([] { return !player().info().currentURL(); }));
     expectAnnounced("PlaybackStatus", "Stopped", from);
     EXPECT_EQ(position(), 0);
+}
+
+// On a screen the alert of a failed open is modal: it is shown from a task
+// of the main queue and keeps the player, without its file, until it is
+// answered. All that time the media controls read Stopped, at a position
+// that stands still, for a file named on the command line and for one
+// piped in.
+TEST_F(MprisSurfaceTest, AFailedOpenReadsStoppedWhileItsAlertIsUp) {
+    // The session of the real program on a screen: alerts in windows.
+    service_.reset();
+    session_.reset();
+    PlayerCore::resetForTesting();
+    session_ = std::make_unique<AppSession>(
+        AppSession::Options{.quitWhenPlaybackEnds = false, .alertsToStandardError = false});
+    session_->onQuit = [this](int status) { quitStatus_ = status; };
+    session_->start();
+    service_ = std::make_unique<MprisService>(mprisSessionActions(*session_));
+    ASSERT_TRUE(service_->start());
+
+    // Bytes that are no media; few enough to wait in a pipe unread.
+    const std::string noise(4096, '\x5a');
+    const fs::path damaged = scratch_ / "damaged.mp4";
+    std::ofstream(damaged, std::ios::binary) << noise;
+
+    struct Case {
+        const char* name;
+        bool piped;
+    };
+    for (const Case& c : {Case{"a damaged file", false}, Case{"a damaged pipe", true}}) {
+        SCOPED_TRACE(c.name);
+        int savedInput = -1;
+        if (c.piped) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_EQ(::write(ends[1], noise.data(), noise.size()),
+                      static_cast<ssize_t>(noise.size()));
+            ::close(ends[1]);
+            savedInput = ::dup(STDIN_FILENO);
+            ::dup2(ends[0], STDIN_FILENO);
+            ::close(ends[0]);
+        }
+        bool alertUp = false;
+        std::string statusWhileUp, laterStatus;
+        double before = -1, after = -1;
+        const auto status = [&] {
+            return get(playerInterface, "PlaybackStatus").toString().toStdString();
+        };
+        testing::whenDialogShows([&](QWidget* dialog) {
+            waitUntil([&] { return status() == "Stopped"; }, 10000);
+            statusWhileUp = status();
+            before = position();
+            // Long enough for playback at any rate to move it.
+            waitUntil([] { return false; }, 500);
+            after = position();
+            laterStatus = status();
+            EXPECT_FALSE(player().info().currentURL()) << "the player kept the file";
+            EXPECT_TRUE(dialog->isVisible());
+            alertUp = true;
+            qobject_cast<QMessageBox*>(dialog)->accept();
+        });
+        session_->openArguments({c.piped ? std::string("-") : damaged.string()});
+        const bool alerted = waitUntil([&] { return alertUp; });
+        if (savedInput >= 0) {
+            ::dup2(savedInput, STDIN_FILENO);
+            ::close(savedInput);
+        }
+        ASSERT_TRUE(alerted) << "no alert was shown";
+        EXPECT_EQ(statusWhileUp, "Stopped");
+        EXPECT_EQ(laterStatus, "Stopped");
+        EXPECT_EQ(before, 0);
+        EXPECT_EQ(after, 0);
+        if (::testing::Test::HasFailure()) return;
+    }
 }
 
 // The clip loops while LoopStatus is Track, and ends once it is None again.
