@@ -11,6 +11,7 @@
 #include "app/qt_encrypted_media_unlock_prompts.h"
 #include "browser/web_browser_window_controller.h"
 #include "engine/av_player_engine.h"
+#include "engine/ui/video_view.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/ui/utility_alerts.h"
@@ -80,9 +81,14 @@ std::unique_ptr<PlayerPlayback> AppPlayerShell::makePlayback(PlayerCore& player)
 
 std::unique_ptr<PlayerWindow> AppPlayerShell::makeMainWindow(PlayerCore& player) {
     auto& playback = static_cast<ControllerPlayback&>(player.playback());
-    auto window = std::make_unique<MainWindowController>(player, engines_.at(player.playerNumber()),
-                                                         playback.controller(),
-                                                         options_.alertsToStandardError);
+    // The view shows what the real engine's player draws.
+    const auto& engine = engines_.at(player.playerNumber());
+    auto window = std::make_unique<MainWindowController>(
+        player, engine,
+        [engine](int playerNumber, QWidget* parent) {
+            return new VideoView(engine, playerNumber, parent);
+        },
+        playback.controller(), options_.alertsToStandardError);
     window->onUserClose = [this](MainWindowController& closed) {
         if (onWindowClosedByUser) onWindowClosedByUser(closed);
     };

@@ -60,7 +60,7 @@ class AVPlayerEngine final : public PlaybackEngine,
 
     // The overlay external subtitles are drawn on. The engine starts with
     // one that draws nothing; the host with a video view puts its own in.
-    void setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay);
+    void setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) override;
     SubtitleOverlay& externalSubtitleOverlay() { return *externalSubtitleOverlay_; }
     const std::optional<std::string>& activeExternalSubtitlePath() const {
         return activeExternalSubtitlePath_;
@@ -246,7 +246,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     // The request headers hand-off media is fetched with.
     std::map<std::string, std::string> handoffHTTPHeaders() const;
     // Whether requests must go through the loopback proxy to carry them.
-    bool needsHandoffResourceLoader() const;
+    bool needsHandoffResourceLoader() const override;
     const std::optional<HandoffLoopbackServer::Session>& handoffLoopbackSession() const {
         return handoffLoopbackSession_;
     }

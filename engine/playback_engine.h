@@ -17,6 +17,7 @@
 namespace mirl {
 
 class EncryptedMediaReader;
+class SubtitleOverlay;
 
 // What the engine is asked to play: the file path or URL text, and the URL
 // when the media was given as one.
@@ -193,6 +194,10 @@ class PlaybackEngine {
     // The look of subtitle text, for every subtitle the engine draws.
     virtual SubtitleStyle subtitleStyle() const = 0;
     virtual void setSubtitleStyle(const SubtitleStyle& style) = 0;
+    // The overlay external subtitles are drawn on: the host with a video
+    // view puts its own in, and null (an overlay that draws nothing) before
+    // the view goes.
+    virtual void setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) = 0;
     // Lays the subtitles out again, in `bounds` or the overlay's own area.
     virtual void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) = 0;
 
@@ -213,6 +218,9 @@ class PlaybackEngine {
     virtual void applyWebHandoff(std::optional<std::string> referer,
                                  std::optional<std::string> userAgent) = 0;
     virtual void clearWebHandoffContext() = 0;
+    // Whether requests for the media must go through the hand-off proxy to
+    // carry the page's headers (so a copy fetched elsewhere lacks them).
+    virtual bool needsHandoffResourceLoader() const = 0;
 
     // Encrypted media.
     virtual void prepareEncryptedMedia(std::shared_ptr<EncryptedMediaReader> reader,

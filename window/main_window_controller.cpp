@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "controls/player_controls_model.h"
-#include "engine/av_player_engine.h"
+#include "engine/playback_engine.h"
 #include "engine/player_render_surface.h"
 #include "engine/ui/qt_subtitle_overlay.h"
 #include "engine/ui/video_view.h"
@@ -54,10 +54,12 @@ class BlockListener final : public EventCallable {
 const Preference::Key MainWindowController::lastPositionKey{"MainWindowLastPosition"};
 
 MainWindowController::MainWindowController(PlayerCore& player,
-                                           std::shared_ptr<AVPlayerEngine> engine,
+                                           std::shared_ptr<PlaybackEngine> engine,
+                                           VideoViewFactory makeVideoView,
                                            PlaybackController& controller, bool printMessages)
     : player_(player),
       engine_(std::move(engine)),
+      makeVideoView_(std::move(makeVideoView)),
       controller_(controller),
       printMessages_(printMessages),
       dispatch_(*this),
@@ -103,7 +105,7 @@ void MainWindowController::loadWindow() {
     layout->addWidget(area);
     videoArea_ = area;
     addMenuBar();
-    view_ = new VideoView(engine_, player_.playerNumber(), area);
+    view_ = makeVideoView_(player_.playerNumber(), area);
     grid->addWidget(view_, 0, 0);
     view_->setUninitRendering([controller = &controller_] {
         // Players are never freed, so their controller outlives the view.

@@ -53,10 +53,10 @@ class QVariantAnimation;
 
 namespace mirl {
 
-class AVPlayerEngine;
 class ExternalSubtitleOverlay;
 class MediaProtectionController;
 class PlaybackController;
+class PlaybackEngine;
 class PlayerDropTarget;
 class PlayerCore;
 class QtSubtitleOverlay;
@@ -68,10 +68,15 @@ class MainWindowController final : public PlayerWindow,
                                    private KeyBindingDispatch::Window,
                                    private StreamSaveSessionDelegate {
   public:
+    // Makes the view that presents the engine's pictures, inside `parent`;
+    // whoever made the engine knows what it draws with.
+    using VideoViewFactory = std::function<VideoView*(int playerNumber, QWidget* parent)>;
+
     // With printMessages the texts of on-screen messages also go to
     // standard error, for running without a screen.
-    MainWindowController(PlayerCore& player, std::shared_ptr<AVPlayerEngine> engine,
-                         PlaybackController& controller, bool printMessages);
+    MainWindowController(PlayerCore& player, std::shared_ptr<PlaybackEngine> engine,
+                         VideoViewFactory makeVideoView, PlaybackController& controller,
+                         bool printMessages);
     ~MainWindowController() override;
     MainWindowController(const MainWindowController&) = delete;
     MainWindowController& operator=(const MainWindowController&) = delete;
@@ -347,7 +352,8 @@ class MainWindowController final : public PlayerWindow,
     void showSaveMessage(const std::string& text);
 
     PlayerCore& player_;
-    std::shared_ptr<AVPlayerEngine> engine_;
+    std::shared_ptr<PlaybackEngine> engine_;
+    VideoViewFactory makeVideoView_;
     PlaybackController& controller_;
     const bool printMessages_;
     KeyBindingDispatch dispatch_;

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "controls/player_title_bar_view.h"
-#include "engine/av_player_engine.h"
+#include "engine/playback_engine.h"
 #include "engine/ui/qt_subtitle_overlay.h"
 #include "foundation/media_url.h"
 #include "foundation/power_source.h"

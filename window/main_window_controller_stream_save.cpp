@@ -3,7 +3,7 @@
 // save with the save panel, and shows the save's progress in the bar and
 // its outcome on screen.
 #include "controls/player_controls_model.h"
-#include "engine/av_player_engine.h"
+#include "engine/playback_engine.h"
 #include "foundation/localization.h"
 #include "foundation/ui/utility_alerts.h"
 #include "foundation/url.h"

@@ -246,6 +246,13 @@ class FakePlaybackEngine : public PlaybackEngine {
         calls.push_back("setSubScale(" + doubleDescription(scale) + ")");
         subScaleValue = scale;
     }
+    // The overlay last put in; null while none is.
+    std::shared_ptr<SubtitleOverlay> externalSubtitleOverlay;
+    void setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) override {
+        calls.push_back(overlay ? "setExternalSubtitleOverlay"
+                                : "setExternalSubtitleOverlay(none)");
+        externalSubtitleOverlay = std::move(overlay);
+    }
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override {
         calls.push_back(bounds ? "refreshExternalSubtitleOverlay(bounds)"
                                : "refreshExternalSubtitleOverlay");
@@ -281,6 +288,8 @@ class FakePlaybackEngine : public PlaybackEngine {
                         agent.value_or("none") + ")");
     }
     void clearWebHandoffContext() override { calls.push_back("clearWebHandoffContext"); }
+    bool needsHandoffProxy = false;
+    bool needsHandoffResourceLoader() const override { return needsHandoffProxy; }
 
     // Encrypted media: prepared readers by URL text, and the answers of the
     // current-media checks and swaps.

@@ -12,6 +12,7 @@
 
 #include "engine/av_player_engine.h"
 #include "engine/testing/forwarding_engine_delegate.h"
+#include "engine/ui/video_view.h"
 #include "player/controller_playback.h"
 #include "player/testing/engine_player_shell.h"
 #include "window/main_window_controller.h"
@@ -56,8 +57,13 @@ class WindowTestShell : public EnginePlayerShell {
     std::shared_ptr<FirstPictureHold> firstPictureHold;
     std::unique_ptr<PlayerWindow> makeMainWindow(PlayerCore& player) override {
         auto& playback = static_cast<ControllerPlayback&>(player.playback());
+        const auto& engine = engines.at(player.playerNumber());
         auto window = std::make_unique<MainWindowController>(
-            player, engines.at(player.playerNumber()), playback.controller(), false);
+            player, engine,
+            [engine](int playerNumber, QWidget* parent) {
+                return new VideoView(engine, playerNumber, parent);
+            },
+            playback.controller(), false);
         mainWindows[player.playerNumber()] = window.get();
         if (menuBarFactory) window->setMenuBarFactory(menuBarFactory);
         return window;
