@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -272,7 +273,16 @@ void AppPlayerShell::presentPopUpAlert(const PopUpAlert& alert, PopUpAlertComple
         items = new QComboBox(box);
         for (const std::string& title : alert.itemTitles)
             items->addItem(QString::fromStdString(title));
-        if (auto* layout = qobject_cast<QGridLayout*>(box->layout())) {
+        // Under the texts, above the buttons.
+        auto* layout = qobject_cast<QGridLayout*>(box->layout());
+        auto* buttonRow = box->findChild<QDialogButtonBox*>();
+        if (layout && buttonRow && layout->indexOf(buttonRow) >= 0) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            layout->getItemPosition(layout->indexOf(buttonRow), &row, &column, &rows, &columns);
+            layout->removeWidget(buttonRow);
+            layout->addWidget(items, row, column, 1, columns);
+            layout->addWidget(buttonRow, row + 1, column, rows, columns);
+        } else if (layout) {
             layout->addWidget(items, layout->rowCount(), 0, 1, layout->columnCount());
         }
     }
