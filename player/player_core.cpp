@@ -1310,6 +1310,12 @@ void PlayerCore::openMainWindow(const MediaURL& url, bool isNetwork) {
 
     // After the state and window are ready, on the next main-queue turn.
     postToSelf([url](PlayerCore& player) {
+        // Stopped before the file was handed over (a quit closing every
+        // player): the engine must not start it after the stop.
+        if (player.info_.state() != PlayerState::loading) {
+            player.log("Not loading a file whose open was stopped", Level::debug);
+            return;
+        }
         player.playback_->loadFile(url, Level::debug);
         if (Preference::boolValue(Preference::Key::autoRepeat)) player.setLoopMode(LoopMode::file);
     });

@@ -356,5 +356,20 @@ TEST_F(OpenTest, TheFileAPlayerShowsIsFoundByItsURLAsItChanges) {
     EXPECT_EQ(PlayerCore::playerCores().size(), 2u);
 }
 
+// A player stopped after its file was prepared but before it was handed to
+// the engine (a quit closing every player between two turns) never loads
+// it: the engine would start the file after the stop, and the player would
+// wait for an end that never comes.
+TEST_F(OpenTest, AStopBeforeTheNextTurnKeepsTheFileFromLoading) {
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openURLs({file("/v/a.mp4")}, true);
+    player.stop();
+    nextTurn();
+    for (const std::string& line : shell->linesOf(0)) {
+        EXPECT_NE(line, "loadFile /v/a.mp4");
+    }
+    EXPECT_EQ(shell->linesOf(0).back(), "command stop");
+}
+
 }  // namespace
 }  // namespace mirl::testing
