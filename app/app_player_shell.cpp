@@ -1,6 +1,11 @@
 #include "app/app_player_shell.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -232,6 +237,82 @@ void AppPlayerShell::quickFontPickerWindow(
         [callback = std::move(callback)](const std::optional<std::string>& chosen) {
             callback(chosen);
         });
+}
+
+void AppPlayerShell::presentPopUpAlert(const PopUpAlert& alert, PopUpAlertCompletion completion) {
+    std::string message = Localization::string(alert.messageKey, alert.messageDefault);
+    if (!alert.messageArguments.empty())
+        message = Localization::format(message, alert.messageArguments);
+    const std::string informative =
+        Localization::string(alert.informativeKey, alert.informativeDefault);
+    const int lastResponse =
+        Utility::kFirstButtonReturn + static_cast<int>(alert.buttons.size()) - 1;
+    if (options_.alertsToStandardError) {
+        // Nobody can answer: the last button, the one that leaves things as
+        // they are, answers for them, on a later turn as a click would.
+        std::string answer =
+            alert.buttons.empty()
+                ? std::string()
+                : Localization::string(alert.buttons.back().first, alert.buttons.back().second);
+        std::fprintf(stderr, "MirlPlay: %s %s Without a screen to ask on: %s.\n", message.c_str(),
+                     informative.c_str(), answer.c_str());
+        platform::dispatch::MainQueue::post([completion = std::move(completion), lastResponse] {
+            completion(lastResponse, std::nullopt);
+        });
+        return;
+    }
+    MainWindowController* window = activeWindow();
+    QWidget* sheet = window && window->isVisible() ? window->widget() : nullptr;
+    auto* box = new QMessageBox(sheet);
+    box->setIcon(QMessageBox::Information);
+    box->setText(QString::fromStdString(message));
+    box->setWindowTitle(box->text());
+    box->setInformativeText(QString::fromStdString(informative));
+    std::vector<QAbstractButton*> buttons;
+    for (const auto& [key, text] : alert.buttons) {
+        buttons.push_back(
+            box->addButton(QString::fromStdString(Localization::string(key, text)),
+                           buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    }
+    QComboBox* items = nullptr;
+    if (!alert.itemTitles.empty()) {
+        items = new QComboBox(box);
+        for (const std::string& title : alert.itemTitles)
+            items->addItem(QString::fromStdString(title));
+        // Under the texts, above the buttons.
+        auto* layout = qobject_cast<QGridLayout*>(box->layout());
+        auto* buttonRow = box->findChild<QDialogButtonBox*>();
+        if (layout && buttonRow && layout->indexOf(buttonRow) >= 0) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            layout->getItemPosition(layout->indexOf(buttonRow), &row, &column, &rows, &columns);
+            layout->removeWidget(buttonRow);
+            layout->addWidget(items, row, column, 1, columns);
+            layout->addWidget(buttonRow, row + 1, column, rows, columns);
+        } else if (layout) {
+            layout->addWidget(items, layout->rowCount(), 0, 1, layout->columnCount());
+        }
+    }
+    if (!buttons.empty()) {
+        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+        box->setEscapeButton(buttons.back());
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Never a nested event loop: what is on its way (a quit, the players'
+    // reports) goes on while the question is up.
+    box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, buttons, items, lastResponse, completion = std::move(completion)](int) {
+                         const auto clicked =
+                             std::find(buttons.begin(), buttons.end(), box->clickedButton());
+                         const int response = clicked == buttons.end()
+                                                  ? lastResponse
+                                                  : Utility::kFirstButtonReturn +
+                                                        static_cast<int>(clicked - buttons.begin());
+                         std::optional<std::int64_t> index;
+                         if (items && items->currentIndex() >= 0) index = items->currentIndex();
+                         completion(response, index);
+                     });
+    box->show();
 }
 
 void AppPlayerShell::replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,

@@ -112,6 +112,7 @@ class AppPlayerShell final : public PlayerShell {
     void setWebBrowser(PlayerWebBrowser* browser) { webBrowser_ = browser; }
     PlayerWebBrowser* webBrowser() override { return webBrowser_; }
     PlayerWindow* keyWindow() override;
+    void presentPopUpAlert(const PopUpAlert& alert, PopUpAlertCompletion completion) override;
     void replacePlaybackHistory(const MediaURL& oldURL, const MediaURL& newURL,
                                 double duration) override;
 

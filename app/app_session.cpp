@@ -288,14 +288,25 @@ void AppSession::openCommandLine() {
         player.openURL(page, true);
     }
     if (opens.media.empty()) return;
-    const auto openIn = [&](PlayerCore& player, const std::vector<MediaURL>& urls) {
-        status.applyPlaybackArguments(player);
-        if (player.openURLs(urls, true) == 0) {
-            shell_->showAlertAlsoOnStandardError("nothing_to_open", pathsOf(urls));
+    const auto openIn = [weak = std::weak_ptr<AppSession*>(self_)](
+                            PlayerCore& player,
+                            const std::vector<MediaURL>& urls) -> std::optional<int> {
+        const auto self = weak.lock();
+        if (!self) return std::nullopt;
+        (*self)->commandLineStatus_.applyPlaybackArguments(player);
+        const auto count = player.openURLs(urls, true);
+        if (count == 0) {
+            (*self)->shell_->showAlertAlsoOnStandardError("nothing_to_open", pathsOf(urls));
         }
+        return count;
     };
-    if (!status.openSeparateWindows) return openIn(PlayerCore::newPlayerCore(), opens.media);
-    for (const MediaURL& url : opens.media) openIn(PlayerCore::newPlayerCore(), {url});
+    if (!status.openSeparateWindows) {
+        openIn(PlayerCore::newPlayerCore(), opens.media);
+        return;
+    }
+    PlayerCore::openInSeparatePlayers(opens.media, [openIn](std::size_t, const MediaURL& url) {
+        return openIn(PlayerCore::newPlayerCore(), {url});
+    });
 }
 
 void AppSession::checkForShowingInitialWindow() {
@@ -595,6 +606,9 @@ void AppSession::windowClosedByUser(MainWindowController& window) {
 void AppSession::quit(int status) {
     if (isQuitting()) return;
     status_ = status;
+    // A question about many files still up, or files still opening a few
+    // at a time, make no more players.
+    PlayerCore::cancelPendingOpens();
     // Stopping the players below no longer waits for their decoders.
     platform::media::DecoderDisposal::processIsEnding();
     if (termination_.applicationShouldTerminate() == TerminationCoordinator::Reply::terminateNow) {

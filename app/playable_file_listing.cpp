@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <set>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include "engine/media_url_text.h"
 #include "foundation/logger.h"
@@ -120,18 +121,30 @@ std::vector<MediaURL> PlayableFileListing::getPlayableFiles(const std::vector<Me
             Utility::isPlaylistFileExtension(extension))
             files.push_back(url);
     }
-    std::set<std::string> seen;
-    std::vector<MediaURL> unique;
+    // Each file's keys are worked out once: a folder of thousands would
+    // otherwise parse every URL again at every comparison of the sort.
+    struct Keyed {
+        std::string parent;
+        // Decoded, so names sort as they read rather than by their escapes.
+        std::string name;
+        MediaURL file;
+    };
+    std::unordered_set<std::string> seen;
+    std::vector<Keyed> unique;
     for (auto& file : files) {
-        if (seen.insert(file.absoluteString()).second) unique.push_back(std::move(file));
+        if (!seen.insert(file.absoluteString()).second) continue;
+        std::string parent = parentOf(file);
+        std::string name = file.lastPathComponent();
+        unique.push_back({std::move(parent), std::move(name), std::move(file)});
     }
-    std::sort(unique.begin(), unique.end(), [](const MediaURL& a, const MediaURL& b) {
-        const std::string pa = parentOf(a), pb = parentOf(b);
-        if (pa != pb) return pa < pb;
-        // Decoded names, so they sort as they read rather than by their escapes.
-        return namesInOrder(a.lastPathComponent(), b.lastPathComponent());
+    std::sort(unique.begin(), unique.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        return namesInOrder(a.name, b.name);
     });
-    return unique;
+    std::vector<MediaURL> sorted;
+    sorted.reserve(unique.size());
+    for (auto& keyed : unique) sorted.push_back(std::move(keyed.file));
+    return sorted;
 }
 
 bool PlayableFileListing::isBDFolder(const MediaURL& url) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/media_url.h"
 #include "foundation/sleep_preventer.h"
@@ -48,7 +49,7 @@ void PlaybackInfo::setState(PlayerState newState) {
 
 void PlaybackInfo::setCurrentURL(std::optional<MediaURL> url) {
     const bool lost = currentURL_ && !url;
-    currentURL_ = std::move(url);
+    std::optional<MediaURL> previous = std::exchange(currentURL_, std::move(url));
     resumeStateMd5_.reset();
     if (currentURL_) {
         resumeStateMd5_ = Utility::mirlResumeMd5(currentURL_->path());
@@ -56,6 +57,7 @@ void PlaybackInfo::setCurrentURL(std::optional<MediaURL> url) {
     // A failed open takes the file away while the player is still loading,
     // with no change of state: the media controls must hear of it.
     if (lost && owner_.isLastActive()) owner_.refreshNowPlaying();
+    if (previous != currentURL_) owner_.currentURLChanged(previous);
 }
 
 void PlaybackInfo::constrainVideoPosition() {

@@ -35,6 +35,8 @@ class PlaybackInfo {
         virtual bool isLastActive() const = 0;
         // Refreshes the system's Now Playing entry (title not included).
         virtual void refreshNowPlaying() = 0;
+        // currentURL() changed from `previous`.
+        virtual void currentURLChanged(const std::optional<MediaURL>& /*previous*/) {}
     };
 
     struct DurationAndProgress {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/media_url_text.h"
@@ -40,6 +41,11 @@ struct Registry {
     PlayerCore* lastActive = nullptr;
     std::map<std::string, KeyMapping> keyBindings;
     int counter = 0;
+    // The players by the URL they show, each list in creation order: the
+    // duplicate check of every URL of a long list is one lookup.
+    std::unordered_map<std::string, std::vector<PlayerCore*>> playersByURL;
+    // Advanced to drop the questions and paced opens still on their way.
+    std::uint64_t openTicket = 0;
 };
 
 Registry& registry() {
@@ -53,6 +59,14 @@ void withPlayer(int number, const std::function<void(PlayerCore&)>& block) {
     for (const auto& player : registry().players) {
         if (player->playerNumber() == number) block(*player);
     }
+}
+
+// The registered player of that number; numbers follow creation order.
+PlayerCore* playerNumbered(int number) {
+    const auto& players = registry().players;
+    if (number < 0 || static_cast<std::size_t>(number) >= players.size()) return nullptr;
+    PlayerCore* player = players[static_cast<std::size_t>(number)].get();
+    return player->playerNumber() == number ? player : nullptr;
 }
 
 // As written; empty for text that is no URL.
@@ -86,6 +100,13 @@ std::optional<std::string> unplayableScheme(const MediaURL& url) {
     return scheme;
 }
 
+// "10,000": the decimal digits in groups of three.
+std::string groupedDecimal(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
 // "scheme://host" of a URL with both, without port, user or path.
 std::optional<std::string> originOf(const std::string& url) {
     const auto parsed = URL::parse(url);
@@ -100,11 +121,18 @@ void PlayerCore::setShell(std::shared_ptr<PlayerShell> shell) {
 
 PlayerShell& PlayerCore::shell() { return *registry().shell; }
 
-void PlayerCore::resetForTesting() { registry() = Registry{}; }
+void PlayerCore::resetForTesting() {
+    // What an earlier case left on its way finds its ticket stale.
+    const std::uint64_t ticket = registry().openTicket + 1;
+    registry() = Registry{};
+    registry().openTicket = ticket;
+}
 
 void PlayerCore::destroyPlayers() {
     auto& reg = registry();
     reg.lastActive = nullptr;
+    ++reg.openTicket;
+    reg.playersByURL.clear();
     // Out of the registry first: work queued for a player finds none.
     auto players = std::move(reg.players);
     reg.players.clear();
@@ -188,6 +216,34 @@ std::vector<PlayerCore*> PlayerCore::playerCores() {
     std::vector<PlayerCore*> result;
     for (const auto& player : registry().players) result.push_back(player.get());
     return result;
+}
+
+void PlayerCore::currentURLChanged(const std::optional<MediaURL>& previous) {
+    auto& index = registry().playersByURL;
+    if (previous) {
+        const auto found = index.find(previous->absoluteString());
+        if (found != index.end()) {
+            std::erase(found->second, this);
+            if (found->second.empty()) index.erase(found);
+        }
+    }
+    if (const auto& url = info_.currentURL()) {
+        auto& players = index[url->absoluteString()];
+        const auto later = std::find_if(players.begin(), players.end(), [this](PlayerCore* other) {
+            return other->playerNumber_ > playerNumber_;
+        });
+        players.insert(later, this);
+    }
+}
+
+PlayerCore* PlayerCore::playerShowing(const MediaURL& url) {
+    const auto& index = registry().playersByURL;
+    const auto found = index.find(url.absoluteString());
+    if (found == index.end()) return nullptr;
+    for (PlayerCore* player : found->second) {
+        if (player->info_.state() != PlayerState::idle) return player;
+    }
+    return nullptr;
 }
 
 std::vector<PlayerCore*> PlayerCore::nonIdle() {
@@ -1043,26 +1099,17 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
     if (deferredForPrivacy(urls)) return std::nullopt;
     if (urls.empty()) return 0;
     const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
-    std::optional<int> total;
-    for (std::size_t i = 0; i < urls.size(); ++i) {
-        if (!Preference::boolValue(Preference::Key::allowDuplicatePlayers)) {
-            PlayerCore* showing = nullptr;
-            for (const auto& player : registry().players) {
-                if (player->info_.state() != PlayerState::idle &&
-                    player->info_.currentURL() == urls[i]) {
-                    showing = player.get();
-                    break;
+    return openInSeparatePlayers(
+        urls, [newWindow](std::size_t i, const MediaURL& url) -> std::optional<int> {
+            if (!Preference::boolValue(Preference::Key::allowDuplicatePlayers)) {
+                if (PlayerCore* showing = playerShowing(url)) {
+                    showing->mainWindow_->makeKeyAndOrderFront();
+                    return std::nullopt;
                 }
             }
-            if (showing) {
-                showing->mainWindow_->makeKeyAndOrderFront();
-                continue;
-            }
-        }
-        PlayerCore& player = (i > 0 || newWindow) ? newPlayerCore() : activeOrNew();
-        addCount(total, player.openURLs({urls[i]}, true));
-    }
-    return total;
+            PlayerCore& player = (i > 0 || newWindow) ? newPlayerCore() : activeOrNew();
+            return player.openURLs({url}, true);
+        });
 }
 
 std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given, bool shouldAutoLoad) {
@@ -1076,13 +1123,93 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given, bool
     // players behind.
     webPageResolveRequests.begin();
     if (deferredForPrivacy(urls)) return std::nullopt;
-    std::optional<int> total;
-    for (std::size_t i = 0; i < urls.size(); ++i) {
-        PlayerCore& player = i == 0 ? *this : newPlayerCore();
-        addCount(total, player.openURLs({urls[i]}, shouldAutoLoad));
-    }
-    return total;
+    return openEachFromHere(urls, shouldAutoLoad);
 }
+
+std::optional<int> PlayerCore::openEachFromHere(const std::vector<MediaURL>& urls,
+                                                bool shouldAutoLoad) {
+    const int number = playerNumber_;
+    // The request this list belongs to; a newer one of this player makes
+    // an answer given later open nothing.
+    const std::uint64_t generation = webPageResolveRequests.current;
+    return openInSeparatePlayers(
+        urls,
+        [number, shouldAutoLoad](std::size_t i, const MediaURL& url) -> std::optional<int> {
+            PlayerCore* player = i == 0 ? playerNumbered(number) : &newPlayerCore();
+            return player ? player->openURLs({url}, shouldAutoLoad) : std::nullopt;
+        },
+        [number, generation] {
+            const PlayerCore* player = playerNumbered(number);
+            return player && player->webPageResolveRequests.isCurrent(generation);
+        });
+}
+
+std::optional<int> PlayerCore::openInSeparatePlayers(std::vector<MediaURL> urls, OpenOne openOne,
+                                                     std::function<bool()> stillWanted) {
+    if (urls.size() <= separatePlayersWithoutAsking) {
+        std::optional<int> total;
+        for (std::size_t i = 0; i < urls.size(); ++i) addCount(total, openOne(i, urls[i]));
+        return total;
+    }
+    const std::uint64_t ticket = registry().openTicket;
+    auto list = std::make_shared<const std::vector<MediaURL>>(std::move(urls));
+    askBeforeOpeningMany(
+        list->size(), [list, openOne = std::move(openOne), stillWanted = std::move(stillWanted),
+                       ticket](ManyFilesAnswer answer) {
+            if (registry().openTicket != ticket || (stillWanted && !stillWanted())) return;
+            switch (answer) {
+                case ManyFilesAnswer::openAll:
+                    openPaced(list, 0, openOne, ticket);
+                    return;
+                case ManyFilesAnswer::openFirst:
+                    openOne(0, list->front());
+                    return;
+                case ManyFilesAnswer::cancel:
+                    Logger::log("Opening " + std::to_string(list->size()) + " files was cancelled",
+                                Level::debug);
+                    return;
+            }
+        });
+    return std::nullopt;
+}
+
+void PlayerCore::askBeforeOpeningMany(std::size_t count,
+                                      std::function<void(ManyFilesAnswer)> answered) {
+    Logger::log("Asking before opening " + std::to_string(count) + " files in separate players",
+                Level::debug);
+    PlayerShell::PopUpAlert alert;
+    alert.messageKey = "alert.open_many.message";
+    alert.messageDefault = "Open %@ files in separate windows?";
+    alert.messageArguments = {groupedDecimal(count)};
+    alert.informativeKey = "alert.open_many.informative";
+    alert.informativeDefault = "Each file opens in a window of its own and starts playing.";
+    alert.buttons = {{"alert.open_many.all", "Open All"},
+                     {"alert.open_many.first", "Open Only the First"},
+                     {"general.cancel", "Cancel"}};
+    shell().presentPopUpAlert(
+        alert, [answered = std::move(answered)](int response, std::optional<std::int64_t>) {
+            constexpr int firstButton = 1000;
+            answered(response == firstButton       ? ManyFilesAnswer::openAll
+                     : response == firstButton + 1 ? ManyFilesAnswer::openFirst
+                                                   : ManyFilesAnswer::cancel);
+        });
+}
+
+void PlayerCore::openPaced(std::shared_ptr<const std::vector<MediaURL>> urls, std::size_t next,
+                           OpenOne openOne, std::uint64_t ticket) {
+    const std::size_t end = std::min(urls->size(), next + playersPerTurn);
+    for (; next < end; ++next) {
+        openOne(next, (*urls)[next]);
+        // What it opened may have ended the run.
+        if (registry().openTicket != ticket) return;
+    }
+    if (next == urls->size()) return;
+    MainQueue::post([urls = std::move(urls), next, openOne = std::move(openOne), ticket] {
+        if (registry().openTicket == ticket) openPaced(urls, next, openOne, ticket);
+    });
+}
+
+void PlayerCore::cancelPendingOpens() { ++registry().openTicket; }
 
 void PlayerCore::openURL(const MediaURL& url, bool shouldAutoLoad) {
     openURLs({url}, shouldAutoLoad);
@@ -1105,14 +1232,7 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& urls, bool 
     }
     if (remaining.empty()) return routed ? std::nullopt : std::optional(0);
     const auto files = shell().getPlayableFiles(remaining);
-    if (files.size() >= 2) {
-        std::optional<int> total;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            PlayerCore& player = i == 0 ? *this : newPlayerCore();
-            addCount(total, player.openURLs({files[i]}, shouldAutoLoad));
-        }
-        return total;
-    }
+    if (files.size() >= 2) return openEachFromHere(files, shouldAutoLoad);
     if (unlockEncryptedMediaBeforeOpening(files, remaining, shouldAutoLoad,
                                           allowPreparedEncryptedMedia, generation)) {
         return std::nullopt;
@@ -1190,6 +1310,12 @@ void PlayerCore::openMainWindow(const MediaURL& url, bool isNetwork) {
 
     // After the state and window are ready, on the next main-queue turn.
     postToSelf([url](PlayerCore& player) {
+        // Stopped before the file was handed over (a quit closing every
+        // player): the engine must not start it after the stop.
+        if (player.info_.state() != PlayerState::loading) {
+            player.log("Not loading a file whose open was stopped", Level::debug);
+            return;
+        }
         player.playback_->loadFile(url, Level::debug);
         if (Preference::boolValue(Preference::Key::autoRepeat)) player.setLoopMode(LoopMode::file);
     });

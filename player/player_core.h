@@ -6,6 +6,7 @@
 
 #include <any>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -110,6 +111,26 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     static std::optional<int> openURLs(const std::vector<MediaURL>& urls);
     std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad);
     void openURL(const MediaURL& url, bool shouldAutoLoad);
+    // More files than this, each in a player of its own, open only once the
+    // user has said so: every player is a window, an engine and their
+    // threads, and every one of them plays.
+    static constexpr std::size_t separatePlayersWithoutAsking = 5;
+    // The players a confirmed list makes per main-queue turn, so the windows
+    // already open stay responsive while the rest come.
+    static constexpr std::size_t playersPerTurn = 2;
+    // Opens the URL of `index` and returns its count; it picks the player.
+    using OpenOne = std::function<std::optional<int>(std::size_t index, const MediaURL& url)>;
+    // Opens each URL with `openOne`, in order. Past
+    // separatePlayersWithoutAsking the user is asked first, and none (the
+    // request waits for the answer) is returned: all of them open, a few
+    // per main-queue turn, or only the first, or nothing. An answer given
+    // once `stillWanted` says no, or after cancelPendingOpens, opens
+    // nothing.
+    static std::optional<int> openInSeparatePlayers(std::vector<MediaURL> urls, OpenOne openOne,
+                                                    std::function<bool()> stillWanted = {});
+    // Questions not yet answered and confirmed lists still opening open
+    // nothing more; for the quit.
+    static void cancelPendingOpens();
     void openURLString(const std::string& text);
     void openNetworkMedia(const MediaURL& video, const std::optional<std::string>& audioURL,
                           const std::optional<std::string>& referer,
@@ -308,6 +329,8 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     void log(const std::string& message, Level level) const override;
     bool isLastActive() const override;
     void refreshNowPlaying() override;
+    // Keeps the registry's players-by-URL up to date.
+    void currentURLChanged(const std::optional<MediaURL>& previous) override;
 
     BackgroundFileTaskGate backgroundFileTaskGate;
     BackgroundFileTaskTracker backgroundFileTaskTracker;
@@ -410,6 +433,16 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
 
     std::optional<int> openURLs(const std::vector<MediaURL>& urls, bool shouldAutoLoad,
                                 bool allowPreparedEncryptedMedia);
+    // The first URL in this player, every later one in a new or idle one.
+    std::optional<int> openEachFromHere(const std::vector<MediaURL>& urls, bool shouldAutoLoad);
+    // The player that is not idle and shows the URL, the first made if
+    // several do; one lookup.
+    static PlayerCore* playerShowing(const MediaURL& url);
+    enum class ManyFilesAnswer { openAll, openFirst, cancel };
+    static void askBeforeOpeningMany(std::size_t count,
+                                     std::function<void(ManyFilesAnswer)> answered);
+    static void openPaced(std::shared_ptr<const std::vector<MediaURL>> urls, std::size_t next,
+                          OpenOne openOne, std::uint64_t ticket);
     // The URLs the media layer can play; each scheme of the others is
     // refused with one alert that names it.
     static std::vector<MediaURL> withoutUnplayableSchemes(const std::vector<MediaURL>& urls);

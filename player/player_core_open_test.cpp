@@ -263,5 +263,113 @@ TEST_F(OpenTest, OpenStringHandlesStandardInputAndParseErrors) {
     EXPECT_EQ(shell->linesOf(0).back(), "loadFile stdin:-");
 }
 
+// Past a handful of files, each way that opens a file per player (the
+// registry's open, a player's list, a folder) asks once with the count and
+// makes nothing before the answer. Open All makes a few players per turn,
+// Open Only the First one, Cancel none; an answer given after a newer
+// request of the player, or after the pending opens were dropped (a quit),
+// opens nothing, and neither do the turns still to come.
+TEST_F(OpenTest, ManyFilesAskOnceAndTheAnswerBoundsThePlayersMade) {
+    constexpr std::size_t count = PlayerCore::separatePlayersWithoutAsking + 7;
+    std::vector<MediaURL> files;
+    for (std::size_t i = 0; i < count; ++i)
+        files.push_back(file("/v/" + std::to_string(i) + ".mp4"));
+    using Entry = std::function<void()>;
+    const std::vector<std::pair<std::string, Entry>> entries = {
+        {"registry", [&] { PlayerCore::openURLs(files); }},
+        {"list", [&] { PlayerCore::firstPlayer().openURLs(files, true); }},
+        {"folder",
+         [&] {
+             shell->folders[file("/v").absoluteString()] = files;
+             PlayerCore::firstPlayer().openURLs({file("/v")}, true);
+         }},
+    };
+    enum class Then { nothing, dropped };
+    struct Case {
+        int response;
+        Then then;
+        std::size_t playersWithAFile;
+    };
+    const Case cases[] = {
+        {1000, Then::nothing, count}, {1001, Then::nothing, 1}, {1002, Then::nothing, 0},
+        {1000, Then::dropped, 0},     {1001, Then::dropped, 0},
+    };
+    const auto withAFile = [] {
+        std::size_t made = 0;
+        for (const PlayerCore* player : PlayerCore::playerCores())
+            made += !!player->info().currentURL();
+        return made;
+    };
+    for (const auto& [name, open] : entries) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + std::to_string(c.response));
+            PlayerCore::resetForTesting();
+            shell = std::make_shared<RecordingPlayerShell>();
+            PlayerCore::setShell(shell);
+            PlayerCore::firstPlayer();
+            open();
+            ASSERT_EQ(shell->popUpAlerts.size(), 1u);
+            const auto& alert = shell->popUpAlerts[0].first;
+            EXPECT_EQ(alert.messageArguments, std::vector<std::string>{std::to_string(count)});
+            EXPECT_EQ(alert.buttons.size(), 3u);
+            EXPECT_EQ(PlayerCore::playerCores().size(), 1u);
+            EXPECT_EQ(withAFile(), 0u);
+            if (c.then == Then::dropped) PlayerCore::cancelPendingOpens();
+            shell->popUpAlerts[0].second(c.response, std::nullopt);
+            if (c.response == 1000 && c.then == Then::nothing) {
+                // Paced: a few per turn, never all at once.
+                EXPECT_EQ(withAFile(), PlayerCore::playersPerTurn);
+                nextTurn();
+                EXPECT_EQ(withAFile(), 2 * PlayerCore::playersPerTurn);
+            }
+            for (std::size_t turn = 0; turn < count; ++turn) nextTurn();
+            EXPECT_EQ(withAFile(), c.playersWithAFile);
+            EXPECT_EQ(shell->popUpAlerts.size(), 1u);
+        }
+    }
+    // Another file opened in the player while the question waits: the
+    // answer that comes after it opens nothing more.
+    PlayerCore::resetForTesting();
+    shell = std::make_shared<RecordingPlayerShell>();
+    PlayerCore::setShell(shell);
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openURLs(files, true);
+    player.openURLs({file("/v/other.mp4")}, true);
+    shell->popUpAlerts[0].second(1000, std::nullopt);
+    for (std::size_t turn = 0; turn < count; ++turn) nextTurn();
+    EXPECT_EQ(PlayerCore::playerCores().size(), 1u);
+    EXPECT_EQ(player.info().currentURL(), file("/v/other.mp4"));
+}
+
+// Opening the same file again finds the player showing it by the URL, also
+// once its URL has changed and it shows another file.
+TEST_F(OpenTest, TheFileAPlayerShowsIsFoundByItsURLAsItChanges) {
+    PlayerCore& first = PlayerCore::firstPlayer();
+    first.openURLs({file("/v/a.mp4")}, true);
+    EXPECT_EQ(PlayerCore::openURLs({file("/v/a.mp4"), file("/v/a.mp4")}), std::nullopt);
+    EXPECT_EQ(PlayerCore::playerCores().size(), 1u);
+    first.openURLs({file("/v/b.mp4")}, true);
+    EXPECT_EQ(PlayerCore::openURLs({file("/v/b.mp4")}), std::nullopt);
+    EXPECT_EQ(PlayerCore::playerCores().size(), 1u);
+    // Nobody shows a.mp4 any more: it opens in a new player.
+    EXPECT_EQ(PlayerCore::openURLs({file("/v/a.mp4")}), 1);
+    EXPECT_EQ(PlayerCore::playerCores().size(), 2u);
+}
+
+// A player stopped after its file was prepared but before it was handed to
+// the engine (a quit closing every player between two turns) never loads
+// it: the engine would start the file after the stop, and the player would
+// wait for an end that never comes.
+TEST_F(OpenTest, AStopBeforeTheNextTurnKeepsTheFileFromLoading) {
+    PlayerCore& player = PlayerCore::firstPlayer();
+    player.openURLs({file("/v/a.mp4")}, true);
+    player.stop();
+    nextTurn();
+    for (const std::string& line : shell->linesOf(0)) {
+        EXPECT_NE(line, "loadFile /v/a.mp4");
+    }
+    EXPECT_EQ(shell->linesOf(0).back(), "command stop");
+}
+
 }  // namespace
 }  // namespace mirl::testing

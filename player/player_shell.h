@@ -98,14 +98,18 @@ class PlayerShell {
     // their localisation keys with the English defaults.
     struct PopUpAlert {
         std::string messageKey, messageDefault;
+        // Put in the message's "%@" places, in order.
+        std::vector<std::string> messageArguments;
         std::string informativeKey, informativeDefault;
         // In order; the first is selected.
         std::vector<std::string> itemTitles;
         std::vector<std::pair<std::string, std::string>> buttons;
     };
     // Runs as a sheet on the key (else main) window while one is visible,
-    // else modally. The completion gets the response (1000 for the first
-    // button) and the index carried by the selected item, if any.
+    // else modally; it never waits for the answer. The completion gets the
+    // response (1000 for the first button, 1001 for the second, …) and the
+    // index carried by the selected item, if any. Without a screen to ask
+    // on the last button is the answer.
     using PopUpAlertCompletion = std::function<void(int response, std::optional<std::int64_t>)>;
     virtual void presentPopUpAlert(const PopUpAlert&, PopUpAlertCompletion) {}
 

@@ -11,7 +11,12 @@
 //   - a file handed to the running instance until its "loadfile" command:
 //     at most 100 ms;
 //   - SIGTERM with four players playing until the process is gone: at most
-//     0.5 s.
+//     0.5 s;
+//   and without a display too (offscreen, where the question is printed):
+//   - a launch on a folder of 20,000 entries (10,000 clips, as many
+//     subtitles) until it asks whether to open them all, against the same
+//     launch on a folder of six clips, the fewest that are asked about:
+//     at most 1 s.
 //   mirl_bench_shell [--mirlplay PATH]
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +26,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +190,75 @@ void stop(pid_t pid) {
     ::waitpid(pid, &status, 0);
 }
 
+// From the launch on the folder until MirlPlay prints its question, offscreen.
+double untilAsked(const std::string& mirlplay, const fs::path& folder, const fs::path& profile) {
+    std::vector<std::string> environment = mirl::bench::profileEnvironment(profile);
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("XDG_RUNTIME_DIR=" + (profile / "runtime").string());
+    const fs::path output = profile / "folder.log";
+    const auto start = Clock::now();
+    const pid_t pid = spawn({mirlplay, folder.string()}, environment, output);
+    double asked = -1;
+    while (millisecondsSince(start) < 60000) {
+        if (fileHolds(output, "files in separate windows?")) {
+            asked = millisecondsSince(start);
+            break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    stop(pid);
+    return asked;
+}
+
+void benchBigFolder(const std::string& mirlplay) {
+    const fs::path work = "/dev/shm/mirl-bench-folder";
+    const fs::path clip = work / "clip.mp4";
+    fs::create_directories(work);
+    if (!fs::exists(clip)) {
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+            "testsrc2=size=64x48:rate=10:duration=1 -c:v libx264 -preset ultrafast "
+            "-pix_fmt yuv420p '" +
+            clip.string() + "'";
+        if (std::system(command.c_str()) != 0) return;
+    }
+    // Names for one clip and one subtitle file: the listing reads names,
+    // not contents.
+    const auto makeFolder = [&](const fs::path& folder, int clips, bool subtitles) {
+        if (fs::exists(folder)) return;
+        fs::create_directories(folder);
+        std::ofstream(work / "clip.srt") << "1\n00:00:00,000 --> 00:00:01,000\nHi\n";
+        for (int i = 0; i < clips; ++i) {
+            const std::string name = "episode " + std::to_string(i);
+            fs::create_hard_link(clip, folder / (name + ".mp4"));
+            if (subtitles) fs::create_hard_link(work / "clip.srt", folder / (name + ".srt"));
+        }
+    };
+    const fs::path big = work / "20000 entries";
+    const fs::path few = work / "6 clips";
+    makeFolder(big, 10000, true);
+    makeFolder(few, 6, false);
+    const fs::path profile = work / "profile";
+    fs::remove_all(profile);
+    fs::create_directories(profile / "runtime");
+    fs::permissions(profile / "runtime", fs::perms::owner_all);
+    mirl::bench::markOnboarded(profile);
+    // Alternating, so a drift of the machine's speed touches both alike.
+    std::vector<double> bigTimes, fewTimes;
+    for (int run = 0; run < 5; ++run) {
+        fewTimes.push_back(untilAsked(mirlplay, few, profile));
+        bigTimes.push_back(untilAsked(mirlplay, big, profile));
+    }
+    std::sort(bigTimes.begin(), bigTimes.end());
+    std::sort(fewTimes.begin(), fewTimes.end());
+    const double bigMedian = bigTimes[2], fewMedian = fewTimes[2];
+    std::printf(
+        "launch until asked, medians of 5: 20,000 entries %.0f ms, 6 clips %.0f ms, "
+        "ratio %.2f\n",
+        bigMedian, fewMedian, bigMedian / fewMedian);
+    report("launch on 20,000 entries until asked", bigMedian, 1000, "ms");
+}
+
 void benchOnDisplay(const std::string& mirlplay) {
     const fs::path work = "/dev/shm/mirl-bench-shell";
     fs::create_directories(work);
@@ -268,6 +343,7 @@ int main(int argc, char* argv[]) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     benchMenus();
+    benchBigFolder(mirlplay);
     if (!display) {
         std::printf("No DISPLAY: launch, forwarded open and quit are not measured.\n");
         return 0;
