@@ -1430,7 +1430,13 @@ void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> com
     // end.
     if (!media::MediaTime::fromSeconds(target).isValid()) target = duration();
     const auto captionToken = beginLiveCaptionSeek(from, target);
-    const auto tolerance = exact ? media::MediaTime::zero() : media::MediaTime(150, 600);
+    // A keyframe seek shows the keyframe it reaches, the nearest one on the
+    // far side of the target in the seek's direction: nothing is decoded
+    // forward to come closer, and the picture always moves the way asked.
+    const bool forward = target > from;
+    const auto unbounded = media::MediaTime::indefinite();
+    const auto before = exact || forward ? media::MediaTime::zero() : unbounded;
+    const auto after = exact || !forward ? media::MediaTime::zero() : unbounded;
     auto restart = [weak = weak_from_this(), token, completion = std::move(completion)] {
         auto self = weak.lock();
         // The captions' wait may have let a newer seek in.
@@ -1439,7 +1445,7 @@ void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> com
         if (auto d = self->delegate()) d->engineDidPlaybackRestart();
         if (completion) completion();
     };
-    avPlayer_->seek(media::MediaTime::fromSeconds(target), tolerance, tolerance,
+    avPlayer_->seek(media::MediaTime::fromSeconds(target), before, after,
                     [weak = weak_from_this(), token, captionToken, target,
                      restart = std::move(restart)](bool finished) {
                         MainQueue::post([weak, token, captionToken, target, finished, restart] {
@@ -1464,7 +1470,7 @@ void AVPlayerEngine::seek(double value, const std::string& mode) {
 }
 
 void AVPlayerEngine::frameStep(bool backward) {
-    // One frame exactly: a tolerant seek could land a quarter second away.
+    // One frame exactly: a keyframe seek would land on a keyframe.
     const double fps = videoFrameRate_ > 0 ? videoFrameRate_ : 30;
     seek(backward ? -1 / fps : 1 / fps, "relative+exact");
 }
