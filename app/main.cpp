@@ -345,6 +345,7 @@ int main(int argc, char* argv[]) {
         // Another instance started at the same moment and listens now.
         if (mirl::SingleInstance::forward({currentFolder(), arguments})) return 0;
     }
+    session.handOverArriving = [&instance] { return instance.receiving(); };
     // The system's media controls reach the last active player over MPRIS.
     mirl::PlayerCoreNowPlayingTarget nowPlayingTarget;
     mirl::NowPlayingInfoManager::shared().setTargetProvider(
