@@ -125,6 +125,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    pictureSubtitleTime_.reset();
     pausedAtEnd_ = false;
     // Before the start is announced: work its listeners start at once must
     // already find playback starting.
@@ -299,6 +300,7 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
 
 void AVPlayerEngine::stop() {
     loadGeneration_.invalidate();
+    pictureSubtitleTime_.reset();
     seekCompletionGate_.invalidate();
     isSeeking_ = false;
     videoSizeLoadTask_.invalidate();
@@ -938,7 +940,29 @@ void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds
     overlay.scale = subScale_;
     overlay.style = subtitleStyle_;
     const auto area = bounds ? bounds : overlay.hostBounds();
-    if (area && area->size.width > 0 && area->size.height > 0) overlay.update(currentTime(), *area);
+    if (area && area->size.width > 0 && area->size.height > 0)
+        overlay.update(subtitleTime(), *area);
+}
+
+double AVPlayerEngine::subtitleTime() const {
+    const double now = currentTime();
+    // Far from the clock the picture is a stale one: a seek has not landed
+    // yet, or the view no longer receives pictures.
+    constexpr double followsTheClock = 0.5;
+    if (pictureSubtitleTime_ && std::fabs(*pictureSubtitleTime_ - now) < followsTheClock)
+        return *pictureSubtitleTime_;
+    return now;
+}
+
+void AVPlayerEngine::pictureWillShow(double pictureTime) {
+    if (isIdle_ || !std::isfinite(pictureTime)) return;
+    // A picture stands for its whole span: a cue that starts within it is
+    // on it. Just short of the span's end, so that the next picture's own
+    // time is not reached.
+    const double span = videoFrameRate_ > 0 ? 1 / videoFrameRate_ : 0;
+    pictureSubtitleTime_ = pictureTime + span * 0.999;
+    if (externalSubtitleOverlay_->showsAnotherCueAt(*pictureSubtitleTime_))
+        refreshExternalSubtitleOverlay(std::nullopt);
 }
 
 std::optional<std::vector<SubtitleSupport::Cue>> AVPlayerEngine::activeSubtitleCues() {
