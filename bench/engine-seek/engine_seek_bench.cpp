@@ -10,6 +10,7 @@
 // Rounds alternate (ours, mpv, ours, …); prints the medians and the ratios
 // (lower is better) with their target, <= 1.0x.
 //   mirl_bench_engine_seek [--rounds N] [--seed S]
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -145,7 +146,7 @@ std::vector<double> oursRound(const fs::path& clip, const std::vector<double>& t
 class MpvConnection {
   public:
     explicit MpvConnection(const std::string& socketPath) {
-        for (int attempt = 0; attempt < 200 && fd_ < 0; ++attempt) {
+        for (int attempt = 0; attempt < 800 && fd_ < 0; ++attempt) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
@@ -231,8 +232,12 @@ std::vector<double> mpvRound(const fs::path& clip, const std::vector<double>& ta
                 }
             }
             mpv.send(R"({"command":["quit"]})");
+        } else {
+            std::fprintf(stderr, "cannot reach mpv's IPC socket\n");
         }
     }
+    // Asked to quit or not, it ends now.
+    ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return times;

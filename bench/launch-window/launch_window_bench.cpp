@@ -5,7 +5,9 @@
 // was mapped. Runs alternate (ours, mpv, ours, …); prints the medians and
 // the ratio (lower is better) with its target, <= 1.0x.
 // Needs a display of its own with a window manager (Xvfb and openbox).
-//   mirl_bench_launch_window [--runs N] [--mirlplay PATH]
+// mpv picks its video output as it would for a user; --mpv-vo names one
+// (x11 starts faster than a GL output on a display without a GPU).
+//   mirl_bench_launch_window [--runs N] [--mirlplay PATH] [--mpv-vo VO]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -140,14 +142,19 @@ std::vector<std::string> ourProfile(const fs::path& profile) {
 int main(int argc, char** argv) {
     int runs = 9;
     std::string app = (fs::path(argv[0]).parent_path() / "MirlPlay").string();
+    std::string vo;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--mirlplay" && i + 1 < argc) {
             app = argv[++i];
+        } else if (arg == "--mpv-vo" && i + 1 < argc) {
+            vo = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: mirl_bench_launch_window [--runs N] [--mirlplay PATH]\n");
+            std::fprintf(stderr,
+                         "usage: mirl_bench_launch_window [--runs N] [--mirlplay PATH] "
+                         "[--mpv-vo VO]\n");
             return 2;
         }
     }
@@ -159,8 +166,9 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("mirl-bench-launch-window-" + std::to_string(::getpid()));
     const auto env = ourProfile(profile);
     const std::vector<std::string> ours = {app};
-    const std::vector<std::string> reference = {"mpv", "--no-config", "--idle=yes",
-                                                "--force-window=yes", "--ao=null"};
+    std::vector<std::string> reference = {"mpv", "--no-config", "--idle=yes", "--force-window=yes",
+                                          "--ao=null"};
+    if (!vo.empty()) reference.push_back("--vo=" + vo);
     MapWatcher watcher;
     // One of each first: both start from libraries already in the page cache.
     timeToWindow(watcher, ours, env);
@@ -183,9 +191,9 @@ int main(int argc, char** argv) {
     using mirl::bench::median;
     const double ratio = median(mine) / median(theirs);
     std::printf(
-        "welcome window: MirlPlay %7.1f ms   mpv --idle --force-window %7.1f ms   ratio "
+        "welcome window: MirlPlay %7.1f ms   mpv --idle --force-window%s %7.1f ms   ratio "
         "%.2f  %s\n",
-        median(mine), median(theirs), ratio,
+        median(mine), vo.empty() ? "" : (" --vo=" + vo).c_str(), median(theirs), ratio,
         ratio <= 1.0 ? "(target <= 1.00 met)" : "(target <= 1.00 MISSED)");
     std::printf("load after: %s\n", mirl::bench::loadAverage().c_str());
     return 0;
