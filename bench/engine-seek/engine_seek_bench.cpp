@@ -8,8 +8,10 @@
 //   mpv: `mpv --pause --vo=null --ao=null` driven over its JSON IPC socket;
 //     from writing the seek command to its "playback-restart" event.
 // Rounds alternate (ours, mpv, ours, …); prints the medians and the ratios
-// (lower is better) with their target, <= 1.0x.
-//   mirl_bench_engine_seek [--rounds N] [--seed S]
+// (lower is better) with their target, <= 1.0x. mpv's null output converts
+// no picture for a screen; --no-sink leaves ours without one too (the seek
+// then ends with the decoded picture), for a like-for-like figure.
+//   mirl_bench_engine_seek [--rounds N] [--seed S] [--no-sink]
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -105,12 +107,12 @@ class CountingSink final : public mirl::platform::media::VideoSink {
 
 // Milliseconds per seek; empty when the engine failed.
 std::vector<double> oursRound(const fs::path& clip, const std::vector<double>& targets,
-                              const std::string& mode) {
+                              const std::string& mode, bool withSink) {
     auto engine = mirl::AVPlayerEngine::create(mirl::platform::media::PlayerAudio::null);
     auto watcher = std::make_shared<SeekWatcher>();
     auto sink = std::make_shared<CountingSink>();
     engine->setDelegate(watcher);
-    engine->avPlayer().addVideoSink(sink);
+    if (withSink) engine->avPlayer().addVideoSink(sink);
     engine->load(clip.string(), false, false, std::nullopt);
     RunLoop::runUntil([&] { return (watcher->loaded && watcher->shown) || watcher->ended; },
                       std::chrono::seconds(30));
@@ -126,7 +128,7 @@ std::vector<double> oursRound(const fs::path& clip, const std::vector<double>& t
             const bool restarted = RunLoop::runUntil([&] { return watcher->restarts > restarts; },
                                                      std::chrono::seconds(30));
             const double elapsed = millisecondsSince(start);
-            if (!restarted || sink->pictures.load() == pictures) {
+            if (!restarted || (withSink && sink->pictures.load() == pictures)) {
                 std::fprintf(stderr, "the engine showed no picture after seeking to %.3f\n",
                              target);
                 times.clear();
@@ -258,14 +260,18 @@ int main(int argc, char** argv) {
     mirl::routeMediaLogIntoLogger();
     int rounds = 3;
     unsigned seed = 20;
+    bool withSink = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--seed" && i + 1 < argc) {
             seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--no-sink") {
+            withSink = false;
         } else {
-            std::fprintf(stderr, "usage: mirl_bench_engine_seek [--rounds N] [--seed S]\n");
+            std::fprintf(stderr,
+                         "usage: mirl_bench_engine_seek [--rounds N] [--seed S] [--no-sink]\n");
             return 2;
         }
     }
@@ -273,8 +279,12 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const fs::path clip = makeClip(folder);
     const auto targets = targetsFor(seed);
-    std::printf("%d seeks (seed %u) on a paused %d s 1080p clip, %d rounds in turn (load %s)\n",
-                kSeeks, seed, kClipSeconds, rounds, mirl::bench::loadAverage().c_str());
+    std::printf(
+        "%d seeks (seed %u) on a paused %d s 1080p clip, %d rounds in turn, ours %s "
+        "(load %s)\n",
+        kSeeks, seed, kClipSeconds, rounds,
+        withSink ? "with a sink at the video's size" : "without a sink",
+        mirl::bench::loadAverage().c_str());
     const struct {
         const char* name;
         std::string ours, reference;
@@ -283,10 +293,10 @@ int main(int argc, char** argv) {
     for (const auto& mode : modes) {
         std::vector<double> ours, reference;
         // One of each first, so that both read a file already in the page cache.
-        oursRound(clip, {targets.front()}, mode.ours);
+        oursRound(clip, {targets.front()}, mode.ours, withSink);
         mpvRound(clip, {targets.front()}, mode.reference, folder);
         for (int round = 0; round < rounds; ++round) {
-            const auto mine = oursRound(clip, targets, mode.ours);
+            const auto mine = oursRound(clip, targets, mode.ours, withSink);
             const auto theirs = mpvRound(clip, targets, mode.reference, folder);
             if (mine.empty() || theirs.empty()) {
                 std::printf("%s: %s failed\n", mode.name, mine.empty() ? "the engine" : "mpv");
