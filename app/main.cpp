@@ -363,6 +363,7 @@ int main(int argc, char* argv[]) {
     ::on_exit(saveOnAnAbruptExit, nullptr);
     const int status = QApplication::exec();
     runningSession = nullptr;
+    session.handOverArriving = nullptr;
     mirl::WebBrowserWindowController::closeAll();
     mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();
