@@ -41,7 +41,10 @@ using platform::dispatch::MainQueue;
 using Level = Logger::Level;
 using namespace std::chrono_literals;
 
+// The longest the first window waits for another launch's hand-over to be
+// read; with none arriving it is decided at once.
 constexpr std::chrono::milliseconds welcomeDecisionDelay = 100ms;
+constexpr std::chrono::milliseconds handOverRecheckInterval = 5ms;
 constexpr std::chrono::milliseconds openFileBatchDelay = 200ms;
 constexpr std::chrono::milliseconds settingsWindowDelay = 1500ms;
 
@@ -229,10 +232,21 @@ void AppSession::didFinishLaunching() {
     Logger::log("App launched", Level::debug);
     if (!isReady_) getReady();
     if (pendingURL_) parsePendingURL(*pendingURL_);
+    // The first look for the end of the run comes from the event loop: the
+    // opens below may still be on their way. Without a command line nothing
+    // is on screen before the welcome decision, which takes the first look.
+    const bool firstLook = !watching_;
+    watching_ = true;
     if (commandLineStatus_.isCommandLine) {
         openCommandLine();
+        if (firstLook) later(0ms, [](AppSession& self) { self.watchPlayback(); });
     } else {
-        later(welcomeDecisionDelay, [](AppSession& self) { self.checkForShowingInitialWindow(); });
+        // From the event loop too: a hand-over that connected while this
+        // launch started is seen there.
+        const auto deadline = MainQueue::now() + welcomeDecisionDelay;
+        later(0ms, [deadline, firstLook](AppSession& self) {
+            self.decideInitialWindow(deadline, firstLook);
+        });
     }
     later(settingsWindowDelay, [](AppSession& self) {
         // Built ahead, so the first showing is quick; not during a quit.
@@ -240,14 +254,6 @@ void AppSession::didFinishLaunching() {
             self.settingsWindow_ = self.windows.settings();
     });
     MemoryUsage::shared().logUsage("after launching finished", false);
-    if (!watching_) {
-        watching_ = true;
-        // From the event loop: the opens above may still be on their way.
-        // Without a command line nothing is on screen before the welcome
-        // decision, so the first look comes after it.
-        const auto firstLook = commandLineStatus_.isCommandLine ? 0ms : welcomeDecisionDelay;
-        later(firstLook, [](AppSession& self) { self.watchPlayback(); });
-    }
 }
 
 void AppSession::openArguments(const std::vector<std::string>& arguments) {
@@ -307,6 +313,17 @@ void AppSession::openCommandLine() {
     PlayerCore::openInSeparatePlayers(opens.media, [openIn](std::size_t, const MediaURL& url) {
         return openIn(PlayerCore::newPlayerCore(), {url});
     });
+}
+
+void AppSession::decideInitialWindow(MainQueue::TimePoint deadline, bool thenWatch) {
+    if (handOverArriving && handOverArriving() && MainQueue::now() < deadline) {
+        later(handOverRecheckInterval, [deadline, thenWatch](AppSession& self) {
+            self.decideInitialWindow(deadline, thenWatch);
+        });
+        return;
+    }
+    checkForShowingInitialWindow();
+    if (thenWatch) watchPlayback();
 }
 
 void AppSession::checkForShowingInitialWindow() {

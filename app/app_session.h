@@ -13,6 +13,7 @@
 #include "app/command_line_status.h"
 #include "app/recent_documents.h"
 #include "app/termination_coordinator.h"
+#include "platform/dispatch/main_queue.h"
 #include "platform/dispatch/timer.h"
 #include "welcome-privacy-history/privacy_data_cleaner.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
@@ -56,6 +57,9 @@ class AppSession final : private TerminationCoordinator::Target {
     std::function<void()> onDisableRemoteCommands;
     // The open dialogs; the Open panel of the main menu.
     std::function<void()> onOpenFilePanel;
+    // True while another launch is handing its arguments over (connected,
+    // its request not yet read): what it opens decides the first window.
+    std::function<bool()> handOverArriving;
 
     AppWindows windows;
 
@@ -128,6 +132,10 @@ class AppSession final : private TerminationCoordinator::Target {
     void getReady();
     void openCommandLine();
     void checkForShowingInitialWindow();
+    // Decides at once unless a hand-over is arriving, then once it has been
+    // read, but no later than the deadline; then takes the first look for
+    // the end of the run when asked to.
+    void decideInitialWindow(platform::dispatch::MainQueue::TimePoint deadline, bool thenWatch);
     void handleOpenFile();
     void parsePendingURL(const std::string& text);
     void releaseHeldOpens();

@@ -776,6 +776,65 @@ TEST_F(AppSessionTest, ALaunchWithoutAFileStaysOnTheWelcomeWindow) {
     EXPECT_TRUE(shown->widget.isVisible());
 }
 
+// With nothing to open the first window is decided on the event loop's
+// first turns, not after a fixed wait. Only a hand-over from another launch
+// that is arriving holds the decision, at most a tenth of a second, so that
+// the file it names takes the screen instead of the welcome window. The
+// main queue's clock stands still unless a row moves it.
+TEST_F(AppSessionTest, TheWelcomeDecisionWaitsOnlyForAHandOverOnItsWay) {
+    struct WelcomeWindow final : AppWelcomeWindow {
+        explicit WelcomeWindow(int& shows) : shows(shows) {}
+        void showWindow() override { shows += 1; }
+        bool loaded() const override { return true; }
+        void loadLastPlaybackInfo() override {}
+        void reloadData() override {}
+        int& shows;
+    };
+    FirstRunManager::markCompleted(FirstRunManager::Key::privacyOnboarding);
+    const struct {
+        const char* launch;
+        bool arriving;   // a hand-over connected, its request unread
+        bool delivered;  // and then read, naming a file
+        int clockSteps;  // 5 ms steps of the main queue's clock
+        bool welcomeShown;
+    } rows[] = {
+        {"nothing arriving", false, false, 0, true},
+        {"a hand-over on its way", true, false, 0, false},
+        {"a hand-over read: its file opens instead", true, true, 30, false},
+        {"a hand-over that never completes", true, false, 20, true},
+    };
+    auto clock = std::make_shared<platform::dispatch::ManualClock>();
+    platform::dispatch::MainQueue::setClock(clock);
+    const struct RealClockAgain {
+        ~RealClockAgain() { platform::dispatch::MainQueue::setClock(nullptr); }
+    } realClockAgain;
+    const auto turn = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.launch);
+        AppSession& session = newSession(false);
+        int shows = 0;
+        session.windows.welcome = [&shows](PlayerCore&) {
+            return std::make_unique<WelcomeWindow>(shows);
+        };
+        bool arriving = row.arriving;
+        session.handOverArriving = [&arriving] { return arriving; };
+        session.openArguments({});
+        turn();
+        if (row.delivered) {
+            session.handleForwardedArguments({(scratch_ / "clip.mp4").string()}, scratch_);
+            arriving = false;
+        }
+        for (int step = 0; step < row.clockSteps; ++step) {
+            clock->advance(std::chrono::milliseconds(5));
+            turn();
+        }
+        EXPECT_EQ(shows > 0, row.welcomeShown);
+        session.handOverArriving = nullptr;
+    }
+}
+
 // While a prompt is up its answer may still open something, so the run
 // does not end under it.
 TEST_F(AppSessionTest, AnOpenPromptKeepsTheRunGoing) {

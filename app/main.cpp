@@ -345,6 +345,7 @@ int main(int argc, char* argv[]) {
         // Another instance started at the same moment and listens now.
         if (mirl::SingleInstance::forward({currentFolder(), arguments})) return 0;
     }
+    session.handOverArriving = [&instance] { return instance.receiving(); };
     // The system's media controls reach the last active player over MPRIS.
     mirl::PlayerCoreNowPlayingTarget nowPlayingTarget;
     mirl::NowPlayingInfoManager::shared().setTargetProvider(
@@ -362,6 +363,7 @@ int main(int argc, char* argv[]) {
     ::on_exit(saveOnAnAbruptExit, nullptr);
     const int status = QApplication::exec();
     runningSession = nullptr;
+    session.handOverArriving = nullptr;
     mirl::WebBrowserWindowController::closeAll();
     mirl::OpenURLWindow::destroyShared();
     mirl::RemoteCommandController::shared().disable();

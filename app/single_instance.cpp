@@ -229,6 +229,16 @@ bool SingleInstance::listen() {
     return true;
 }
 
+bool SingleInstance::receiving() const {
+    if (!pending_.empty()) return true;
+    if (!server_ || !server_->isListening()) return false;
+    if (server_->hasPendingConnections()) return true;
+    // A connection the event loop has not yet accepted waits in the
+    // listening socket's backlog.
+    pollfd listening{static_cast<int>(server_->socketDescriptor()), POLLIN, 0};
+    return ::poll(&listening, 1, 0) > 0 && (listening.revents & POLLIN) != 0;
+}
+
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         ucred peer{};

@@ -50,6 +50,9 @@ class SingleInstance final : public QObject {
 
     // Listens unless another instance already does (false then).
     bool listen();
+    // True while a later launch is connected, or waiting to be, and its
+    // request is not yet read.
+    bool receiving() const;
 
   private:
     void acceptConnections();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mirl {
@@ -104,6 +105,37 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsArgumentsToTheFirst) {
     const Request request{"/tmp", {"second.mp4", "mirl://open?url=x"}};
     ASSERT_TRUE(forwardAndServe(request, received));
     EXPECT_EQ(*received, request);
+}
+
+// What another launch hands over decides the first window, so a launch
+// that has connected counts as on its way, from before the event loop has
+// taken its connection until its whole request is read.
+TEST_F(SingleInstanceTest, AHandOverIsOnItsWayUntilItsRequestIsRead) {
+    std::optional<Request> received;
+    SingleInstance first([&](Request request) { received = std::move(request); });
+    EXPECT_FALSE(first.receiving()) << "not listening";
+    ASSERT_TRUE(first.listen());
+    EXPECT_FALSE(first.receiving());
+
+    const int fd = connectTo(SingleInstance::socketPath());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(first.receiving()) << "connected, not yet taken";
+    const std::string message = SingleInstance::encode({"/tmp", {"second.mp4"}});
+    const std::size_t half = message.size() / 2;
+    ASSERT_EQ(::write(fd, message.data(), half), static_cast<ssize_t>(half));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_FALSE(received);
+    EXPECT_TRUE(first.receiving()) << "half of its request read";
+
+    const std::size_t rest = message.size() - half;
+    ASSERT_EQ(::write(fd, message.data() + half, rest), static_cast<ssize_t>(rest));
+    QElapsedTimer clock;
+    clock.start();
+    while (!received && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(received);
+    EXPECT_FALSE(first.receiving());
+    ::close(fd);
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {

@@ -125,6 +125,7 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     isSeeking_ = false;
     isIdle_ = false;
     eofReached_ = false;
+    pictureSubtitleTime_.reset();
     pausedAtEnd_ = false;
     // Before the start is announced: work its listeners start at once must
     // already find playback starting.
@@ -299,6 +300,7 @@ void AVPlayerEngine::reloadCurrentItemKeepingPosition() {
 
 void AVPlayerEngine::stop() {
     loadGeneration_.invalidate();
+    pictureSubtitleTime_.reset();
     seekCompletionGate_.invalidate();
     isSeeking_ = false;
     videoSizeLoadTask_.invalidate();
@@ -938,7 +940,29 @@ void AVPlayerEngine::refreshExternalSubtitleOverlay(std::optional<CGRect> bounds
     overlay.scale = subScale_;
     overlay.style = subtitleStyle_;
     const auto area = bounds ? bounds : overlay.hostBounds();
-    if (area && area->size.width > 0 && area->size.height > 0) overlay.update(currentTime(), *area);
+    if (area && area->size.width > 0 && area->size.height > 0)
+        overlay.update(subtitleTime(), *area);
+}
+
+double AVPlayerEngine::subtitleTime() const {
+    const double now = currentTime();
+    // Far from the clock the picture is a stale one: a seek has not landed
+    // yet, or the view no longer receives pictures.
+    constexpr double followsTheClock = 0.5;
+    if (pictureSubtitleTime_ && std::fabs(*pictureSubtitleTime_ - now) < followsTheClock)
+        return *pictureSubtitleTime_;
+    return now;
+}
+
+void AVPlayerEngine::pictureWillShow(double pictureTime) {
+    if (isIdle_ || !std::isfinite(pictureTime)) return;
+    // A picture stands for its whole span: a cue that starts within it is
+    // on it. Just short of the span's end, so that the next picture's own
+    // time is not reached.
+    const double span = videoFrameRate_ > 0 ? 1 / videoFrameRate_ : 0;
+    pictureSubtitleTime_ = pictureTime + span * 0.999;
+    if (externalSubtitleOverlay_->showsAnotherCueAt(*pictureSubtitleTime_))
+        refreshExternalSubtitleOverlay(std::nullopt);
 }
 
 std::optional<std::vector<SubtitleSupport::Cue>> AVPlayerEngine::activeSubtitleCues() {
@@ -1430,7 +1454,13 @@ void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> com
     // end.
     if (!media::MediaTime::fromSeconds(target).isValid()) target = duration();
     const auto captionToken = beginLiveCaptionSeek(from, target);
-    const auto tolerance = exact ? media::MediaTime::zero() : media::MediaTime(150, 600);
+    // A keyframe seek shows the keyframe it reaches, the nearest one on the
+    // far side of the target in the seek's direction: nothing is decoded
+    // forward to come closer, and the picture always moves the way asked.
+    const bool forward = target > from;
+    const auto unbounded = media::MediaTime::indefinite();
+    const auto before = exact || forward ? media::MediaTime::zero() : unbounded;
+    const auto after = exact || !forward ? media::MediaTime::zero() : unbounded;
     auto restart = [weak = weak_from_this(), token, completion = std::move(completion)] {
         auto self = weak.lock();
         // The captions' wait may have let a newer seek in.
@@ -1439,7 +1469,7 @@ void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> com
         if (auto d = self->delegate()) d->engineDidPlaybackRestart();
         if (completion) completion();
     };
-    avPlayer_->seek(media::MediaTime::fromSeconds(target), tolerance, tolerance,
+    avPlayer_->seek(media::MediaTime::fromSeconds(target), before, after,
                     [weak = weak_from_this(), token, captionToken, target,
                      restart = std::move(restart)](bool finished) {
                         MainQueue::post([weak, token, captionToken, target, finished, restart] {
@@ -1464,7 +1494,7 @@ void AVPlayerEngine::seek(double value, const std::string& mode) {
 }
 
 void AVPlayerEngine::frameStep(bool backward) {
-    // One frame exactly: a tolerant seek could land a quarter second away.
+    // One frame exactly: a keyframe seek would land on a keyframe.
     const double fps = videoFrameRate_ > 0 ? videoFrameRate_ : 30;
     seek(backward ? -1 / fps : 1 / fps, "relative+exact");
 }

@@ -181,8 +181,16 @@ class AVPlayerEngine final : public PlaybackEngine,
     SubtitleStyle subtitleStyle() const override { return subtitleStyle_; }
     void setSubtitleStyle(const SubtitleStyle& style) override;
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
+    // The picture of media time `pictureTime` is about to be painted: the
+    // overlay changes to its cue now, so that the text comes and goes with
+    // the first picture whose time span holds the cue's start or end, and
+    // not at the next heartbeat. Main thread.
+    void pictureWillShow(double pictureTime);
     // Whether the overlay shows the cues of the media's chosen text track.
     bool showsEmbeddedSubtitles() const;
+    // The time subtitles are shown for: the picture's on screen while the
+    // pictures follow the clock, else the clock's.
+    double subtitleTime() const;
     // What the overlay holds while it shows the media's own text track.
     static constexpr const char* embeddedSubtitleLabel = "embedded-subtitle";
     // Whether an external subtitle of a supported kind is active or known
@@ -472,6 +480,9 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t cacheBufferingState_ = 0;
     bool pausedForCache_ = false;
     double videoFrameRate_ = 30.0;
+    // The last instant of the span of the picture last handed to the view;
+    // none before the item's first.
+    std::optional<double> pictureSubtitleTime_;
     platform::dispatch::Generation loadGeneration_;
     platform::dispatch::Generation seekCompletionGate_;
     platform::dispatch::Generation videoSizeLoadTask_;

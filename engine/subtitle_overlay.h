@@ -32,6 +32,9 @@ class SubtitleOverlay {
     virtual void resetUserPosition() {}
     // Lays out the cue of media time `t` inside `bounds`.
     virtual void update(double /*t*/, const CGRect& /*bounds*/) {}
+    // Whether an update at `t` would show another cue than the last one
+    // did (or none where one shows); asked for every picture, so cheap.
+    virtual bool showsAnotherCueAt(double /*t*/) const { return false; }
     // The area the overlay's host lays subtitles out in; none without a host.
     virtual std::optional<CGRect> hostBounds() const { return std::nullopt; }
 

@@ -322,9 +322,9 @@ TEST_F(RealEngineTest, TransportCommandsMoveThePlayingClip) {
     seekAndWait({"-1", "relative+exact"});
     EXPECT_NEAR(realEngine->currentTime(), 2.5, 0.01);
     // A mode with "%" is a share of the duration; without "exact" the seek
-    // may land up to a quarter second either side.
+    // lands on the next keyframe (every 2 s).
     seekAndWait({"50", "absolute%"});
-    EXPECT_NEAR(realEngine->currentTime(), 5.0, 0.251);
+    EXPECT_NEAR(realEngine->currentTime(), 6.0, 0.01);
     seekAndWait({"60", "absolute%+exact"});
     EXPECT_NEAR(realEngine->currentTime(), 6.0, 0.01);
     // Before the duration is known the player sends percent seeks as
@@ -346,6 +346,25 @@ TEST_F(RealEngineTest, TransportCommandsMoveThePlayingClip) {
 }
 
 // ---- properties
+
+TEST_F(RealEngineTest, AKeyframeSeekShowsTheKeyframeBeyondItsTargetInItsDirection) {
+    // long.mp4 has a keyframe every 2 s. Landing on the keyframe itself, not
+    // on a picture decoded forward from it, is what keeps such a seek cheap.
+    openPaused(clip("long.mp4"), 2);
+    const struct {
+        std::string value, mode;
+        double lands;
+    } rows[] = {
+        {"3", "absolute", 4.0},   {"7", "absolute", 8.0}, {"-3", "relative", 4.0},
+        {"1", "relative", 6.0},   {"2", "absolute", 2.0}, {"-0.5", "relative", 0.0},
+        {"30", "absolute%", 4.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode + " " + row.value);
+        seekAndWait({row.value, row.mode});
+        EXPECT_NEAR(realEngine->currentTime(), row.lands, 0.01);
+    }
+}
 
 TEST_F(RealEngineTest, PropertiesReachTheEngineAndReadBackFromIt) {
     openPaused(clip("multi.mp4"), 4);

@@ -10,9 +10,12 @@
 #include <QSlider>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/quick_setting_view_controller.h"
+#include "engine/ui/av_player_render_surface.h"
 #include "engine/ui/video_view.h"
 #include "foundation/media_url.h"
 #include "platform/defaults/user_defaults.h"
@@ -30,6 +33,19 @@
 
 namespace mirl::testing {
 namespace {
+
+// Runs a callback as each paint of the watched widget begins.
+class PaintWatcher final : public QObject {
+  public:
+    explicit PaintWatcher(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) onPaint_();
+        return false;
+    }
+
+  private:
+    std::function<void()> onPaint_;
+};
 
 class WindowSubtitlesTest : public PlayerWindowTest {
   protected:
@@ -414,6 +430,65 @@ TEST_F(WindowSubtitlesTest, AFileMatchedAfterTheTracksAreListedStaysShownAsTheFi
     const double from = player.playback().engine().currentTime();
     ASSERT_TRUE(waitFor([&] { return player.playback().engine().currentTime() > from + 0.3; }, 10));
     EXPECT_EQ(shownSubtitle(window), "Matched");
+}
+
+// A cue comes and goes with the pictures, not with the engine's heartbeat:
+// every picture the video view paints carries the cue of its time span
+// (1/25 s), and no other: a cue that starts within a picture's span is on
+// it, one that ends within it is off. Starts and ends fall on a picture's
+// time and inside a span.
+TEST_F(WindowSubtitlesTest, EveryPaintedPictureCarriesTheCueOfItsTimeSpan) {
+    auto& window = open(clip);
+    PlayerCore& player = window.player();
+    window.hideUI(true);
+    const auto subtitles = folder / "timed.srt";
+    std::ofstream(subtitles) << "1\n00:00:01,100 --> 00:00:01,600\nFirst\n\n"
+                             << "2\n00:00:02,200 --> 00:00:02,710\nSecond\n";
+    player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
+    auto& engine = player.playback().engine();
+    const auto seekTo = [&](double time) {
+        bool landed = false;
+        engine.seek(time, true, [&] { landed = true; });
+        return waitFor([&] { return landed; }, 20);
+    };
+    // Paused in the first cue until the file's cues are in, then played
+    // from before it.
+    engine.setPaused(true);
+    ASSERT_TRUE(seekTo(1.3));
+    ASSERT_TRUE(waitFor([&] { return shownSubtitle(window) == "First"; }, 20));
+    ASSERT_TRUE(seekTo(0.5));
+    engine.setPaused(false);
+
+    struct Paint {
+        double time;
+        std::string text;
+    };
+    std::vector<Paint> paints;
+    VideoView* video = window.videoWidget();
+    const auto surface = std::dynamic_pointer_cast<AVPlayerRenderSurface>(video->renderSurface());
+    ASSERT_TRUE(surface);
+    PaintWatcher watcher([&] {
+        if (const auto& image = surface->imageTaken())
+            paints.push_back({image->time.seconds(), shownSubtitle(window)});
+    });
+    video->installEventFilter(&watcher);
+    ASSERT_TRUE(waitFor([&] { return !paints.empty() && paints.back().time > 3.0; }, 30));
+    video->removeEventFilter(&watcher);
+
+    const auto cueOf = [](double time) -> std::string {
+        const double last = time + 0.04 - 1e-4;  // the last instant of the picture's span
+        if (1.1 <= last && last < 1.6) return "First";
+        if (2.2 <= last && last < 2.71) return "Second";
+        return "";
+    };
+    int carrying = 0;
+    for (const auto& paint : paints) {
+        if (paint.time < 0.6) continue;  // pictures of before the seek
+        SCOPED_TRACE("picture at " + std::to_string(paint.time));
+        EXPECT_EQ(paint.text, cueOf(paint.time));
+        if (!paint.text.empty()) ++carrying;
+    }
+    EXPECT_GT(carrying, 4) << "the cues were on the screen";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/ui/av_player_render_surface.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <mutex>
 
 #include "engine/av_player_engine.h"
@@ -21,11 +22,11 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink {
 
     void present(std::shared_ptr<const VideoImage> image) override {
         std::lock_guard lock(mutex_);
-        // A picture replaced before the view painted it never reached the
+        // A picture replaced before the view took it never reached the
         // screen: to the user that is a dropped frame like any other.
-        if (image_ && !painted_) ++picturesNotShown_;
+        if (image_ && !taken_) ++picturesNotShown_;
         image_ = std::move(image);
-        painted_ = false;
+        taken_ = false;
         requestRepaint();
     }
 
@@ -57,31 +58,38 @@ class AVPlayerRenderSurface::Sink final : public platform::media::VideoSink {
         std::lock_guard lock(mutex_);
         return image_;
     }
-    // The painting itself ends the pending request, under the lock that
-    // present() holds: a picture handed over after this asks again.
-    std::shared_ptr<const VideoImage> imageToPaint() {
+    // The view takes the picture for its next paint; that ends the pending
+    // request, under the lock that present() holds: a picture handed over
+    // after this asks again.
+    std::shared_ptr<const VideoImage> takeImage() {
         std::lock_guard lock(mutex_);
-        painted_ = true;
+        taken_ = true;
         repaintPending_ = false;
         return image_;
     }
+    // One the view took and replaced before it painted it.
+    void notePictureNotShown() {
+        std::lock_guard lock(mutex_);
+        ++picturesNotShown_;
+    }
 
   private:
-    // With the lock held. The queued call is dropped by Qt when the view is
-    // destroyed before it runs. It is the view's own update slot, named,
-    // so that nothing made on this thread is read on the main thread behind
-    // Qt's event queue (whose lock ThreadSanitizer cannot see); what the two
-    // threads share is the picture and this flag, both under our lock.
+    // With the lock held. The event is dropped by Qt when the view is
+    // destroyed before it is delivered. It carries nothing, so that nothing
+    // made on this thread is read on the main thread behind Qt's event
+    // queue (whose lock ThreadSanitizer cannot see); what the two threads
+    // share is the picture and this flag, both under our lock.
     void requestRepaint() {
         if (!view_ || repaintPending_) return;
         repaintPending_ = true;
-        QMetaObject::invokeMethod(view_, "update", Qt::QueuedConnection);
+        QCoreApplication::postEvent(view_, new QEvent(VideoView::pictureArrivedEvent()));
     }
 
     mutable std::mutex mutex_;
     Size pixelSize_;
     std::shared_ptr<const VideoImage> image_;
-    bool painted_ = false;
+    // The view took image_ for its next paint.
+    bool taken_ = false;
     int64_t picturesNotShown_ = 0;
     QWidget* view_ = nullptr;
     bool repaintPending_ = false;
@@ -135,8 +143,23 @@ double AVPlayerRenderSurface::videoAspectOverride() const {
     return engine ? engine->avPlayer().videoAspectOverride() : 0;
 }
 
+void AVPlayerRenderSurface::pictureArrived() {
+    auto image = sink_->takeImage();
+    if (imageToPaint_ && !imagePainted_ && image != imageToPaint_) sink_->notePictureNotShown();
+    imageToPaint_ = std::move(image);
+    imagePainted_ = false;
+    // Before the paint is asked for: the subtitle text the picture carries
+    // is laid out by then, and both reach the screen together.
+    if (imageToPaint_) {
+        if (const auto engine = engine_.lock())
+            engine->pictureWillShow(imageToPaint_->time.seconds());
+    }
+    if (videoView_) videoView_->update();
+}
+
 std::shared_ptr<const VideoImage> AVPlayerRenderSurface::imageToPaint() {
-    return sink_->imageToPaint();
+    imagePainted_ = true;
+    return imageToPaint_;
 }
 
 void AVPlayerRenderSurface::videoViewGone() {

@@ -14,8 +14,9 @@ class AVPlayerEngine;
 // The render surface over the engine's media-layer player: one video sink,
 // added to the player while the surface is attached. The sink asks for the
 // view's size in device pixels and keeps the newest picture; each new one
-// schedules one repaint of the view on the main thread (pictures that arrive
-// before it ran only replace the one it will paint).
+// tells the view on the main thread once (pictures that arrive before it was
+// told only replace the one it will take), and the view takes it for its
+// next paint.
 class AVPlayerRenderSurface final : public PlayerRenderSurface {
   public:
     // Keeps the view weakly and the engine weakly: the engine may be shut
@@ -36,8 +37,16 @@ class AVPlayerRenderSurface final : public PlayerRenderSurface {
 
     // The newest picture handed over, none after the item went away.
     std::shared_ptr<const platform::media::VideoImage> currentImage() const;
-    // The same, for the view's paint: the picture counts as shown.
+    // The view was told of a new picture (or of none): takes it for the
+    // next paint and lets the engine bring the subtitles to its time
+    // first. Main thread.
+    void pictureArrived();
+    // The picture taken last, for the view's paint: it counts as shown.
     std::shared_ptr<const platform::media::VideoImage> imageToPaint();
+    // The same, as it stands, for what watches the paints.
+    const std::shared_ptr<const platform::media::VideoImage>& imageTaken() const {
+        return imageToPaint_;
+    }
     // Width over height the pictures are to be shown at; 0 for the video's
     // own shape.
     double videoAspectOverride() const;
@@ -54,6 +63,8 @@ class AVPlayerRenderSurface final : public PlayerRenderSurface {
     QPointer<VideoView> videoView_;
     std::weak_ptr<AVPlayerEngine> engine_;
     std::shared_ptr<Sink> sink_;
+    std::shared_ptr<const platform::media::VideoImage> imageToPaint_;
+    bool imagePainted_ = false;
     bool attached_ = false;
     bool inLiveResize_ = false;
     double contentsScale_ = 1;

@@ -45,6 +45,8 @@ void QtSubtitleOverlay::update(double t, const CGRect& bounds) {
         t, QRectF(bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height));
 }
 
+bool QtSubtitleOverlay::showsAnotherCueAt(double t) const { return overlay_->showsAnotherCueAt(t); }
+
 std::optional<CGRect> QtSubtitleOverlay::hostBounds() const {
     const QWidget* host = overlay_->view();
     if (!host) return std::nullopt;

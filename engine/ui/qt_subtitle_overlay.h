@@ -24,6 +24,7 @@ class QtSubtitleOverlay final : public SubtitleOverlay {
     void setVisible(bool visible) override;
     void resetUserPosition() override;
     void update(double t, const CGRect& bounds) override;
+    bool showsAnotherCueAt(double t) const override;
     // The host view's parent (the video area), or the host view itself when
     // it has no parent.
     std::optional<CGRect> hostBounds() const override;

@@ -58,6 +58,17 @@ Size VideoView::pixelSize() const {
     return {width() * scale, height() * scale};
 }
 
+QEvent::Type VideoView::pictureArrivedEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool VideoView::event(QEvent* event) {
+    if (event->type() != pictureArrivedEvent()) return QWidget::event(event);
+    renderSurface_->pictureArrived();
+    return true;
+}
+
 void VideoView::paintEvent(QPaintEvent* event) {
     // A change of screen changes the ratio without resizing the view.
     if (devicePixelRatioF() != renderSurface_->contentsScale()) updateContentsScale();

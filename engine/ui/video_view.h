@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -44,7 +45,11 @@ class VideoView final : public QWidget {
     // pixel ratio.
     platform::media::Size pixelSize() const;
 
+    // Posted to the view when its surface holds a new picture.
+    static QEvent::Type pictureArrivedEvent();
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -100,6 +100,13 @@ struct SeekRequest {
     double toleranceAfter = INFINITY;
     bool moveDemuxer = false;
     std::function<void(bool)> completion;
+
+    bool exact() const { return toleranceBefore == 0 && toleranceAfter == 0; }
+    // Any picture at or after the target will do: the demuxer may start
+    // from the next keyframe instead of the one before.
+    bool landsForward() const {
+        return std::isfinite(toleranceBefore) && !std::isfinite(toleranceAfter);
+    }
 };
 
 double framesPerSecondOf(const AVStream* stream) {
@@ -665,7 +672,8 @@ class PlaybackPipeline::Impl {
             AVFormatContext* fmt = input.source->context();
             const double target = std::min(request.target, input.limit) + input.startOffset;
             const int64_t ts = saturatedInt64(target * AV_TIME_BASE);
-            int rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0);
+            int rc = request.landsForward() ? avformat_seek_file(fmt, -1, ts, ts, INT64_MAX, 0)
+                                            : avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0);
             if (rc < 0) rc = avformat_seek_file(fmt, -1, INT64_MIN, ts, INT64_MAX, 0);
             input.ended->store(false);
             input.lastTime = -INFINITY;
@@ -711,6 +719,8 @@ class PlaybackPipeline::Impl {
                 std::lock_guard lock(mutex_);
                 request.serial = request_.serial;
                 request.target = request_.target;
+                request.toleranceBefore = request_.toleranceBefore;
+                request.toleranceAfter = request_.toleranceAfter;
                 request.moveDemuxer = request_.moveDemuxer;
                 switchAudioNow = audioSwitchRequested_;
                 audioSwitchRequested_ = false;
@@ -867,7 +877,7 @@ class PlaybackPipeline::Impl {
         stale = serial != request_.serial;
         exactTarget = NAN;
         if (!request_.moveDemuxer) return -INFINITY;
-        if (request_.toleranceBefore == 0) exactTarget = request_.target;
+        if (request_.exact()) exactTarget = request_.target;
         const double before =
             std::isfinite(request_.toleranceBefore) ? request_.toleranceBefore : 1e9;
         return request_.target - before - kEpsilon;
@@ -901,6 +911,10 @@ class PlaybackPipeline::Impl {
         frames_.push_back(std::move(frame));
         lock.unlock();
         framesChanged_.notify_all();
+        // A pending seek lands on its first picture: the presenter takes it
+        // now rather than at its next look.
+        std::lock_guard state(mutex_);
+        if (seekPending_) stateChanged_.notify_all();
     }
 
     void runVideo() {
@@ -1357,6 +1371,7 @@ class PlaybackPipeline::Impl {
             request.serial = request_.serial;
             request.target = request_.target;
             request.toleranceBefore = request_.toleranceBefore;
+            request.toleranceAfter = request_.toleranceAfter;
             request.moveDemuxer = request_.moveDemuxer;
         }
         double landed = request.target;
@@ -1379,7 +1394,7 @@ class PlaybackPipeline::Impl {
             }
         }
         if (!ready) return;
-        const bool exact = request.toleranceBefore == 0;
+        const bool exact = request.exact();
         if (exact || !request.moveDemuxer) landed = std::max(request.target, 0.0);
         if (videoStream_ >= 0 && !exact && landed < request.target - request.toleranceBefore)
             landed = request.target;

@@ -114,6 +114,7 @@ void ExternalSubtitleOverlay::applyVisibility() {
 }
 
 void ExternalSubtitleOverlay::hide() {
+    shownCue_ = noCue;
     if (hostView_) hostView_->hide();
     if (textLayer_) textLayer_->hide();
     currentFrame_ = QRectF();
@@ -123,6 +124,7 @@ void ExternalSubtitleOverlay::clear() {
     reader_.cancel();
     cues_.clear();
     laidOut_.reset();
+    forgetShownCue();
     loadedPath_.reset();
     loadedDelay_.reset();
     currentFrame_ = QRectF();
@@ -169,6 +171,7 @@ void ExternalSubtitleOverlay::startReading(const std::string& path) {
 void ExternalSubtitleOverlay::finishReading(std::vector<Cue> cues) {
     cues_ = std::move(cues);
     laidOut_.reset();
+    forgetShownCue();
     applyVisibility();
     if (cuesLoaded) cuesLoaded();
 }
@@ -179,6 +182,7 @@ void ExternalSubtitleOverlay::load(std::vector<Cue> cues, const std::string& lab
     loadedDelay_.reset();
     cues_ = std::move(cues);
     laidOut_.reset();
+    forgetShownCue();
     applyVisibility();
 }
 
@@ -246,10 +250,22 @@ void ExternalSubtitleOverlay::applyStyle(double containerHeight) {
     }
 }
 
+const SubtitleSupport::Cue* ExternalSubtitleOverlay::cueAt(double t) const {
+    if (!visible_ || cues_.empty()) return nullptr;
+    return liveCaptionMode ? SubtitleSupport::activeLiveCaption(cues_, t, 5.0)
+                           : SubtitleSupport::activeCue(cues_, t);
+}
+
+void ExternalSubtitleOverlay::forgetShownCue() { shownCue_ = unknownCue; }
+
+bool ExternalSubtitleOverlay::showsAnotherCueAt(double t) const {
+    const Cue* cue = cueAt(t);
+    return (cue ? static_cast<std::size_t>(cue - cues_.data()) : noCue) != shownCue_;
+}
+
 void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
     if (!visible_ || cues_.empty()) return hide();
-    const Cue* cue = liveCaptionMode ? SubtitleSupport::activeLiveCaption(cues_, t, 5.0)
-                                     : SubtitleSupport::activeCue(cues_, t);
+    const Cue* cue = cueAt(t);
     if (cue == nullptr) {
         if (liveCaptionMode && lastLoggedLiveCaptionText_) {
             captionLog().verbose([&] {
@@ -301,6 +317,7 @@ void ExternalSubtitleOverlay::update(double t, const QRectF& bounds) {
     hostView_->show();
     textLayer_->show();
     if (hostView_->parentWidget() != nullptr) hostView_->raise();
+    shownCue_ = static_cast<std::size_t>(cue - cues_.data());
 }
 
 const QString& ExternalSubtitleOverlay::laidOutText(const Cue& cue, double width) {

@@ -15,6 +15,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +58,9 @@ class ExternalSubtitleOverlay {
     // Chooses and lays out the cue for media time `t` in a container of the
     // given size.
     void update(double t, const QRectF& bounds);
+    // Whether an update at `t` would show another cue, or none where one
+    // shows, than the last update did; cheap enough for every picture.
+    bool showsAnotherCueAt(double t) const;
 
     // Dragging; points in Qt coordinates of the container.
     bool contains(const QPointF& point) const;
@@ -123,6 +128,10 @@ class ExternalSubtitleOverlay {
     // current font; `cue` is one of `cues_`.
     const QString& laidOutText(const SubtitleSupport::Cue& cue, double width);
     void hide();
+    // The cue an update at `t` shows; none when it shows nothing.
+    const SubtitleSupport::Cue* cueAt(double t) const;
+    // The cues changed: what was shown says nothing about them.
+    void forgetShownCue();
     void startReading(const std::string& path);
     void finishReading(std::vector<SubtitleSupport::Cue> cues);
 
@@ -150,6 +159,11 @@ class ExternalSubtitleOverlay {
     };
     // The last cue laid out; forgotten whenever the cues change.
     std::optional<LaidOut> laidOut_;
+    // The index in `cues_` of the cue the last update showed; none when it
+    // hid the text, unknown before the first update of these cues.
+    static constexpr std::size_t noCue = SIZE_MAX;
+    static constexpr std::size_t unknownCue = SIZE_MAX - 1;
+    std::size_t shownCue_ = unknownCue;
     // Declared last: destroyed first, so no read completes into a
     // half-destroyed overlay.
     SubtitleFileReader reader_;
