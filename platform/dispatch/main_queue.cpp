@@ -31,6 +31,12 @@ struct State {
     std::condition_variable workArrived;
     std::deque<MainQueue::Task> ready;
     std::map<DelayedKey, MainQueue::Task> delayed;
+    // The batches taken and not yet run, each task numbered in the order
+    // taken. A task that spins a nested event loop (a modal alert) lets the
+    // nested drain go on with the rest of its batch, so what was posted
+    // behind it is not held up until the user answers.
+    std::deque<std::pair<std::uint64_t, MainQueue::Task>> taken;
+    std::uint64_t takenCount = 0;
     std::uint64_t sequence = 0;
     std::uint64_t wakeCount = 0;
     std::shared_ptr<Clock> clock = SystemClock::shared();
@@ -107,25 +113,40 @@ void MainQueue::setClock(std::shared_ptr<Clock> clock) {
 std::size_t MainQueue::runReady() {
     assertMainThread("MainQueue::runReady");
     State& s = state();
-    std::deque<Task> batch;
+    std::uint64_t last;
     {
-        std::lock_guard lock(s.mutex);
+        std::unique_lock lock(s.mutex);
         const TimePoint current = s.clock->now();
         while (!s.delayed.empty() && s.delayed.begin()->first.deadline <= current) {
-            batch.push_back(std::move(s.delayed.begin()->second));
+            s.taken.emplace_back(++s.takenCount, std::move(s.delayed.begin()->second));
             s.delayed.erase(s.delayed.begin());
         }
-        for (auto& task : s.ready) batch.push_back(std::move(task));
+        for (auto& task : s.ready) s.taken.emplace_back(++s.takenCount, std::move(task));
         s.ready.clear();
+        last = s.takenCount;
+        // A wake left pending reaches a nested loop that one of these
+        // tasks may spin, whose drain then runs the rest of the batch.
+        if (s.taken.size() > 1) notify(s, lock);
     }
-    for (auto& task : batch) runGuarded(task);
-    return batch.size();
+    std::size_t ran = 0;
+    while (true) {
+        Task task;
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.taken.empty() || s.taken.front().first > last) break;
+            task = std::move(s.taken.front().second);
+            s.taken.pop_front();
+        }
+        runGuarded(task);
+        ++ran;
+    }
+    return ran;
 }
 
 bool MainQueue::hasReadyWork() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    return !s.ready.empty() ||
+    return !s.ready.empty() || !s.taken.empty() ||
            (!s.delayed.empty() && s.delayed.begin()->first.deadline <= s.clock->now());
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,27 @@ TEST_F(MainQueueTest, WorkPostedByATaskRunsInALaterBatch) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(MainQueue::runReady(), 1u);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// A modal alert spins a nested loop inside the task that shows it: what
+// was posted behind that task must run while the alert is up, in order,
+// and not wait for the user's answer.
+TEST_F(MainQueueTest, ANestedLoopRunsTheRestOfTheBatchItInterrupted) {
+    std::vector<std::string> order;
+    MainQueue::post([&] {
+        order.push_back("alert shown");
+        MainQueue::post([&] { order.push_back("posted while the alert is up"); });
+        while (MainQueue::runReady() > 0) {
+        }
+        order.push_back("alert answered");
+    });
+    MainQueue::post([&] { order.push_back("behind the alert 1"); });
+    MainQueue::post([&] { order.push_back("behind the alert 2"); });
+    RunLoop::runUntilIdle();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"alert shown", "behind the alert 1", "behind the alert 2",
+                                        "posted while the alert is up", "alert answered"}));
+    EXPECT_FALSE(MainQueue::hasReadyWork());
 }
 
 TEST_F(MainQueueTest, AFailingTaskDoesNotStopTheQueue) {
