@@ -58,7 +58,7 @@ void OpenURLWindowPasswords::save(const URL& url, Credential credential, Failed 
     });
 }
 
-void OpenURLWindowPasswords::finishQueuedWork() {
+void OpenURLWindowPasswords::finishQueuedWorkForTesting() {
     queue_.sync([] {});
 }
 

@@ -45,7 +45,7 @@ class OpenURLWindowPasswords : public std::enable_shared_from_this<OpenURLWindow
 
     // Returns once the work asked for so far has run and posted its
     // answers. For tests that check what a late answer does.
-    void finishQueuedWork();
+    void finishQueuedWorkForTesting();
 
   private:
     explicit OpenURLWindowPasswords(

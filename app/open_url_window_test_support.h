@@ -86,7 +86,7 @@ class OpenURLWindowTestBase : public PlayerCoreTest {
     // Waits for the keyring work asked for so far and the answers it
     // posted.
     static void finishKeyringWork(OpenURLWindow& window) {
-        window.passwords().finishQueuedWork();
+        window.passwords().finishQueuedWorkForTesting();
         runPostedWork();
     }
 
