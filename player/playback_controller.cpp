@@ -804,7 +804,12 @@ void PlaybackController::applyProperty(const std::string& name, const std::any& 
     } else if (name == "force-media-title") {
         engine_->setForcedTitle(text ? std::optional<std::string>(*text) : std::nullopt);
     } else if (name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid") {
-        if (integer) engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
+        if (integer) {
+            // Before the media's tracks are known the engine would settle
+            // on its own choice; the wish is made again once they are.
+            if (!mediaLoaded_) pendingTrackChoices_[name] = *integer;
+            engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
+        }
     } else if (name == "audio-device") {
         if (text) engine_->setAudioDevice(*text);
     } else if (name == "video-aspect-override") {
@@ -964,6 +969,7 @@ void PlaybackController::setPrivacyModeEnabled(bool enabled) {
 // ---- engine events
 
 void PlaybackController::engineDidStartFile(const std::string& path) {
+    mediaLoaded_ = false;
     player_.setState(PlayerState::starting);
     player_.fileStarted(path);
     std::string text = "-";
@@ -975,7 +981,11 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
 }
 
 void PlaybackController::engineDidLoadFile() {
-    const bool resumeSeekStarted = applyResumePlaybackIfNeeded();
+    mediaLoaded_ = true;
+    for (const auto& [name, id] : std::exchange(pendingTrackChoices_, {})) {
+        engine_->selectTrack(id, name == "secondary-sid" ? "secondSub" : name);
+    }
+    const bool resumeSeekStarted = applyStartIfNeeded() || applyResumePlaybackIfNeeded();
     player_.fileLoaded();
     // The engine reports a restart only when a seek completes. Without a resume
     // seek nothing would ever end the player's start-up phase, and every
@@ -1193,6 +1203,13 @@ std::int32_t PlaybackController::deleteWatchLaterConfig(const Call& call) {
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+bool PlaybackController::applyStartIfNeeded() {
+    const double start = getDouble("start");
+    if (!(start > 0)) return false;
+    engine_->seek(start, true, nullptr);
+    return true;
 }
 
 bool PlaybackController::applyResumePlaybackIfNeeded() {

@@ -208,6 +208,9 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     std::int32_t deleteWatchLaterConfig(const Call& call);
     // True when a resume seek was started (its completion restarts playback).
     bool applyResumePlaybackIfNeeded();
+    // The same for the start a launch option or a command asked for, which
+    // comes before a saved position.
+    bool applyStartIfNeeded();
 
     void log(const std::string& message, Level level) const;
 
@@ -221,6 +224,10 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     Atomic<std::vector<std::pair<std::uint64_t, PlaybackHookValue>>> hooks_;
     std::uint64_t hookCounter_ = 1;
     std::unordered_map<std::string, std::any> properties_;
+    // Whether the current media's tracks are known, and the tracks chosen
+    // before they were.
+    bool mediaLoaded_ = false;
+    std::map<std::string, std::int64_t> pendingTrackChoices_;
     std::optional<std::pair<bool, bool>> watchLaterSettingsBeforePrivacy_;
     std::vector<platform::defaults::UserDefaults::Observation> subtitlePreferenceObservations_;
     Logger::Subsystem subsystem_;

@@ -73,6 +73,9 @@ const std::vector<Row>& PlaybackPropertyTable::rows() {
         number("sub-scale", 0.1, 10),
         number("ab-loop-a", 0),
         number("ab-loop-b", 0),
+        // Where each file starts, in seconds; it takes the place of a saved
+        // position.
+        number("start", 0),
         track("vid", {"video"}, "video"),
         track("aid", {"audio"}, "audio"),
         track("sid", {"sub"}, "sub"),

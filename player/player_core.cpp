@@ -1044,6 +1044,7 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
     if (urls.empty()) return 0;
     const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
     std::optional<int> total;
+    PlayerCore* listPlayer = nullptr;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         if (!Preference::boolValue(Preference::Key::allowDuplicatePlayers)) {
             PlayerCore* showing = nullptr;
@@ -1060,6 +1061,12 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
             }
         }
         PlayerCore& player = (i > 0 || newWindow) ? newPlayerCore() : activeOrNew();
+        // What the launch asked of this player it asked of every file.
+        if (listPlayer) {
+            listPlayer->shareLaunchProperties(player);
+        } else {
+            listPlayer = &player;
+        }
         addCount(total, player.openURLs({urls[i]}, true));
     }
     return total;
@@ -1079,6 +1086,7 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given, bool
     std::optional<int> total;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         PlayerCore& player = i == 0 ? *this : newPlayerCore();
+        if (i > 0) shareLaunchProperties(player);
         addCount(total, player.openURLs({urls[i]}, shouldAutoLoad));
     }
     return total;
@@ -1219,12 +1227,30 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
     }
     pendingHandoffReferer.reset();
     pendingHandoffUserAgent.reset();
-    playback_->setString("force-media-title", pendingHandoffTitle.value_or(""), Level::debug);
+    // A title the launch gave holds for every file it opens, unless the
+    // browser names the page this one came from.
+    const auto keptTitle = keptRequestProperties_.find("force-media-title");
+    playback_->setString(
+        "force-media-title",
+        pendingHandoffTitle.value_or(keptTitle == keptRequestProperties_.end() ? std::string()
+                                                                               : keptTitle->second),
+        Level::debug);
     pendingHandoffTitle.reset();
 }
 
+void PlayerCore::shareLaunchProperties(PlayerCore& other) const {
+    if (&other == this) return;
+    for (const auto& [name, value] : launchProperties_) {
+        other.playback_->setString(name, value, Level::debug);
+        other.keepRequestProperty(name, value);
+    }
+}
+
 void PlayerCore::keepRequestProperty(const std::string& name, const std::string& value) {
-    if (name == "referrer" || name == "http-header-fields") keptRequestProperties_[name] = value;
+    launchProperties_.emplace_back(name, value);
+    if (name == "referrer" || name == "http-header-fields" || name == "force-media-title") {
+        keptRequestProperties_[name] = value;
+    }
 }
 
 void PlayerCore::openURLString(const std::string& text) {
