@@ -165,7 +165,7 @@ const std::vector<PlaybackController::CommandRow>& PlaybackController::commandRo
         {"loadfile", {K::location}, &C::handleLoadfile},
         {"stop", {}, &C::handleStop},
         {"quit", {}, &C::handleQuit},
-        {"seek", {K::number, K::word}, &C::handleSeek},
+        {"seek", {K::number, K::seekMode}, &C::handleSeek},
         {"frame-step", {}, &C::handleFrameStep},
         {"frame-back-step", {}, &C::handleFrameStep},
         {"ab-loop", {}, &C::handleABLoop},
@@ -461,13 +461,11 @@ std::uint64_t PlaybackController::addHook(PlaybackHookValue hook) {
 
 std::int32_t PlaybackController::handleSeek(const Call& call) {
     if (call.size() == 0) return -1;
-    const std::string mode = call.at(1) ? call.at(1)->text : "relative";
+    const PlaybackSeekMode mode = call.at(1) ? call.at(1)->seekMode : PlaybackSeekMode{};
     const auto value = call.at(0)->number;
     if (!value) return 0;
-    if (mode.find('%') != std::string::npos) {
-        engine_->seek(*value, mode);
-    } else if (mode.starts_with("absolute")) {
-        engine_->seek(*value, mode.find("exact") != std::string::npos, nullptr);
+    if (mode.absolute && !mode.percent) {
+        engine_->seek(*value, mode.exact, nullptr);
     } else {
         engine_->seek(*value, mode);
     }
@@ -684,7 +682,7 @@ void PlaybackController::storeAndApply(const std::string& name, T value, const s
     static constexpr std::string_view optionPrefix = "options/";
     const std::string key =
         name.starts_with(optionPrefix) ? name.substr(optionPrefix.size()) : name;
-    properties_[key] = value;
+    properties_[key] = PlaybackPropertyValue(std::move(value));
     applyProperty(key, properties_[key]);
 }
 
@@ -751,11 +749,12 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
     return 0;
 }
 
-void PlaybackController::applyProperty(const std::string& name, const std::any& value) {
-    const auto* flag = std::any_cast<bool>(&value);
-    const auto* number = std::any_cast<double>(&value);
-    const auto* integer = std::any_cast<std::int64_t>(&value);
-    const auto* text = std::any_cast<std::string>(&value);
+void PlaybackController::applyProperty(const std::string& name,
+                                       const PlaybackPropertyValue& value) {
+    const auto* flag = std::get_if<bool>(&value);
+    const auto* number = std::get_if<double>(&value);
+    const auto* integer = std::get_if<std::int64_t>(&value);
+    const auto* text = std::get_if<std::string>(&value);
     // Where the player's own setters give a whole number (the volume and
     // position sliders), and commands and settings give any number.
     const auto anyNumber = [&]() -> std::optional<double> {
@@ -836,9 +835,8 @@ std::int64_t PlaybackController::getInt(const std::string& name) const {
     // new media, a subtitle file found for it), so a stored id goes stale.
     if (isTrackId(name)) return engineBackedInt(name);
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
-        if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
-        if (const auto* number = std::any_cast<double>(&found->second))
+        if (const auto* whole = std::get_if<std::int64_t>(&found->second)) return *whole;
+        if (const auto* number = std::get_if<double>(&found->second))
             return static_cast<std::int64_t>(std::llround(*number));
     }
     return engineBackedInt(name);
@@ -846,7 +844,7 @@ std::int64_t PlaybackController::getInt(const std::string& name) const {
 
 double PlaybackController::getDouble(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* value = std::any_cast<double>(&found->second)) return *value;
+        if (const auto* value = std::get_if<double>(&found->second)) return *value;
     }
     return engineBackedDouble(name);
 }
@@ -856,15 +854,15 @@ bool PlaybackController::getFlag(const std::string& name) const {
     // the end by itself; the stored value is the wish for the next file.
     if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
-        if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";
+        if (const auto* value = std::get_if<bool>(&found->second)) return *value;
+        if (const auto* text = std::get_if<std::string>(&found->second)) return *text == "yes";
     }
     return engineBackedFlag(name);
 }
 
 std::optional<std::string> PlaybackController::getString(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* value = std::any_cast<std::string>(&found->second)) return *value;
+        if (const auto* value = std::get_if<std::string>(&found->second)) return *value;
     }
     return engineBackedString(name);
 }
@@ -873,7 +871,9 @@ std::any PlaybackController::getNode(const std::string& name) const {
     if (name == "track-list") return engine_->trackList();
     if (name == "audio-device-list") return engine_->audioDevices();
     if (name == "demuxer-cache-state") return engine_->demuxerCacheState();
-    if (const auto found = properties_.find(name); found != properties_.end()) return found->second;
+    if (const auto found = properties_.find(name); found != properties_.end()) {
+        return std::visit([](const auto& value) { return std::any(value); }, found->second);
+    }
     return {};
 }
 

@@ -189,7 +189,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void applySubtitlePreference(const SubtitleStyleOptions::Option& option);
     template <class T>
     void storeAndApply(const std::string& name, T value, const std::string& text, Level level);
-    void applyProperty(const std::string& name, const std::any& value);
+    void applyProperty(const std::string& name, const PlaybackPropertyValue& value);
     std::int64_t engineBackedInt(const std::string& name) const;
     double engineBackedDouble(const std::string& name) const;
     bool engineBackedFlag(const std::string& name) const;
@@ -223,7 +223,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     double recordedSeekStartTime_ = 0;
     Atomic<std::vector<std::pair<std::uint64_t, PlaybackHookValue>>> hooks_;
     std::uint64_t hookCounter_ = 1;
-    std::unordered_map<std::string, std::any> properties_;
+    PlaybackPropertyStore properties_;
     // Whether the current media's tracks are known, and the tracks chosen
     // before they were.
     bool mediaLoaded_ = false;

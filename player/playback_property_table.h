@@ -5,9 +5,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace mirl {
+
+// A property's value as the player keeps it: a flag, a whole number (a
+// track id, a slider's position), a number or a text.
+using PlaybackPropertyValue = std::variant<bool, std::int64_t, double, std::string>;
+// The values set on one player, by property name.
+using PlaybackPropertyStore = std::unordered_map<std::string, PlaybackPropertyValue>;
 
 // The properties that the text commands ("set", "add", "multiply",
 // "cycle", "cycle-values") and the typed launch and link options can
