@@ -751,83 +751,31 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
 
 void PlaybackController::applyProperty(const std::string& name,
                                        const PlaybackPropertyValue& value) {
-    const auto* flag = std::get_if<bool>(&value);
-    const auto* number = std::get_if<double>(&value);
-    const auto* integer = std::get_if<std::int64_t>(&value);
-    const auto* text = std::get_if<std::string>(&value);
-    // Where the player's own setters give a whole number (the volume and
-    // position sliders), and commands and settings give any number.
-    const auto anyNumber = [&]() -> std::optional<double> {
-        if (number) return *number;
-        if (integer) return static_cast<double>(*integer);
-        return std::nullopt;
-    };
-    const auto optionalText = [&]() -> std::optional<std::string> {
-        if (!text || text->empty()) return std::nullopt;
-        return *text;
-    };
-
-    if (name == "pause") {
-        if (flag) engine_->setPaused(*flag);
-    } else if (name == "mute") {
-        if (flag) engine_->setMuted(*flag);
-    } else if (name == "volume") {
-        if (const auto volume = anyNumber()) engine_->setVolume(static_cast<float>(*volume / 100));
-    } else if (name == "speed") {
-        if (number) engine_->setRate(static_cast<float>(*number));
-    } else if (name == "loop-file") {
-        if (text) engine_->setLoopFile(*text);
-    } else if (name == "ab-loop-a") {
-        if (number) engine_->setABLoopA(*number);
-    } else if (name == "ab-loop-b") {
-        if (number) engine_->setABLoopB(*number);
-    } else if (name == "audio-delay") {
-        if (number) engine_->setAudioDelay(*number);
-    } else if (name == "sub-delay" || name == "secondary-sub-delay") {
-        if (number) engine_->setSubDelay(*number, name == "sub-delay");
-    } else if (name == "sub-pos" || name == "secondary-sub-pos") {
-        if (const auto position = anyNumber()) engine_->setSubPos(*position, name == "sub-pos");
-    } else if (name == "sub-scale") {
-        if (number) {
-            engine_->setSubScale(std::clamp(*number, 0.1, 10.0));
-            engine_->refreshExternalSubtitleOverlay(std::nullopt);
-        }
-    } else if (name == "referrer") {
-        engine_->setReferrer(optionalText());
-    } else if (name == "user-agent") {
-        engine_->setUserAgent(optionalText());
-    } else if (name == "http-header-fields") {
-        static const std::string origin = "Origin: ";
-        if (text && text->starts_with(origin))
-            engine_->setHTTPHeader("Origin", text->substr(origin.size()));
-    } else if (name == "force-media-title") {
-        engine_->setForcedTitle(text ? std::optional<std::string>(*text) : std::nullopt);
-    } else if (name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid") {
-        if (integer) {
-            // Before the media's tracks are known the engine would settle
-            // on its own choice; the wish is made again once they are.
-            if (!mediaLoaded_) pendingTrackChoices_[name] = *integer;
-            engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
-        }
-    } else if (name == "audio-device") {
-        if (text) engine_->setAudioDevice(*text);
-    } else if (name == "video-aspect-override") {
-        if (text)
-            engine_->setVideoAspectOverride(PlaybackPropertyTable::parseAspect(*text).value_or(0));
-    } else if (name == "sub-visibility") {
-        if (flag) engine_->setSubVisibility(*flag);
-    } else if (name == "secondary-sub-visibility") {
-        if (flag) engine_->setSecondSubVisible(*flag);
-    } else if (SubtitleStyleOptions::isStyleProperty(name)) {
-        engine_->setSubtitleStyle(SubtitleStyleOptions::style(properties_));
-    } else if (name == "fullscreen") {
-        if (flag) {
-            MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
-                self.player_.fullscreenChanged();
-            }));
+    if (const Row* row = PlaybackPropertyTable::lookup(name)) {
+        if (row->kind == Kind::trackId) {
+            if (const auto* id = std::get_if<std::int64_t>(&value)) chooseTrack(*row, *id);
+        } else if (row->apply) {
+            auto context = propertyContext();
+            row->apply(context, value);
         }
     }
     notifyProperty(name);
+}
+
+void PlaybackController::chooseTrack(const Row& row, std::int64_t id) {
+    // Before the media's tracks are known the engine would settle on its
+    // own choice; the wish is made again once they are.
+    if (!mediaLoaded_) pendingTrackChoices_[&row] = id;
+    engine_->selectTrack(id, row.engineTrackType);
+}
+
+PlaybackPropertyContext PlaybackController::propertyContext() {
+    return {
+        *engine_, player_, properties_,
+        [weak = weak_from_this()](std::function<void(PlaybackPlayerCore&)> work) {
+            MainQueue::post(whileAlive(
+                weak, [work = std::move(work)](PlaybackController& self) { work(self.player_); }));
+        }};
 }
 
 std::int64_t PlaybackController::getInt(const std::string& name) const {
@@ -982,8 +930,8 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
 
 void PlaybackController::engineDidLoadFile() {
     mediaLoaded_ = true;
-    for (const auto& [name, id] : std::exchange(pendingTrackChoices_, {})) {
-        engine_->selectTrack(id, name == "secondary-sid" ? "secondSub" : name);
+    for (const auto& [row, id] : std::exchange(pendingTrackChoices_, {})) {
+        engine_->selectTrack(id, row->engineTrackType);
     }
     const bool resumeSeekStarted = applyStartIfNeeded() || applyResumePlaybackIfNeeded();
     player_.fileLoaded();
@@ -1058,83 +1006,11 @@ void PlaybackController::notifyProperty(const std::string& name) {
 }
 
 void PlaybackController::handlePropertyChange(const std::string& name) {
-    auto& player = player_;
-    const auto is = [&](std::initializer_list<const char*> names) {
-        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
-    };
-    if (name == "audio-device-list") {
-        player.audioDeviceListChanged();
-    } else if (is({"video-params", "width", "dwidth"})) {
-        player.needReloadQuickSettingsView();
-        player.onVideoReconfig();
-    } else if (name == "video-aspect-override") {
-        player.videoAspectChanged(getString(name).value_or("-1"));
-    } else if (name == "vid") {
-        player.vidChanged();
-    } else if (name == "aid") {
-        player.aidChanged();
-    } else if (name == "sid") {
-        player.sidChanged();
-    } else if (name == "secondary-sid") {
-        player.secondarySidChanged();
-    } else if (name == "pause") {
-        player.pauseChanged(engine_->isPausedFlag());
-    } else if (name == "speed") {
-        player.speedChanged(engine_->playbackRate());
-    } else if (name == "loop-file") {
-        player.loopFileChanged();
-    } else if (name == "mute") {
-        player.syncUI(PlaybackSyncUIOption::volume);
-        player.setMuted(engine_->isMuted());
-        player.sendOSD(
-            {engine_->isMuted() ? PlaybackOSDMessage::Kind::mute : PlaybackOSDMessage::Kind::unMute,
-             {}});
-    } else if (name == "volume") {
-        const double percent = static_cast<double>(engine_->volume()) * 100;
-        player.setVolume(percent);
-        player.syncUI(PlaybackSyncUIOption::volume);
-        player.sendOSD({PlaybackOSDMessage::Kind::volume, {}, percent});
-    } else if (name == "track-list") {
-        player.trackListChanged();
-    } else if (name == "vf") {
-        player.vfChanged();
-        player.needReloadQuickSettingsView();
-    } else if (name == "af") {
-        player.afChanged();
-    } else if (name == "media-title") {
-        player.mediaTitleChanged();
-    } else if (name == "idle-active") {
-        if (engine_->isIdle()) player.idleActiveChanged();
-    } else if (is({"duration", "duration/full"})) {
-        if (engine_->duration() > 0) player.setVideoDuration(engine_->duration());
-        player.syncUI(PlaybackSyncUIOption::time);
-    } else if (name == "time-pos") {
-        player.syncUI(PlaybackSyncUIOption::time);
-    } else if (name == "sub-delay") {
-        player.subDelayChanged(engine_->subDelay());
-    } else if (name == "secondary-sub-delay") {
-        player.secondarySubDelayChanged(engine_->secondarySubDelay());
-    } else if (name == "sub-pos") {
-        player.subPosChanged(engine_->subPos());
-    } else if (name == "secondary-sub-pos") {
-        player.secondarySubPosChanged(engine_->secondarySubPos());
-    } else if (name == "audio-delay") {
-        player.audioDelayChanged(engine_->audioDelay());
-    } else if (name == "sub-scale") {
-        player.subScaleChanged(engine_->subScale());
-    } else if (name == "sub-visibility") {
-        player.subVisibilityChanged(engine_->subVisible(), true);
-    } else if (name == "secondary-sub-visibility") {
-        player.subVisibilityChanged(engine_->secondSubVisible(), false);
-    } else if (name == "ontop") {
-        player.ontopChanged(getFlag("ontop"));
-    } else if (is({"ab-loop-a", "ab-loop-b"})) {
-        player.syncAbLoop();
-    } else if (is({"paused-for-cache", "cache-buffering-state", "demuxer-cache-time",
-                   "demuxer-cache-state"})) {
-        player.syncUI(PlaybackSyncUIOption::time);
+    if (const Row* row = PlaybackPropertyTable::lookup(name); row && row->report) {
+        auto context = propertyContext();
+        row->report(context);
     }
-    player.events().emit(EventController::Name::propertyChanged(name));
+    player_.events().emit(EventController::Name::propertyChanged(name));
 }
 
 double PlaybackController::mediaClockSeconds() const {

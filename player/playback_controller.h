@@ -189,7 +189,11 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void applySubtitlePreference(const SubtitleStyleOptions::Option& option);
     template <class T>
     void storeAndApply(const std::string& name, T value, const std::string& text, Level level);
+    // The row's behaviour for a value just set; a track is chosen by its
+    // type.
     void applyProperty(const std::string& name, const PlaybackPropertyValue& value);
+    void chooseTrack(const Row& row, std::int64_t id);
+    PlaybackPropertyContext propertyContext();
     std::int64_t engineBackedInt(const std::string& name) const;
     double engineBackedDouble(const std::string& name) const;
     bool engineBackedFlag(const std::string& name) const;
@@ -227,7 +231,7 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     // Whether the current media's tracks are known, and the tracks chosen
     // before they were.
     bool mediaLoaded_ = false;
-    std::map<std::string, std::int64_t> pendingTrackChoices_;
+    std::map<const Row*, std::int64_t> pendingTrackChoices_;
     std::optional<std::pair<bool, bool>> watchLaterSettingsBeforePrivacy_;
     std::vector<platform::defaults::UserDefaults::Observation> subtitlePreferenceObservations_;
     Logger::Subsystem subsystem_;

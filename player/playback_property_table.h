@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,19 @@ namespace mirl {
 using PlaybackPropertyValue = std::variant<bool, std::int64_t, double, std::string>;
 // The values set on one player, by property name.
 using PlaybackPropertyStore = std::unordered_map<std::string, PlaybackPropertyValue>;
+
+class PlaybackEngine;
+class PlaybackPlayerCore;
+
+// What a property's behaviour works on: the player's engine, the player,
+// and the values set on it.
+struct PlaybackPropertyContext {
+    PlaybackEngine& engine;
+    PlaybackPlayerCore& player;
+    const PlaybackPropertyStore& store;
+    // Runs the work on the main queue later, while the controller lives.
+    std::function<void(std::function<void(PlaybackPlayerCore&)>)> later;
+};
 
 // The properties that the text commands ("set", "add", "multiply",
 // "cycle", "cycle-values") and the typed launch and link options can
@@ -43,15 +57,28 @@ class PlaybackPropertyTable {
         // text: the values "cycle" goes through, in order; none when the
         // text cannot be cycled.
         std::vector<std::string> cycle;
+        // trackId: the type the engine selects the track by.
+        std::string engineTrackType;
+        // Whether commands, launch options and links can name it; the others
+        // are set only by the player itself or only announced by the engine.
+        bool commands = true;
+        // How a value set on it reaches the engine; none when it is only
+        // kept (a track id is chosen by its type).
+        std::function<void(PlaybackPropertyContext&, const PlaybackPropertyValue&)> apply;
+        // What the player is told when the property changed; none when only
+        // its event goes out.
+        std::function<void(PlaybackPropertyContext&)> report;
 
         // Both ends of the range are numbers.
         bool isBounded() const;
         double clamped(double value) const;
     };
 
-    // The row of a property by its name or one of its aliases; none for a
-    // name the player has no such property for.
+    // The row of a property commands can name, by its name or one of its
+    // aliases; none for a name the player has no such property for.
     static const Row* find(std::string_view name);
+    // The row of any property the player keeps, reads or is told about.
+    static const Row* lookup(std::string_view name);
     static const std::vector<Row>& rows();
 
     // A flag from "yes" or "no".
