@@ -85,10 +85,6 @@ bool isResumeFileName(const std::string& name) {
            });
 }
 
-bool isTrackId(const std::string& name) {
-    return name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
-}
-
 std::string propertyText(bool value) { return value ? "true" : "false"; }
 std::string propertyText(std::int64_t value) { return std::to_string(value); }
 std::string propertyText(double value) { return doubleDescription(value); }
@@ -321,9 +317,9 @@ std::int32_t PlaybackController::handleSet(const Call& call) {
 std::int32_t PlaybackController::setFromCommand(const std::string& command,
                                                 const std::string& property, const Row& row,
                                                 const std::string& text) {
-    if (row.name == "vid") {
+    if (row.kind == Kind::trackId && !row.switchable) {
         const auto id = PlaybackPropertyTable::parseTrackId(text);
-        if (id && *id != engine_->selectedVid()) {
+        if (id && *id != getInt(row.name)) {
             return refuseCommand(command, property, "the player cannot switch video tracks");
         }
     }
@@ -359,9 +355,7 @@ double PlaybackController::currentNumber(const Row& row) const {
 }
 
 double PlaybackController::numberMaximum(const Row& row) const {
-    if (row.name != "volume") return row.maximum;
-    return static_cast<double>(
-        std::max<std::int64_t>(Preference::integer(Preference::Key::maxVolume), 0));
+    return row.dynamicMaximum ? row.dynamicMaximum() : row.maximum;
 }
 
 std::int32_t PlaybackController::setNumber(const Row& row, double value) {
@@ -476,12 +470,11 @@ std::int32_t PlaybackController::handleCycle(const Call& call) {
     if (call.size() == 0) return -1;
     const int direction = call.at(1) && call.at(1)->text == "down" ? -1 : 1;
     const std::string& name = call.at(0)->text;
-    // Full screen is the window's own state, whatever was last set.
-    if (name == "fullscreen") {
-        setFlag("fullscreen", !player_.isWindowFullScreen(), Level::debug);
+    const Row* row = call.at(0)->property;
+    if (row && row->playerState) {
+        setFlag(row->name, !row->playerState(player_), Level::debug);
         return 0;
     }
-    const Row* row = call.at(0)->property;
     if (!row) {
         log("cycle " + name + " not supported with AVPlayer", Level::warning);
         showCommandFailure(name);
@@ -519,15 +512,13 @@ std::int32_t PlaybackController::handleCycle(const Call& call) {
 }
 
 bool PlaybackController::currentFlag(const Row& row) const {
-    if (row.name == "mute") return engine_->isMuted();
-    if (row.name == "sub-visibility") return engine_->subVisible();
-    if (row.name == "secondary-sub-visibility") return engine_->secondSubVisible();
+    if (row.engineIsCurrent) return engineBacked<bool>(&row).value_or(false);
     return getFlag(row.name);
 }
 
 std::int32_t PlaybackController::stepTrack(const std::string& command, const std::string& property,
                                            const Row& row, int direction) {
-    if (row.name == "vid") {
+    if (!row.switchable) {
         return refuseCommand(command, property, "the player cannot switch video tracks");
     }
     std::vector<std::int64_t> ids;
@@ -544,7 +535,7 @@ std::int32_t PlaybackController::stepTrack(const std::string& command, const std
         showCommandFailure(property);
         return -1;
     }
-    if (row.name == "aid" || row.name == "sid") {
+    if (row.engineCycles) {
         engine_->cycleTrack(row.trackType, direction);
         return 0;
     }
@@ -695,10 +686,9 @@ void PlaybackController::setInt(const std::string& name, std::int64_t value, Lev
 }
 
 void PlaybackController::setDouble(const std::string& name, double value, Level level) {
-    if (name == "speed" && value == 0) {
-        // Speed 0 means "stop moving": a pause the player can see, while the
-        // rate to resume at stays what it was.
-        log("Set property: speed=0.0 (pausing)", level);
+    if (const Row* row = PlaybackPropertyTable::lookup(name);
+        row && row->zeroPauses && value == 0) {
+        log("Set property: " + name + "=0.0 (pausing)", level);
         setFlag("pause", true, level);
         return;
     }
@@ -724,7 +714,7 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
             if (!flag) return refuse("is not yes or no");
             // Given as text before the media is in, a pause is how the
             // media is to start.
-            if (row->name == "pause") engine_->setNextItemPaused(*flag);
+            if (row->nextItem) row->nextItem(*engine_, *flag);
             setFlag(row->name, *flag, level);
             return 0;
         }
@@ -733,7 +723,7 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
             if (!number || !std::isfinite(*number)) return refuse("is not a number");
             // The engine plays forwards only: a negative speed would be
             // stored and read back while the engine went on at its slowest.
-            if (row->name == "speed" && *number < 0) return refuse("is negative");
+            if (row->refusesNegative && *number < 0) return refuse("is negative");
             setDouble(row->name, std::clamp(*number, row->minimum, numberMaximum(*row)), level);
             return 0;
         }
@@ -781,120 +771,69 @@ PlaybackPropertyContext PlaybackController::propertyContext() {
 std::int64_t PlaybackController::getInt(const std::string& name) const {
     // The tracks are those the engine plays: it changes them by itself (a
     // new media, a subtitle file found for it), so a stored id goes stale.
-    if (isTrackId(name)) return engineBackedInt(name);
+    const Row* row = PlaybackPropertyTable::lookup(name);
+    if (row && row->kind == Kind::trackId) return engineBacked<std::int64_t>(row).value_or(0);
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* whole = std::get_if<std::int64_t>(&found->second)) return *whole;
         if (const auto* number = std::get_if<double>(&found->second))
             return static_cast<std::int64_t>(std::llround(*number));
     }
-    return engineBackedInt(name);
+    return engineBacked<std::int64_t>(row).value_or(0);
 }
 
 double PlaybackController::getDouble(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::get_if<double>(&found->second)) return *value;
     }
-    return engineBackedDouble(name);
+    return engineBacked<double>(PlaybackPropertyTable::lookup(name)).value_or(0);
 }
 
 bool PlaybackController::getFlag(const std::string& name) const {
+    const Row* row = PlaybackPropertyTable::lookup(name);
     // While media is loaded its pause is the engine's, which also pauses at
     // the end by itself; the stored value is the wish for the next file.
-    if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
+    if (row == pauseRow() && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::get_if<bool>(&found->second)) return *value;
         if (const auto* text = std::get_if<std::string>(&found->second)) return *text == "yes";
     }
-    return engineBackedFlag(name);
+    return engineBacked<bool>(row).value_or(false);
 }
 
 std::optional<std::string> PlaybackController::getString(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
         if (const auto* value = std::get_if<std::string>(&found->second)) return *value;
     }
-    return engineBackedString(name);
+    // The container's own tags, for the music fields of the media controls.
+    if (name.starts_with(metadataByKeyPrefix)) {
+        return engine_->metadataValue(name.substr(metadataByKeyPrefix.size()));
+    }
+    return engineBacked<std::string>(PlaybackPropertyTable::lookup(name));
 }
 
 std::any PlaybackController::getNode(const std::string& name) const {
-    if (name == "track-list") return engine_->trackList();
-    if (name == "audio-device-list") return engine_->audioDevices();
-    if (name == "demuxer-cache-state") return engine_->demuxerCacheState();
+    // The engine's lists, whatever the store holds.
+    const Row* row = PlaybackPropertyTable::lookup(name);
+    if (row && row->node) return row->node(*engine_);
     if (const auto found = properties_.find(name); found != properties_.end()) {
         return std::visit([](const auto& value) { return std::any(value); }, found->second);
     }
     return {};
 }
 
-std::int64_t PlaybackController::engineBackedInt(const std::string& name) const {
-    if (name == "width") return engine_->videoWidth();
-    if (name == "dwidth") return engine_->videoDisplayWidth();
-    if (name == "height" || name == "dheight") return engine_->videoHeight();
-    if (name == "vid") return engine_->selectedVid();
-    if (name == "aid") return engine_->selectedAid();
-    if (name == "sid") return engine_->selectedSid();
-    if (name == "secondary-sid") return engine_->selectedSecondSid();
-    if (name == "cache-buffering-state") return engine_->cacheBufferingState();
-    if (name == "demuxer-cache-time") return engine_->cacheTimeSeconds();
-    if (name == "frame-drop-count") return engine_->droppedFrameCount();
-    return 0;
-}
-
-double PlaybackController::engineBackedDouble(const std::string& name) const {
-    if (name == "duration" || name == "duration/full") return engine_->duration();
-    if (name == "time-pos" || name == "playback-time") return engine_->currentTime();
-    if (name == "time-remaining" || name == "time-remaining/full" || name == "playtime-remaining" ||
-        name == "playtime-remaining/full") {
-        return std::max(engine_->duration() - engine_->currentTime(), 0.0);
-    }
-    if (name == "ab-loop-a") return engine_->abLoopA();
-    if (name == "ab-loop-b") return engine_->abLoopB();
-    if (name == "speed") return engine_->playbackRate();
-    if (name == "volume") return static_cast<double>(engine_->volume()) * 100;
-    if (name == "audio-delay") return engine_->audioDelay();
-    if (name == "sub-delay") return engine_->subDelay();
-    if (name == "secondary-sub-delay") return engine_->secondarySubDelay();
-    if (name == "sub-pos") return engine_->subPos();
-    if (name == "secondary-sub-pos") return engine_->secondarySubPos();
-    if (name == "sub-scale") return engine_->subScale();
-    if (name == "window-scale") return 1;
-    return 0;
-}
-
-bool PlaybackController::engineBackedFlag(const std::string& name) const {
-    if (name == "pause") return engine_->isPausedFlag();
-    if (name == "mute") return engine_->isMuted();
-    if (name == "eof-reached") return engine_->eofReached();
-    if (name == "core-idle" || name == "idle-active") return engine_->isIdle();
-    if (name == "paused-for-cache") return engine_->pausedForCache();
-    if (name == "sub-visibility") return engine_->subVisible();
-    if (name == "secondary-sub-visibility") return engine_->secondSubVisible();
-    return false;
-}
-
-std::optional<std::string> PlaybackController::engineBackedString(const std::string& name) const {
-    if (name == "path" || name == "filename" || name == "stream-open-filename") {
-        return engine_->currentPath();
-    }
-    if (name == "media-title") {
-        if (const auto forced = getString("force-media-title"); forced && !forced->empty()) {
-            return forced;
-        }
-        if (const auto path = engine_->currentPath()) {
-            std::string name = media_url::shownName(*path);
-            if (!name.empty()) return name;
-        }
-        return std::nullopt;
-    }
-    // The container's own tags, for the music fields of the media controls.
-    if (name.starts_with(metadataByKeyPrefix)) {
-        return engine_->metadataValue(name.substr(metadataByKeyPrefix.size()));
-    }
-    if (name == "audio-device" || name == "current-ao") return "auto";
-    if (name == "loop-file") return engine_->loopFile();
-    if (name == "ab-loop-count") return engine_->abLoopState() == 2 ? "inf" : "0";
-    if (name == "playback-configuration") return "AVPlayerEngine (AVFoundation)";
-    if (name == "hwdec") return "videotoolbox";
+template <class T>
+std::optional<T> PlaybackController::engineBacked(const Row* row) const {
+    if (!row || !row->read) return std::nullopt;
+    const PlaybackPropertyContext context{*engine_, player_, properties_, {}};
+    auto value = row->read(context);
+    if (!value) return std::nullopt;
+    if (auto* typed = std::get_if<T>(&*value)) return std::move(*typed);
     return std::nullopt;
+}
+
+const PlaybackPropertyTable::Row* PlaybackController::pauseRow() {
+    static const Row* const row = PlaybackPropertyTable::lookup("pause");
+    return row;
 }
 
 void PlaybackController::setPrivacyModeEnabled(bool enabled) {

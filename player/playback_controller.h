@@ -194,10 +194,10 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void applyProperty(const std::string& name, const PlaybackPropertyValue& value);
     void chooseTrack(const Row& row, std::int64_t id);
     PlaybackPropertyContext propertyContext();
-    std::int64_t engineBackedInt(const std::string& name) const;
-    double engineBackedDouble(const std::string& name) const;
-    bool engineBackedFlag(const std::string& name) const;
-    std::optional<std::string> engineBackedString(const std::string& name) const;
+    // The engine's value by the row, when it is of the getter's type.
+    template <class T>
+    std::optional<T> engineBacked(const Row* row) const;
+    static const Row* pauseRow();
 
     // Events.
     void notifyProperty(const std::string& name);

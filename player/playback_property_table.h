@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -57,8 +58,28 @@ class PlaybackPropertyTable {
         // text: the values "cycle" goes through, in order; none when the
         // text cannot be cycled.
         std::vector<std::string> cycle;
-        // trackId: the type the engine selects the track by.
+        // trackId: the type the engine selects the track by; whether the
+        // engine can switch to another track of the type once playing, and
+        // whether it goes round its tracks itself.
         std::string engineTrackType;
+        bool switchable = true;
+        bool engineCycles = false;
+        // number: a top that a preference sets instead of `maximum`; speed
+        // zero is a pause, and a negative value is refused rather than
+        // raised to the minimum.
+        std::function<double()> dynamicMaximum;
+        bool zeroPauses = false;
+        bool refusesNegative = false;
+        // flag: what commands step from is the engine's value, not the one
+        // last set; or the player's own state (the window's full screen).
+        bool engineIsCurrent = false;
+        std::function<bool(PlaybackPlayerCore&)> playerState;
+        // flag: given as text before the media is in, it is how the media is
+        // to start (a pause).
+        std::function<void(PlaybackEngine&, bool)> nextItem;
+        // Opens that clear what an earlier hand-off left keep what a launch
+        // set.
+        bool keptByOpens = false;
         // Whether commands, launch options and links can name it; the others
         // are set only by the player itself or only announced by the engine.
         bool commands = true;
@@ -68,6 +89,12 @@ class PlaybackPropertyTable {
         // What the player is told when the property changed; none when only
         // its event goes out.
         std::function<void(PlaybackPropertyContext&)> report;
+        // Its value as the engine has it, when nothing set on the player
+        // answers; a getter takes only a value of its own type.
+        std::function<std::optional<PlaybackPropertyValue>(const PlaybackPropertyContext&)> read;
+        // A list or dictionary of the engine's (the track list), which the
+        // player reads whole.
+        std::function<std::any(const PlaybackEngine&)> node;
 
         // Both ends of the range are numbers.
         bool isBounded() const;

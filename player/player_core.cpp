@@ -24,6 +24,7 @@
 #include "platform/files/extended_attributes.h"
 #include "platform/text/unicode_properties.h"
 #include "player/media_url_credentials.h"
+#include "player/playback_property_table.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
 
@@ -1248,7 +1249,7 @@ void PlayerCore::shareLaunchProperties(PlayerCore& other) const {
 
 void PlayerCore::keepRequestProperty(const std::string& name, const std::string& value) {
     launchProperties_.emplace_back(name, value);
-    if (name == "referrer" || name == "http-header-fields" || name == "force-media-title") {
+    if (const auto* row = PlaybackPropertyTable::lookup(name); row && row->keptByOpens) {
         keptRequestProperties_[name] = value;
     }
 }
