@@ -365,11 +365,19 @@ class AppSurfaceTest : public AppSessionTest {
         std::function<bool(PlayerCore&, const PlaybackEngine&)> holds;
         // What the row saw, for its failure message.
         std::function<std::string(PlayerCore&, const PlaybackEngine&)> seen;
+        // Run before the launch (a privacy mode it turns off is on again
+        // for the next row); checked once the session has quit.
+        std::function<void()> prepare = {};
+        std::function<bool()> afterQuit = {};
     };
 
     // Runs the row's launch until its first player has played a moment;
     // returns whether the row held and what it saw.
     std::pair<bool, std::string> run(const Row& row) {
+        // Each row starts from no saved position: the rows before it quit
+        // with one of the same clip.
+        for (const auto& file : resumeFiles()) fs::remove(file);
+        if (row.prepare) row.prepare();
         AppSession& session = newSession(false);
         if (!row.link.empty()) session.handleURLEvent(row.link);
         session.openArguments(row.arguments);
@@ -387,6 +395,15 @@ class AppSurfaceTest : public AppSessionTest {
             session_->quit(0);
         });
         if (!ended) seen += " (the run hung)";
+        if (row.afterQuit) {
+            session_.reset();
+            PlayerCore::resetForTesting();
+            if (!row.afterQuit()) {
+                held = false;
+                seen += " (and not after quitting)";
+            }
+        }
+        Preference::remove(Preference::Key::incognitoMode);
         return {held, seen};
     }
 
@@ -405,8 +422,47 @@ class AppSurfaceTest : public AppSessionTest {
              << e.subDelay() << "/" << e.secondarySubDelay() << ", sub-pos " << e.subPos() << "/"
              << e.secondarySubPos() << ", sub-scale " << e.subScale() << ", sub-visibility "
              << e.subVisible() << "/" << e.secondSubVisible() << ", ab " << e.abLoopA() << "-"
-             << e.abLoopB() << ", vid " << e.selectedVid() << ", aid " << e.selectedAid();
+             << e.abLoopB() << ", vid " << e.selectedVid() << ", aid " << e.selectedAid()
+             << ", sid " << e.selectedSid() << "/" << e.selectedSecondSid() << ", font "
+             << e.subtitleStyle().fontName;
         return text.str();
+    }
+
+    // A clip whose tracks are numbered video 1, audio 2, subtitles 3 and 4.
+    fs::path makeTrackClip(const std::string& name) {
+        const fs::path clip = scratch_ / name;
+        // Not beside the clip, where the player would find them as its own.
+        const fs::path sources = scratch_ / "track-sources";
+        fs::create_directories(sources);
+        for (const char* language : {"eng", "deu"}) {
+            std::ofstream(sources / (std::string(language) + ".srt"))
+                << "1\n00:00:00,000 --> 00:00:06,000\n"
+                << language << "\n";
+        }
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+            "testsrc2=size=160x120:rate=25:duration=6 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000:duration=6 -i '" +
+            (sources / "eng.srt").string() + "' -i '" + (sources / "deu.srt").string() +
+            "' -map 0:v -map 1:a -map 2:s -map 3:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+            "-c:a aac -ac 2 -c:s mov_text -metadata:s:s:0 language=eng -metadata:s:s:1 "
+            "language=deu '" +
+            clip.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        fs::remove_all(sources);
+        return clip;
+    }
+
+    // The engine's properties a `--playback-NAME=VALUE` or a link item sets
+    // on a clip of makeTrackClip().
+    static std::vector<std::pair<std::string, std::function<bool(const PlaybackEngine&)>>>
+    trackProperties() {
+        return {
+            {"vid=no", [](const PlaybackEngine& e) { return e.selectedVid() == 0; }},
+            {"aid=no", [](const PlaybackEngine& e) { return e.selectedAid() == 0; }},
+            {"sid=4", [](const PlaybackEngine& e) { return e.selectedSid() == 4; }},
+            {"secondary-sid=3", [](const PlaybackEngine& e) { return e.selectedSecondSid() == 3; }},
+        };
     }
 
     static bool near(double a, double b) { return std::abs(a - b) < 1e-6; }
@@ -441,6 +497,7 @@ class AppSurfaceTest : public AppSessionTest {
             {"sub-visibility=no", [](const PlaybackEngine& e) { return !e.subVisible(); }},
             {"secondary-sub-visibility=no",
              [](const PlaybackEngine& e) { return !e.secondSubVisible(); }},
+            {"start=3", [](const PlaybackEngine& e) { return e.currentTime() >= 2.9; }},
         };
     }
 };
@@ -448,6 +505,7 @@ class AppSurfaceTest : public AppSessionTest {
 TEST_F(AppSurfaceTest, EveryCommandLineOptionChangesWhatItNames) {
     const fs::path clip = makeClip("clip.mp4", 6);
     const fs::path other = makeClip("other.mp4", 6);
+    const fs::path tracks = makeTrackClip("tracks.mp4");
     std::vector<Row> rows;
     const auto seenNumbers = [](PlayerCore&, const PlaybackEngine& e) { return numbers(e); };
     for (const auto& [option, holds] : engineProperties()) {
@@ -457,6 +515,80 @@ TEST_F(AppSurfaceTest, EveryCommandLineOptionChangesWhatItNames) {
                         [holds = holds](PlayerCore&, const PlaybackEngine& e) { return holds(e); },
                         seenNumbers});
     }
+    for (const auto& [option, holds] : trackProperties()) {
+        rows.push_back({"--playback-" + option,
+                        {"--playback-" + option, tracks.string()},
+                        "",
+                        [holds = holds](PlayerCore&, const PlaybackEngine& e) { return holds(e); },
+                        seenNumbers});
+    }
+    // Positions are kept only outside privacy mode; the resume file of the
+    // clip is what an earlier launch would have left.
+    const auto keepingPositions = [] {
+        Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+    };
+    const auto resumeFile = [clip] {
+        return fs::path(Utility::watchLaterURL()) / Utility::mirlResumeMd5(clip.string());
+    };
+    // The player splits a list into a player per file: each is asked the
+    // same. A flag given without a value is "yes".
+    rows.push_back({"--playback-pause with two files",
+                    {"--playback-pause", clip.string(), other.string()},
+                    "",
+                    [](PlayerCore&, const PlaybackEngine&) {
+                        bool all = PlayerCore::playerCores().size() == 2;
+                        for (PlayerCore* each : PlayerCore::playerCores())
+                            all = all && each->playback().engine().isPausedFlag() &&
+                                  each->info().state() == PlayerState::paused;
+                        return all;
+                    },
+                    [](PlayerCore&, const PlaybackEngine&) {
+                        std::string text;
+                        for (PlayerCore* each : PlayerCore::playerCores())
+                            text += numbers(each->playback().engine()) + " state " +
+                                    std::to_string(static_cast<int>(each->info().state())) + "; ";
+                        return text;
+                    }});
+    rows.push_back({"--playback-sub-font",
+                    {"--playback-sub-font=DejaVu Serif", clip.string()},
+                    "",
+                    [](PlayerCore&, const PlaybackEngine& e) {
+                        return e.subtitleStyle().fontName == "DejaVu Serif";
+                    },
+                    seenNumbers});
+    // The title the media controls and a stream's window show.
+    rows.push_back({"--playback-force-media-title",
+                    {"--playback-force-media-title=A given title", clip.string()},
+                    "",
+                    [](PlayerCore& p, const PlaybackEngine&) {
+                        return p.getMediaTitle(false) == "A given title";
+                    },
+                    [](PlayerCore& p, const PlaybackEngine&) { return p.getMediaTitle(false); }});
+    rows.push_back({"--playback-ontop",
+                    {"--playback-ontop=yes", clip.string()},
+                    "",
+                    [](PlayerCore& p, const PlaybackEngine&) { return p.mainWindow().isOntop(); },
+                    [](PlayerCore& p, const PlaybackEngine&) {
+                        return std::string("on top ") + (p.mainWindow().isOntop() ? "1" : "0");
+                    }});
+    rows.push_back({"--playback-save-position-on-quit",
+                    {"--playback-save-position-on-quit=no", clip.string()},
+                    "",
+                    [](PlayerCore&, const PlaybackEngine&) { return true; },
+                    [](PlayerCore&, const PlaybackEngine&) {
+                        return "resume files " + std::to_string(resumeFiles().size());
+                    },
+                    keepingPositions,
+                    [] { return resumeFiles().empty(); }});
+    rows.push_back({"--playback-resume-playback",
+                    {"--playback-resume-playback=no", clip.string()},
+                    "",
+                    [](PlayerCore&, const PlaybackEngine& e) { return e.currentTime() < 2; },
+                    seenNumbers,
+                    [keepingPositions, resumeFile] {
+                        keepingPositions();
+                        std::ofstream(resumeFile()) << SubtitleSupport::resumeConfigContent(4);
+                    }});
     // Only the ones the engine keeps: the address options are shown to
     // reach a server in ALaunchsRefererAndUserAgentReachTheServer.
     rows.push_back({"--playback-ab-loop-a and -b",
@@ -530,6 +662,7 @@ TEST_F(AppSurfaceTest, StandardInputPlaysAsTheFileDoes) {
 
 TEST_F(AppSurfaceTest, EveryMirlLinkItemChangesWhatItNames) {
     const fs::path clip = makeClip("clip.mp4", 6);
+    const fs::path tracks = makeTrackClip("tracks.mp4");
     const std::string url = "url=" + clip.string();
     std::vector<Row> rows;
     const auto seenNumbers = [](PlayerCore&, const PlaybackEngine& e) { return numbers(e); };
@@ -538,6 +671,13 @@ TEST_F(AppSurfaceTest, EveryMirlLinkItemChangesWhatItNames) {
         rows.push_back({"playback_" + option.substr(0, option.find('=')),
                         {},
                         "mirl://open?" + url + "&" + item,
+                        [holds = holds](PlayerCore&, const PlaybackEngine& e) { return holds(e); },
+                        seenNumbers});
+    }
+    for (const auto& [option, holds] : trackProperties()) {
+        rows.push_back({"playback_" + option.substr(0, option.find('=')),
+                        {},
+                        "mirl://open?url=" + tracks.string() + "&playback_" + option,
                         [holds = holds](PlayerCore&, const PlaybackEngine& e) { return holds(e); },
                         seenNumbers});
     }

@@ -1480,23 +1480,22 @@ void AVPlayerEngine::seekItem(double time, bool exact, std::function<void()> com
                     });
 }
 
-void AVPlayerEngine::seek(double value, const std::string& mode) {
-    const bool exact = mode.find("exact") != std::string::npos;
+void AVPlayerEngine::seek(double value, PlaybackSeekMode mode) {
     double target = 0;
-    if (mode.find('%') != std::string::npos) {
+    if (mode.percent) {
         target = value / 100 * duration();
-    } else if (mode.starts_with("absolute")) {
+    } else if (mode.absolute) {
         target = value;
     } else {
         target = currentTime() + value;
     }
-    seek(std::isnan(target) ? 0 : std::max(target, 0.0), exact, nullptr);
+    seek(std::isnan(target) ? 0 : std::max(target, 0.0), mode.exact, nullptr);
 }
 
 void AVPlayerEngine::frameStep(bool backward) {
     // One frame exactly: a keyframe seek would land on a keyframe.
     const double fps = videoFrameRate_ > 0 ? videoFrameRate_ : 30;
-    seek(backward ? -1 / fps : 1 / fps, "relative+exact");
+    seek(backward ? -1 / fps : 1 / fps, PlaybackSeekMode{.exact = true});
 }
 
 void AVPlayerEngine::setNextItemPaused(bool paused) {

@@ -114,7 +114,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::optional<std::string> loadFailureReason() const override { return loadFailureReason_; }
 
     void seek(double time, bool exact, std::function<void()> completion) override;
-    void seek(double value, const std::string& mode) override;
+    void seek(double value, PlaybackSeekMode mode) override;
     using PlaybackEngine::seek;
     void frameStep(bool backward) override;
     void setPaused(bool paused) override;

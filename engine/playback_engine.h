@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/av_player_engine_delegate.h"
+#include "engine/playback_seek_mode.h"
 #include "foundation/cg_rect.h"
 #include "foundation/media_url.h"
 #include "subtitles/subtitle_style.h"
@@ -91,12 +92,9 @@ class PlaybackEngine {
     // Transport. A negative target seeks to 0; only the latest of
     // overlapping seeks reports its end and runs its completion.
     virtual void seek(double time, bool exact, std::function<void()> completion) = 0;
-    // "%" in the mode: percent of the duration; "absolute…": that time;
-    // otherwise relative to the current time. Exact when the mode says
-    // "exact".
-    virtual void seek(double value, const std::string& mode) = 0;
-    // Keeps a literal mode from converting to the Bool of the other seek.
-    void seek(double value, const char* mode) { seek(value, std::string(mode)); }
+    // By the mode: a percentage of the duration, a time from the start or
+    // seconds from the current time.
+    virtual void seek(double value, PlaybackSeekMode mode) = 0;
     // Moves exactly one frame (an exact seek) forward or back.
     virtual void frameStep(bool backward) = 0;
     virtual void setPaused(bool paused) = 0;

@@ -137,6 +137,26 @@ std::vector<std::shared_ptr<Criterion>> KeyBindingDataLoader::load(const StringT
     return criteria;
 }
 
+std::vector<KeyBindingDataLoader::OfferedProperty> KeyBindingDataLoader::offeredProperties() {
+    std::vector<OfferedProperty> offered;
+    for (const Property& property : kProperties) {
+        switch (property.type) {
+            case PropertyType::boolean:
+                offered.push_back({property.name, PropertyKind::flag});
+                break;
+            case PropertyType::num:
+                offered.push_back({property.name, PropertyKind::number});
+                break;
+            case PropertyType::string:
+                offered.push_back({property.name, PropertyKind::text});
+                break;
+            case PropertyType::separator:
+                break;
+        }
+    }
+    return offered;
+}
+
 Children KeyBindingDataLoader::propertiesForSet() {
     return properties([](PropertyType) { return true; },
                       [](PropertyType type) {

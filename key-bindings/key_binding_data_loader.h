@@ -4,6 +4,7 @@
 // property choices of the five property commands.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "key-bindings/criterion.h"
@@ -22,6 +23,16 @@ class KeyBindingDataLoader {
 
     // The 26 top-level nodes, built once.
     static const KeyBindingItem::Children& topLevelItems();
+
+    // The properties the editor offers, by the name a binding writes and
+    // the kind of value the editor asks for; the separators between its
+    // groups left out.
+    enum class PropertyKind { flag, number, text };
+    struct OfferedProperty {
+        std::string name;
+        PropertyKind kind;
+    };
+    static std::vector<OfferedProperty> offeredProperties();
 
     static KeyBindingItem::Children propertiesForSet();
     static KeyBindingItem::Children propertiesForCycle();

@@ -24,6 +24,9 @@ PlaybackCommandCall::Argument read(std::string text, PlaybackCommandCall::Kind k
         case Kind::property:
             argument.property = PlaybackPropertyTable::find(argument.text);
             break;
+        case Kind::seekMode:
+            argument.seekMode = PlaybackSeekMode::parse(argument.text);
+            break;
         case Kind::location:
         case Kind::word:
             break;

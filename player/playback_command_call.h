@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/playback_seek_mode.h"
 #include "player/playback_property_table.h"
 
 namespace mirl {
@@ -22,6 +23,7 @@ class PlaybackCommandCall {
         number,    // a C-locale floating-point number
         integer,   // a decimal 64-bit integer
         property,  // a property by its name or one of its aliases
+        seekMode,  // how a seek's value is read ("relative" when not given)
         word,      // text as written
     };
 
@@ -35,6 +37,8 @@ class PlaybackCommandCall {
         // property: the row the text names; none when it names nothing the
         // player can change.
         const PlaybackPropertyTable::Row* property = nullptr;
+        // seekMode: the mode the words spell.
+        PlaybackSeekMode seekMode;
     };
 
     // The words after the name, read by the kinds in order; words past the

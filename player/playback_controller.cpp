@@ -85,10 +85,6 @@ bool isResumeFileName(const std::string& name) {
            });
 }
 
-bool isTrackId(const std::string& name) {
-    return name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid";
-}
-
 std::string propertyText(bool value) { return value ? "true" : "false"; }
 std::string propertyText(std::int64_t value) { return std::to_string(value); }
 std::string propertyText(double value) { return doubleDescription(value); }
@@ -165,7 +161,7 @@ const std::vector<PlaybackController::CommandRow>& PlaybackController::commandRo
         {"loadfile", {K::location}, &C::handleLoadfile},
         {"stop", {}, &C::handleStop},
         {"quit", {}, &C::handleQuit},
-        {"seek", {K::number, K::word}, &C::handleSeek},
+        {"seek", {K::number, K::seekMode}, &C::handleSeek},
         {"frame-step", {}, &C::handleFrameStep},
         {"frame-back-step", {}, &C::handleFrameStep},
         {"ab-loop", {}, &C::handleABLoop},
@@ -321,9 +317,9 @@ std::int32_t PlaybackController::handleSet(const Call& call) {
 std::int32_t PlaybackController::setFromCommand(const std::string& command,
                                                 const std::string& property, const Row& row,
                                                 const std::string& text) {
-    if (row.name == "vid") {
+    if (row.kind == Kind::trackId && !row.switchable) {
         const auto id = PlaybackPropertyTable::parseTrackId(text);
-        if (id && *id != engine_->selectedVid()) {
+        if (id && *id != getInt(row.name)) {
             return refuseCommand(command, property, "the player cannot switch video tracks");
         }
     }
@@ -359,9 +355,7 @@ double PlaybackController::currentNumber(const Row& row) const {
 }
 
 double PlaybackController::numberMaximum(const Row& row) const {
-    if (row.name != "volume") return row.maximum;
-    return static_cast<double>(
-        std::max<std::int64_t>(Preference::integer(Preference::Key::maxVolume), 0));
+    return row.dynamicMaximum ? row.dynamicMaximum() : row.maximum;
 }
 
 std::int32_t PlaybackController::setNumber(const Row& row, double value) {
@@ -461,13 +455,11 @@ std::uint64_t PlaybackController::addHook(PlaybackHookValue hook) {
 
 std::int32_t PlaybackController::handleSeek(const Call& call) {
     if (call.size() == 0) return -1;
-    const std::string mode = call.at(1) ? call.at(1)->text : "relative";
+    const PlaybackSeekMode mode = call.at(1) ? call.at(1)->seekMode : PlaybackSeekMode{};
     const auto value = call.at(0)->number;
     if (!value) return 0;
-    if (mode.find('%') != std::string::npos) {
-        engine_->seek(*value, mode);
-    } else if (mode.starts_with("absolute")) {
-        engine_->seek(*value, mode.find("exact") != std::string::npos, nullptr);
+    if (mode.absolute && !mode.percent) {
+        engine_->seek(*value, mode.exact, nullptr);
     } else {
         engine_->seek(*value, mode);
     }
@@ -478,12 +470,11 @@ std::int32_t PlaybackController::handleCycle(const Call& call) {
     if (call.size() == 0) return -1;
     const int direction = call.at(1) && call.at(1)->text == "down" ? -1 : 1;
     const std::string& name = call.at(0)->text;
-    // Full screen is the window's own state, whatever was last set.
-    if (name == "fullscreen") {
-        setFlag("fullscreen", !player_.isWindowFullScreen(), Level::debug);
+    const Row* row = call.at(0)->property;
+    if (row && row->playerState) {
+        setFlag(row->name, !row->playerState(player_), Level::debug);
         return 0;
     }
-    const Row* row = call.at(0)->property;
     if (!row) {
         log("cycle " + name + " not supported with AVPlayer", Level::warning);
         showCommandFailure(name);
@@ -521,15 +512,13 @@ std::int32_t PlaybackController::handleCycle(const Call& call) {
 }
 
 bool PlaybackController::currentFlag(const Row& row) const {
-    if (row.name == "mute") return engine_->isMuted();
-    if (row.name == "sub-visibility") return engine_->subVisible();
-    if (row.name == "secondary-sub-visibility") return engine_->secondSubVisible();
+    if (row.engineIsCurrent) return engineBacked<bool>(&row).value_or(false);
     return getFlag(row.name);
 }
 
 std::int32_t PlaybackController::stepTrack(const std::string& command, const std::string& property,
                                            const Row& row, int direction) {
-    if (row.name == "vid") {
+    if (!row.switchable) {
         return refuseCommand(command, property, "the player cannot switch video tracks");
     }
     std::vector<std::int64_t> ids;
@@ -546,7 +535,7 @@ std::int32_t PlaybackController::stepTrack(const std::string& command, const std
         showCommandFailure(property);
         return -1;
     }
-    if (row.name == "aid" || row.name == "sid") {
+    if (row.engineCycles) {
         engine_->cycleTrack(row.trackType, direction);
         return 0;
     }
@@ -684,7 +673,7 @@ void PlaybackController::storeAndApply(const std::string& name, T value, const s
     static constexpr std::string_view optionPrefix = "options/";
     const std::string key =
         name.starts_with(optionPrefix) ? name.substr(optionPrefix.size()) : name;
-    properties_[key] = value;
+    properties_[key] = PlaybackPropertyValue(std::move(value));
     applyProperty(key, properties_[key]);
 }
 
@@ -697,10 +686,9 @@ void PlaybackController::setInt(const std::string& name, std::int64_t value, Lev
 }
 
 void PlaybackController::setDouble(const std::string& name, double value, Level level) {
-    if (name == "speed" && value == 0) {
-        // Speed 0 means "stop moving": a pause the player can see, while the
-        // rate to resume at stays what it was.
-        log("Set property: speed=0.0 (pausing)", level);
+    if (const Row* row = PlaybackPropertyTable::lookup(name);
+        row && row->zeroPauses && value == 0) {
+        log("Set property: " + name + "=0.0 (pausing)", level);
         setFlag("pause", true, level);
         return;
     }
@@ -726,7 +714,7 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
             if (!flag) return refuse("is not yes or no");
             // Given as text before the media is in, a pause is how the
             // media is to start.
-            if (row->name == "pause") engine_->setNextItemPaused(*flag);
+            if (row->nextItem) row->nextItem(*engine_, *flag);
             setFlag(row->name, *flag, level);
             return 0;
         }
@@ -735,7 +723,7 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
             if (!number || !std::isfinite(*number)) return refuse("is not a number");
             // The engine plays forwards only: a negative speed would be
             // stored and read back while the engine went on at its slowest.
-            if (row->name == "speed" && *number < 0) return refuse("is negative");
+            if (row->refusesNegative && *number < 0) return refuse("is negative");
             setDouble(row->name, std::clamp(*number, row->minimum, numberMaximum(*row)), level);
             return 0;
         }
@@ -751,197 +739,101 @@ std::int32_t PlaybackController::setString(const std::string& name, const std::s
     return 0;
 }
 
-void PlaybackController::applyProperty(const std::string& name, const std::any& value) {
-    const auto* flag = std::any_cast<bool>(&value);
-    const auto* number = std::any_cast<double>(&value);
-    const auto* integer = std::any_cast<std::int64_t>(&value);
-    const auto* text = std::any_cast<std::string>(&value);
-    // Where the player's own setters give a whole number (the volume and
-    // position sliders), and commands and settings give any number.
-    const auto anyNumber = [&]() -> std::optional<double> {
-        if (number) return *number;
-        if (integer) return static_cast<double>(*integer);
-        return std::nullopt;
-    };
-    const auto optionalText = [&]() -> std::optional<std::string> {
-        if (!text || text->empty()) return std::nullopt;
-        return *text;
-    };
-
-    if (name == "pause") {
-        if (flag) engine_->setPaused(*flag);
-    } else if (name == "mute") {
-        if (flag) engine_->setMuted(*flag);
-    } else if (name == "volume") {
-        if (const auto volume = anyNumber()) engine_->setVolume(static_cast<float>(*volume / 100));
-    } else if (name == "speed") {
-        if (number) engine_->setRate(static_cast<float>(*number));
-    } else if (name == "loop-file") {
-        if (text) engine_->setLoopFile(*text);
-    } else if (name == "ab-loop-a") {
-        if (number) engine_->setABLoopA(*number);
-    } else if (name == "ab-loop-b") {
-        if (number) engine_->setABLoopB(*number);
-    } else if (name == "audio-delay") {
-        if (number) engine_->setAudioDelay(*number);
-    } else if (name == "sub-delay" || name == "secondary-sub-delay") {
-        if (number) engine_->setSubDelay(*number, name == "sub-delay");
-    } else if (name == "sub-pos" || name == "secondary-sub-pos") {
-        if (const auto position = anyNumber()) engine_->setSubPos(*position, name == "sub-pos");
-    } else if (name == "sub-scale") {
-        if (number) {
-            engine_->setSubScale(std::clamp(*number, 0.1, 10.0));
-            engine_->refreshExternalSubtitleOverlay(std::nullopt);
-        }
-    } else if (name == "referrer") {
-        engine_->setReferrer(optionalText());
-    } else if (name == "user-agent") {
-        engine_->setUserAgent(optionalText());
-    } else if (name == "http-header-fields") {
-        static const std::string origin = "Origin: ";
-        if (text && text->starts_with(origin))
-            engine_->setHTTPHeader("Origin", text->substr(origin.size()));
-    } else if (name == "force-media-title") {
-        engine_->setForcedTitle(text ? std::optional<std::string>(*text) : std::nullopt);
-    } else if (name == "vid" || name == "aid" || name == "sid" || name == "secondary-sid") {
-        if (integer) engine_->selectTrack(*integer, name == "secondary-sid" ? "secondSub" : name);
-    } else if (name == "audio-device") {
-        if (text) engine_->setAudioDevice(*text);
-    } else if (name == "video-aspect-override") {
-        if (text)
-            engine_->setVideoAspectOverride(PlaybackPropertyTable::parseAspect(*text).value_or(0));
-    } else if (name == "sub-visibility") {
-        if (flag) engine_->setSubVisibility(*flag);
-    } else if (name == "secondary-sub-visibility") {
-        if (flag) engine_->setSecondSubVisible(*flag);
-    } else if (SubtitleStyleOptions::isStyleProperty(name)) {
-        engine_->setSubtitleStyle(SubtitleStyleOptions::style(properties_));
-    } else if (name == "fullscreen") {
-        if (flag) {
-            MainQueue::post(whileAlive(weak_from_this(), [](PlaybackController& self) {
-                self.player_.fullscreenChanged();
-            }));
+void PlaybackController::applyProperty(const std::string& name,
+                                       const PlaybackPropertyValue& value) {
+    if (const Row* row = PlaybackPropertyTable::lookup(name)) {
+        if (row->kind == Kind::trackId) {
+            if (const auto* id = std::get_if<std::int64_t>(&value)) chooseTrack(*row, *id);
+        } else if (row->apply) {
+            auto context = propertyContext();
+            row->apply(context, value);
         }
     }
     notifyProperty(name);
 }
 
+void PlaybackController::chooseTrack(const Row& row, std::int64_t id) {
+    // Before the media's tracks are known the engine would settle on its
+    // own choice; the wish is made again once they are.
+    if (!mediaLoaded_) pendingTrackChoices_[&row] = id;
+    engine_->selectTrack(id, row.engineTrackType);
+}
+
+PlaybackPropertyContext PlaybackController::propertyContext() {
+    return {
+        *engine_, player_, properties_,
+        [weak = weak_from_this()](std::function<void(PlaybackPlayerCore&)> work) {
+            MainQueue::post(whileAlive(
+                weak, [work = std::move(work)](PlaybackController& self) { work(self.player_); }));
+        }};
+}
+
 std::int64_t PlaybackController::getInt(const std::string& name) const {
     // The tracks are those the engine plays: it changes them by itself (a
     // new media, a subtitle file found for it), so a stored id goes stale.
-    if (isTrackId(name)) return engineBackedInt(name);
+    const Row* row = PlaybackPropertyTable::lookup(name);
+    if (row && row->kind == Kind::trackId) return engineBacked<std::int64_t>(row).value_or(0);
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* wide = std::any_cast<std::int64_t>(&found->second)) return *wide;
-        if (const auto* narrow = std::any_cast<int>(&found->second)) return *narrow;
-        if (const auto* number = std::any_cast<double>(&found->second))
+        if (const auto* whole = std::get_if<std::int64_t>(&found->second)) return *whole;
+        if (const auto* number = std::get_if<double>(&found->second))
             return static_cast<std::int64_t>(std::llround(*number));
     }
-    return engineBackedInt(name);
+    return engineBacked<std::int64_t>(row).value_or(0);
 }
 
 double PlaybackController::getDouble(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* value = std::any_cast<double>(&found->second)) return *value;
+        if (const auto* value = std::get_if<double>(&found->second)) return *value;
     }
-    return engineBackedDouble(name);
+    return engineBacked<double>(PlaybackPropertyTable::lookup(name)).value_or(0);
 }
 
 bool PlaybackController::getFlag(const std::string& name) const {
+    const Row* row = PlaybackPropertyTable::lookup(name);
     // While media is loaded its pause is the engine's, which also pauses at
     // the end by itself; the stored value is the wish for the next file.
-    if (name == "pause" && !engine_->isIdle()) return engine_->isPausedFlag();
+    if (row == pauseRow() && !engine_->isIdle()) return engine_->isPausedFlag();
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* value = std::any_cast<bool>(&found->second)) return *value;
-        if (const auto* text = std::any_cast<std::string>(&found->second)) return *text == "yes";
+        if (const auto* value = std::get_if<bool>(&found->second)) return *value;
+        if (const auto* text = std::get_if<std::string>(&found->second)) return *text == "yes";
     }
-    return engineBackedFlag(name);
+    return engineBacked<bool>(row).value_or(false);
 }
 
 std::optional<std::string> PlaybackController::getString(const std::string& name) const {
     if (const auto found = properties_.find(name); found != properties_.end()) {
-        if (const auto* value = std::any_cast<std::string>(&found->second)) return *value;
-    }
-    return engineBackedString(name);
-}
-
-std::any PlaybackController::getNode(const std::string& name) const {
-    if (name == "track-list") return engine_->trackList();
-    if (name == "audio-device-list") return engine_->audioDevices();
-    if (name == "demuxer-cache-state") return engine_->demuxerCacheState();
-    if (const auto found = properties_.find(name); found != properties_.end()) return found->second;
-    return {};
-}
-
-std::int64_t PlaybackController::engineBackedInt(const std::string& name) const {
-    if (name == "width") return engine_->videoWidth();
-    if (name == "dwidth") return engine_->videoDisplayWidth();
-    if (name == "height" || name == "dheight") return engine_->videoHeight();
-    if (name == "vid") return engine_->selectedVid();
-    if (name == "aid") return engine_->selectedAid();
-    if (name == "sid") return engine_->selectedSid();
-    if (name == "secondary-sid") return engine_->selectedSecondSid();
-    if (name == "cache-buffering-state") return engine_->cacheBufferingState();
-    if (name == "demuxer-cache-time") return engine_->cacheTimeSeconds();
-    if (name == "frame-drop-count") return engine_->droppedFrameCount();
-    return 0;
-}
-
-double PlaybackController::engineBackedDouble(const std::string& name) const {
-    if (name == "duration" || name == "duration/full") return engine_->duration();
-    if (name == "time-pos" || name == "playback-time") return engine_->currentTime();
-    if (name == "time-remaining" || name == "time-remaining/full" || name == "playtime-remaining" ||
-        name == "playtime-remaining/full") {
-        return std::max(engine_->duration() - engine_->currentTime(), 0.0);
-    }
-    if (name == "ab-loop-a") return engine_->abLoopA();
-    if (name == "ab-loop-b") return engine_->abLoopB();
-    if (name == "speed") return engine_->playbackRate();
-    if (name == "volume") return static_cast<double>(engine_->volume()) * 100;
-    if (name == "audio-delay") return engine_->audioDelay();
-    if (name == "sub-delay") return engine_->subDelay();
-    if (name == "secondary-sub-delay") return engine_->secondarySubDelay();
-    if (name == "sub-pos") return engine_->subPos();
-    if (name == "secondary-sub-pos") return engine_->secondarySubPos();
-    if (name == "sub-scale") return engine_->subScale();
-    if (name == "window-scale") return 1;
-    return 0;
-}
-
-bool PlaybackController::engineBackedFlag(const std::string& name) const {
-    if (name == "pause") return engine_->isPausedFlag();
-    if (name == "mute") return engine_->isMuted();
-    if (name == "eof-reached") return engine_->eofReached();
-    if (name == "core-idle" || name == "idle-active") return engine_->isIdle();
-    if (name == "paused-for-cache") return engine_->pausedForCache();
-    if (name == "sub-visibility") return engine_->subVisible();
-    if (name == "secondary-sub-visibility") return engine_->secondSubVisible();
-    return false;
-}
-
-std::optional<std::string> PlaybackController::engineBackedString(const std::string& name) const {
-    if (name == "path" || name == "filename" || name == "stream-open-filename") {
-        return engine_->currentPath();
-    }
-    if (name == "media-title") {
-        if (const auto forced = getString("force-media-title"); forced && !forced->empty()) {
-            return forced;
-        }
-        if (const auto path = engine_->currentPath()) {
-            std::string name = media_url::shownName(*path);
-            if (!name.empty()) return name;
-        }
-        return std::nullopt;
+        if (const auto* value = std::get_if<std::string>(&found->second)) return *value;
     }
     // The container's own tags, for the music fields of the media controls.
     if (name.starts_with(metadataByKeyPrefix)) {
         return engine_->metadataValue(name.substr(metadataByKeyPrefix.size()));
     }
-    if (name == "audio-device" || name == "current-ao") return "auto";
-    if (name == "loop-file") return engine_->loopFile();
-    if (name == "ab-loop-count") return engine_->abLoopState() == 2 ? "inf" : "0";
-    if (name == "playback-configuration") return "AVPlayerEngine (AVFoundation)";
-    if (name == "hwdec") return "videotoolbox";
+    return engineBacked<std::string>(PlaybackPropertyTable::lookup(name));
+}
+
+std::any PlaybackController::getNode(const std::string& name) const {
+    // The engine's lists, whatever the store holds.
+    const Row* row = PlaybackPropertyTable::lookup(name);
+    if (row && row->node) return row->node(*engine_);
+    if (const auto found = properties_.find(name); found != properties_.end()) {
+        return std::visit([](const auto& value) { return std::any(value); }, found->second);
+    }
+    return {};
+}
+
+template <class T>
+std::optional<T> PlaybackController::engineBacked(const Row* row) const {
+    if (!row || !row->read) return std::nullopt;
+    const PlaybackPropertyContext context{*engine_, player_, properties_, {}};
+    auto value = row->read(context);
+    if (!value) return std::nullopt;
+    if (auto* typed = std::get_if<T>(&*value)) return std::move(*typed);
     return std::nullopt;
+}
+
+const PlaybackPropertyTable::Row* PlaybackController::pauseRow() {
+    static const Row* const row = PlaybackPropertyTable::lookup("pause");
+    return row;
 }
 
 void PlaybackController::setPrivacyModeEnabled(bool enabled) {
@@ -964,6 +856,7 @@ void PlaybackController::setPrivacyModeEnabled(bool enabled) {
 // ---- engine events
 
 void PlaybackController::engineDidStartFile(const std::string& path) {
+    mediaLoaded_ = false;
     player_.setState(PlayerState::starting);
     player_.fileStarted(path);
     std::string text = "-";
@@ -975,7 +868,11 @@ void PlaybackController::engineDidStartFile(const std::string& path) {
 }
 
 void PlaybackController::engineDidLoadFile() {
-    const bool resumeSeekStarted = applyResumePlaybackIfNeeded();
+    mediaLoaded_ = true;
+    for (const auto& [row, id] : std::exchange(pendingTrackChoices_, {})) {
+        engine_->selectTrack(id, row->engineTrackType);
+    }
+    const bool resumeSeekStarted = applyStartIfNeeded() || applyResumePlaybackIfNeeded();
     player_.fileLoaded();
     // The engine reports a restart only when a seek completes. Without a resume
     // seek nothing would ever end the player's start-up phase, and every
@@ -1048,83 +945,11 @@ void PlaybackController::notifyProperty(const std::string& name) {
 }
 
 void PlaybackController::handlePropertyChange(const std::string& name) {
-    auto& player = player_;
-    const auto is = [&](std::initializer_list<const char*> names) {
-        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
-    };
-    if (name == "audio-device-list") {
-        player.audioDeviceListChanged();
-    } else if (is({"video-params", "width", "dwidth"})) {
-        player.needReloadQuickSettingsView();
-        player.onVideoReconfig();
-    } else if (name == "video-aspect-override") {
-        player.videoAspectChanged(getString(name).value_or("-1"));
-    } else if (name == "vid") {
-        player.vidChanged();
-    } else if (name == "aid") {
-        player.aidChanged();
-    } else if (name == "sid") {
-        player.sidChanged();
-    } else if (name == "secondary-sid") {
-        player.secondarySidChanged();
-    } else if (name == "pause") {
-        player.pauseChanged(engine_->isPausedFlag());
-    } else if (name == "speed") {
-        player.speedChanged(engine_->playbackRate());
-    } else if (name == "loop-file") {
-        player.loopFileChanged();
-    } else if (name == "mute") {
-        player.syncUI(PlaybackSyncUIOption::volume);
-        player.setMuted(engine_->isMuted());
-        player.sendOSD(
-            {engine_->isMuted() ? PlaybackOSDMessage::Kind::mute : PlaybackOSDMessage::Kind::unMute,
-             {}});
-    } else if (name == "volume") {
-        const double percent = static_cast<double>(engine_->volume()) * 100;
-        player.setVolume(percent);
-        player.syncUI(PlaybackSyncUIOption::volume);
-        player.sendOSD({PlaybackOSDMessage::Kind::volume, {}, percent});
-    } else if (name == "track-list") {
-        player.trackListChanged();
-    } else if (name == "vf") {
-        player.vfChanged();
-        player.needReloadQuickSettingsView();
-    } else if (name == "af") {
-        player.afChanged();
-    } else if (name == "media-title") {
-        player.mediaTitleChanged();
-    } else if (name == "idle-active") {
-        if (engine_->isIdle()) player.idleActiveChanged();
-    } else if (is({"duration", "duration/full"})) {
-        if (engine_->duration() > 0) player.setVideoDuration(engine_->duration());
-        player.syncUI(PlaybackSyncUIOption::time);
-    } else if (name == "time-pos") {
-        player.syncUI(PlaybackSyncUIOption::time);
-    } else if (name == "sub-delay") {
-        player.subDelayChanged(engine_->subDelay());
-    } else if (name == "secondary-sub-delay") {
-        player.secondarySubDelayChanged(engine_->secondarySubDelay());
-    } else if (name == "sub-pos") {
-        player.subPosChanged(engine_->subPos());
-    } else if (name == "secondary-sub-pos") {
-        player.secondarySubPosChanged(engine_->secondarySubPos());
-    } else if (name == "audio-delay") {
-        player.audioDelayChanged(engine_->audioDelay());
-    } else if (name == "sub-scale") {
-        player.subScaleChanged(engine_->subScale());
-    } else if (name == "sub-visibility") {
-        player.subVisibilityChanged(engine_->subVisible(), true);
-    } else if (name == "secondary-sub-visibility") {
-        player.subVisibilityChanged(engine_->secondSubVisible(), false);
-    } else if (name == "ontop") {
-        player.ontopChanged(getFlag("ontop"));
-    } else if (is({"ab-loop-a", "ab-loop-b"})) {
-        player.syncAbLoop();
-    } else if (is({"paused-for-cache", "cache-buffering-state", "demuxer-cache-time",
-                   "demuxer-cache-state"})) {
-        player.syncUI(PlaybackSyncUIOption::time);
+    if (const Row* row = PlaybackPropertyTable::lookup(name); row && row->report) {
+        auto context = propertyContext();
+        row->report(context);
     }
-    player.events().emit(EventController::Name::propertyChanged(name));
+    player_.events().emit(EventController::Name::propertyChanged(name));
 }
 
 double PlaybackController::mediaClockSeconds() const {
@@ -1193,6 +1018,13 @@ std::int32_t PlaybackController::deleteWatchLaterConfig(const Call& call) {
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+bool PlaybackController::applyStartIfNeeded() {
+    const double start = getDouble("start");
+    if (!(start > 0)) return false;
+    engine_->seek(start, true, nullptr);
+    return true;
 }
 
 bool PlaybackController::applyResumePlaybackIfNeeded() {

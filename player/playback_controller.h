@@ -189,11 +189,15 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     void applySubtitlePreference(const SubtitleStyleOptions::Option& option);
     template <class T>
     void storeAndApply(const std::string& name, T value, const std::string& text, Level level);
-    void applyProperty(const std::string& name, const std::any& value);
-    std::int64_t engineBackedInt(const std::string& name) const;
-    double engineBackedDouble(const std::string& name) const;
-    bool engineBackedFlag(const std::string& name) const;
-    std::optional<std::string> engineBackedString(const std::string& name) const;
+    // The row's behaviour for a value just set; a track is chosen by its
+    // type.
+    void applyProperty(const std::string& name, const PlaybackPropertyValue& value);
+    void chooseTrack(const Row& row, std::int64_t id);
+    PlaybackPropertyContext propertyContext();
+    // The engine's value by the row, when it is of the getter's type.
+    template <class T>
+    std::optional<T> engineBacked(const Row* row) const;
+    static const Row* pauseRow();
 
     // Events.
     void notifyProperty(const std::string& name);
@@ -208,6 +212,9 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     std::int32_t deleteWatchLaterConfig(const Call& call);
     // True when a resume seek was started (its completion restarts playback).
     bool applyResumePlaybackIfNeeded();
+    // The same for the start a launch option or a command asked for, which
+    // comes before a saved position.
+    bool applyStartIfNeeded();
 
     void log(const std::string& message, Level level) const;
 
@@ -220,7 +227,11 @@ class PlaybackController final : public AVPlayerEngineDelegate,
     double recordedSeekStartTime_ = 0;
     Atomic<std::vector<std::pair<std::uint64_t, PlaybackHookValue>>> hooks_;
     std::uint64_t hookCounter_ = 1;
-    std::unordered_map<std::string, std::any> properties_;
+    PlaybackPropertyStore properties_;
+    // Whether the current media's tracks are known, and the tracks chosen
+    // before they were.
+    bool mediaLoaded_ = false;
+    std::map<const Row*, std::int64_t> pendingTrackChoices_;
     std::optional<std::pair<bool, bool>> watchLaterSettingsBeforePrivacy_;
     std::vector<platform::defaults::UserDefaults::Observation> subtitlePreferenceObservations_;
     Logger::Subsystem subsystem_;

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "key-bindings/key_binding_data_loader.h"
+#include "player/playback_property_table.h"
 #include "player/testing/playback_controller_test_support.h"
 
 namespace mirl::testing {
@@ -271,6 +273,23 @@ TEST_F(PlaybackControllerTest, PlaybackInitAppliesThePreferences) {
     EXPECT_THAT(engine->calls,
                 ElementsAre("setVolume(0.4)", "setSubPos(100.0,primary)", "setUserAgent(Agent/2)"));
     EXPECT_FALSE(controller->getFlag("resume-playback"));
+}
+
+// The binding editor offers only what a binding's line can change, as the
+// kind of value the editor asks for.
+TEST(PlaybackPropertyTableTest, EveryPropertyTheBindingEditorOffersIsOneCommandsCanName) {
+    using Offered = KeyBindingDataLoader::PropertyKind;
+    using Kind = PlaybackPropertyTable::Kind;
+    const auto offered = KeyBindingDataLoader::offeredProperties();
+    ASSERT_FALSE(offered.empty());
+    for (const auto& property : offered) {
+        const auto* row = PlaybackPropertyTable::find(property.name);
+        ASSERT_NE(row, nullptr) << property.name;
+        const Offered kind = row->kind == Kind::flag   ? Offered::flag
+                             : row->kind == Kind::text ? Offered::text
+                                                       : Offered::number;
+        EXPECT_EQ(kind, property.kind) << property.name;
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/files/extended_attributes.h"
 #include "platform/text/unicode_properties.h"
 #include "player/media_url_credentials.h"
+#include "player/playback_property_table.h"
 #include "preferences/preference.h"
 #include "welcome-privacy-history/privacy_launch_coordinator.h"
 
@@ -1099,8 +1100,11 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
     if (deferredForPrivacy(urls)) return std::nullopt;
     if (urls.empty()) return 0;
     const bool newWindow = Preference::boolValue(Preference::Key::alwaysOpenInNewWindow);
+    // What the launch asked of the list's first player it asked of every
+    // file; the first is known only once it is made.
+    auto listPlayer = std::make_shared<std::optional<int>>();
     return openInSeparatePlayers(
-        urls, [newWindow](std::size_t i, const MediaURL& url) -> std::optional<int> {
+        urls, [newWindow, listPlayer](std::size_t i, const MediaURL& url) -> std::optional<int> {
             if (!Preference::boolValue(Preference::Key::allowDuplicatePlayers)) {
                 if (PlayerCore* showing = playerShowing(url)) {
                     showing->mainWindow_->makeKeyAndOrderFront();
@@ -1108,6 +1112,11 @@ std::optional<int> PlayerCore::openURLs(const std::vector<MediaURL>& given) {
                 }
             }
             PlayerCore& player = (i > 0 || newWindow) ? newPlayerCore() : activeOrNew();
+            if (!*listPlayer) {
+                *listPlayer = player.playerNumber_;
+            } else if (const PlayerCore* first = playerNumbered(**listPlayer)) {
+                first->shareLaunchProperties(player);
+            }
             return player.openURLs({url}, true);
         });
 }
@@ -1136,7 +1145,12 @@ std::optional<int> PlayerCore::openEachFromHere(const std::vector<MediaURL>& url
         urls,
         [number, shouldAutoLoad](std::size_t i, const MediaURL& url) -> std::optional<int> {
             PlayerCore* player = i == 0 ? playerNumbered(number) : &newPlayerCore();
-            return player ? player->openURLs({url}, shouldAutoLoad) : std::nullopt;
+            if (!player) return std::nullopt;
+            // What the launch asked of this player it asked of every file.
+            if (const PlayerCore* first = playerNumbered(number); i > 0 && first) {
+                first->shareLaunchProperties(*player);
+            }
+            return player->openURLs({url}, shouldAutoLoad);
         },
         [number, generation] {
             const PlayerCore* player = playerNumbered(number);
@@ -1345,12 +1359,30 @@ void PlayerCore::applyHandoffContext(bool isNetwork) {
     }
     pendingHandoffReferer.reset();
     pendingHandoffUserAgent.reset();
-    playback_->setString("force-media-title", pendingHandoffTitle.value_or(""), Level::debug);
+    // A title the launch gave holds for every file it opens, unless the
+    // browser names the page this one came from.
+    const auto keptTitle = keptRequestProperties_.find("force-media-title");
+    playback_->setString(
+        "force-media-title",
+        pendingHandoffTitle.value_or(keptTitle == keptRequestProperties_.end() ? std::string()
+                                                                               : keptTitle->second),
+        Level::debug);
     pendingHandoffTitle.reset();
 }
 
+void PlayerCore::shareLaunchProperties(PlayerCore& other) const {
+    if (&other == this) return;
+    for (const auto& [name, value] : launchProperties_) {
+        other.playback_->setString(name, value, Level::debug);
+        other.keepRequestProperty(name, value);
+    }
+}
+
 void PlayerCore::keepRequestProperty(const std::string& name, const std::string& value) {
-    if (name == "referrer" || name == "http-header-fields") keptRequestProperties_[name] = value;
+    launchProperties_.emplace_back(name, value);
+    if (const auto* row = PlaybackPropertyTable::lookup(name); row && row->keptByOpens) {
+        keptRequestProperties_[name] = value;
+    }
 }
 
 void PlayerCore::openURLString(const std::string& text) {

@@ -137,10 +137,14 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
                           const std::optional<std::string>& userAgent,
                           const std::optional<std::string>& subtitlePath,
                           const std::optional<std::string>& title);
-    // A request property a launch gave this player ("referrer",
-    // "http-header-fields"; others are ignored): each network open keeps
-    // it, where it otherwise clears what an earlier hand-off left.
+    // A property the launch gave this player, after setting it. The players
+    // a list of files is split into are given it too, and the opens that
+    // would otherwise clear what an earlier hand-off left keep it
+    // ("referrer" and "http-header-fields" for network opens,
+    // "force-media-title" for every open).
     void keepRequestProperty(const std::string& name, const std::string& value);
+    // Gives another player the properties the launch gave this one.
+    void shareLaunchProperties(PlayerCore& other) const;
     // Typed or pasted text as a URL: "-" is standard input, a leading "/" a
     // file; only white space around the text is dropped.
     static std::optional<MediaURL> url(const std::string& fromOpenString);
@@ -351,6 +355,7 @@ class PlayerCore final : public PlaybackInfo::Owner, public PlaybackPlayerCore {
     std::optional<std::string> pendingHandoffTitle;
     // Request properties the launch gave, by name.
     std::map<std::string, std::string> keptRequestProperties_;
+    std::vector<std::pair<std::string, std::string>> launchProperties_;
 
     platform::dispatch::SerialQueue& cacheWriteQueue() { return cacheWriteQueue_; }
     platform::dispatch::SerialQueue& thumbnailQueue() { return thumbnailQueue_; }

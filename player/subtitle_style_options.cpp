@@ -11,13 +11,12 @@ namespace {
 using Key = Preference::Key;
 
 template <class T>
-const T* find(const std::unordered_map<std::string, std::any>& properties, const char* name) {
+const T* find(const PlaybackPropertyStore& properties, const char* name) {
     const auto found = properties.find(name);
-    return found == properties.end() ? nullptr : std::any_cast<T>(&found->second);
+    return found == properties.end() ? nullptr : std::get_if<T>(&found->second);
 }
 
-void readColor(const std::unordered_map<std::string, std::any>& properties, const char* name,
-               PlaybackColor& color) {
+void readColor(const PlaybackPropertyStore& properties, const char* name, PlaybackColor& color) {
     if (const auto* text = find<std::string>(properties, name)) {
         if (const auto parsed = PlaybackColor::fromPlaybackColorString(*text)) color = *parsed;
     }
@@ -52,7 +51,7 @@ bool isStyleProperty(const std::string& name) {
                        [&](const Option& option) { return name == option.property; });
 }
 
-SubtitleStyle style(const std::unordered_map<std::string, std::any>& properties) {
+SubtitleStyle style(const PlaybackPropertyStore& properties) {
     SubtitleStyle style;
     if (const auto* font = find<std::string>(properties, "sub-font"); font && !font->empty())
         style.fontName = *font;

@@ -2,11 +2,10 @@
 // The subtitle look as playback properties: each text setting of the
 // Subtitles pane is the default of one property ("sub-font-size" follows
 // "subTextSize"), which the quick settings change for one player.
-#include <any>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "player/playback_property_table.h"
 #include "preferences/preference.h"
 #include "subtitles/subtitle_style.h"
 
@@ -24,6 +23,6 @@ struct Option {
 const std::vector<Option>& options();
 bool isStyleProperty(const std::string& name);
 // The look the properties give; a property not set keeps its default.
-SubtitleStyle style(const std::unordered_map<std::string, std::any>& properties);
+SubtitleStyle style(const PlaybackPropertyStore& properties);
 
 }  // namespace mirl::SubtitleStyleOptions

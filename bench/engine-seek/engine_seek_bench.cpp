@@ -33,6 +33,7 @@
 
 #include "bench/support/whole_process.h"
 #include "engine/av_player_engine.h"
+#include "engine/playback_seek_mode.h"
 #include "engine/testing/quiet_engine_delegate.h"
 #include "foundation/media_log_route.h"
 #include "platform/dispatch/main_queue.h"
@@ -124,7 +125,7 @@ std::vector<double> oursRound(const fs::path& clip, const std::vector<double>& t
             const int restarts = watcher->restarts;
             const int pictures = sink->pictures.load();
             const auto start = Clock::now();
-            engine->seek(target, mode);
+            engine->seek(target, mirl::PlaybackSeekMode::parse(mode));
             const bool restarted = RunLoop::runUntil([&] { return watcher->restarts > restarts; },
                                                      std::chrono::seconds(30));
             const double elapsed = millisecondsSince(start);

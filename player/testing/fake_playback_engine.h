@@ -107,8 +107,8 @@ class FakePlaybackEngine : public PlaybackEngine {
         calls.push_back("seek(to=" + doubleDescription(time) + ",exact=" +
                         (exact ? "true" : "false") + (completion ? ",completion)" : ")"));
     }
-    void seek(double value, const std::string& mode) override {
-        calls.push_back("seek(by=" + doubleDescription(value) + ",mode=" + mode + ")");
+    void seek(double value, PlaybackSeekMode mode) override {
+        calls.push_back("seek(by=" + doubleDescription(value) + ",mode=" + mode.text() + ")");
     }
     using PlaybackEngine::seek;
     void frameStep(bool backward) override {
