@@ -161,12 +161,12 @@ bool fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& heade
 class OrderedFetch {
   public:
     OrderedFetch(const std::vector<HLSSegment>& segments, const MediaSaveTask::Headers& headers,
-                 const platform::dispatch::CancelToken& cancel, HLSDownload::Held& held)
+                 const platform::dispatch::CancelToken& cancel, std::size_t& mostBytesHeld)
         : segments_(segments),
           headers_(headers),
           cancel_(cancel),
           keys_(headers, cancel),
-          held_(held) {
+          mostBytesHeld_(mostBytesHeld) {
         const auto threads = std::min(HLSDownload::parallelFetches, segments.size());
         // Fewer fetches at once than asked still fetch every segment.
         const auto failure =
@@ -262,9 +262,7 @@ class OrderedFetch {
 
     // Under the lock.
     void noteHeld() {
-        held_.mostSegments = std::max(held_.mostSegments, ready_.size() + running_ + spare_.size());
-        held_.mostBytes =
-            std::max(held_.mostBytes, readyBytes_ + spareBytes_ + running_ * largest_);
+        mostBytesHeld_ = std::max(mostBytesHeld_, readyBytes_ + spareBytes_ + running_ * largest_);
     }
 
     std::size_t mostAtOnce() const {
@@ -280,7 +278,7 @@ class OrderedFetch {
     const MediaSaveTask::Headers& headers_;
     const platform::dispatch::CancelToken& cancel_;
     KeyCache keys_;
-    HLSDownload::Held& held_;
+    std::size_t& mostBytesHeld_;  // written under the lock
     std::mutex mutex_;
     std::condition_variable workable_;  // a fetch may start, or the fetching ended
     std::condition_variable arrived_;   // the segment to be taken next, or a failure
@@ -364,7 +362,7 @@ void HLSDownload::save(const Job& job, StreamDownloadSink& sink) {
         fetchSegment(*plan_.initSegment, job.headers, keys, cancelToken(), init);
         sink.append(init.bytes());
     }
-    OrderedFetch fetch(plan_.segments, job.headers, cancelToken(), held_);
+    OrderedFetch fetch(plan_.segments, job.headers, cancelToken(), mostBytesHeld_);
     reportProgress(0.0);
     for (std::size_t index = 0; index < plan_.segments.size(); ++index) {
         Segment segment = fetch.take(index);

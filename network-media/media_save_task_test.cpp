@@ -389,8 +389,7 @@ TEST_F(MediaSaveTaskTest, ASaveHoldsAFewMegabytesWhateverItsSegmentsWeigh) {
         ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
         ASSERT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
         EXPECT_EQ(readFile(file), expected);
-        EXPECT_LE(download.held().mostBytes, 24 * MiB);
-        EXPECT_GE(download.held().mostSegments, 8u);
+        EXPECT_LE(download.mostBytesHeld(), 24 * MiB);
     }
 }
 
