@@ -29,12 +29,15 @@ constexpr std::size_t kMaxKeyBytes = 1024;
 constexpr std::size_t kMostPlaylistsOnTheWay = 4;
 constexpr std::size_t kMaxSegmentBytes = 512 * 1024 * 1024;
 // Segments fetched ahead of the one being written, bounding memory: always
-// this many, and more while they hold little, so that one slow segment
-// (a connection the server dropped and the system retries a second later)
-// does not stop the others.
-constexpr std::size_t kWindow = 2 * HLSDownload::parallelFetches;
-constexpr std::size_t kAheadBytes = 32 * 1024 * 1024;
+// one per fetch, and more while those fetched and under way hold little, so
+// that one slow segment (a connection the server dropped and the system
+// retries a second later) does not stop the others. A fetch under way is
+// counted at the size of the largest segment seen, so large segments stop
+// the fetching ahead before they arrive, not after.
+constexpr std::size_t kAheadBytes = 8 * 1024 * 1024;
 constexpr std::size_t kMostAhead = 1024;
+// Buffers of written segments kept for the next fetches, by capacity.
+constexpr std::size_t kSpareBytes = 4 * 1024 * 1024;
 // Fetches at once until a server is seen to keep a connection open. A simple
 // server answers once per connection, so every fetch opens one, and the
 // stock server of a scripting language holds only five or six connections
@@ -127,6 +130,7 @@ struct Segment {
         return isDecrypted ? platform::crypto::ByteView(decrypted)
                            : platform::crypto::asBytes(body);
     }
+    std::size_t capacity() const { return body.capacity() + decrypted.capacity(); }
 };
 
 // Returns whether the segment came over a connection kept from an earlier
@@ -157,8 +161,12 @@ bool fetchSegment(const HLSSegment& segment, const MediaSaveTask::Headers& heade
 class OrderedFetch {
   public:
     OrderedFetch(const std::vector<HLSSegment>& segments, const MediaSaveTask::Headers& headers,
-                 const platform::dispatch::CancelToken& cancel)
-        : segments_(segments), headers_(headers), cancel_(cancel), keys_(headers, cancel) {
+                 const platform::dispatch::CancelToken& cancel, std::size_t& mostBytesHeld)
+        : segments_(segments),
+          headers_(headers),
+          cancel_(cancel),
+          keys_(headers, cancel),
+          mostBytesHeld_(mostBytesHeld) {
         const auto threads = std::min(HLSDownload::parallelFetches, segments.size());
         // Fewer fetches at once than asked still fetch every segment.
         const auto failure =
@@ -171,7 +179,7 @@ class OrderedFetch {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        changed_.notify_all();
+        workable_.notify_all();
         for (auto& worker : workers_) worker.join();
     }
 
@@ -179,19 +187,24 @@ class OrderedFetch {
     // failure of any fetch. Hand it back once written.
     Segment take(std::size_t index) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failure_ || ready_.contains(index); });
+        arrived_.wait(lock, [&] { return failure_ || ready_.contains(index); });
         if (failure_) std::rethrow_exception(failure_);
         Segment segment = std::move(ready_[index]);
         ready_.erase(index);
-        readyBytes_ -= segment.bytes().size();
+        readyBytes_ -= segment.capacity();
         taken_ = index + 1;
-        changed_.notify_all();
+        // One fetch may start where the window moved; it wakes the next if
+        // there is room for more.
+        if (mayStart()) workable_.notify_one();
         return segment;
     }
 
     void giveBack(Segment segment) {
         std::lock_guard lock(mutex_);
-        if (spare_.size() < HLSDownload::parallelFetches) spare_.push_back(std::move(segment));
+        if (spareBytes_ + segment.capacity() > kSpareBytes) return;
+        spareBytes_ += segment.capacity();
+        spare_.push_back(std::move(segment));
+        noteHeld();
     }
 
   private:
@@ -201,55 +214,82 @@ class OrderedFetch {
             Segment segment;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stopping_ || failure_ || next_ >= segments_.size() ||
-                           (running_ < mostAtOnce() && mayFetchAhead());
-                });
-                if (stopping_ || failure_ || next_ >= segments_.size()) return;
+                workable_.wait(lock, [&] { return ended() || mayStart(); });
+                if (ended()) {
+                    // Every fetch that waits has ended too.
+                    workable_.notify_all();
+                    return;
+                }
                 index = next_++;
                 ++running_;
                 if (!spare_.empty()) {
                     segment = std::move(spare_.back());
                     spare_.pop_back();
+                    spareBytes_ -= segment.capacity();
                 }
+                // Waking every fetch on every change costs more than the
+                // fetches; each start wakes one more while there is room.
+                if (mayStart()) workable_.notify_one();
             }
+            bool wakeTaker = false;
             try {
                 const bool reused =
                     fetchSegment(segments_[index], headers_, keys_, cancel_, segment);
                 std::lock_guard lock(mutex_);
                 --running_;
-                keepsConnections_ = keepsConnections_ || reused;
-                readyBytes_ += segment.bytes().size();
+                largest_ = std::max(largest_, segment.capacity());
+                readyBytes_ += segment.capacity();
                 ready_[index] = std::move(segment);
+                noteHeld();
+                if (reused && !keepsConnections_) {
+                    keepsConnections_ = true;
+                    workable_.notify_all();
+                }
+                wakeTaker = index == taken_;
             } catch (...) {
                 std::lock_guard lock(mutex_);
                 --running_;
                 if (!failure_) failure_ = std::current_exception();
+                wakeTaker = true;
+                workable_.notify_all();
             }
-            changed_.notify_all();
+            if (wakeTaker) arrived_.notify_one();
         }
+    }
+
+    bool ended() const { return stopping_ || failure_ || next_ >= segments_.size(); }
+    bool mayStart() const { return !ended() && running_ < mostAtOnce() && mayFetchAhead(); }
+
+    // Under the lock.
+    void noteHeld() {
+        mostBytesHeld_ = std::max(mostBytesHeld_, readyBytes_ + spareBytes_ + running_ * largest_);
     }
 
     std::size_t mostAtOnce() const {
         return keepsConnections_ ? HLSDownload::parallelFetches : kFetchesOnNewConnections;
     }
     bool mayFetchAhead() const {
-        return next_ < taken_ + kWindow ||
-               (readyBytes_ < kAheadBytes && next_ < taken_ + kMostAhead);
+        return next_ < taken_ + HLSDownload::parallelFetches ||
+               (readyBytes_ + (running_ + 1) * largest_ <= kAheadBytes &&
+                next_ < taken_ + kMostAhead);
     }
 
     const std::vector<HLSSegment>& segments_;
     const MediaSaveTask::Headers& headers_;
     const platform::dispatch::CancelToken& cancel_;
     KeyCache keys_;
+    std::size_t& mostBytesHeld_;  // written under the lock
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable workable_;  // a fetch may start, or the fetching ended
+    std::condition_variable arrived_;   // the segment to be taken next, or a failure
     std::map<std::size_t, Segment> ready_;
     std::vector<Segment> spare_;
     std::size_t next_ = 0;
     std::size_t taken_ = 0;
-    std::size_t readyBytes_ = 0;  // fetched and not yet taken
-    std::size_t running_ = 0;     // fetches under way
+    std::size_t readyBytes_ = 0;  // capacity of those fetched and not yet taken
+    std::size_t spareBytes_ = 0;
+    std::size_t largest_ = 0;  // the capacity of the largest segment yet
+    std::size_t running_ = 0;  // fetches under way
     bool keepsConnections_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;
@@ -322,7 +362,7 @@ void HLSDownload::save(const Job& job, StreamDownloadSink& sink) {
         fetchSegment(*plan_.initSegment, job.headers, keys, cancelToken(), init);
         sink.append(init.bytes());
     }
-    OrderedFetch fetch(plan_.segments, job.headers, cancelToken());
+    OrderedFetch fetch(plan_.segments, job.headers, cancelToken(), mostBytesHeld_);
     reportProgress(0.0);
     for (std::size_t index = 0; index < plan_.segments.size(); ++index) {
         Segment segment = fetch.take(index);

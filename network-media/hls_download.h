@@ -26,11 +26,18 @@ class HLSDownload final : public MediaSaveTask {
     explicit HLSDownload(HLSPlan plan);
     ~HLSDownload() override;
 
+    // The most bytes the save held in memory at once: the capacity of the
+    // buffers of segments fetched and not yet written, under way (counted
+    // at the largest segment's) and kept for reuse. Read once the save has
+    // ended.
+    std::size_t mostBytesHeld() const { return mostBytesHeld_; }
+
   private:
     void run(Job& job) override;
     void save(const Job& job, StreamDownloadSink& sink);
 
     HLSPlan plan_;
+    std::size_t mostBytesHeld_ = 0;
 };
 
 }  // namespace mirl

@@ -338,6 +338,61 @@ TEST_F(MediaSaveTaskTest, ASegmentHeldBackDoesNotHoldUpTheOthers) {
     EXPECT_EQ(readFile(output / "many.ts"), expected);
 }
 
+// Segments of `size` bytes, "b00.ts" on, in `folder` with their
+// "index.m3u8"; returns what a save of them holds.
+std::string writeSegmentsOf(const fs::path& folder, int count, std::size_t size) {
+    fs::create_directories(folder);
+    std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    std::string expected;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "b%02d.ts", i);
+        std::string bytes(size, static_cast<char>('a' + i % 26));
+        bytes.front() = static_cast<char>(i);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        expected += bytes;
+        playlist += "#EXTINF:1,\n" + std::string(name) + "\n";
+    }
+    std::ofstream(folder / "index.m3u8") << playlist + "#EXT-X-ENDLIST\n";
+    return expected;
+}
+
+// What a save holds in memory stays bounded whatever the segments weigh,
+// even while the first one is held back and every other fetch runs ahead:
+// small segments are fetched ahead by the megabyte, large ones by the
+// fetch, and the buffers kept for reuse are few.
+TEST_F(MediaSaveTaskTest, ASaveHoldsAFewMegabytesWhateverItsSegmentsWeigh) {
+    constexpr std::size_t MiB = 1024 * 1024;
+    struct Case {
+        const char* folder;
+        int count;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{"small", 120, 240 * 1024}, Case{"large", 14, 2 * MiB}}) {
+        SCOPED_TRACE(c.folder);
+        const std::string expected = writeSegmentsOf(output / "site" / c.folder, c.count, c.size);
+        HandoffTestSite server(output / "site", HandoffTestSite::Serving{});
+        const std::string first = "/" + std::string(c.folder) + "/b00.ts";
+        server.hold(first);
+        const std::string playlist = server.url("/" + std::string(c.folder) + "/index.m3u8");
+        HLSDownload download(HLSDownload::resolvePlan(playlist, {}));
+        std::optional<MediaSaveTask::Result> result;
+        download.onFinished = [&](MediaSaveTask::Result outcome) { result = std::move(outcome); };
+        const fs::path file = output / (std::string(c.folder) + ".ts");
+        download.start(playlist, file, {}, std::nullopt);
+        // The playlist and a fetch for each of eight segments at least; then
+        // as far ahead as the save goes while the first is held.
+        EXPECT_TRUE(
+            eventually([&] { return requestedPaths(server) >= 1 + 8; }, std::chrono::seconds(30)));
+        RunLoop::runFor(std::chrono::milliseconds(300));
+        server.release();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return result.has_value(); }, std::chrono::minutes(1)));
+        ASSERT_TRUE(std::holds_alternative<fs::path>(*result)) << describe(*result);
+        EXPECT_EQ(readFile(file), expected);
+        EXPECT_LE(download.mostBytesHeld(), 24 * MiB);
+    }
+}
+
 // A server that answers once per connection gets at most four connections
 // at once, fewer than a stock server's listen queue holds (one more is
 // dropped, and retried only a second later); one that keeps its

@@ -5,14 +5,18 @@
 namespace mirl {
 
 namespace {
-// Large enough that the other sink writes in big pieces, few enough that a
-// save holds at most some twenty megabytes.
-constexpr std::size_t kBufferSize = 4 * 1024 * 1024;
+// Large enough that the other sink writes in big pieces, and that those
+// queued cover the seconds an encrypted sink's keys take to make; few
+// enough that a save, which runs beside playback in the player, holds at
+// most six of them: those queued, the one filling and the one being
+// written.
+constexpr std::size_t kBufferSize = 2 * 1024 * 1024;
 constexpr std::size_t kMaxQueued = 4;
 }  // namespace
 
 PipelinedSink::PipelinedSink(SinkMaker makeSink) : makeSink_(std::move(makeSink)) {
     filling_.reserve(kBufferSize);
+    buffersMade_ = 1;
     worker_ = std::thread([this] { drain(); });
 }
 
@@ -37,11 +41,17 @@ void PipelinedSink::handOver() {
     if (spare_.empty()) {
         filling_ = Buffer();
         filling_.reserve(kBufferSize);
+        ++buffersMade_;
     } else {
         filling_ = std::move(spare_.back());
         spare_.pop_back();
     }
     changed_.notify_all();
+}
+
+std::size_t PipelinedSink::mostBytesHeld() {
+    std::lock_guard lock(mutex_);
+    return buffersMade_ * kBufferSize;
 }
 
 void PipelinedSink::drain() {

@@ -37,6 +37,10 @@ class PipelinedSink final : public StreamDownloadSink {
     void finish() override;
     void cancel() noexcept override;
 
+    // The most its buffers held at once (they are made as needed, then
+    // kept to the end).
+    std::size_t mostBytesHeld();
+
   private:
     using Buffer = std::vector<std::uint8_t>;
 
@@ -56,6 +60,7 @@ class PipelinedSink final : public StreamDownloadSink {
     std::deque<Buffer> queued_;
     std::vector<Buffer> spare_;
     Buffer filling_;
+    std::size_t buffersMade_ = 0;
     bool closing_ = false;
     bool discarding_ = false;
     bool settled_ = false;

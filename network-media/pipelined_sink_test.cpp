@@ -58,19 +58,23 @@ void appendInPieces(StreamDownloadSink& sink, const std::string& bytes, std::siz
     }
 }
 
+// However the bytes come, the pipeline holds a few megabytes of them at
+// most: a save runs beside playback.
 TEST(PipelinedSinkTest, EveryByteArrivesInOrderBeforeTheSinkFinishes) {
+    constexpr std::size_t MiB = 1024 * 1024;
     // Pieces smaller than, equal to and larger than the pipeline's buffers,
     // none of them dividing the total evenly.
-    for (const std::size_t piece : {std::size_t{1000}, std::size_t{512 * 1024 + 3},
-                                    std::size_t{4 * 1024 * 1024}, std::size_t{9 * 1024 * 1024}}) {
+    for (const std::size_t piece :
+         {std::size_t{1000}, std::size_t{512 * 1024 + 3}, 2 * MiB, 9 * MiB}) {
         SCOPED_TRACE(piece);
-        const std::string bytes = patterned(21 * 1024 * 1024 + 17);
+        const std::string bytes = patterned(21 * MiB + 17);
         Record record;
         {
             PipelinedSink sink([&] { return std::make_unique<RecordingSink>(record); });
             appendInPieces(sink, bytes, piece);
             sink.finish();
             EXPECT_EQ(record.finished, 1);
+            EXPECT_LE(sink.mostBytesHeld(), 12 * MiB);
         }
         EXPECT_TRUE(record.bytes == bytes);
         EXPECT_EQ(record.cancelled, 0);

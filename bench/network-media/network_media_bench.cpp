@@ -10,6 +10,13 @@
 //     scripting language's stock server):                    wall <= 1.2x
 //     on both, the save's CPU time <= 1.3x curl's
 //   progressive: our throughput / curl -o >= 0.9, encrypted >= 0.8
+//   HLS, 300 segments of 240 KB, as whole processes on the site that keeps
+//   its connections: `mirl-probe save` against curl --parallel
+//   --parallel-max 8, runs taken in turn, medians:
+//                                 CPU <= 1.0x curl's, peak resident <= 32 MB
+//   beside it the same save in mirl-probe-all (every command's libraries
+//   loaded), and both programs' bare start. All three run under GNU time
+//   (/usr/bin/time), which reads their peak; its own cost is in each.
 // How the HLS rows against curl compare: curl is a whole process (its start
 // included; its bare start is printed beside it); our save runs in this
 // process and is timed from its start to its end, its CPU time read from
@@ -173,6 +180,113 @@ double cpuSecondsOfThisProcess() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// 300 segments of some 240 KB that look like a transport stream, each
+// different, with their playlist.
+void makeManySegments(const fs::path& folder) {
+    if (fs::exists(folder / "index.m3u8")) return;
+    fs::create_directories(folder);
+    std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes(240 * 1024 + (i * 7919) % 4096, '\0');
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            bytes[at] = at % 188 == 0 ? '\x47' : static_cast<char>((at * 31 + i) >> 3);
+        char name[16];
+        std::snprintf(name, sizeof name, "seg%03d.ts", i);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        playlist += "#EXTINF:1,\n" + std::string(name) + "\n";
+    }
+    std::ofstream(folder / "index.m3u8") << playlist + "#EXT-X-ENDLIST\n";
+}
+
+// `command` as a whole process, with its peak resident set as GNU time
+// reads it: a child spawned from here would start its account with this
+// process's own resident set, and time's is a megabyte or two.
+mirl::bench::ProcessRun runMeasuringPeak(const std::vector<std::string>& command,
+                                         const fs::path& report, double& peakMB) {
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report.string()};
+    timed.insert(timed.end(), command.begin(), command.end());
+    const auto run = mirl::bench::runProcess(timed);
+    // The last word: a failing command's status comes before it.
+    std::ifstream file(report);
+    std::string word, last;
+    while (file >> word) last = word;
+    const long kilobytes = std::strtol(last.c_str(), nullptr, 10);
+    peakMB = static_cast<double>(kilobytes) / 1024.0;
+    return run;
+}
+
+void benchProbeSaveAgainstCurl(const SiteProcess& site, const fs::path& out, int runs) {
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    const std::string playlist = site.url("/many/index.m3u8");
+    const std::vector<std::string> curl = {"curl",
+                                           "-s",
+                                           "-Z",
+                                           "--parallel-max",
+                                           "8",
+                                           "--noproxy",
+                                           "*",
+                                           "--output-dir",
+                                           (out / "curl").string(),
+                                           "--create-dirs",
+                                           "-O",
+                                           site.url("/many/seg[000-299].ts")};
+    const auto save = [&](const char* program) {
+        return std::vector<std::string>{(bin / program).string(), "save", playlist, "-o",
+                                        (out / "probe.ts").string()};
+    };
+    struct Side {
+        const char* name;
+        std::vector<std::string> command;
+        std::vector<double> wall, cpu, peak;
+    };
+    std::vector<Side> sides = {{"curl", curl, {}, {}, {}},
+                               {"mirl-probe save", save("mirl-probe"), {}, {}, {}},
+                               {"mirl-probe-all save", save("mirl-probe-all"), {}, {}, {}}};
+    for (int round = 0; round < runs; ++round) {
+        for (Side& side : sides) {
+            settleDisk();
+            double peak = 0;
+            const auto run = runMeasuringPeak(side.command, out / "peak", peak);
+            if (!run.succeeded) std::printf("  (%s failed)\n", side.name);
+            side.wall.push_back(run.wall);
+            side.cpu.push_back(run.cpu());
+            side.peak.push_back(peak);
+            fs::remove_all(out / "curl");
+            fs::remove(out / "probe.ts");
+        }
+    }
+    std::printf("HLS 300 segments of 240 KB, whole processes, medians of %d (load %s):\n", runs,
+                loadAverage().c_str());
+    const Side& reference = sides.front();
+    for (const Side& side : sides) {
+        std::printf("  %-20s wall %.3f s (%.2fx), CPU %.3f s (%.2fx), peak %.1f MB (%.2fx)\n",
+                    side.name, median(side.wall), median(side.wall) / median(reference.wall),
+                    median(side.cpu), median(side.cpu) / median(reference.cpu), median(side.peak),
+                    median(side.peak) / median(reference.peak));
+    }
+    const Side& ours = sides[1];
+    const double cpuRatio = median(ours.cpu) / median(reference.cpu);
+    std::printf(
+        "  mirl-probe save: CPU %.2fx curl's (target <= 1.0) %s, peak %.1f MB (target <= "
+        "32) %s\n",
+        cpuRatio, cpuRatio <= 1.0 ? "met" : "MISSED", median(ours.peak),
+        median(ours.peak) <= 32 ? "met" : "MISSED");
+    for (const char* program : {"mirl-probe", "mirl-probe-all"}) {
+        // The save's usage: each program's start and exit, with no save.
+        std::vector<double> cpu, peak;
+        for (int i = 0; i < 3; ++i) {
+            double peakMB = 0;
+            const auto bare =
+                runMeasuringPeak({(bin / program).string(), "save"}, out / "peak", peakMB);
+            cpu.push_back(bare.cpu());
+            peak.push_back(peakMB);
+        }
+        std::printf("  bare start of %-15s CPU %.3f s, peak %.1f MB\n", program, median(cpu),
+                    median(peak));
+    }
+    std::fflush(stdout);
+}
+
 void benchHLSAgainstCurl(const SiteProcess& site, const char* name, double wallTarget,
                          const fs::path& out, int runs) {
     const std::string playlist = site.url("/hls/index.m3u8");
@@ -242,12 +356,14 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     makeHLS(site / "hls");
     makeBlob(site / "blob.bin", mib);
+    makeManySegments(site / "many");
 
     SiteProcess keeping = startSite(site, HandoffTestSite::Serving{});
     SiteProcess simple = startSite(site, HandoffTestSite::smallBacklog());
     benchHLSAgainstCurl(keeping, "a site that keeps its connections", 1.0, out, runs);
     benchHLSAgainstCurl(simple, "a simple site (queue of 5, a connection per response)", 1.2, out,
                         runs);
+    benchProbeSaveAgainstCurl(keeping, out, runs);
     // The later site holds a copy of the earlier one's pipe: it goes first.
     simple.stop();
     keeping.stop();

@@ -3,11 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "foundation/media_log_route.h"
 #include "tools/probe/probe_command.h"
+
+#ifdef MIRL_PROBE_FRONT
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#else
+#include "foundation/media_log_route.h"
+#endif
 
 namespace {
 
+#ifndef MIRL_PROBE_FRONT
 int printUsage(FILE* out) {
     std::fprintf(out, "usage: mirl-probe COMMAND [ARGS…]\n");
     auto all = mirl::probe::commands();
@@ -15,10 +25,33 @@ int printUsage(FILE* out) {
     for (const auto& command : all) std::fprintf(out, "  mirl-probe %s\n", command.usage.c_str());
     return out == stdout ? 0 : 2;
 }
+#else
+// Every command this program does not hold is run by the full probe beside
+// it, in this process, with the same arguments: its output, status and
+// signals are the command's own.
+int runInFullProbe(char* argv[]) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto full =
+        (error ? std::filesystem::path(argv[0]) : self).parent_path() / MIRL_PROBE_FRONT;
+    execv(full.c_str(), argv);
+    std::fprintf(stderr, "mirl-probe: cannot run %s: %s\n", full.c_str(), std::strerror(errno));
+    return 127;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef MIRL_PROBE_FRONT
+    if (argc >= 2) {
+        for (const auto& command : mirl::probe::commands()) {
+            if (command.name == argv[1])
+                return command.run(std::vector<std::string>(argv + 2, argv + argc));
+        }
+    }
+    return runInFullProbe(argv);
+#else
     mirl::routeMediaLogIntoLogger();
     if (argc < 2) return printUsage(stderr);
     const std::string name = argv[1];
@@ -29,4 +62,5 @@ int main(int argc, char* argv[]) {
     }
     std::fprintf(stderr, "mirl-probe: unknown command '%s'\n", name.c_str());
     return printUsage(stderr);
+#endif
 }
