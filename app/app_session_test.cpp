@@ -46,6 +46,7 @@
 #include "foundation/application_commands.h"
 #include "foundation/logger.h"
 #include "foundation/ui/foundation_ui_test_support.h"
+#include "foundation/ui/utility_alerts.h"
 #include "foundation/utility_directories.h"
 #include "foundation/utility_resume_positions.h"
 #include "network-media/testing/handoff_test_site.h"
@@ -1265,6 +1266,25 @@ TEST_F(AppSessionTest, ALiveCaptionsBindingRunOnThePlayerWindowSwitchesThem) {
         }
     }));
     EXPECT_GT(switched, 0);
+}
+
+// An alert that asks for it switches the whole main menu off while it is
+// open, and on again once it is answered.
+TEST_F(AppSessionTest, TheMainMenuIsOffWhileAnAlertThatAsksForItIsOpen) {
+    AppSession& session = newSession(false);
+    const auto menus = MainMenuWiring::make(session);
+    QAction* quit = menus->item("quit");
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(quit->isEnabled());
+    std::optional<bool> enabledWhileOpen;
+    testing::whenDialogShows([&](QWidget* dialog) {
+        enabledWhileOpen = quit->isEnabled();
+        qobject_cast<QMessageBox*>(dialog)->accept();
+    });
+    Utility::showAlert("error_open", std::nullopt, std::nullopt, Utility::AlertStyle::critical,
+                       nullptr, std::nullopt, true);
+    EXPECT_EQ(enabledWhileOpen, std::optional<bool>(false));
+    EXPECT_TRUE(quit->isEnabled());
 }
 
 // Ctrl+Del is the menu item's own shortcut, but the item is switched on

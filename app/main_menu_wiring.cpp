@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -27,6 +28,7 @@
 #include "foundation/info_dictionary.h"
 #include "foundation/logger.h"
 #include "foundation/ui/plain_text.h"
+#include "foundation/ui/utility_alerts.h"
 #include "foundation/ui/web_page_opener.h"
 #include "foundation/utility_file_types.h"
 #include "player/player_core.h"
@@ -254,6 +256,15 @@ std::unique_ptr<MenuController> MainMenuWiring::make(AppSession& session) {
     for (MainWindowController* window : session.shell().windows()) wire(*window);
     session.shell().onWindowMade = wire;
     session.onDisableMenus = [controller] { controller->disableAllMenus(); };
+    // An alert that asks for it has the menu off while it is open.
+    Utility::setMenuEnabler([guarded = QPointer<MenuController>(controller)](bool enabled) {
+        if (!guarded) return;
+        if (enabled) {
+            guarded->enableAllMenus();
+        } else {
+            guarded->disableAllMenus();
+        }
+    });
     session.onOpenFilePanel = [&session] { openChosenFiles(session, false); };
     session.shell().onKeyBindings = [controller](const std::vector<KeyMapping>& bindings) {
         controller->updateKeyEquivalentsFrom(bindings);

@@ -11,7 +11,6 @@
 #include "engine/playback_engine.h"
 #include "engine/subtitle_overlay.h"
 #include "live-captions/live_caption_engine.h"
-#include "network-media/handoff_header_injection.h"
 #include "network-media/handoff_http_resource_loader.h"
 #include "network-media/handoff_loopback_server.h"
 #include "platform/dispatch/generation.h"
@@ -258,8 +257,6 @@ class AVPlayerEngine final : public PlaybackEngine,
     const std::optional<HandoffLoopbackServer::Session>& handoffLoopbackSession() const {
         return handoffLoopbackSession_;
     }
-    // The key this engine's live-caption requests find their headers under.
-    HandoffHeaderInjection::Owner handoffHeaderOwner() const { return handoffHeaderOwner_; }
 
     // Live captions: the caption engine's results.
     bool liveCaptionActive() const { return liveCaptionActive_; }
@@ -513,7 +510,6 @@ class AVPlayerEngine final : public PlaybackEngine,
     // Web hand-off session, A-B loop observer, live captions.
     std::optional<HandoffLoopbackServer::Session> handoffLoopbackSession_;
     std::shared_ptr<HandoffLoopbackServer> handoffLoopbackServer_;
-    const HandoffHeaderInjection::Owner handoffHeaderOwner_ = HandoffHeaderInjection::makeOwner();
     platform::media::ObservationToken abLoopBoundaryObserver_;
     std::unique_ptr<LiveCaptionEngine> liveCaptionEngine_ = LiveCaptionEngine::make();
     bool liveCaptionActive_ = false;

@@ -47,7 +47,6 @@ void AVPlayerEngine::clearWebHandoffContext() {
     webHandoffContext_.reset();
     referrer_.reset();
     httpHeaders_.erase("Origin");
-    HandoffHeaderInjection::deactivate(handoffHeaderOwner_);
     releaseHandoffLoopbackSession();
 }
 

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include "engine/av_player_engine_test_support.h"
-#include "live-captions/live_caption_preferences.h"
 #include "network-media/loopback_handoff_server.h"
 #include "network-media/testing/fake_handoff_loopback_server.h"
 #include "platform/media/testing/loopback_http_server.h"
@@ -259,29 +258,6 @@ TEST_F(HandoffTest, ShuttingDownOrDestroyingTheEngineEndsItsSession) {
     ASSERT_EQ(server->liveSessions().size(), 1u);
     doomed.reset();
     EXPECT_TRUE(server->liveSessions().empty());
-}
-
-// One window stopping must not strip another's caption requests of the
-// page headers they carry.
-TEST_F(HandoffTest, EachEngineKeepsItsOwnCaptionHeaders) {
-    LiveCaptionPreferences::setEnabled(false);
-    engine = makeDrivenEngine();
-    openFromPage("basic.mp4");
-    ASSERT_TRUE(engine->toggleLiveCaptions());
-    const auto owner = engine->handoffHeaderOwner();
-    const auto media = web->url("/basic.mp4");
-    ASSERT_EQ(HandoffHeaderInjection::headersForRequest(owner, media).at("Referer"), pageURL);
-
-    auto other = makeDrivenEngine();
-    other->load(clip("basic.mp4"), false, std::nullopt, std::nullopt);
-    drain();
-    other->stop();
-    other->clearWebHandoffContext();
-    EXPECT_EQ(HandoffHeaderInjection::headersForRequest(owner, media).at("Referer"), pageURL);
-    EXPECT_NE(other->handoffHeaderOwner(), owner);
-
-    engine->stop();
-    EXPECT_FALSE(HandoffHeaderInjection::hasHeaders(owner, media));
 }
 
 }  // namespace

@@ -95,7 +95,6 @@ void AVPlayerEngine::stopLiveCaptions() {
     liveCaptionActive_ = false;
     externalSubtitleOverlay_->liveCaptionMode = false;
     liveCaptionEngine_->resetSession(true);
-    HandoffHeaderInjection::deactivate(handoffHeaderOwner_);
     // A subtitle file on screen stays there; the media's own text track
     // comes back.
     if (!activeExternalSubtitlePath_) externalSubtitleOverlay_->clear();
@@ -172,11 +171,6 @@ void AVPlayerEngine::checkLiveCaptionReadiness(std::weak_ptr<media::PlayerItem> 
 
 AVPlayerEngine::AssetPtr AVPlayerEngine::liveCaptionReadableAsset() {
     const bool handoff = needsHandoffResourceLoader();
-    if (currentAssetURL_ && !isFileURL(*currentAssetURL_) && handoff) {
-        // The caption engine's own requests carry the page's headers.
-        HandoffHeaderInjection::activate(handoffHeaderOwner_, handoffHTTPHeaders(),
-                                         currentAssetURL_->absoluteString());
-    }
     if (currentItem_) {
         if (const auto composition = currentItem_->composition()) {
             // Captions listen to the stream the sound comes from.

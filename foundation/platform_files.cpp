@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "foundation/string_extensions.h"
-#include "foundation/url_character_set.h"
 
 namespace mirl::PlatformFiles {
 
 namespace {
-
-constexpr std::string_view kSearchAddress = "https://duckduckgo.com/?q=";
 
 bool isInvisibleJunk(char32_t c) {
     return c == 0x200B || c == 0xFEFF || c == 0x200C || c == 0x200D;
@@ -118,23 +115,6 @@ std::string compactOpenString(std::string_view text) {
     const size_t first = compact.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return compact.substr(first, compact.find_last_not_of(' ') - first + 1);
-}
-
-std::optional<std::string> normalizeBrowserAddress(std::string_view text) {
-    std::string address = without(stripInvisibleURLJunk(text), isNewline);
-    size_t first = address.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    size_t last = address.find_last_not_of(" \t");
-    address = address.substr(first, last - first + 1);
-    if (address.find("://") != std::string::npos) {
-        std::erase_if(address, [](char c) { return c == ' ' || c == '\t'; });
-        return address;
-    }
-    if (address.find(' ') == std::string::npos && address.find('.') != std::string::npos) {
-        return "https://" + address;
-    }
-    return std::string(kSearchAddress) +
-           URLCharacterSet::percentEncode(address, URLCharacterSet::isQueryAllowed);
 }
 
 }  // namespace mirl::PlatformFiles

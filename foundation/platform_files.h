@@ -31,9 +31,5 @@ std::string compactURLString(std::string_view text);
 // line breaks and every white space but the plain space, and without outer
 // spaces. Inner spaces stay: file names have them.
 std::string compactOpenString(std::string_view text);
-// A URL for the browser: kept when it has "://" (inner spaces removed),
-// "https://" in front of a bare host with a dot, else a web search; none for
-// empty input.
-std::optional<std::string> normalizeBrowserAddress(std::string_view text);
 
 }  // namespace mirl::PlatformFiles

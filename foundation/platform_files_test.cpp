@@ -17,26 +17,6 @@ TEST(PlatformFilesTest, CompactURLStringRemovesInvisibleCharactersAndWhiteSpace)
     EXPECT_EQ(PlatformFiles::stripInvisibleURLJunk("a\u200Bb c"), "ab c");
 }
 
-TEST(PlatformFilesTest, NormalizesBrowserAddresses) {
-    struct Case {
-        const char* input;
-        std::optional<std::string> address;
-    } cases[] = {
-        {"   \t\n ", std::nullopt},
-        {"", std::nullopt},
-        {" https://exa mple.com/a b ", "https://example.com/ab"},
-        {"example.com", "https://example.com"},
-        {"localhost.test:8080/x", "https://localhost.test:8080/x"},
-        {"word", "https://duckduckgo.com/?q=word"},
-        {"two words", "https://duckduckgo.com/?q=two%20words"},
-        {"caf\u00e9 au lait", "https://duckduckgo.com/?q=caf%C3%A9%20au%20lait"},
-        {"exam\nple.org", "https://example.org"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(PlatformFiles::normalizeBrowserAddress(c.input), c.address) << c.input;
-    }
-}
-
 TEST(PlatformFilesTest, OpenableTypesHoldEachTypeOnceAndEndWithTheEncryptedType) {
     const auto& types = PlatformFiles::openableMediaTypes();
     ASSERT_FALSE(types.empty());

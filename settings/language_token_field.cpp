@@ -36,6 +36,16 @@ LanguageTokenField::LanguageTokenField(QWidget* parent) : QWidget(parent) {
     QObject::connect(entry_, &QLineEdit::returnPressed, this, [this] {
         if (!entry_->text().isEmpty()) enterText(entry_->text());
     });
+    // Leaving the field keeps what was typed: the unfinished text becomes a
+    // token and the list is committed, as Return would have done.
+    QObject::connect(entry_, &QLineEdit::editingFinished, this, [this] {
+        if (!entry_->text().isEmpty()) {
+            tokens_.push_back(model_->representedObjectForEditing(entry_->text().toStdString()));
+            entry_->clear();
+            rebuildChips();
+        }
+        model_->controlTextDidEndEditing();
+    });
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
                      [this](const QString& chosen) {
                          platform::dispatch::MainQueue::post([this, chosen] {
@@ -77,7 +87,8 @@ LanguageTokenField::~LanguageTokenField() = default;
 
 std::vector<std::string> LanguageTokenField::displayedTokens() const {
     std::vector<std::string> shown;
-    for (const LangToken& token : tokens_) shown.push_back(token.identifierString());
+    for (const LangToken& token : tokens_)
+        shown.push_back(LanguageTokenFieldModel::displayString(token).value_or(""));
     return shown;
 }
 
@@ -165,7 +176,9 @@ void LanguageTokenField::rebuildChips() {
     }
     for (std::size_t index = 0; index < tokens_.size(); ++index) {
         auto* chip = new QToolButton();
-        chip->setText(QString::fromStdString(tokens_[index].identifierString()) + "  ×");
+        const std::string shown =
+            LanguageTokenFieldModel::displayString(tokens_[index]).value_or("");
+        chip->setText(QString::fromStdString(shown) + "  ×");
         chip->setToolTip(QString::fromStdString(tokens_[index].editingString));
         chip->setStyleSheet(
             "QToolButton { border-radius: 8px; padding: 1px 6px; "

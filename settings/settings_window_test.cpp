@@ -33,6 +33,7 @@
 #include "settings/default_application_registrar.h"
 #include "settings/key_record_view.h"
 #include "settings/key_record_view_controller.h"
+#include "settings/language_token_field.h"
 #include "settings/liquid_settings_sidebar.h"
 #include "settings/pref_codec_view_controller.h"
 #include "settings/pref_general_view_controller.h"
@@ -196,6 +197,39 @@ QColor textColour(QWidget& widget) {
 
 // Every help text of every pane reads at 4.5:1 or better against what it is
 // drawn on, in the dark theme and the light one.
+// Typing a language and moving on without Return keeps it: the field's
+// editing ends, the text becomes a token and the preference is stored.
+TEST_F(SettingsWindowTest, ALanguageTypedAndLeftIsSaved) {
+    auto& subtitles = pane<PrefSubViewController>(3);
+    settings_->showWindow();
+    settings_->window()->activateWindow();
+    settle();
+    auto* field = subtitles.view()->findChild<LanguageTokenField*>(
+        QString::fromStdString(Preference::Key::subLang.rawValue));
+    ASSERT_NE(field, nullptr);
+    field->setCommaSeparatedValues("en");
+    field->entry().setFocus(Qt::MouseFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), &field->entry());
+    for (const QString& letter : {QString("f"), QString("r")}) {
+        QKeyEvent press(QEvent::KeyPress, letter[0].unicode() - 'a' + Qt::Key_A, Qt::NoModifier,
+                        letter);
+        QApplication::sendEvent(&field->entry(), &press);
+    }
+    ASSERT_EQ(field->entry().text(), "fr");
+    // A click elsewhere first closes the list of completions, then moves
+    // the focus.
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QApplication::activePopupWidget()->close();
+
+    subtitles.defaultEncodingList()->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), subtitles.defaultEncodingList());
+    EXPECT_TRUE(field->entry().text().isEmpty());
+    EXPECT_EQ(field->displayedTokens(), (std::vector<std::string>{"en", "fr"}));
+    EXPECT_EQ(Preference::string(Preference::Key::subLang), std::optional<std::string>("en,fr"));
+}
+
 TEST_F(SettingsWindowTest, HelpTextsAreReadableInBothThemes) {
     for (const std::int64_t theme : {0, 2}) {
         Preference::set(platform::defaults::Value(theme), Preference::Key::themeMaterial);

@@ -29,10 +29,6 @@ void FullScreenState::setPriorWindowedFrame(const CGRect& frame) {
     if (case_ != Case::windowed) frame_ = frame;
 }
 
-void FullScreenState::startAnimatingToFullScreen(bool legacy, const CGRect& priorWindowedFrame) {
-    *this = animating(true, legacy, priorWindowedFrame);
-}
-
 void FullScreenState::startAnimatingToWindow() {
     if (case_ == Case::fullscreen) *this = animating(false, legacy_, frame_);
 }

@@ -31,7 +31,6 @@ class FullScreenState {
     // Replaces the frame of the two cases that hold one; windowed ignores it.
     void setPriorWindowedFrame(const CGRect& frame);
 
-    void startAnimatingToFullScreen(bool legacy, const CGRect& priorWindowedFrame);
     void startAnimatingToWindow();
     void finishAnimating();
 

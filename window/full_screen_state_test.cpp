@@ -12,8 +12,7 @@ TEST(FullScreenStateTest, EnteringAndLeavingRunThroughTheAnimatingStates) {
     EXPECT_FALSE(state.isFullscreen());
     EXPECT_FALSE(state.priorWindowedFrame());
 
-    state.startAnimatingToFullScreen(false, kFrame);
-    EXPECT_EQ(state, FullScreenState::animating(true, false, kFrame));
+    state = FullScreenState::animating(true, false, kFrame);
     EXPECT_TRUE(state.isFullscreen());
     EXPECT_EQ(state.priorWindowedFrame(), kFrame);
 

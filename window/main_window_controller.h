@@ -288,6 +288,8 @@ class MainWindowController final : public PlayerWindow,
     // was placed knowing it.
     void keepFrameOnScreen();
     void applyAspectRatioHint();
+    // True when it resized the window, which reports that resize itself.
+    bool keepAspectAtMinimumSize();
     void performMouseAction(Preference::MouseClickAction action);
     // Clicks and the wheel over the bars are the bars' own.
     bool isOverControls(QPoint positionInWindow) const;

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 #include <utility>
 
 #include "engine/player_render_surface.h"
@@ -257,6 +258,7 @@ void MainWindowController::windowDidResize() {
     if (controlBar_) controlBar_->updateBarWidth(window_->width());
     layOutOverlays();
     if (isProgrammaticVideoSizeResize_ || !window_) return;
+    if (keepAspectAtMinimumSize()) return;
     if (fsState_.isAnimating()) {
         forceDraw("window resized during animated enter or exit full screen", false);
     } else if (view_ && !view_->renderSurface()->inLiveResize()) {
@@ -266,6 +268,30 @@ void MainWindowController::windowDidResize() {
     if (controlBar_) return updateLiquidControlsState();
     player_.events().emitEvent(EventController::Name::windowResized(),
                                {ScreenGeometry::windowFrame(*window_)});
+}
+
+// A window dragged down to its minimum keeps the video's shape: the
+// smallest size of that shape that still covers the minimum. Larger sizes
+// are the window manager's to keep in shape through the aspect hint.
+bool MainWindowController::keepAspectAtMinimumSize() {
+    if (fsState_.stateCase() != FullScreenState::Case::windowed) return false;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
+    const CGSize current{static_cast<double>(window_->width()),
+                         static_cast<double>(window_->height())};
+    std::optional<CGSize> aspect;
+    if (aspectRatio_) {
+        aspect = CGSize{static_cast<double>(aspectRatio_->first),
+                        static_cast<double>(aspectRatio_->second)};
+    }
+    const CGSize wanted = WindowSizing::sizeForProposedResize(current, aspect);
+    const QSize size(static_cast<int>(std::round(wanted.width)),
+                     static_cast<int>(std::round(wanted.height)));
+    if (size == window_->size()) return false;
+    log("Keeping the video's shape at the minimum window size: " + std::to_string(size.width()) +
+            "x" + std::to_string(size.height()),
+        Level::debug);
+    window_->resize(size);
+    return true;
 }
 
 void MainWindowController::windowDidMove() {

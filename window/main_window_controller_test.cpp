@@ -694,6 +694,30 @@ TEST_F(MainWindowControllerTest, APinchResizesAroundTheCentreOrTogglesFullScreen
     EXPECT_TRUE(waitFor([&] { return window.fsState() == FullScreenState::windowed(); }));
 }
 
+// Dragged down to its minimum, the window keeps the video's shape; above
+// the minimum the size the user chose stands.
+TEST_F(MainWindowControllerTest, AWindowDraggedToItsMinimumKeepsTheVideosShape) {
+    MainWindowController& window = open(makeClip("small.mp4", "640x360"));
+    QWidget& widget = *window.widget();
+    const struct {
+        QSize dragged;
+        QSize kept;
+    } cases[] = {
+        {{120, 80}, {142, 80}},
+        {{120, 200}, {142, 80}},
+        {{400, 80}, {142, 80}},
+        {{400, 300}, {400, 300}},
+    };
+    for (const auto& step : cases) {
+        widget.resize(step.dragged);
+        EXPECT_TRUE(waitFor([&] { return widget.size() == step.kept; }, 5))
+            << step.dragged.width() << "x" << step.dragged.height() << " became " << widget.width()
+            << "x" << widget.height();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widget.size(), step.kept);
+    }
+}
+
 TEST_F(MainWindowControllerTest, MinimisingPausesWhenAskedAndRestoringResumes) {
     Preference::set(platform::defaults::Value(true), Preference::Key::pauseWhenMinimized);
     MainWindowController& window = open(makeClip("small.mp4", "640x360"));

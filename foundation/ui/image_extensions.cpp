@@ -23,27 +23,12 @@ std::optional<QIcon> findSFSymbol(const std::vector<std::string>& names) {
     return std::nullopt;
 }
 
-QIcon findSFSymbolOrStop(const std::vector<std::string>& names) {
-    if (auto icon = findSFSymbol(names)) return *icon;
-    std::string list = "[";
-    for (size_t i = 0; i < names.size(); ++i) list += (i ? ", \"" : "\"") + names[i] + "\"";
-    Logger::fatal("Could not find SF Symbol: " + list + "]");
-}
-
 QImage rotate(const QImage& image, int degrees) {
     int d = ((degrees % 360) + 360) % 360;
     if (d == 0 || d % 90 != 0) return image;
     QTransform turn;
     turn.rotate(d);
     return image.transformed(turn);
-}
-
-QImage tinted(const QImage& image, const QColor& color) {
-    QImage copy = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&copy);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter.fillRect(copy.rect(), color);
-    return copy;
 }
 
 QImage resized(const QImage& image, int newWidth, int newHeight, double cornerRadius) {
@@ -67,18 +52,6 @@ QImage resized(const QImage& image, int newWidth, int newHeight, double cornerRa
     }
     painter.drawImage(QRectF(0, 0, newWidth, newHeight), image);
     return bitmap;
-}
-
-QImage maskImage(double cornerRadius) {
-    int side = std::max(1, static_cast<int>(std::ceil(cornerRadius * 2)));
-    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, 0, side, side), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Qt::black);
-    return mask;
 }
 
 void roundCorners(QWidget* view, double withRadius) {

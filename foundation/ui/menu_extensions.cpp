@@ -26,9 +26,4 @@ int tag(const QAction* item) {
     return value.isValid() ? value.toInt() : -1;
 }
 
-QAction* dummy() {
-    static QAction* item = new QAction(QStringLiteral("Dummy"));
-    return item;
-}
-
 }  // namespace mirl::MenuExtensions

@@ -22,9 +22,6 @@ QAction* addItem(QMenu* menu, const std::string& withTitle,
                  const QVariant& obj = {}, bool stateOn = false, bool enabled = true);
 int tag(const QAction* item);
 
-// Stands in for the sender when a menu action runs without a menu item.
-QAction* dummy();
-
 // Drag types accepted besides the standard URL list.
 inline constexpr const char* kPasteboardTypeNSURL = "NSURL";
 inline constexpr const char* kPasteboardTypeNSFilenames = "NSFilenamesPboardType";

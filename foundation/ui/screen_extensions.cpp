@@ -57,13 +57,6 @@ void logEDR(const std::string& label, const QScreen* screen, const Logger::Subsy
                 Logger::Level::debug, subsystem);
 }
 
-QScreen* selectDefaultScreen(const QWidget* window) {
-    if (window && window->screen()) return window->screen();
-    if (QScreen* primary = QGuiApplication::primaryScreen()) return primary;
-    auto screens = QGuiApplication::screens();
-    return screens.isEmpty() ? nullptr : screens.first();
-}
-
 double knobPointPosition(const QSlider* slider) {
     QStyleOptionSlider option;
     option.initFrom(slider);

@@ -26,9 +26,6 @@ std::string formEDRMessage(const QScreen* screen);
 void log(const std::string& label, const QScreen* screen, const Logger::Subsystem& subsystem);
 void logEDR(const std::string& label, const QScreen* screen, const Logger::Subsystem& subsystem);
 
-// The window's screen, else the primary screen, else the first one.
-QScreen* selectDefaultScreen(const QWidget* window);
-
 // The x of the knob's centre in the slider's parent.
 double knobPointPosition(const QSlider* slider);
 

@@ -40,20 +40,10 @@ TEST_F(UiExtensionsTest, ResizingAndTinting) {
     EXPECT_EQ(rounded.pixelColor(20, 10), QColor(Qt::white));
     EXPECT_EXIT(ImageExtensions::resized(image, 0, 5, 0), ::testing::ExitedWithCode(1),
                 "invalid width \\(0\\)");
-
-    QImage symbol(4, 4, QImage::Format_ARGB32);
-    symbol.fill(Qt::transparent);
-    symbol.setPixelColor(1, 1, Qt::black);
-    QImage red = ImageExtensions::tinted(symbol, Qt::red);
-    EXPECT_EQ(red.pixelColor(1, 1), QColor(Qt::red));
-    EXPECT_EQ(red.pixelColor(0, 0).alpha(), 0);
-    EXPECT_EQ(ImageExtensions::maskImage(5).size(), QSize(10, 10));
 }
 
-TEST_F(UiExtensionsTest, SymbolLookupFallsBackAndStopsOnFixedNames) {
+TEST_F(UiExtensionsTest, SymbolLookupFindsNothingForAnUnknownName) {
     EXPECT_EQ(ImageExtensions::findSFSymbol({"no.such.symbol"}), std::nullopt);
-    EXPECT_EXIT(ImageExtensions::findSFSymbolOrStop({"a.b", "c.d"}), ::testing::ExitedWithCode(1),
-                "Could not find SF Symbol: \\[\"a.b\", \"c.d\"\\]");
 }
 
 TEST_F(UiExtensionsTest, MenuItemsCarryTagStateAndObject) {
@@ -72,7 +62,6 @@ TEST_F(UiExtensionsTest, MenuItemsCarryTagStateAndObject) {
     item->trigger();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(menu.actions().size(), 2);
-    EXPECT_EQ(MenuExtensions::dummy()->text(), "Dummy");
 }
 
 TEST_F(UiExtensionsTest, ColourStringsRoundTripThroughQColor) {
@@ -101,7 +90,7 @@ TEST_F(UiExtensionsTest, ScreenLinesAndDefaultScreen) {
     ScreenExtensions::log("Launch", nullptr, Logger::Subsystem::general());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("[w] Launch: nil"), std::string::npos);
-    QScreen* screen = ScreenExtensions::selectDefaultScreen(nullptr);
+    QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     ScreenExtensions::log("Launch", screen, Logger::Subsystem::general());
     ASSERT_EQ(lines.size(), 2u);

@@ -21,29 +21,10 @@ std::vector<std::string> imageNames(ToolBarButton button) {
     return {};
 }
 
-std::vector<std::string> alternateImageNames(ToolBarButton button) {
-    switch (button) {
-        case ToolBarButton::settings:
-            return {"gearshape.fill"};
-        case ToolBarButton::fullScreen:
-            return {"arrow.down.forward.and.arrow.up.backward.rectangle",
-                    "arrow.down.right.and.arrow.up.left"};
-        case ToolBarButton::subTrack:
-            break;
-    }
-    return {};
-}
-
 }  // namespace
 
 QIcon image(ToolBarButton button) {
     return ImageExtensions::findSFSymbol(imageNames(button)).value_or(QIcon());
-}
-
-std::optional<QIcon> alternateImage(ToolBarButton button) {
-    const auto names = alternateImageNames(button);
-    if (names.empty()) return std::nullopt;
-    return ImageExtensions::findSFSymbol(names).value_or(QIcon());
 }
 
 }  // namespace mirl::preference

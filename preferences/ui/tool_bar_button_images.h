@@ -6,12 +6,10 @@
 
 namespace mirl::preference {
 
-// The images of a control-bar toolbar button: the first of its symbol names
+// The image of a control-bar toolbar button: the first of its symbol names
 // the icon theme or the application's resources know, else a null icon (the
 // button then shows its label; a missing image never stops the program).
 // Main thread only.
 QIcon image(ToolBarButton button);
-// The image for the button's on state; none for buttons without one.
-std::optional<QIcon> alternateImage(ToolBarButton button);
 
 }  // namespace mirl::preference

@@ -17,8 +17,6 @@ TEST(ToolBarButtonImagesTest, EveryButtonAnswersEvenWithoutItsSymbols) {
     for (const auto button : allCases<ToolBarButton>()) {
         (void)image(button);  // a null icon where the theme lacks the symbol
     }
-    EXPECT_FALSE(alternateImage(ToolBarButton::subTrack).has_value());
-    EXPECT_TRUE(alternateImage(ToolBarButton::settings).has_value());
 }
 
 TEST(ToolBarButtonImagesTest, LabelsComeFromTheLocalisationTable) {
