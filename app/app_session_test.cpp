@@ -229,6 +229,56 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     EXPECT_GE(resumedAt, *saved - 0.5);
 }
 
+// A stored position is where the file opens only while the General pane's
+// "resume last position" is on; off, the same file opens at its start.
+TEST_F(AppSessionTest, AStoredPositionIsWhereTheFileOpensOnlyWhileResumingIsOn) {
+    const fs::path clip = makeClip("clip.mp4", 8);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+    struct Case {
+        bool resume;
+        double lowest;
+        double highest;
+    };
+    for (const Case& c : {Case{true, 4.5, 8.0}, Case{false, 0.0, 2.0}}) {
+        SCOPED_TRACE(c.resume ? "resuming on" : "resuming off");
+        Preference::set(platform::defaults::Value(c.resume), Preference::Key::resumeLastPosition);
+        {
+            std::ofstream stored(Utility::watchLaterURL() / Utility::mirlResumeMd5(clip.string()));
+            stored << "start=5.0\n";
+        }
+        newSession(false).openArguments({clip.string()});
+        double openedAt = -1;
+        ASSERT_TRUE(runSession([&] {
+            // Once the clock has moved any resume seek is behind it.
+            if (isPlaying() && player().playback().getDouble("time-pos") > 0.05) {
+                openedAt = player().playback().getDouble("time-pos");
+                session_->quit(0);
+            }
+        }));
+        EXPECT_GE(openedAt, c.lowest);
+        EXPECT_LT(openedAt, c.highest);
+    }
+}
+
+// The Subtitles pane's encoding is the one a player started afterwards
+// reads its subtitles in, and the one its Subtitle Encoding menu ticks.
+TEST_F(AppSessionTest, ANewPlayerReadsSubtitlesInThePanesEncoding) {
+    const fs::path clip = makeClip("clip.mp4", 3);
+    Preference::set(platform::defaults::Value(std::string("WINDOWS-1251")),
+                    Preference::Key::defaultEncoding);
+    newSession(false).openArguments({clip.string()});
+    std::optional<std::string> encoding;
+    std::string codepage;
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        encoding = player().info().subEncoding;
+        codepage = player().playback().getString("sub-codepage").value_or("");
+        session_->quit(0);
+    }));
+    EXPECT_EQ(encoding, "WINDOWS-1251");
+    EXPECT_EQ(codepage, "WINDOWS-1251");
+}
+
 // A stream from a server: the position saved on quitting is the one its
 // history record shows as progress, and a second launch resumes there.
 TEST_F(AppSessionTest, AStreamsSavedPositionIsTheProgressOfItsHistoryRecord) {
