@@ -279,6 +279,39 @@ TEST_F(AppSessionTest, ANewPlayerReadsSubtitlesInThePanesEncoding) {
     EXPECT_EQ(codepage, "WINDOWS-1251");
 }
 
+// The Codec pane's audio languages and the Subtitles pane's subtitle
+// languages choose what a launched file plays and shows.
+TEST_F(AppSessionTest, ALaunchedFilePlaysThePreferredLanguages) {
+    const fs::path srt = scratch_ / "cues.srt";
+    std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:05,000\nCue\n";
+    const fs::path clip = scratch_ / "languages.mkv";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=160x120:rate=25:duration=5 -f lavfi -i sine=frequency=440:duration=5 "
+        "-f lavfi -i sine=frequency=880:duration=5 -i '" +
+        srt.string() + "' -i '" + srt.string() +
+        "' -map 0:v -map 1:a -map 2:a -map 3:s -map 4:s -c:v libx264 -preset ultrafast "
+        "-pix_fmt yuv420p -c:a aac -ac 1 -c:s srt -metadata:s:a:0 language=eng "
+        "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+        "-disposition:a:0 default '" +
+        clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Preference::set(platform::defaults::Value(std::string("de")), Preference::Key::audioLanguage);
+    Preference::set(platform::defaults::Value(std::string("ja,de")), Preference::Key::subLang);
+
+    newSession(false).openArguments({clip.string()});
+    std::int64_t aid = -1, sid = -1;
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        aid = player().playback().getInt("aid");
+        sid = player().playback().getInt("sid");
+        session_->quit(0);
+    }));
+    // Video 1, audio 2 (English) and 3 (German), subtitles 4 and 5.
+    EXPECT_EQ(aid, 3);
+    EXPECT_EQ(sid, 5);
+}
+
 // A stream from a server: the position saved on quitting is the one its
 // history record shows as progress, and a second launch resumes there.
 TEST_F(AppSessionTest, AStreamsSavedPositionIsTheProgressOfItsHistoryRecord) {
