@@ -19,6 +19,7 @@
 #include "network-media/http_status_text.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/media/decoder_threads.h"
 #include "preferences/preference.h"
 
 namespace mirl {
@@ -149,6 +150,10 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
         return;
     }
     assetLoadOptions_ = makeAssetOptions();
+    // The Codec pane's thread count (0: chosen by the stream) reaches the
+    // video decoder this file opens.
+    media::setRequestedVideoDecoderThreads(
+        static_cast<int>(Preference::integer(Preference::Key::videoThreads)));
     currentAssetURL_ = url;
     loadingItem_ = true;
 

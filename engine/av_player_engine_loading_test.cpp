@@ -18,10 +18,12 @@
 #include "engine/testing/quiet_engine_delegate.h"
 #include "foundation/logger.h"
 #include "foundation/media_url.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
 #include "platform/media/playback_activity.h"
 #include "platform/media/testing/test_media.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -115,6 +117,34 @@ TEST_F(EngineLoadingTest, PlaybackCountsAsStartingFromTheLoadUntilItsFirstPictur
     EXPECT_TRUE(PlaybackActivity::isSettling());
     engine->stop();
     EXPECT_FALSE(PlaybackActivity::isSettling());
+}
+
+std::size_t threadsOfThisProcess() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The Codec pane's thread count is how many frame threads the video decoder
+// of the next file runs (0: as many as the stream needs, two for this one).
+// Nine threads against one show as eight more threads of the process while
+// the file plays, whatever else runs.
+TEST_F(EngineLoadingTest, TheVideoThreadsSettingIsTheDecodersThreadCount) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    std::map<std::int64_t, std::size_t> threadsWhilePlaying;
+    for (const std::int64_t setting : {1, 9, 0}) {
+        SCOPED_TRACE(setting);
+        Preference::set(Preference::Value(setting), Preference::Key::videoThreads);
+        engine->load(testMediaPath("long.mp4"), true, true, std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.3; },
+                                      std::chrono::seconds(20)));
+        threadsWhilePlaying[setting] = threadsOfThisProcess();
+        engine->stop();
+        drain();
+    }
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    EXPECT_GE(threadsWhilePlaying[9], threadsWhilePlaying[1] + 7);
+    EXPECT_LT(threadsWhilePlaying[0], threadsWhilePlaying[9]);
 }
 
 TEST_F(EngineLoadingTest, APreparedContainerPlaysThroughTheEncryptedLoader) {

@@ -438,8 +438,11 @@ class PlaybackPipeline::Impl {
         if (best < 0) return;
         const AVStream* stream = fmt->streams[best];
         const AVCodecParameters* par = stream->codecpar;
+        const int requested = requestedVideoDecoderThreads();
         const int threads = decoderThreadsWithin(
-            decoderThreadsFor(par->width, par->height, framesPerSecondOf(stream), av_cpu_count()),
+            requested > 0 ? requested
+                          : decoderThreadsFor(par->width, par->height, framesPerSecondOf(stream),
+                                              av_cpu_count()),
             decodedPictureBytes(par->width, par->height, par->format),
             kPicturesBesideDecoderThreads, addressSpaceLeft());
         if (threads == 0) {
