@@ -2,13 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDoubleSpinBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QSpinBox>
-#include <QToolButton>
-#include <QUrl>
 
 #include "foundation/logger.h"
 #include "platform/dispatch/main_queue.h"
@@ -25,20 +19,6 @@ using Key = Preference::Key;
 using PreferenceControls::checkBox;
 using PreferenceControls::text;
 
-QWidget* withHelp(QWidget* control, const char* url) {
-    auto* line = new QWidget();
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(control);
-    auto* help = new QToolButton();
-    help->setText("?");
-    QObject::connect(help, &QToolButton::clicked, [url] { QDesktopServices::openUrl(QUrl(url)); });
-    row->addWidget(help);
-    return line;
-}
-
-constexpr const char* kReplayGainArticle = "https://en.wikipedia.org/wiki/ReplayGain";
-
 }  // namespace
 
 PrefCodecViewController::PrefCodecViewController() = default;
@@ -53,7 +33,7 @@ QIcon PrefCodecViewController::preferenceTabImage() const {
 }
 
 void PrefCodecViewController::loadView(QWidget&) {
-    sections_ = {buildVideoSection(), buildAudioSection(), buildReplayGainSection()};
+    sections_ = {buildVideoSection(), buildAudioSection()};
 }
 
 std::vector<QWidget*> PrefCodecViewController::sectionViews() { return sections_; }
@@ -62,7 +42,6 @@ void PrefCodecViewController::viewDidLoad() {
     PreferenceViewController::viewDidLoad();
     audioLangTokenField_->setCommaSeparatedValues(
         Preference::string(Key::audioLanguage).value_or(""));
-    updateGaplessAudioDescription();
     std::weak_ptr<PrefCodecViewController*> weak = self_;
     driverObservation_ =
         Preference::observe(Key::audioDriverEnableAVFoundation, [weak](const auto&) {
@@ -76,11 +55,6 @@ QWidget* PrefCodecViewController::buildVideoSection() {
     PreferenceControls::Section section(text("preference.video", "Video"));
     section.addRow(text("preference.video_threads", "Decoding threads:"),
                    PreferenceControls::spinBox(Key::videoThreads, 0, 64));
-    section.addRow(text("preference.hardware_decoder", "Hardware decoding:"),
-                   PreferenceControls::comboBox(
-                       Key::hardwareDecoder, {{text("hwdec.no", "Off"), 0},
-                                              {text("hwdec.auto", "Automatic"), 1},
-                                              {text("hwdec.auto_copy", "Automatic (copy)"), 2}}));
     return section.widget();
 }
 
@@ -96,38 +70,12 @@ QWidget* PrefCodecViewController::buildAudioSection() {
     audioLangTokenField_->setObjectName(QString::fromStdString(Key::audioLanguage.rawValue));
     audioLangTokenField_->action = [this](LanguageTokenField&) { preferredLanguageAction(); };
     section.addRow(text("preference.audio_language", "Preferred languages:"), audioLangTokenField_);
-    auto* gapless =
-        PreferenceControls::comboBox(Key::gaplessAudio, {{text("gaplessAudio.no", "No"), 0},
-                                                         {text("gaplessAudio.weak", "Weak"), 1},
-                                                         {text("gaplessAudio.yes", "Yes"), 2}});
-    QObject::connect(gapless, &QComboBox::activated, [this] { updateGaplessAudioDescription(); });
-    section.addRow(text("preference.gapless_audio", "Gapless audio:"), gapless);
-    gaplessAudioDescriptionTextField_ = new QLabel();
-    gaplessAudioDescriptionTextField_->setWordWrap(true);
-    section.addRow({}, gaplessAudioDescriptionTextField_);
     section.addRow({}, checkBox(text("preference.enable_initial_volume", "Start at a fixed volume"),
                                 Key::enableInitialVolume));
     section.addRow(text("preference.initial_volume", "Initial volume:"),
                    PreferenceControls::spinBox(Key::initialVolume, 0, 100));
     section.addRow(text("preference.max_volume", "Maximum volume:"),
                    PreferenceControls::spinBox(Key::maxVolume, 100, 1000, " %"));
-    return section.widget();
-}
-
-QWidget* PrefCodecViewController::buildReplayGainSection() {
-    PreferenceControls::Section section(text("preference.replay_gain", "ReplayGain"));
-    section.addRow(text("preference.replay_gain_mode", "Mode:"),
-                   withHelp(PreferenceControls::comboBox(Key::replayGain,
-                                                         {{text("replaygain.no", "Off"), 0},
-                                                          {text("replaygain.track", "Track"), 1},
-                                                          {text("replaygain.album", "Album"), 2}}),
-                            kReplayGainArticle));
-    section.addRow(text("preference.replay_gain_preamp", "Pre-amplification:"),
-                   PreferenceControls::doubleSpinBox(Key::replayGainPreamp, -15, 15, 0.5));
-    section.addRow(
-        {}, checkBox(text("preference.replay_gain_clip", "Prevent clipping"), Key::replayGainClip));
-    section.addRow(text("preference.replay_gain_fallback", "Without gain data:"),
-                   PreferenceControls::doubleSpinBox(Key::replayGainFallback, -200, 60, 0.5));
     return section.widget();
 }
 
@@ -183,12 +131,6 @@ void PrefCodecViewController::preferredLanguageAction() {
     Logger::log("Saving " + Key::audioLanguage.rawValue + ": \"" + csv + "\"",
                 Logger::Level::verbose);
     Preference::set(Preference::Value(csv), Key::audioLanguage);
-}
-
-void PrefCodecViewController::updateGaplessAudioDescription() {
-    const auto option = Preference::enumValue<Preference::GaplessAudioOption>(Key::gaplessAudio);
-    gaplessAudioDescriptionTextField_->setText(
-        QString::fromStdString(preference::localizedDescription(option)));
 }
 
 }  // namespace mirl

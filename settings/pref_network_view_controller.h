@@ -4,8 +4,10 @@
 
 namespace mirl {
 
-// The Network pane: buffering indicators, then the proxy, the user agent and
-// the highest stream resolution.
+// The Network pane: buffering indicators, then the proxy and the user
+// agent. It offers no highest stream resolution: a stream plays the picture
+// its playlist lists first, so that setting, though still stored, changes
+// nothing here.
 class PrefNetworkViewController : public PreferenceViewController {
   public:
     QString preferenceTabTitle() const override;
