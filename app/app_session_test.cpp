@@ -312,6 +312,31 @@ TEST_F(AppSessionTest, ALaunchedFilePlaysThePreferredLanguages) {
     EXPECT_EQ(sid, 5);
 }
 
+// When the system is about to sleep, a playing file pauses only while the
+// General pane's "pause when the system goes to sleep" is on.
+TEST_F(AppSessionTest, APlayingFilePausesForTheSystemsSleepOnlyWhileTheSettingIsOn) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    for (const bool pauses : {true, false}) {
+        SCOPED_TRACE(pauses ? "pausing on" : "pausing off");
+        Preference::set(platform::defaults::Value(pauses), Preference::Key::pauseWhenGoesToSleep);
+        newSession(false).openArguments({clip.string()});
+        std::optional<PlayerState> afterSleep;
+        int turnsAfterSleep = 0;
+        ASSERT_TRUE(runSession([&] {
+            if (!afterSleep) {
+                if (!isPlaying()) return;
+                session_->systemWillSleep();
+                afterSleep = player().info().state();
+            }
+            // A few turns of the loop later the state still holds.
+            if (++turnsAfterSleep < 5) return;
+            afterSleep = player().info().state();
+            session_->quit(0);
+        }));
+        EXPECT_EQ(afterSleep, pauses ? PlayerState::paused : PlayerState::playing);
+    }
+}
+
 // A stream from a server: the position saved on quitting is the one its
 // history record shows as progress, and a second launch resumes there.
 TEST_F(AppSessionTest, AStreamsSavedPositionIsTheProgressOfItsHistoryRecord) {
