@@ -20,6 +20,7 @@
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/media/decoder_threads.h"
+#include "platform/media/stream_variant_choice.h"
 #include "preferences/preference.h"
 
 namespace mirl {
@@ -154,6 +155,9 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     // video decoder this file opens.
     media::setRequestedVideoDecoderThreads(
         static_cast<int>(Preference::integer(Preference::Key::videoThreads)));
+    // And the Network pane's highest resolution, to a stream of variants.
+    media::setHighestStreamHeight(
+        static_cast<int>(Preference::integer(Preference::Key::networkStreamMaxHeight)));
     currentAssetURL_ = url;
     loadingItem_ = true;
 

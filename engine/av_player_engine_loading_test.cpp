@@ -147,6 +147,46 @@ TEST_F(EngineLoadingTest, TheVideoThreadsSettingIsTheDecodersThreadCount) {
     EXPECT_LT(threadsWhilePlaying[0], threadsWhilePlaying[9]);
 }
 
+// An HLS master playlist of two variants, 320x240 listed first and
+// 160x120, made in `folder`.
+std::string makeTwoVariantStream(const fs::path& folder) {
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=320x240:rate=25:duration=3 -filter_complex "
+        "'[0:v]split=2[a][b];[b]scale=160:120[small]' -map '[a]' -map '[small]' -c:v libx264 "
+        "-preset ultrafast -g 25 -pix_fmt yuv420p -b:v:0 400k -b:v:1 150k -f hls -hls_time 1 "
+        "-hls_playlist_type vod "
+        "-var_stream_map 'v:0 v:1' -master_pl_name master.m3u8 "
+        "-hls_segment_filename 'v%v/segment%02d.ts' 'v%v/index.m3u8'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return (folder / "master.m3u8").string();
+}
+
+// The Network pane's highest resolution picks the variant a stream of
+// several plays: the tallest within it ("Best", 0: the tallest of all), the
+// smallest when none is within it.
+TEST_F(EngineLoadingTest, TheHighestStreamResolutionPicksTheVariant) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    const std::string master = makeTwoVariantStream(scratch);
+    struct Case {
+        std::int64_t setting, height;
+    };
+    for (const Case& c :
+         {Case{0, 240}, Case{1080, 240}, Case{240, 240}, Case{200, 120}, Case{100, 120}}) {
+        SCOPED_TRACE(c.setting);
+        Preference::set(Preference::Value(c.setting), Preference::Key::networkStreamMaxHeight);
+        engine->load(master, true, true, std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.3; },
+                                      std::chrono::seconds(20)));
+        EXPECT_EQ(engine->videoHeight(), c.height);
+        engine->stop();
+        drain();
+    }
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+}
+
 TEST_F(EngineLoadingTest, APreparedContainerPlaysThroughTheEncryptedLoader) {
     const auto container = makeContainer();
     playContainer(container);

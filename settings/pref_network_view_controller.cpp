@@ -71,6 +71,14 @@ void PrefNetworkViewController::loadView(QWidget&) {
     network.addRow(text("preference.http_proxy", "HTTP proxy:"), proxyField());
     network.addRow(text("preference.user_agent", "User agent:"),
                    PreferenceControls::lineEdit(Key::userAgent));
+    network.addRow(text("preference.stream_max_height", "Highest stream resolution:"),
+                   PreferenceControls::comboBox(Key::networkStreamMaxHeight,
+                                                {{text("preference.stream_best", "Best"), 0},
+                                                 {"2160p", 2160},
+                                                 {"1440p", 1440},
+                                                 {"1080p", 1080},
+                                                 {"720p", 720},
+                                                 {"480p", 480}}));
     sectionNetworkView_ = network.widget();
 }
 

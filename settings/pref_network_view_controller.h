@@ -4,10 +4,8 @@
 
 namespace mirl {
 
-// The Network pane: buffering indicators, then the proxy and the user
-// agent. It offers no highest stream resolution: a stream plays the picture
-// its playlist lists first, so that setting, though still stored, changes
-// nothing here.
+// The Network pane: buffering indicators, then the proxy, the user agent and
+// the highest stream resolution.
 class PrefNetworkViewController : public PreferenceViewController {
   public:
     QString preferenceTabTitle() const override;

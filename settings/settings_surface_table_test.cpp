@@ -195,6 +195,7 @@ const Row rows[] = {
     {"showSeekingThrobber", Reach::onUse, "the window while a seek waits"},
     {"httpProxy", Reach::nextFile, "the HTTP layer when a stream opens", aProxyAddress},
     {"userAgent", Reach::nextFile, "the HTTP layer when a stream opens"},
+    {"networkStreamMaxHeight", Reach::nextFile, "the variant choice when a stream opens"},
     // Control
     {"pinchAction", Reach::openWindow, "the window's pinch handling"},
     {"verticalScrollAction", Reach::openWindow, "the window's wheel handling"},
@@ -277,8 +278,6 @@ const char* const withoutEffectHere[] = {
     // The overlay draws sharp text over the picture, never in the bars.
     "subBlur",
     "displayInLetterBox",
-    // A stream plays the picture its playlist lists first.
-    "networkStreamMaxHeight",
 };
 
 TEST_F(SettingsSurfaceTableTest, NoPaneOffersASettingThatHasNoMeaningHere) {

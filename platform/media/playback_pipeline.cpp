@@ -9,7 +9,9 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/media/address_space.h"
 #include "platform/media/audio_output.h"
@@ -21,6 +23,7 @@
 #include "platform/media/packet_queue.h"
 #include "platform/media/playback_activity.h"
 #include "platform/media/playback_clock.h"
+#include "platform/media/stream_variant_choice.h"
 #include "platform/media/subtitle_text.h"
 
 extern "C" {
@@ -436,6 +439,21 @@ class PlaybackPipeline::Impl {
             }
         }
         if (best < 0) return;
+        // The variants of an HLS master playlist each bring their picture:
+        // the one of the height the user allows plays.
+        if (std::string_view(fmt->iformat->name) == "hls") {
+            std::vector<int> candidates, heights;
+            for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+                const AVStream* s = fmt->streams[i];
+                if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+                    (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                    continue;
+                candidates.push_back(static_cast<int>(i));
+                heights.push_back(s->codecpar->height);
+            }
+            if (candidates.size() > 1)
+                best = candidates[chooseStreamVariant(heights, highestStreamHeight())];
+        }
         const AVStream* stream = fmt->streams[best];
         const AVCodecParameters* par = stream->codecpar;
         const int requested = requestedVideoDecoderThreads();
