@@ -20,6 +20,7 @@
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/media/decoder_threads.h"
+#include "platform/media/replay_gain.h"
 #include "platform/media/stream_variant_choice.h"
 #include "preferences/preference.h"
 
@@ -158,6 +159,17 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
     // And the Network pane's highest resolution, to a stream of variants.
     media::setHighestStreamHeight(
         static_cast<int>(Preference::integer(Preference::Key::networkStreamMaxHeight)));
+    // And the Video/Audio pane's ReplayGain, to the file's sound.
+    using Mode = media::ReplayGainSettings::Mode;
+    const auto gainMode = Preference::integer(Preference::Key::replayGain);
+    media::setReplayGainSettings({
+        .mode = gainMode == 1   ? Mode::track
+                : gainMode == 2 ? Mode::album
+                                : Mode::off,
+        .preampDecibels = Preference::doubleValue(Preference::Key::replayGainPreamp),
+        .preventClipping = Preference::boolValue(Preference::Key::replayGainClip),
+        .fallbackDecibels = Preference::doubleValue(Preference::Key::replayGainFallback),
+    });
     currentAssetURL_ = url;
     loadingItem_ = true;
 

@@ -21,6 +21,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
+#include "platform/media/audio_tap.h"
 #include "platform/media/playback_activity.h"
 #include "platform/media/testing/test_media.h"
 #include "preferences/preference.h"
@@ -181,6 +182,85 @@ TEST_F(EngineLoadingTest, TheHighestStreamResolutionPicksTheVariant) {
         ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.3; },
                                       std::chrono::seconds(20)));
         EXPECT_EQ(engine->videoHeight(), c.height);
+        engine->stop();
+        drain();
+    }
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+}
+
+// The loudest sample the tap hears over a stretch of playing.
+float loudestHeard(AVPlayerEngine& engine) {
+    auto tap = std::make_shared<platform::media::AudioTap>();
+    engine.avPlayer().currentItem()->setAudioTap(tap);
+    std::vector<float> heard(1 << 18);
+    float loudest = 0;
+    std::size_t total = 0;
+    RunLoop::runUntil(
+        [&] {
+            const std::size_t n = tap->pull(heard.data(), heard.size());
+            for (std::size_t i = 0; i < n; ++i) loudest = std::max(loudest, std::fabs(heard[i]));
+            total += n;
+            return total >= 24000;
+        },
+        std::chrono::seconds(20));
+    EXPECT_GE(total, 24000u);
+    return loudest;
+}
+
+// The Video/Audio pane's ReplayGain sets the level of the next file, as a
+// factor of the level without it: a tone tagged with a track gain of -6 dB,
+// an album gain of +6 dB and an album peak at half of full scale, and the
+// same tone without tags.
+TEST_F(EngineLoadingTest, ReplayGainSetsTheLevelOfTheNextFile) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    const auto tone = [&](const std::string& name, const std::string& tags) {
+        const auto path = (scratch / name).string();
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+            "'sine=frequency=440:sample_rate=48000:duration=4' " +
+            tags + " '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    };
+    const std::string tagged = tone("tagged.flac",
+                                    "-metadata REPLAYGAIN_TRACK_GAIN='-6.02 dB' "
+                                    "-metadata REPLAYGAIN_ALBUM_GAIN='+6.02 dB' "
+                                    "-metadata REPLAYGAIN_ALBUM_PEAK=0.5");
+    const std::string untagged = tone("untagged.flac", "");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::int64_t mode;
+        double preamp;
+        bool preventClipping;
+        double fallback;
+        double factor;
+    };
+    const std::vector<Case> cases{
+        {"off", tagged, 0, 6.02, true, -6.02, 1},
+        {"track", tagged, 1, 0, true, 0, 0.5},
+        {"track, raised 6 dB", tagged, 1, 6.02, true, 0, 1},
+        {"album", tagged, 2, 0, true, 0, 2},
+        {"album, raised 6 dB", tagged, 2, 6.02, false, 0, 4},
+        // +12 dB would take the peak to twice full scale.
+        {"album, raised 6 dB, clipping prevented", tagged, 2, 6.02, true, 0, 2},
+        {"no tags: the fallback", untagged, 1, 6.02, true, -6.02, 0.5},
+    };
+    float level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Preference::set(Preference::Value(c.mode), Preference::Key::replayGain);
+        Preference::set(Preference::Value(c.preamp), Preference::Key::replayGainPreamp);
+        Preference::set(Preference::Value(c.preventClipping), Preference::Key::replayGainClip);
+        Preference::set(Preference::Value(c.fallback), Preference::Key::replayGainFallback);
+        engine->load(c.file, true, true, std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.1; },
+                                      std::chrono::seconds(20)));
+        const float loudest = loudestHeard(*engine);
+        if (level == 0) level = loudest;
+        ASSERT_GT(level, 0);
+        EXPECT_NEAR(loudest / level, c.factor, 0.05 * c.factor);
         engine->stop();
         drain();
     }

@@ -2,7 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QSpinBox>
+#include <QToolButton>
+#include <QUrl>
 
 #include "foundation/logger.h"
 #include "platform/dispatch/main_queue.h"
@@ -19,6 +24,20 @@ using Key = Preference::Key;
 using PreferenceControls::checkBox;
 using PreferenceControls::text;
 
+QWidget* withHelp(QWidget* control, const char* url) {
+    auto* line = new QWidget();
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(control);
+    auto* help = new QToolButton();
+    help->setText("?");
+    QObject::connect(help, &QToolButton::clicked, [url] { QDesktopServices::openUrl(QUrl(url)); });
+    row->addWidget(help);
+    return line;
+}
+
+constexpr const char* kReplayGainArticle = "https://en.wikipedia.org/wiki/ReplayGain";
+
 }  // namespace
 
 PrefCodecViewController::PrefCodecViewController() = default;
@@ -33,7 +52,7 @@ QIcon PrefCodecViewController::preferenceTabImage() const {
 }
 
 void PrefCodecViewController::loadView(QWidget&) {
-    sections_ = {buildVideoSection(), buildAudioSection()};
+    sections_ = {buildVideoSection(), buildAudioSection(), buildReplayGainSection()};
 }
 
 std::vector<QWidget*> PrefCodecViewController::sectionViews() { return sections_; }
@@ -76,6 +95,23 @@ QWidget* PrefCodecViewController::buildAudioSection() {
                    PreferenceControls::spinBox(Key::initialVolume, 0, 100));
     section.addRow(text("preference.max_volume", "Maximum volume:"),
                    PreferenceControls::spinBox(Key::maxVolume, 100, 1000, " %"));
+    return section.widget();
+}
+
+QWidget* PrefCodecViewController::buildReplayGainSection() {
+    PreferenceControls::Section section(text("preference.replay_gain", "ReplayGain"));
+    section.addRow(text("preference.replay_gain_mode", "Mode:"),
+                   withHelp(PreferenceControls::comboBox(Key::replayGain,
+                                                         {{text("replaygain.no", "Off"), 0},
+                                                          {text("replaygain.track", "Track"), 1},
+                                                          {text("replaygain.album", "Album"), 2}}),
+                            kReplayGainArticle));
+    section.addRow(text("preference.replay_gain_preamp", "Pre-amplification:"),
+                   PreferenceControls::doubleSpinBox(Key::replayGainPreamp, -15, 15, 0.5));
+    section.addRow(
+        {}, checkBox(text("preference.replay_gain_clip", "Prevent clipping"), Key::replayGainClip));
+    section.addRow(text("preference.replay_gain_fallback", "Without gain data:"),
+                   PreferenceControls::doubleSpinBox(Key::replayGainFallback, -200, 60, 0.5));
     return section.widget();
 }
 

@@ -10,15 +10,15 @@ namespace mirl {
 
 class LanguageTokenField;
 
-// The Video/Audio pane: video and audio settings, the active player's
-// output devices with the chosen one kept visible when it is absent, and
-// the preferred audio languages. It offers nothing of colour management,
-// HDR, tone mapping, a second audio driver or S/PDIF pass-through: pictures
-// are drawn as 8-bit sRGB and sound goes to the one sound server as PCM.
-// Nor does it offer hardware decoding (decoding is in software only),
-// gapless audio (each player plays one file, so there is no next file's
-// sound to join) or ReplayGain (no gain is applied). Those settings, though
-// still stored, change nothing here.
+// The Video/Audio pane: video, audio and ReplayGain settings, the active
+// player's output devices with the chosen one kept visible when it is
+// absent, and the preferred audio languages. It offers nothing of colour
+// management, HDR, tone mapping, a second audio driver or S/PDIF
+// pass-through: pictures are drawn as 8-bit sRGB and sound goes to the one
+// sound server as PCM. Nor does it offer hardware decoding (decoding is in
+// software only) or gapless audio (each player plays one file, so there is
+// no next file's sound to join). Those settings, though still stored,
+// change nothing here.
 class PrefCodecViewController : public PreferenceViewController {
   public:
     PrefCodecViewController();
@@ -44,6 +44,7 @@ class PrefCodecViewController : public PreferenceViewController {
   private:
     QWidget* buildVideoSection();
     QWidget* buildAudioSection();
+    QWidget* buildReplayGainSection();
 
     std::vector<QWidget*> sections_;
     QComboBox* audioDevicePopUp_ = nullptr;

@@ -165,6 +165,10 @@ const Row rows[] = {
     {"enableInitialVolume", Reach::nextLaunch, "the first player's volume"},
     {"initialVolume", Reach::nextLaunch, "the first player's volume"},
     {"maxVolume", Reach::openWindow, "the control bar's volume range"},
+    {"replayGain", Reach::nextFile, "the sound's level when a file opens"},
+    {"replayGainPreamp", Reach::nextFile, "the sound's level when a file opens"},
+    {"replayGainClip", Reach::nextFile, "the sound's level when a file opens"},
+    {"replayGainFallback", Reach::nextFile, "the sound's level when a file opens"},
     // Subtitles
     {"subAutoLoadMirl", Reach::nextFile, "the subtitle search when a file opens"},
     {"subAutoLoadPriorityString", Reach::nextFile, "the subtitle search when a file opens"},
@@ -270,11 +274,6 @@ const char* const withoutEffectHere[] = {
     "hardwareDecoder",
     // Each player plays one file: there is no next file's sound to join.
     "gaplessAudio",
-    // No gain is applied to the sound.
-    "replayGain",
-    "replayGainPreamp",
-    "replayGainClip",
-    "replayGainFallback",
     // The overlay draws sharp text over the picture, never in the bars.
     "subBlur",
     "displayInLetterBox",

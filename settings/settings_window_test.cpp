@@ -107,7 +107,7 @@ TEST_F(SettingsWindowTest, WindowSidebarAndCards) {
 
     const std::vector<QString> titles{"General", "Interface", "Video/Audio",  "Subtitles",
                                       "Network", "Control",   "Key Bindings", "Utilities"};
-    const std::vector<int> cards{4, 6, 2, 5, 2, 2, 0, 2};
+    const std::vector<int> cards{4, 6, 3, 5, 2, 2, 0, 2};
     EXPECT_EQ(window->windowTitle(), "General");
     for (std::size_t index = 0; index < titles.size(); ++index) {
         settings_->sidebar().rows()[index]->click();
