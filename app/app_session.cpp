@@ -26,6 +26,7 @@
 #include "key-bindings/input_config_registry.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/media/decoder_disposal.h"
+#include "platform/system/sleep_watcher.h"
 #include "player/controller_playback.h"
 #include "player/player_core.h"
 #include "preferences/first_run_manager.h"
@@ -166,6 +167,27 @@ void AppSession::start() {
         [this](const Notification&) { ++filesLoaded_; });
     installApplicationCommands();
     installSignalHandlers();
+    sleepWatcher_ = std::make_unique<platform::system::SleepWatcher>(
+        [weak = std::weak_ptr<AppSession*>(self_)] {
+            MainQueue::post([weak] {
+                if (const auto self = weak.lock()) (*self)->systemWillSleep();
+            });
+        });
+    if (!sleepWatcher_->isWatching()) {
+        Logger::log("Not watching for the system going to sleep: " + sleepWatcher_->failure(),
+                    Logger::Level::debug);
+    }
+}
+
+void AppSession::systemWillSleep() {
+    if (!Preference::boolValue(Preference::Key::pauseWhenGoesToSleep)) return;
+    for (PlayerCore* player : PlayerCore::playerCores()) {
+        if (player->info().state() != PlayerState::playing) continue;
+        Logger::log("Pausing player " + player->label().value_or("unlabeled") +
+                        ": the system is going to sleep",
+                    Logger::Level::debug);
+        player->pause();
+    }
 }
 
 void AppSession::installApplicationCommands() {

@@ -22,6 +22,10 @@ class QSocketNotifier;
 
 namespace mirl {
 
+namespace platform::system {
+class SleepWatcher;
+}
+
 class NotificationObserverToken;
 
 // The application around its players from launch to quit: it reads the
@@ -113,6 +117,11 @@ class AppSession final : private TerminationCoordinator::Target {
     void showAboutWindow() { showWindow(aboutWindow_, windows.about, "About"); }
     void showHighlights() { showWindow(guideWindow_, windows.guide, "guide"); }
 
+    // The system is about to sleep (logind says so): with the General
+    // pane's "pause when the system goes to sleep" on, whatever plays
+    // pauses, so it has not played on unheard once the machine wakes.
+    void systemWillSleep();
+
     AppPlayerShell& shell() { return *shell_; }
     PrivacyLaunchCoordinator& privacyGate() { return gate_; }
     const CommandLineStatus& commandLineStatus() const { return commandLineStatus_; }
@@ -174,6 +183,7 @@ class AppSession final : private TerminationCoordinator::Target {
     int settledChecks_ = 0;
     std::unique_ptr<NotificationObserverToken> fileLoadedObserver_;
     QSocketNotifier* signalNotifier_ = nullptr;
+    std::unique_ptr<platform::system::SleepWatcher> sleepWatcher_;
     std::shared_ptr<AppSession*> self_ = std::make_shared<AppSession*>(this);
 };
 

@@ -209,6 +209,114 @@ TEST_F(AppSessionTest, QuittingWhilePlayingSavesThePositionAndTheNextLaunchResum
     EXPECT_GE(resumedAt, *saved - 0.5);
 }
 
+// A stored position is where the file opens only while the General pane's
+// "resume last position" is on; off, the same file opens at its start.
+TEST_F(AppSessionTest, AStoredPositionIsWhereTheFileOpensOnlyWhileResumingIsOn) {
+    const fs::path clip = makeClip("clip.mp4", 8);
+    Preference::set(platform::defaults::Value(false), Preference::Key::incognitoMode);
+    struct Case {
+        bool resume;
+        double lowest;
+        double highest;
+    };
+    for (const Case& c : {Case{true, 4.5, 8.0}, Case{false, 0.0, 2.0}}) {
+        SCOPED_TRACE(c.resume ? "resuming on" : "resuming off");
+        Preference::set(platform::defaults::Value(c.resume), Preference::Key::resumeLastPosition);
+        {
+            std::ofstream stored(Utility::watchLaterURL() / Utility::mirlResumeMd5(clip.string()));
+            stored << "start=5.0\n";
+        }
+        newSession(false).openArguments({clip.string()});
+        double openedAt = -1;
+        ASSERT_TRUE(runSession([&] {
+            // Once the clock has moved any resume seek is behind it.
+            if (isPlaying() && player().playback().getDouble("time-pos") > 0.05) {
+                openedAt = player().playback().getDouble("time-pos");
+                session_->quit(0);
+            }
+        }));
+        EXPECT_GE(openedAt, c.lowest);
+        EXPECT_LT(openedAt, c.highest);
+    }
+}
+
+// The Subtitles pane's encoding is the one a player started afterwards
+// reads its subtitles in, and the one its Subtitle Encoding menu ticks.
+TEST_F(AppSessionTest, ANewPlayerReadsSubtitlesInThePanesEncoding) {
+    const fs::path clip = makeClip("clip.mp4", 3);
+    Preference::set(platform::defaults::Value(std::string("WINDOWS-1251")),
+                    Preference::Key::defaultEncoding);
+    newSession(false).openArguments({clip.string()});
+    std::optional<std::string> encoding;
+    std::string codepage;
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        encoding = player().info().subEncoding;
+        codepage = player().playback().getString("sub-codepage").value_or("");
+        session_->quit(0);
+    }));
+    EXPECT_EQ(encoding, "WINDOWS-1251");
+    EXPECT_EQ(codepage, "WINDOWS-1251");
+}
+
+// The Codec pane's audio languages and the Subtitles pane's subtitle
+// languages choose what a launched file plays and shows.
+TEST_F(AppSessionTest, ALaunchedFilePlaysThePreferredLanguages) {
+    const fs::path srt = scratch_ / "cues.srt";
+    std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:05,000\nCue\n";
+    const fs::path clip = scratch_ / "languages.mkv";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=160x120:rate=25:duration=5 -f lavfi -i sine=frequency=440:duration=5 "
+        "-f lavfi -i sine=frequency=880:duration=5 -i '" +
+        srt.string() + "' -i '" + srt.string() +
+        "' -map 0:v -map 1:a -map 2:a -map 3:s -map 4:s -c:v libx264 -preset ultrafast "
+        "-pix_fmt yuv420p -c:a aac -ac 1 -c:s srt -metadata:s:a:0 language=eng "
+        "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+        "-disposition:a:0 default '" +
+        clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Preference::set(platform::defaults::Value(std::string("de")), Preference::Key::audioLanguage);
+    Preference::set(platform::defaults::Value(std::string("ja,de")), Preference::Key::subLang);
+
+    newSession(false).openArguments({clip.string()});
+    std::int64_t aid = -1, sid = -1;
+    ASSERT_TRUE(runSession([&] {
+        if (!isPlaying()) return;
+        aid = player().playback().getInt("aid");
+        sid = player().playback().getInt("sid");
+        session_->quit(0);
+    }));
+    // Video 1, audio 2 (English) and 3 (German), subtitles 4 and 5.
+    EXPECT_EQ(aid, 3);
+    EXPECT_EQ(sid, 5);
+}
+
+// When the system is about to sleep, a playing file pauses only while the
+// General pane's "pause when the system goes to sleep" is on.
+TEST_F(AppSessionTest, APlayingFilePausesForTheSystemsSleepOnlyWhileTheSettingIsOn) {
+    const fs::path clip = makeClip("clip.mp4", 6);
+    for (const bool pauses : {true, false}) {
+        SCOPED_TRACE(pauses ? "pausing on" : "pausing off");
+        Preference::set(platform::defaults::Value(pauses), Preference::Key::pauseWhenGoesToSleep);
+        newSession(false).openArguments({clip.string()});
+        std::optional<PlayerState> afterSleep;
+        int turnsAfterSleep = 0;
+        ASSERT_TRUE(runSession([&] {
+            if (!afterSleep) {
+                if (!isPlaying()) return;
+                session_->systemWillSleep();
+                afterSleep = player().info().state();
+            }
+            // A few turns of the loop later the state still holds.
+            if (++turnsAfterSleep < 5) return;
+            afterSleep = player().info().state();
+            session_->quit(0);
+        }));
+        EXPECT_EQ(afterSleep, pauses ? PlayerState::paused : PlayerState::playing);
+    }
+}
+
 // A stream from a server: the position saved on quitting is the one its
 // history record shows as progress, and a second launch resumes there.
 TEST_F(AppSessionTest, AStreamsSavedPositionIsTheProgressOfItsHistoryRecord) {

@@ -11,6 +11,7 @@
 #include "encrypted-media/encrypted_media_reader.h"
 #include "engine/av_player_engine_support.h"
 #include "engine/media_url_text.h"
+#include "engine/track_language_choice.h"
 #include "foundation/logger.h"
 #include "foundation/media_url.h"
 #include "foundation/string_extensions.h"
@@ -18,6 +19,10 @@
 #include "network-media/http_status_text.h"
 #include "platform/dispatch/continuation.h"
 #include "platform/dispatch/main_queue.h"
+#include "platform/media/decoder_threads.h"
+#include "platform/media/replay_gain.h"
+#include "platform/media/stream_variant_choice.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 
@@ -148,6 +153,24 @@ void AVPlayerEngine::loadCurrentMedia(bool autoPlay, bool wantsPlayback) {
         return;
     }
     assetLoadOptions_ = makeAssetOptions();
+    // The Codec pane's thread count (0: chosen by the stream) reaches the
+    // video decoder this file opens.
+    media::setRequestedVideoDecoderThreads(
+        static_cast<int>(Preference::integer(Preference::Key::videoThreads)));
+    // And the Network pane's highest resolution, to a stream of variants.
+    media::setHighestStreamHeight(
+        static_cast<int>(Preference::integer(Preference::Key::networkStreamMaxHeight)));
+    // And the Video/Audio pane's ReplayGain, to the file's sound.
+    using Mode = media::ReplayGainSettings::Mode;
+    const auto gainMode = Preference::integer(Preference::Key::replayGain);
+    media::setReplayGainSettings({
+        .mode = gainMode == 1   ? Mode::track
+                : gainMode == 2 ? Mode::album
+                                : Mode::off,
+        .preampDecibels = Preference::doubleValue(Preference::Key::replayGainPreamp),
+        .preventClipping = Preference::boolValue(Preference::Key::replayGainClip),
+        .fallbackDecibels = Preference::doubleValue(Preference::Key::replayGainFallback),
+    });
     currentAssetURL_ = url;
     loadingItem_ = true;
 
@@ -611,6 +634,21 @@ void AVPlayerEngine::settleSelectedTracks() {
     if (!activeExternalSubtitlePath_ && selectedSid_ != 0 && !listsTrack("sub", selectedSid_)) {
         selectedSid_ = 0;
     }
+    // The Codec and Subtitles panes' languages pick this media's tracks,
+    // unless a choice for it came before it did.
+    if (!std::exchange(audioChosenBeforeLoad_, false) && !noAudioChosen_) {
+        if (const auto id = trackInPreferredLanguage(
+                trackList_, "audio",
+                Preference::string(Preference::Key::audioLanguage).value_or(""))) {
+            selectedAid_ = *id;
+        }
+    }
+    if (!std::exchange(subChosenBeforeLoad_, false) && !activeExternalSubtitlePath_) {
+        if (const auto id = trackInPreferredLanguage(
+                trackList_, "sub", Preference::string(Preference::Key::subLang).value_or(""))) {
+            selectedSid_ = *id;
+        }
+    }
     markSelectedTrack("video", selectedVid_);
     markSelectedTrack("audio", selectedAid_);
     if (!activeExternalSubtitlePath_) markSelectedTrack("sub", selectedSid_);
@@ -666,8 +704,14 @@ void AVPlayerEngine::selectTrack(std::int64_t id, const std::string& type) {
         // Chosen before the media is in (a launch option, a link's): the
         // media's track list takes the choice when it comes.
         if (type == "video" || type == "vid") selectedVid_ = id;
-        if (type == "audio" || type == "aid") selectedAid_ = id;
-        if (type == "sub" || type == "sid") selectedSid_ = id;
+        if (type == "audio" || type == "aid") {
+            selectedAid_ = id;
+            audioChosenBeforeLoad_ = true;
+        }
+        if (type == "sub" || type == "sid") {
+            selectedSid_ = id;
+            subChosenBeforeLoad_ = true;
+        }
         return;
     }
     if (type == "video" || type == "vid") {

@@ -460,6 +460,10 @@ class AVPlayerEngine final : public PlaybackEngine,
     std::int64_t selectedSecondSid_ = 0;
     // The user chose no audio (the player is muted for it).
     bool noAudioChosen_ = false;
+    // An audio or subtitle track was chosen before the media came in (a
+    // launch option, a link's): the preferred languages give way to it.
+    bool audioChosenBeforeLoad_ = false;
+    bool subChosenBeforeLoad_ = false;
     bool subVisible_ = true;
     bool secondSubVisible_ = true;
     double subDelay_ = 0;

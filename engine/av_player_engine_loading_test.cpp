@@ -18,10 +18,13 @@
 #include "engine/testing/quiet_engine_delegate.h"
 #include "foundation/logger.h"
 #include "foundation/media_url.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/asset.h"
+#include "platform/media/audio_tap.h"
 #include "platform/media/playback_activity.h"
 #include "platform/media/testing/test_media.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -115,6 +118,153 @@ TEST_F(EngineLoadingTest, PlaybackCountsAsStartingFromTheLoadUntilItsFirstPictur
     EXPECT_TRUE(PlaybackActivity::isSettling());
     engine->stop();
     EXPECT_FALSE(PlaybackActivity::isSettling());
+}
+
+std::size_t threadsOfThisProcess() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The Codec pane's thread count is how many frame threads the video decoder
+// of the next file runs (0: as many as the stream needs, two for this one).
+// Nine threads against one show as eight more threads of the process while
+// the file plays, whatever else runs.
+TEST_F(EngineLoadingTest, TheVideoThreadsSettingIsTheDecodersThreadCount) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    std::map<std::int64_t, std::size_t> threadsWhilePlaying;
+    for (const std::int64_t setting : {1, 9, 0}) {
+        SCOPED_TRACE(setting);
+        Preference::set(Preference::Value(setting), Preference::Key::videoThreads);
+        engine->load(testMediaPath("long.mp4"), true, true, std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.3; },
+                                      std::chrono::seconds(20)));
+        threadsWhilePlaying[setting] = threadsOfThisProcess();
+        engine->stop();
+        drain();
+    }
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+    EXPECT_GE(threadsWhilePlaying[9], threadsWhilePlaying[1] + 7);
+    EXPECT_LT(threadsWhilePlaying[0], threadsWhilePlaying[9]);
+}
+
+// An HLS master playlist of two variants, 320x240 listed first and
+// 160x120, made in `folder`.
+std::string makeTwoVariantStream(const fs::path& folder) {
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=320x240:rate=25:duration=3 -filter_complex "
+        "'[0:v]split=2[a][b];[b]scale=160:120[small]' -map '[a]' -map '[small]' -c:v libx264 "
+        "-preset ultrafast -g 25 -pix_fmt yuv420p -b:v:0 400k -b:v:1 150k -f hls -hls_time 1 "
+        "-hls_playlist_type vod "
+        "-var_stream_map 'v:0 v:1' -master_pl_name master.m3u8 "
+        "-hls_segment_filename 'v%v/segment%02d.ts' 'v%v/index.m3u8'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return (folder / "master.m3u8").string();
+}
+
+// The Network pane's highest resolution picks the variant a stream of
+// several plays: the tallest within it ("Best", 0: the tallest of all), the
+// smallest when none is within it.
+TEST_F(EngineLoadingTest, TheHighestStreamResolutionPicksTheVariant) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    const std::string master = makeTwoVariantStream(scratch);
+    struct Case {
+        std::int64_t setting, height;
+    };
+    for (const Case& c :
+         {Case{0, 240}, Case{1080, 240}, Case{240, 240}, Case{200, 120}, Case{100, 120}}) {
+        SCOPED_TRACE(c.setting);
+        Preference::set(Preference::Value(c.setting), Preference::Key::networkStreamMaxHeight);
+        engine->load(master, true, true, std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.3; },
+                                      std::chrono::seconds(20)));
+        EXPECT_EQ(engine->videoHeight(), c.height);
+        engine->stop();
+        drain();
+    }
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
+}
+
+// The loudest sample the tap hears over a stretch of playing.
+float loudestHeard(AVPlayerEngine& engine) {
+    auto tap = std::make_shared<platform::media::AudioTap>();
+    engine.avPlayer().currentItem()->setAudioTap(tap);
+    std::vector<float> heard(1 << 18);
+    float loudest = 0;
+    std::size_t total = 0;
+    RunLoop::runUntil(
+        [&] {
+            const std::size_t n = tap->pull(heard.data(), heard.size());
+            for (std::size_t i = 0; i < n; ++i) loudest = std::max(loudest, std::fabs(heard[i]));
+            total += n;
+            return total >= 24000;
+        },
+        std::chrono::seconds(20));
+    EXPECT_GE(total, 24000u);
+    return loudest;
+}
+
+// The Video/Audio pane's ReplayGain sets the level of the next file, as a
+// factor of the level without it: a tone tagged with a track gain of -6 dB,
+// an album gain of +6 dB and an album peak at half of full scale, and the
+// same tone without tags.
+TEST_F(EngineLoadingTest, ReplayGainSetsTheLevelOfTheNextFile) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    const auto tone = [&](const std::string& name, const std::string& tags) {
+        const auto path = (scratch / name).string();
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+            "'sine=frequency=440:sample_rate=48000:duration=4' " +
+            tags + " '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    };
+    const std::string tagged = tone("tagged.flac",
+                                    "-metadata REPLAYGAIN_TRACK_GAIN='-6.02 dB' "
+                                    "-metadata REPLAYGAIN_ALBUM_GAIN='+6.02 dB' "
+                                    "-metadata REPLAYGAIN_ALBUM_PEAK=0.5");
+    const std::string untagged = tone("untagged.flac", "");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::int64_t mode;
+        double preamp;
+        bool preventClipping;
+        double fallback;
+        double factor;
+    };
+    const std::vector<Case> cases{
+        {"off", tagged, 0, 6.02, true, -6.02, 1},
+        {"track", tagged, 1, 0, true, 0, 0.5},
+        {"track, raised 6 dB", tagged, 1, 6.02, true, 0, 1},
+        {"album", tagged, 2, 0, true, 0, 2},
+        {"album, raised 6 dB", tagged, 2, 6.02, false, 0, 4},
+        // +12 dB would take the peak to twice full scale.
+        {"album, raised 6 dB, clipping prevented", tagged, 2, 6.02, true, 0, 2},
+        {"no tags: the fallback", untagged, 1, 6.02, true, -6.02, 0.5},
+    };
+    float level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Preference::set(Preference::Value(c.mode), Preference::Key::replayGain);
+        Preference::set(Preference::Value(c.preamp), Preference::Key::replayGainPreamp);
+        Preference::set(Preference::Value(c.preventClipping), Preference::Key::replayGainClip);
+        Preference::set(Preference::Value(c.fallback), Preference::Key::replayGainFallback);
+        engine->load(c.file, true, true, std::nullopt);
+        ASSERT_TRUE(RunLoop::runUntil([&] { return engine->currentTime() > 0.1; },
+                                      std::chrono::seconds(20)));
+        const float loudest = loudestHeard(*engine);
+        if (level == 0) level = loudest;
+        ASSERT_GT(level, 0);
+        EXPECT_NEAR(loudest / level, c.factor, 0.05 * c.factor);
+        engine->stop();
+        drain();
+    }
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
 }
 
 TEST_F(EngineLoadingTest, APreparedContainerPlaysThroughTheEncryptedLoader) {

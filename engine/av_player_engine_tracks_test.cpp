@@ -10,8 +10,10 @@
 #include "engine/av_player_engine.h"
 #include "engine/testing/engine_test_fixtures.h"
 #include "foundation/media_url.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/run_loop.h"
 #include "platform/media/testing/test_media.h"
+#include "preferences/preference.h"
 
 namespace mirl {
 namespace {
@@ -342,6 +344,84 @@ TEST_F(EngineTracksTest, AChoiceThatNamesNoTrackOfTheNextMediaBecomesWhatItPlays
     open(testMediaPath("basic.mp4"));
     EXPECT_EQ(engine->selectedAid(), 0);
     EXPECT_EQ(selectedIds(), (std::vector<std::int64_t>{1}));
+}
+
+// ---- preferred languages
+
+// A clip with English and French audio (in that order, English the file's
+// default) and English and French subtitles, made in the scratch folder.
+std::string makeTwoLanguageClip(const fs::path& folder) {
+    const auto cue = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << "1\n00:00:00,200 --> 00:00:01,800\n" << text << "\n";
+        return (folder / name).string();
+    };
+    const std::string english = cue("en.srt", "Hello"), french = cue("fr.srt", "Bonjour");
+    const auto clip = (folder / "two-languages.mkv").string();
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 "
+        "-f lavfi -i sine=frequency=880:duration=2 -i '" +
+        english + "' -i '" + french +
+        "' -map 0:v -map 1:a -map 2:a -map 3:s -map 4:s -c:v libx264 -preset ultrafast "
+        "-pix_fmt yuv420p -c:a aac -ac 1 -c:s srt -metadata:s:a:0 language=eng "
+        "-metadata:s:a:1 language=fre -metadata:s:s:0 language=eng -metadata:s:s:1 language=fre "
+        "-disposition:a:0 default -disposition:a:1 0 '" +
+        clip + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return clip;
+}
+
+// At load the Codec pane's audio languages and the Subtitles pane's
+// subtitle languages pick the tracks, earliest listed language first; a
+// track chosen before the media came in (a launch option) stays chosen.
+TEST_F(EngineTracksTest, ThePreferredLanguagesPickTheTracksAtLoadUnlessATrackWasChosen) {
+    const auto store = std::make_shared<platform::defaults::UserDefaults>(std::nullopt);
+    platform::defaults::UserDefaults::replaceStandardForTesting(store);
+    const std::string clip = makeTwoLanguageClip(scratch);
+    // Ids: video 1, audio 2 (eng) and 3 (fre), subtitles 4 (eng) and 5 (fre).
+    struct Case {
+        std::string audioLanguages, subtitleLanguages;
+        std::optional<std::int64_t> chosenAid, chosenSid;
+        std::int64_t aid, sid;
+    };
+    const std::vector<Case> cases{
+        {"", "", {}, {}, 2, 0},       {"fr", "fr", {}, {}, 3, 5},
+        {"fre", "fre", {}, {}, 3, 5}, {"de, fr,en", "ger,en,fr", {}, {}, 3, 4},
+        {"de", "ja", {}, {}, 2, 0},   {"FR-ca", "EN", {}, {}, 3, 4},
+        {"fr", "fr", 2, 4, 2, 4},
+    };
+    using platform::media::MediaCharacteristic;
+    std::map<std::int64_t, std::int32_t> streamOfAid;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("audio \"" + c.audioLanguages + "\", subtitles \"" + c.subtitleLanguages +
+                     "\"");
+        Preference::set(Preference::Value(c.audioLanguages), Preference::Key::audioLanguage);
+        Preference::set(Preference::Value(c.subtitleLanguages), Preference::Key::subLang);
+        engine->stop();
+        // What the previous case played is no choice for this one.
+        engine->selectTrack(2, "aid");
+        engine->selectTrack(0, "sid");
+        open(testMediaPath("basic.mp4"));
+        engine->stop();
+        if (c.chosenAid) engine->selectTrack(*c.chosenAid, "aid");
+        if (c.chosenSid) engine->selectTrack(*c.chosenSid, "sid");
+        open(clip);
+        EXPECT_EQ(engine->selectedAid(), c.aid);
+        EXPECT_EQ(engine->selectedSid(), c.sid);
+        std::vector<std::int64_t> selected{1, c.aid};
+        if (c.sid) selected.push_back(c.sid);
+        EXPECT_EQ(selectedIds(), selected);
+        // What plays is what is chosen: one stream for each audio id, a
+        // subtitle stream only with a subtitle chosen.
+        const auto stream = selectedOptionTrack(*engine, MediaCharacteristic::audible);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(streamOfAid.emplace(c.aid, *stream).first->second, *stream);
+        EXPECT_EQ(selectedOptionTrack(*engine, MediaCharacteristic::legible).has_value(),
+                  c.sid != 0);
+    }
+    EXPECT_EQ(streamOfAid.size(), 2u);
+    EXPECT_NE(streamOfAid[2], streamOfAid[3]);
+    platform::defaults::UserDefaults::replaceStandardForTesting(nullptr);
 }
 
 // ---- external subtitles

@@ -606,6 +606,9 @@ void PlaybackController::applyUserPreferences() {
     setDouble("volume", static_cast<double>(volume), Level::verbose);
     setString("keep-open", Preference::boolValue(Preference::Key::keepOpenOnFileEnd) ? "yes" : "no",
               Level::verbose);
+    setString("resume-playback",
+              Preference::boolValue(Preference::Key::resumeLastPosition) ? "yes" : "no",
+              Level::verbose);
     setPrivacyModeEnabled(Preference::boolValue(Preference::Key::incognitoMode));
     followSubtitlePreferences();
     if (const auto userAgent = Preference::string(Preference::Key::userAgent);

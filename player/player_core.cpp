@@ -392,6 +392,9 @@ void PlayerCore::configureHTTPProxy() {
 
 void PlayerCore::startPlaybackEngine() {
     playback_->playbackInit();
+    // The Subtitles pane's encoding is every player's from its start, not
+    // only the one that was active when it was chosen.
+    setSubEncoding(Preference::string(Preference::Key::defaultEncoding).value_or("auto"));
     events_.emit(EventController::Name::playbackInitialized());
     applyConfiguredAudioDevice();
 }

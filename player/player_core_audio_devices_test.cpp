@@ -97,7 +97,7 @@ TEST_F(AudioDevicesTest, APlayerStartsOnTheConfiguredDeviceOrOnAutoWhenItIsMissi
         PlayerCore::newPlayerCore();
         Lines sent;
         for (const auto& line : shell->linesOf(number)) {
-            if (line.starts_with("setString")) sent.push_back(line);
+            if (line.starts_with("setString audio-device")) sent.push_back(line);
         }
         EXPECT_EQ(sent, c.sent) << c.configured;
         EXPECT_EQ(Preference::string(Preference::Key::audioDevice), c.configured);

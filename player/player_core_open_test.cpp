@@ -23,7 +23,7 @@ TEST_F(OpenTest, ALocalFileIsPreparedThenLoadedOnTheNextTurn) {
     setPreference(Preference::Key::alwaysOpenInNewWindow, false);
     const auto count = PlayerCore::openURLs({file("/videos/a.mp4")});
     EXPECT_EQ(count, 1);
-    Lines expected = {"playbackInit"};
+    Lines expected = {"playbackInit", "setString sub-codepage \"auto\""};
     expected.insert(expected.end(), localOpenBeforeLoad.begin(), localOpenBeforeLoad.end());
     EXPECT_EQ(shell->linesOf(0), expected);
     PlayerCore& player = PlayerCore::firstPlayer();
@@ -190,9 +190,10 @@ TEST_F(OpenTest, ANetworkURLInAnIdlePlayerClearsTheHeadersAndShowsTheLoadingScre
     EXPECT_TRUE(player.info().isNetworkResource);
     EXPECT_EQ(
         shell->transcript,
-        (Lines{"player 0: playbackInit", "player 0: window load",
-               "player 0: window pendingShow true", "player 0: welcome close",
-               "player 0: setString referrer \"\"", "player 0: setString http-header-fields \"\"",
+        (Lines{"player 0: playbackInit", "player 0: setString sub-codepage \"auto\"",
+               "player 0: window load", "player 0: window pendingShow true",
+               "player 0: welcome close", "player 0: setString referrer \"\"",
+               "player 0: setString http-header-fields \"\"",
                "player 0: setString force-media-title \"\"", "player 0: setFlag pause true",
                "player 0: setFlag icc-profile-auto false", "shell: loading screen for player 0",
                "player 0: loadFile https://host/live.m3u8"}));
@@ -206,8 +207,8 @@ TEST_F(OpenTest, AWebHandoffSetsRefererOriginAgentAndTitle) {
                             std::nullopt, "A title");
     nextTurn();
     EXPECT_EQ(shell->linesOf(0),
-              (Lines{"playbackInit", "window load", "window pendingShow true", "welcome close",
-                     "window show",
+              (Lines{"playbackInit", "setString sub-codepage \"auto\"", "window load",
+                     "window pendingShow true", "welcome close", "window show",
                      "setString referrer \"https://viewer@WWW.Example.org:8443/watch?v=1\"",
                      "setString http-header-fields \"Origin: https://www.example.org\"",
                      "setString user-agent \"Agent/1\"", "setString force-media-title \"A title\"",

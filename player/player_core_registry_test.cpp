@@ -15,7 +15,9 @@ TEST_F(RegistryTest, TheFirstPlayerIsNumberZeroAndStartsItsEngine) {
     EXPECT_EQ(first.subsystem().rawValue, "player0");
     EXPECT_EQ(first.cacheWriteQueue().label(), "MirlPlayerCoreCacheWrite0");
     EXPECT_EQ(first.thumbnailQueue().label(), "MirlPlayerCoreThumbnailTask0");
-    EXPECT_EQ(shell->linesOf(0), (std::vector<std::string>{"playbackInit"}));
+    // A player starts its engine in the Subtitles pane's encoding.
+    EXPECT_EQ(shell->linesOf(0),
+              (std::vector<std::string>{"playbackInit", "setString sub-codepage \"auto\""}));
     EXPECT_EQ(&PlayerCore::activeOrNew(), &first);
     EXPECT_EQ(first.info().state(), PlayerState::idle);
 }

@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
@@ -62,7 +61,6 @@ void PrefCodecViewController::viewDidLoad() {
     PreferenceViewController::viewDidLoad();
     audioLangTokenField_->setCommaSeparatedValues(
         Preference::string(Key::audioLanguage).value_or(""));
-    updateGaplessAudioDescription();
     std::weak_ptr<PrefCodecViewController*> weak = self_;
     driverObservation_ =
         Preference::observe(Key::audioDriverEnableAVFoundation, [weak](const auto&) {
@@ -76,11 +74,6 @@ QWidget* PrefCodecViewController::buildVideoSection() {
     PreferenceControls::Section section(text("preference.video", "Video"));
     section.addRow(text("preference.video_threads", "Decoding threads:"),
                    PreferenceControls::spinBox(Key::videoThreads, 0, 64));
-    section.addRow(text("preference.hardware_decoder", "Hardware decoding:"),
-                   PreferenceControls::comboBox(
-                       Key::hardwareDecoder, {{text("hwdec.no", "Off"), 0},
-                                              {text("hwdec.auto", "Automatic"), 1},
-                                              {text("hwdec.auto_copy", "Automatic (copy)"), 2}}));
     return section.widget();
 }
 
@@ -96,15 +89,6 @@ QWidget* PrefCodecViewController::buildAudioSection() {
     audioLangTokenField_->setObjectName(QString::fromStdString(Key::audioLanguage.rawValue));
     audioLangTokenField_->action = [this](LanguageTokenField&) { preferredLanguageAction(); };
     section.addRow(text("preference.audio_language", "Preferred languages:"), audioLangTokenField_);
-    auto* gapless =
-        PreferenceControls::comboBox(Key::gaplessAudio, {{text("gaplessAudio.no", "No"), 0},
-                                                         {text("gaplessAudio.weak", "Weak"), 1},
-                                                         {text("gaplessAudio.yes", "Yes"), 2}});
-    QObject::connect(gapless, &QComboBox::activated, [this] { updateGaplessAudioDescription(); });
-    section.addRow(text("preference.gapless_audio", "Gapless audio:"), gapless);
-    gaplessAudioDescriptionTextField_ = new QLabel();
-    gaplessAudioDescriptionTextField_->setWordWrap(true);
-    section.addRow({}, gaplessAudioDescriptionTextField_);
     section.addRow({}, checkBox(text("preference.enable_initial_volume", "Start at a fixed volume"),
                                 Key::enableInitialVolume));
     section.addRow(text("preference.initial_volume", "Initial volume:"),
@@ -183,12 +167,6 @@ void PrefCodecViewController::preferredLanguageAction() {
     Logger::log("Saving " + Key::audioLanguage.rawValue + ": \"" + csv + "\"",
                 Logger::Level::verbose);
     Preference::set(Preference::Value(csv), Key::audioLanguage);
-}
-
-void PrefCodecViewController::updateGaplessAudioDescription() {
-    const auto option = Preference::enumValue<Preference::GaplessAudioOption>(Key::gaplessAudio);
-    gaplessAudioDescriptionTextField_->setText(
-        QString::fromStdString(preference::localizedDescription(option)));
 }
 
 }  // namespace mirl

@@ -5,7 +5,6 @@
 #include "settings/preference_view_controller.h"
 
 class QComboBox;
-class QLabel;
 
 namespace mirl {
 
@@ -16,8 +15,10 @@ class LanguageTokenField;
 // absent, and the preferred audio languages. It offers nothing of colour
 // management, HDR, tone mapping, a second audio driver or S/PDIF
 // pass-through: pictures are drawn as 8-bit sRGB and sound goes to the one
-// sound server as PCM, so those settings, though still stored, change
-// nothing here.
+// sound server as PCM. Nor does it offer hardware decoding (decoding is in
+// software only) or gapless audio (each player plays one file, so there is
+// no next file's sound to join). Those settings, though still stored,
+// change nothing here.
 class PrefCodecViewController : public PreferenceViewController {
   public:
     PrefCodecViewController();
@@ -28,14 +29,12 @@ class PrefCodecViewController : public PreferenceViewController {
 
     QComboBox* audioDevicePopUp() const { return audioDevicePopUp_; }
     LanguageTokenField* audioLangTokenField() const { return audioLangTokenField_; }
-    QLabel* gaplessAudioDescriptionTextField() const { return gaplessAudioDescriptionTextField_; }
 
     // The device list follows the active player each time it is shown.
     void viewWillAppear() override { updateAudioDevicePopUp(); }
     void updateAudioDevicePopUp();
     void audioDeviceAction(int index);
     void preferredLanguageAction();
-    void updateGaplessAudioDescription();
 
   protected:
     void loadView(QWidget& root) override;
@@ -52,7 +51,6 @@ class PrefCodecViewController : public PreferenceViewController {
     // What each item of the device pop-up stands for.
     std::vector<PlaybackAudioDevice> audioDevices_;
     LanguageTokenField* audioLangTokenField_ = nullptr;
-    QLabel* gaplessAudioDescriptionTextField_ = nullptr;
     platform::defaults::UserDefaults::Observation driverObservation_;
     std::shared_ptr<PrefCodecViewController*> self_ =
         std::make_shared<PrefCodecViewController*>(this);

@@ -210,8 +210,6 @@ QWidget* PrefSubViewController::buildTextSubSection() {
                    PreferenceControls::colorButton(Key::subShadowColorString));
     section.addRow(text("preference.sub_shadow_size", "Shadow size:"),
                    PreferenceControls::doubleSpinBox(Key::subShadowSize, 0, 20, 0.5));
-    section.addRow(text("preference.sub_blur", "Blur:"),
-                   PreferenceControls::doubleSpinBox(Key::subBlur, 0, 20, 0.5));
     section.addRow(text("preference.sub_spacing", "Letter spacing:"),
                    PreferenceControls::doubleSpinBox(Key::subSpacing, -10, 20, 0.5));
     return section.widget();
@@ -235,8 +233,6 @@ QWidget* PrefSubViewController::buildPositionSection() {
                    PreferenceControls::spinBox(Key::subMarginY, 0, 1000));
     section.addRow(text("preference.sub_pos", "Position (%):"),
                    PreferenceControls::spinBox(Key::subPos, 0, 150));
-    section.addRow({}, checkBox(text("preference.sub_letterbox", "Show in the black bars"),
-                                Key::displayInLetterBox));
     section.addRow({}, checkBox(text("preference.sub_scale_with_window", "Scale with the window"),
                                 Key::subScaleWithWindow));
     return section.widget();

@@ -14,7 +14,10 @@ class LanguageTokenField;
 // The Subtitles pane: live captions (switch, language, service addresses
 // and models), automatic loading, text style with font and colours,
 // position and the default encoding. The encoding and the caption controls
-// act on the active player at once.
+// act on the active player at once. Neither a blur of the text's edges nor
+// placing the text in the black bars is offered: the overlay draws sharp
+// text over the picture, so those settings, though still stored, change
+// nothing here.
 class PrefSubViewController : public PreferenceViewController {
   public:
     struct CaptionLanguage {

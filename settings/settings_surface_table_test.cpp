@@ -160,17 +160,15 @@ const Row rows[] = {
     {"disableAnimations", Reach::onUse, "every fade and slide as it starts"},
     // Video/Audio
     {"videoThreads", Reach::nextFile, "the decoders when a file opens"},
-    {"hardwareDecoder", Reach::nextFile, "the decoders when a file opens"},
     {"audioDevice", Reach::nextFile, "the audio output when a file opens"},
     {"audioLanguage", Reach::nextFile, "the track choice when a file opens", enterLanguage},
-    {"gaplessAudio", Reach::nextFile, "the engine when a file opens"},
     {"enableInitialVolume", Reach::nextLaunch, "the first player's volume"},
     {"initialVolume", Reach::nextLaunch, "the first player's volume"},
     {"maxVolume", Reach::openWindow, "the control bar's volume range"},
-    {"replayGain", Reach::nextFile, "the audio filter when a file opens"},
-    {"replayGainPreamp", Reach::nextFile, "the audio filter when a file opens"},
-    {"replayGainClip", Reach::nextFile, "the audio filter when a file opens"},
-    {"replayGainFallback", Reach::nextFile, "the audio filter when a file opens"},
+    {"replayGain", Reach::nextFile, "the sound's level when a file opens"},
+    {"replayGainPreamp", Reach::nextFile, "the sound's level when a file opens"},
+    {"replayGainClip", Reach::nextFile, "the sound's level when a file opens"},
+    {"replayGainFallback", Reach::nextFile, "the sound's level when a file opens"},
     // Subtitles
     {"subAutoLoadMirl", Reach::nextFile, "the subtitle search when a file opens"},
     {"subAutoLoadPriorityString", Reach::nextFile, "the subtitle search when a file opens"},
@@ -186,14 +184,12 @@ const Row rows[] = {
     {"subBorderSize", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subShadowColorString", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subShadowSize", Reach::openWindow, "the engine's subtitle style, at once"},
-    {"subBlur", Reach::onUse, "the subtitle style when a subtitle is drawn"},
     {"subSpacing", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subAlignX", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subAlignY", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subMarginX", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subMarginY", Reach::openWindow, "the engine's subtitle style, at once"},
     {"subPos", Reach::openWindow, "the engine's subtitle style, at once"},
-    {"displayInLetterBox", Reach::onUse, "the subtitle style when a subtitle is drawn"},
     {"subScaleWithWindow", Reach::openWindow, "the engine's subtitle style, at once"},
     {"defaultEncoding", Reach::onUse, "the active player, which reloads its subtitles", pickAnotherEncoding},
     {"liveCaptionsEnabled", Reach::onUse, "the live captions when they are asked for"},
@@ -203,7 +199,7 @@ const Row rows[] = {
     {"showSeekingThrobber", Reach::onUse, "the window while a seek waits"},
     {"httpProxy", Reach::nextFile, "the HTTP layer when a stream opens", aProxyAddress},
     {"userAgent", Reach::nextFile, "the HTTP layer when a stream opens"},
-    {"networkStreamMaxHeight", Reach::nextFile, "the stream choice when a stream opens"},
+    {"networkStreamMaxHeight", Reach::nextFile, "the variant choice when a stream opens"},
     // Control
     {"pinchAction", Reach::openWindow, "the window's pinch handling"},
     {"verticalScrollAction", Reach::openWindow, "the window's wheel handling"},
@@ -274,6 +270,13 @@ const char* const withoutEffectHere[] = {
     // Subtitles are drawn in the pane's style, never in an ASS track's own.
     "ignoreAssStyles",
     "subOverrideLevel",
+    // Decoding is in software only.
+    "hardwareDecoder",
+    // Each player plays one file: there is no next file's sound to join.
+    "gaplessAudio",
+    // The overlay draws sharp text over the picture, never in the bars.
+    "subBlur",
+    "displayInLetterBox",
 };
 
 TEST_F(SettingsSurfaceTableTest, NoPaneOffersASettingThatHasNoMeaningHere) {

@@ -1,6 +1,7 @@
 #include "platform/media/decoder_threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 extern "C" {
@@ -21,7 +22,13 @@ constexpr int kPicturesPerThread = 2;
 // What the window, the other threads and the libraries may still need.
 constexpr std::uint64_t kReservedBytes = std::uint64_t{32} << 20;
 
+std::atomic<int> requestedThreads{0};
+
 }  // namespace
+
+void setRequestedVideoDecoderThreads(int threads) { requestedThreads = std::max(threads, 0); }
+
+int requestedVideoDecoderThreads() { return requestedThreads; }
 
 int decoderThreadsFor(int width, int height, double framesPerSecond, int processors) {
     const int most = std::clamp(processors, kFewestThreads, kMostThreads);

@@ -14,6 +14,12 @@ namespace mirl::platform::media {
 // unknown: then the most threads, for the largest stream.
 int decoderThreadsFor(int width, int height, double framesPerSecond, int processors);
 
+// The frame threads the user asked a video's decoder to use, 0 for the
+// choice by the stream above. Any thread; read each time a video's decoder
+// opens, so a change reaches the next file.
+void setRequestedVideoDecoderThreads(int threads);
+int requestedVideoDecoderThreads();
+
 // The decoder threads, of the `wanted`, whose pictures fit in the address
 // space `left` under a limit (none: no limit, all of them). A decoder that
 // runs out midway leaves the whole program short: the window's painting and

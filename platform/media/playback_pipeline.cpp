@@ -9,7 +9,9 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/media/address_space.h"
 #include "platform/media/audio_output.h"
@@ -21,6 +23,8 @@
 #include "platform/media/packet_queue.h"
 #include "platform/media/playback_activity.h"
 #include "platform/media/playback_clock.h"
+#include "platform/media/replay_gain.h"
+#include "platform/media/stream_variant_choice.h"
 #include "platform/media/subtitle_text.h"
 
 extern "C" {
@@ -32,6 +36,7 @@ extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
+#include <libavutil/replaygain.h>
 #include <libswresample/swresample.h>
 }
 
@@ -443,10 +448,28 @@ class PlaybackPipeline::Impl {
             }
         }
         if (best < 0) return;
+        // The variants of an HLS master playlist each bring their picture:
+        // the one of the height the user allows plays.
+        if (std::string_view(fmt->iformat->name) == "hls") {
+            std::vector<int> candidates, heights;
+            for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+                const AVStream* s = fmt->streams[i];
+                if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+                    (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                    continue;
+                candidates.push_back(static_cast<int>(i));
+                heights.push_back(s->codecpar->height);
+            }
+            if (candidates.size() > 1)
+                best = candidates[chooseStreamVariant(heights, highestStreamHeight())];
+        }
         const AVStream* stream = fmt->streams[best];
         const AVCodecParameters* par = stream->codecpar;
+        const int requested = requestedVideoDecoderThreads();
         const int threads = decoderThreadsWithin(
-            decoderThreadsFor(par->width, par->height, framesPerSecondOf(stream), av_cpu_count()),
+            requested > 0 ? requested
+                          : decoderThreadsFor(par->width, par->height, framesPerSecondOf(stream),
+                                              av_cpu_count()),
             decodedPictureBytes(par->width, par->height, par->format),
             kPicturesBesideDecoderThreads, addressSpaceLeft());
         if (threads == 0) {
@@ -499,6 +522,8 @@ class PlaybackPipeline::Impl {
         if (index < 0) return false;
         AVCodecContext* decoder = openDecoder(fmt->streams[index]);
         if (!decoder) return false;
+        replayGain_.store(static_cast<float>(
+            replayGainFactor(replayGainSettings(), replayGainTagsOf(fmt->streams[index]))));
         std::lock_guard lock(audioDecoderMutex_);
         // The audio thread may still be inside the old decoder; it is freed
         // with the pipeline.
@@ -1236,6 +1261,9 @@ class PlaybackPipeline::Impl {
                     mediaSeconds = static_cast<double>(frames) * chain.rate / outputRate_;
                     chain.tempoFrames += frames;
                 }
+                // The file's own level, as its ReplayGain tags set it.
+                if (const float gain = replayGain_.load(); gain != 1.0f)
+                    for (float& sample : samples) sample *= gain;
                 // The tap hears the media at full level: captions must not
                 // depend on the volume or mute the viewer chose.
                 if (auto tap = item_->audioTap())
@@ -1258,6 +1286,20 @@ class PlaybackPipeline::Impl {
             }
         }
         av_frame_free(&frame);
+    }
+
+    static ReplayGainTags replayGainTagsOf(const AVStream* stream) {
+        ReplayGainTags tags;
+        size_t size = 0;
+        const auto* data = reinterpret_cast<const AVReplayGain*>(
+            av_stream_get_side_data(stream, AV_PKT_DATA_REPLAYGAIN, &size));
+        if (!data || size < sizeof(AVReplayGain)) return tags;
+        // Gains in units of 1/100000 dB, peaks of 100000 for full scale.
+        if (data->track_gain != INT32_MIN) tags.trackGain = data->track_gain / 100000.0;
+        if (data->album_gain != INT32_MIN) tags.albumGain = data->album_gain / 100000.0;
+        if (data->track_peak != 0) tags.trackPeak = data->track_peak / 100000.0;
+        if (data->album_peak != 0) tags.albumPeak = data->album_peak / 100000.0;
+        return tags;
     }
 
     void applyVolume(std::vector<float>& samples) {
@@ -1682,6 +1724,8 @@ class PlaybackPipeline::Impl {
     int audioInput_ = -1;
     // Changed by the demuxing thread when the audible option changes.
     std::atomic<int> audioStream_{-1};
+    // What the samples of the chosen audio are multiplied by (ReplayGain).
+    std::atomic<float> replayGain_{1.0f};
     AVRational audioTimeBase_{1, 1};
     AVCodecContext* audioDecoder_ = nullptr;
     std::vector<AVCodecContext*> retiredDecoders_;
