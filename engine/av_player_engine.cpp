@@ -70,6 +70,7 @@ AVPlayerEngine::AVPlayerEngine(std::unique_ptr<media::Player> player)
 void AVPlayerEngine::setExternalSubtitleOverlay(std::shared_ptr<SubtitleOverlay> overlay) {
     externalSubtitleOverlay_ = overlay ? std::move(overlay) : std::make_shared<SubtitleOverlay>();
     externalSubtitleOverlay_->style = subtitleStyle_;
+    externalSubtitleOverlay_->encoding = subtitleEncoding_;
 }
 
 AVPlayerEngine::~AVPlayerEngine() {
@@ -941,6 +942,11 @@ void AVPlayerEngine::setSubPos(double position, bool forPrimary) {
         secondarySubPos_ = position;
     }
     announce(forPrimary ? "sub-pos" : "secondary-sub-pos");
+}
+
+void AVPlayerEngine::setSubtitleEncoding(const std::string& encoding) {
+    subtitleEncoding_ = encoding == "auto" ? std::string() : encoding;
+    externalSubtitleOverlay_->encoding = subtitleEncoding_;
 }
 
 void AVPlayerEngine::setSubtitleStyle(const SubtitleStyle& style) {

@@ -179,6 +179,7 @@ class AVPlayerEngine final : public PlaybackEngine,
     void setSubScale(double scale) override { subScale_ = scale; }
     SubtitleStyle subtitleStyle() const override { return subtitleStyle_; }
     void setSubtitleStyle(const SubtitleStyle& style) override;
+    void setSubtitleEncoding(const std::string& encoding) override;
     void refreshExternalSubtitleOverlay(std::optional<CGRect> bounds) override;
     // The picture of media time `pictureTime` is about to be painted: the
     // overlay changes to its cue now, so that the text comes and goes with
@@ -472,6 +473,8 @@ class AVPlayerEngine final : public PlaybackEngine,
     double secondarySubPos_ = 100;
     double subScale_ = 1;
     SubtitleStyle subtitleStyle_;
+    // Empty: found from each file's bytes.
+    std::string subtitleEncoding_;
     std::optional<std::string> attachedAudioURL_;
     // The container's tags, keys lower-cased.
     std::map<std::string, std::string> containerMetadata_;

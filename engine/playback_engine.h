@@ -192,6 +192,9 @@ class PlaybackEngine {
     // The look of subtitle text, for every subtitle the engine draws.
     virtual SubtitleStyle subtitleStyle() const = 0;
     virtual void setSubtitleStyle(const SubtitleStyle& style) = 0;
+    // The text encoding subtitle files are read in from their next reading
+    // on ("auto" or empty: found from the bytes).
+    virtual void setSubtitleEncoding(const std::string& encoding) = 0;
     // The overlay external subtitles are drawn on: the host with a video
     // view puts its own in, and null (an overlay that draws nothing) before
     // the view goes.

@@ -46,6 +46,9 @@ class SubtitleOverlay {
     bool liveCaptionMode = false;
     // The look of the text.
     SubtitleStyle style;
+    // The encoding subtitle files are read in; empty to find it from the
+    // bytes.
+    std::string encoding;
 };
 
 }  // namespace mirl

@@ -330,7 +330,9 @@ const std::vector<Row>& PlaybackPropertyTable::rows() {
                         found == c.store.end() ? nullptr : std::get_if<std::string>(&found->second);
                     c.player.videoAspectChanged(aspect ? *aspect : "-1");
                 }),
-            text("sub-codepage"),
+            // A subtitle file's text encoding ("auto" detects it).
+            text("sub-codepage", {}, {},
+                 [](Context& c, const std::string& v) { c.engine.setSubtitleEncoding(v); }),
             text("save-position-on-quit", {}, {"no", "yes"}),
             text("resume-playback", {}, {"no", "yes"}),
         };

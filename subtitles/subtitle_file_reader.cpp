@@ -38,13 +38,14 @@ SubtitleFileReader::SubtitleFileReader(Duration timeout, ReadFunction read)
 
 SubtitleFileReader::~SubtitleFileReader() { cancel(); }
 
-void SubtitleFileReader::read(const std::string& path, double delay, Completion done) {
+void SubtitleFileReader::read(const std::string& path, double delay, Completion done,
+                              const std::string& encoding) {
     platform::dispatch::MainQueue::assertMainThread("SubtitleFileReader::read");
     const Generation::Ticket ticket = state_->generation.next();
     state_->reading = true;
     std::weak_ptr<State> weak = state_;
     BackgroundTasks::run(
-        [read = state_->read, path, delay] { return read(path, delay); },
+        [read = state_->read, path, delay, encoding] { return read(path, delay, encoding); },
         [weak, ticket, done](Outcome<SubtitleSupport::LoadedSubtitles> outcome) {
             const auto state = weak.lock();
             if (!state) return;

@@ -22,20 +22,27 @@ class SubtitleFileReader {
     // The cues (delay applied), or why the file gave none.
     using Completion = std::function<void(std::vector<SubtitleSupport::Cue> cues,
                                           std::optional<SubtitleFileError> error)>;
-    using ReadFunction =
-        std::function<SubtitleSupport::LoadedSubtitles(const std::string& path, double delay)>;
+    // The encoding is empty to find it from the bytes.
+    using ReadFunction = std::function<SubtitleSupport::LoadedSubtitles(
+        const std::string& path, double delay, const std::string& encoding)>;
 
     static constexpr Duration kDefaultTimeout = std::chrono::seconds(10);
 
+    static SubtitleSupport::LoadedSubtitles readInEncoding(const std::string& path, double delay,
+                                                           const std::string& encoding) {
+        return SubtitleSupport::loadSubtitleFile(path, delay, encoding);
+    }
+
     // `read` is what runs on the worker; tests hand their own.
     explicit SubtitleFileReader(Duration timeout = kDefaultTimeout,
-                                ReadFunction read = &SubtitleSupport::loadSubtitleFile);
+                                ReadFunction read = readInEncoding);
     ~SubtitleFileReader();
     SubtitleFileReader(const SubtitleFileReader&) = delete;
     SubtitleFileReader& operator=(const SubtitleFileReader&) = delete;
 
     // Starts reading `path`; a read still running is abandoned. Main thread.
-    void read(const std::string& path, double delay, Completion done);
+    void read(const std::string& path, double delay, Completion done,
+              const std::string& encoding = {});
     // Abandons the running read, if any: its completion never runs.
     void cancel();
     bool isReading() const;

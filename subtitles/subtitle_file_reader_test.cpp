@@ -81,7 +81,7 @@ TEST_F(SubtitleFileReaderTest, AReaderThatIsGoneCompletesNothing) {
 TEST_F(SubtitleFileReaderTest, AHungReadTimesOutAndItsLateResultIsDropped) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    SubtitleFileReader reader(3s, [released](const std::string&, double) {
+    SubtitleFileReader reader(3s, [released](const std::string&, double, const std::string&) {
         released.wait();
         return SubtitleSupport::LoadedSubtitles{{{0, 1, "late"}}, "UTF-8"};
     });

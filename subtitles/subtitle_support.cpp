@@ -91,12 +91,12 @@ std::optional<std::string> readSubtitleText(const std::string& path) {
     }
 }
 
-LoadedSubtitles loadSubtitleFile(const std::string& path, double delay) {
+LoadedSubtitles loadSubtitleFile(const std::string& path, double delay, std::string_view encoding) {
     if (isRejectedAssFormat(path)) {
         throw SubtitleFileError(SubtitleFileError::Kind::unsupportedFormat,
                                 lowerCasedExtension(path));
     }
-    DecodedText decoded = readSubtitleFile(path);
+    DecodedText decoded = readSubtitleFile(path, encoding);
     std::vector<Cue> cues = lowerCasedExtension(path) == "srt"
                                 ? parseVTTContent(convertSRTContentToVTT(decoded.text))
                                 : parseVTTContent(decoded.text);

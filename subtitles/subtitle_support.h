@@ -47,13 +47,15 @@ bool isRejectedAssFormat(std::string_view path);
 // UTF-8, then byte-order-mark-less UTF-16 when its NUL-byte pattern is
 // plausible, then the detector's guess, then Latin-1. Throws
 // SubtitleFileError (empty, notText) when no text can be had.
-DecodedText decodeSubtitleBytes(std::string_view bytes);
+// A byte-order mark aside, a chosen `encoding` (not empty, not "auto") is
+// tried before any of that.
+DecodedText decodeSubtitleBytes(std::string_view bytes, std::string_view encoding = {});
 
 // Reads and decodes the whole file at `path`: a file path, a file:// URL, or
 // an http(s) URL that is fetched in full (only off the main thread; on it
 // such a URL is unreadable). Throws SubtitleFileError for an unreadable,
 // empty, oversized or binary file, and for an HTTP error status.
-DecodedText readSubtitleFile(const std::string& path);
+DecodedText readSubtitleFile(const std::string& path, std::string_view encoding = {});
 
 // Like readSubtitleFile, but absent instead of an error.
 std::optional<std::string> readSubtitleText(const std::string& path);
@@ -61,7 +63,8 @@ std::optional<std::string> readSubtitleText(const std::string& path);
 // Reads, parses and shifts the cues of a subtitle file. Throws
 // SubtitleFileError for everything readSubtitleFile refuses, for the refused
 // "ass"/"ssa" kinds and when the file holds no valid cue.
-LoadedSubtitles loadSubtitleFile(const std::string& path, double delay);
+LoadedSubtitles loadSubtitleFile(const std::string& path, double delay,
+                                 std::string_view encoding = {});
 
 // Like loadSubtitleFile, but an empty list on any failure.
 std::vector<Cue> parseSubtitleFile(const std::string& path, double delay);

@@ -155,16 +155,24 @@ const char* plausibleUTF16(std::string_view bytes) {
 
 }  // namespace
 
-DecodedText readSubtitleFile(const std::string& path) {
-    if (isNetworkURL(path)) return decodeSubtitleBytes(fetchWholeBody(path));
+DecodedText readSubtitleFile(const std::string& path, std::string_view encoding) {
+    if (isNetworkURL(path)) return decodeSubtitleBytes(fetchWholeBody(path), encoding);
     const std::optional<std::string> local = DirectoryListing::localPath(path);
     if (!local) throw SubtitleFileError(Kind::unreadable, "only local subtitle files can be read");
-    return decodeSubtitleBytes(readWholeFile(*local));
+    return decodeSubtitleBytes(readWholeFile(*local), encoding);
 }
 
-DecodedText decodeSubtitleBytes(std::string_view bytes) {
+DecodedText decodeSubtitleBytes(std::string_view bytes, std::string_view encoding) {
     if (bytes.empty()) throw SubtitleFileError(Kind::empty);
     if (std::optional<DecodedText> marked = decodeByteOrderMarked(bytes)) return *marked;
+    // The encoding the user chose wins over any guess; bytes it cannot
+    // convert are read as if none had been chosen.
+    if (!encoding.empty() && encoding != "auto") {
+        if (std::optional<std::string> text = platform::text::decodeToUtf8(bytes, encoding);
+            text && !text->empty() && text->find('\0') == std::string::npos) {
+            return {std::move(*text), std::string(encoding)};
+        }
+    }
     if (platform::text::isValidUtf8(bytes)) return {std::string(bytes), "UTF-8"};
     if (const char* order = plausibleUTF16(bytes)) {
         if (std::optional<std::string> text = platform::text::decodeToUtf8(bytes, order);

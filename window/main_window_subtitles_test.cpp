@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <cmath>
 #include <fstream>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -405,6 +406,39 @@ TEST_F(WindowSubtitlesTest, AnAddedSubtitleFileIsTheTrackTheMessageAndThePlayerN
     EXPECT_EQ(shown(), "Subtitle: " + chosen->readableTitle());
     EXPECT_NE(chosen->id(), 0);
     EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == "From the file"; }, 10));
+}
+
+// The encoding chosen in the Subtitle menu is the one the file is read in:
+// the same Latin-1 bytes read as Cyrillic once Windows-1251 is chosen, and
+// as German again once Latin-1 is, as the menu's reload does.
+TEST_F(WindowSubtitlesTest, TheChosenEncodingIsTheOneTheSubtitleFileIsReadIn) {
+    auto& window = open(clip);
+    PlayerCore& player = window.player();
+    const auto subtitles = folder / "clip.de.srt";
+    std::ofstream(subtitles, std::ios::binary) << "1\n00:00:00,000 --> 00:00:30,000\nGr\xfc\xdf"
+                                                  "e aus M\xfc"
+                                                  "nchen, sch\xf6"
+                                                  "ne Tage\n";
+    player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
+    ASSERT_TRUE(waitFor([&] { return !shownSubtitle(window).empty(); }, 10));
+    for (const auto& [encoding, text] : std::vector<std::pair<std::string, std::string>>{
+             {"WINDOWS-1251",
+              "Gr\u044c\u042f"
+              "e aus M\u044c"
+              "nchen, sch\u0446"
+              "ne Tage"},
+             {"ISO-8859-1",
+              "Gr\u00fc\u00df"
+              "e aus M\u00fc"
+              "nchen, sch\u00f6"
+              "ne Tage"},
+         }) {
+        SCOPED_TRACE(encoding);
+        player.setSubEncoding(encoding);
+        player.reloadAllSubs();
+        EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == text; }, 10))
+            << shownSubtitle(window);
+    }
 }
 
 // Subtitles matched in the clip's folder are added once the matching ends,

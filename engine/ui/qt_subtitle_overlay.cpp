@@ -12,6 +12,7 @@ void QtSubtitleOverlay::copySettings() {
     overlay_->scale = scale;
     overlay_->liveCaptionMode = liveCaptionMode;
     overlay_->style = style;
+    overlay_->encoding = encoding;
 }
 
 void QtSubtitleOverlay::load(const std::string& path, std::optional<double> delayOverride,

@@ -52,6 +52,7 @@ class FakePlaybackEngine : public PlaybackEngine {
     double subPosValue = 100, secondarySubPosValue = 100;
     double subScaleValue = 1;
     SubtitleStyle subtitleStyleValue;
+    std::string subtitleEncodingValue;
     std::int64_t bufferingState = 0, cacheTime = 0;
     bool pausedForCacheValue = false;
     std::map<std::string, std::any> cacheState;
@@ -242,6 +243,9 @@ class FakePlaybackEngine : public PlaybackEngine {
     double subScale() const override { return subScaleValue; }
     SubtitleStyle subtitleStyle() const override { return subtitleStyleValue; }
     void setSubtitleStyle(const SubtitleStyle& style) override { subtitleStyleValue = style; }
+    void setSubtitleEncoding(const std::string& encoding) override {
+        subtitleEncodingValue = encoding;
+    }
     void setSubScale(double scale) override {
         calls.push_back("setSubScale(" + doubleDescription(scale) + ")");
         subScaleValue = scale;

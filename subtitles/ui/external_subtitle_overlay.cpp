@@ -142,7 +142,8 @@ void ExternalSubtitleOverlay::load(const std::string& path, std::optional<double
             : DirectoryListing::expandTilde(path, DirectoryListing::homeFolder());
     // The same file keeps its cues; only a changed delay makes them be read
     // again, so that the overlay shows the delay the engine already uses.
-    if (loadedPath_ == resolved && (reader_.isReading() || loadedDelay_ == delay)) {
+    if (loadedPath_ == resolved &&
+        (reader_.isReading() || (loadedDelay_ == delay && loadedEncoding_ == encoding))) {
         applyVisibility();
         return;
     }
@@ -156,16 +157,19 @@ void ExternalSubtitleOverlay::load(const std::string& path, std::optional<double
 
 void ExternalSubtitleOverlay::startReading(const std::string& path) {
     loadedDelay_ = delay;
-    reader_.read(path, delay,
-                 [this, path](std::vector<Cue> cues, std::optional<SubtitleFileError> error) {
-                     if (error) {
-                         subtitleLog().warning([&] {
-                             return "Subtitle file not shown: " + SubtitleLog::safeURL(path) + " " +
-                                    error->description();
-                         });
-                     }
-                     finishReading(std::move(cues));
-                 });
+    loadedEncoding_ = encoding;
+    reader_.read(
+        path, delay,
+        [this, path](std::vector<Cue> cues, std::optional<SubtitleFileError> error) {
+            if (error) {
+                subtitleLog().warning([&] {
+                    return "Subtitle file not shown: " + SubtitleLog::safeURL(path) + " " +
+                           error->description();
+                });
+            }
+            finishReading(std::move(cues));
+        },
+        encoding);
 }
 
 void ExternalSubtitleOverlay::finishReading(std::vector<Cue> cues) {

@@ -80,6 +80,9 @@ class ExternalSubtitleOverlay {
     double bottomInset = 0;
     // Font, size, colours and border; applied at the next update.
     SubtitleStyle style;
+    // The encoding files are read in from the next reading on; empty to
+    // find it from the bytes.
+    std::string encoding;
     // Runs on the main thread when a file's cues have arrived.
     std::function<void()> cuesLoaded;
 
@@ -143,6 +146,7 @@ class ExternalSubtitleOverlay {
     QSizeF lastContainerSize_{0, 0};
     std::optional<std::string> loadedPath_;
     std::optional<double> loadedDelay_;
+    std::string loadedEncoding_;
     std::optional<std::string> lastLoggedLiveCaptionText_;
     QRectF currentFrame_;
     bool isDragging_ = false;
