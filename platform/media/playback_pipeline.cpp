@@ -936,10 +936,6 @@ class PlaybackPipeline::Impl {
         frames_.push_back(std::move(frame));
         lock.unlock();
         framesChanged_.notify_all();
-        // A pending seek lands on its first picture: the presenter takes it
-        // now rather than at its next look.
-        std::lock_guard state(mutex_);
-        if (seekPending_) stateChanged_.notify_all();
     }
 
     void runVideo() {
