@@ -10,9 +10,9 @@
 #include <QSlider>
 #include <cmath>
 #include <fstream>
-#include <utility>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/quick_setting_view_controller.h"
@@ -421,7 +421,7 @@ TEST_F(WindowSubtitlesTest, TheChosenEncodingIsTheOneTheSubtitleFileIsReadIn) {
                                                   "ne Tage\n";
     player.loadExternalSubFile(MediaURL{media_url::fileURL(subtitles.string())}, false);
     ASSERT_TRUE(waitFor([&] { return !shownSubtitle(window).empty(); }, 10));
-    for (const auto& [encoding, text] : std::vector<std::pair<std::string, std::string>>{
+    for (const auto& choice : std::vector<std::pair<std::string, std::string>>{
              {"WINDOWS-1251",
               "Gr\u044c\u042f"
               "e aus M\u044c"
@@ -433,8 +433,9 @@ TEST_F(WindowSubtitlesTest, TheChosenEncodingIsTheOneTheSubtitleFileIsReadIn) {
               "nchen, sch\u00f6"
               "ne Tage"},
          }) {
-        SCOPED_TRACE(encoding);
-        player.setSubEncoding(encoding);
+        const std::string& text = choice.second;
+        SCOPED_TRACE(choice.first);
+        player.setSubEncoding(choice.first);
         player.reloadAllSubs();
         EXPECT_TRUE(waitFor([&] { return shownSubtitle(window) == text; }, 10))
             << shownSubtitle(window);
