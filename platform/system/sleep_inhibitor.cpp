@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/system/private_bus_connection.h"
 #include "platform/system/x_screen_saver_hold.h"
 
 namespace mirl::platform::system {
@@ -26,35 +27,11 @@ struct ConnectionDeleter {
 };
 using Connection = std::unique_ptr<GDBusConnection, ConnectionDeleter>;
 
-std::string takeMessage(GError* error) {
-    std::string message = error != nullptr && error->message != nullptr ? error->message : "";
-    g_clear_error(&error);
-    return message;
-}
-
 // A private connection: the screen saver drops a client's inhibitions
 // when its connection closes, and closing it never ends the process (the
 // shared bus connection of GLib would exit on a lost bus).
 Connection connect(GBusType type, const std::optional<std::string>& address, std::string& failure) {
-    GError* error = nullptr;
-    gchar* resolved = address ? g_strdup(address->c_str())
-                              : g_dbus_address_get_for_bus_sync(type, nullptr, &error);
-    if (resolved == nullptr) {
-        failure = takeMessage(error);
-        return nullptr;
-    }
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        resolved,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    g_free(resolved);
-    if (connection == nullptr) {
-        failure = takeMessage(error);
-        return nullptr;
-    }
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    return Connection(connection);
+    return Connection(openPrivateBusConnection(type, address, failure));
 }
 
 int timeoutOf(std::chrono::milliseconds timeout) { return static_cast<int>(timeout.count()); }
@@ -102,7 +79,7 @@ std::unique_ptr<SleepInhibitor::Held> throughScreenSaver(const std::string& appl
         g_variant_new("(ss)", application.c_str(), why.c_str()), G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, timeoutOf(buses.callTimeout), nullptr, &error);
     if (reply == nullptr) {
-        failure = takeMessage(error);
+        failure = takeGErrorMessage(error);
         return nullptr;
     }
     auto held = std::make_unique<SleepInhibitor::Held>();
@@ -130,7 +107,7 @@ std::unique_ptr<SleepInhibitor::Held> throughLogind(const char* what,
         G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, timeoutOf(buses.callTimeout), nullptr,
         &descriptors, nullptr, &error);
     if (reply == nullptr) {
-        failure = takeMessage(error);
+        failure = takeGErrorMessage(error);
         return nullptr;
     }
     gint32 index = -1;
@@ -139,7 +116,7 @@ std::unique_ptr<SleepInhibitor::Held> throughLogind(const char* what,
     int descriptor = descriptors != nullptr ? g_unix_fd_list_get(descriptors, index, &error) : -1;
     if (descriptors != nullptr) g_object_unref(descriptors);
     if (descriptor < 0) {
-        failure = error != nullptr ? takeMessage(error) : "logind returned no descriptor";
+        failure = error != nullptr ? takeGErrorMessage(error) : "logind returned no descriptor";
         return nullptr;
     }
     auto held = std::make_unique<SleepInhibitor::Held>();

@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/system/private_bus_connection.h"
+
 namespace mirl::platform::system {
 
 namespace {
@@ -13,12 +15,6 @@ namespace {
 constexpr const char* kLogindName = "org.freedesktop.login1";
 constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
-
-std::string takeMessage(GError* error) {
-    std::string message = error != nullptr && error->message != nullptr ? error->message : "";
-    g_clear_error(&error);
-    return message;
-}
 
 }  // namespace
 
@@ -88,26 +84,7 @@ class SleepWatcher::Listener {
     }
 
     GDBusConnection* connect() {
-        GError* error = nullptr;
-        gchar* resolved = address_
-                              ? g_strdup(address_->c_str())
-                              : g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-        if (resolved == nullptr) {
-            failure = takeMessage(error);
-            return nullptr;
-        }
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            resolved,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        g_free(resolved);
-        if (connection == nullptr) {
-            failure = takeMessage(error);
-            return nullptr;
-        }
-        g_dbus_connection_set_exit_on_close(connection, FALSE);
-        return connection;
+        return openPrivateBusConnection(G_BUS_TYPE_SYSTEM, address_, failure);
     }
 
     static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
